@@ -1,0 +1,12 @@
+#pragma once
+// Builds the Ahnentafel index of a base individual's ancestors.
+
+#include "session/context.h"
+
+namespace trevol {
+
+// Asks for the base RIN and the number of generations and replaces the
+// contents of the index file with the new index.
+void buildIndex(SessionContext& context);
+
+}  // namespace trevol

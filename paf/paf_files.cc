@@ -1,0 +1,51 @@
+#include "paf/paf_files.h"
+
+#include <cassert>
+
+#include "session/numbers.h"
+
+namespace trevol {
+namespace {
+
+std::unique_ptr<RecordFile> openIfNamed(FileSystem& files, const std::string& name,
+                                        std::size_t length, int step) {
+  if (name.empty()) return nullptr;
+  return files.openRecordFile(name, length, Access::ReadOnly, step);
+}
+
+}  // namespace
+
+PafFiles::PafFiles(FileSystem& files, const Names& names, int step)
+    : individuals_(openIfNamed(files, names.individualFile, kIndividualRecordLength, step)),
+      families_(openIfNamed(files, names.familyFile, kFamilyRecordLength, step)),
+      names_(openIfNamed(files, names.nameFile, kNameRecordLength, step)) {}
+
+IndividualRecord PafFiles::individual(Rin rin) const { return individualAtRecord(recordOfRin(rin)); }
+
+IndividualRecord PafFiles::individualAtRecord(std::int64_t record) const {
+  assert(individuals_ && "the individual file is not open");
+  IndividualRecord result;
+  individuals_->read(record, result.bytes);
+  return result;
+}
+
+FamilyRecord PafFiles::family(Link link) const {
+  assert(families_ && "the family file is not open");
+  FamilyRecord result;
+  families_->read(recordOfLink(link), result.bytes);
+  return result;
+}
+
+NameRecord PafFiles::nameAtRecord(std::int64_t record) const {
+  assert(names_ && "the name file is not open");
+  NameRecord result;
+  names_->read(record, result.bytes);
+  return result;
+}
+
+double PafFiles::highestRin() const {
+  IndividualRecord header = individualAtRecord(1);
+  return numberValue(std::string(header.bytes.begin() + 1, header.bytes.begin() + 11));
+}
+
+}  // namespace trevol

@@ -1,0 +1,45 @@
+#pragma once
+// The three PAF data files of a database, opened read-only for reading by
+// record number. Records beyond the end of a file read as zero bytes.
+
+#include <memory>
+#include <string>
+
+#include "paf/records.h"
+#include "platform/files.h"
+
+namespace trevol {
+
+class PafFiles {
+ public:
+  // Opens the files that are named (an empty name opens nothing); a missing
+  // file is the failure "file not found" of the given step.
+  struct Names {
+    std::string individualFile;
+    std::string familyFile;
+    std::string nameFile;
+  };
+  PafFiles(FileSystem& files, const Names& names, int step);
+
+  IndividualRecord individual(Rin rin) const;
+  IndividualRecord individualAtRecord(std::int64_t record) const;
+  FamilyRecord family(Link link) const;
+  NameRecord nameAtRecord(std::int64_t record) const;
+  NameRecord name(Link link) const { return nameAtRecord(recordOfLink(link)); }
+
+  // The number value of bytes 2-11 of the individual file's header record.
+  double highestRin() const;
+  std::int64_t individualRecordCount() const { return individuals_->recordCount(); }
+  std::int64_t nameRecordCount() const { return names_->recordCount(); }
+
+  bool hasIndividuals() const { return individuals_ != nullptr; }
+  bool hasFamilies() const { return families_ != nullptr; }
+  bool hasNames() const { return names_ != nullptr; }
+
+ private:
+  std::unique_ptr<RecordFile> individuals_;
+  std::unique_ptr<RecordFile> families_;
+  std::unique_ptr<RecordFile> names_;
+};
+
+}  // namespace trevol

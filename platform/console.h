@@ -1,0 +1,90 @@
+#pragma once
+// The console operations every screen of the program uses, written once on
+// the screen model above a backend that shows the model and delivers keys.
+
+#include <string>
+#include <string_view>
+
+#include "platform/screen.h"
+
+namespace trevol {
+
+// One key from the keyboard: a character (a code page 437 byte), or the
+// two-part code of a function or cursor key, which never answers a
+// key-choice prompt.
+struct Key {
+  enum class Kind { Character, Extended };
+  Kind kind = Kind::Character;
+  unsigned char code = 0;
+
+  static Key character(unsigned char ch) { return Key{Kind::Character, ch}; }
+  static Key extended(unsigned char code) { return Key{Kind::Extended, code}; }
+  bool isCharacter() const { return kind == Kind::Character; }
+  bool operator==(const Key&) const = default;
+};
+
+// Second parts of the two-part codes, as the PC keyboard BIOS numbers them.
+namespace extended_key {
+inline constexpr unsigned char kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64,
+                               kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68, kF11 = 133, kF12 = 134;
+inline constexpr unsigned char kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77,
+                               kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
+}  // namespace extended_key
+
+inline constexpr unsigned char kEnterKey = 13;
+inline constexpr unsigned char kBackspaceKey = 8;
+inline constexpr unsigned char kDeleteCharKey = 127;
+inline constexpr unsigned char kEscapeKey = 27;
+
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+  // Shows the model as it is now, then blocks until a key is there. Keys
+  // typed ahead are delivered in the order they were typed.
+  virtual Key waitKey(const ScreenModel& screen) = 0;
+  // Told after every change of the model; may show it (throttled).
+  virtual void screenChanged(const ScreenModel& screen) = 0;
+};
+
+class Console {
+ public:
+  explicit Console(ConsoleBackend& backend) : backend_(backend) {}
+
+  ScreenModel& screen() { return screen_; }
+  const ScreenModel& screen() const { return screen_; }
+  int row() const { return screen_.row(); }
+  int column() const { return screen_.column(); }
+
+  void clear();
+  void setColour(Colour colour) { screen_.setColour(colour); }
+  void moveTo(int row, int column);
+  void moveToColumn(int column);
+  void print(std::string_view text);
+  // Prints the text in bright white, then sets normal white again.
+  void printBright(std::string_view text);
+  void endLine();
+  // Moves to the column, then prints (text printed "from column n").
+  void printAt(int column, std::string_view text);
+
+  // Key-choice wait: returns the upper-case form of the first character
+  // key whose upper-case form is one of `choices` (given in upper case).
+  // Every other key is discarded without a sign.
+  char waitForChoice(std::string_view choices);
+  // Any key, function and cursor keys included.
+  void waitAnyKey();
+  // Line input with echo in the current colour and backspace editing;
+  // Enter ends it and moves to column 1 of the next row.
+  std::string readLine();
+
+ private:
+  void changed() { backend_.screenChanged(screen_); }
+  void eraseLastTyped();
+
+  ConsoleBackend& backend_;
+  ScreenModel screen_;
+};
+
+// The longest line that line input takes, as the console's own editor did.
+inline constexpr std::size_t kMaxInputLine = 255;
+
+}  // namespace trevol

@@ -1,0 +1,371 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/failure.h"
+
+namespace trevol {
+namespace {
+
+constexpr std::size_t kReadWindowBytes = 64 * 1024;
+constexpr std::size_t kPendingBytes = 256 * 1024;
+constexpr std::size_t kTextBufferBytes = 64 * 1024;
+
+void writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset, int step) {
+  while (size > 0) {
+    ssize_t done = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      failWithErrno(step);
+    }
+    data += done;
+    size -= static_cast<std::size_t>(done);
+    offset += static_cast<std::uint64_t>(done);
+  }
+}
+
+void appendAll(int fd, const char* data, std::size_t size, int step) {
+  while (size > 0) {
+    ssize_t done = ::write(fd, data, size);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      failWithErrno(step);
+    }
+    data += done;
+    size -= static_cast<std::size_t>(done);
+  }
+}
+
+std::string directoryOf(const std::string& path) {
+  std::size_t slash = path.rfind(kDirectorySeparator);
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return std::string(1, kDirectorySeparator);
+  return path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) {
+  std::size_t slash = path.rfind(kDirectorySeparator);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+// ---- OpenFile
+
+OpenFile::OpenFile(FileSystem& files, std::string path, int fd, int step)
+    : files_(files), path_(std::move(path)), fd_(fd), step_(step) {
+  files_.registerFile(this);
+}
+
+OpenFile::~OpenFile() { files_.unregisterFile(this); }
+
+void OpenFile::close() {
+  if (fd_ < 0) return;
+  int fd = fd_;
+  try {
+    flushBuffers();
+  } catch (...) {
+    fd_ = -1;
+    ::close(fd);
+    throw;
+  }
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) failWithErrno(step_);
+}
+
+void OpenFile::requireOpen() const {
+  if (fd_ < 0) fail(error_code::kBadFileNumber, step_);
+}
+
+// ---- RecordFile
+
+RecordFile::RecordFile(FileSystem& files, std::string path, int fd, int step,
+                       std::size_t recordLength, Access access, std::uint64_t length)
+    : OpenFile(files, std::move(path), fd, step),
+      recordLength_(recordLength),
+      access_(access),
+      diskLength_(length) {
+  if (access_ == Access::ReadOnly && diskLength_ > 0) {
+    void* map = ::mmap(nullptr, diskLength_, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map == MAP_FAILED) failWithErrno(step);
+    map_ = static_cast<const std::uint8_t*>(map);
+  }
+}
+
+RecordFile::~RecordFile() {
+  try {
+    close();
+  } catch (const Failure&) {
+    // A destructor cannot report; the owner closes explicitly where a
+    // failure must reach the handler.
+  }
+  if (map_ != nullptr) ::munmap(const_cast<std::uint8_t*>(map_), diskLength_);
+}
+
+std::uint64_t RecordFile::lengthBytes() const {
+  std::uint64_t pendingEnd = pending_.empty() ? 0 : pendingStart_ + pending_.size();
+  return std::max(diskLength_, pendingEnd);
+}
+
+void RecordFile::read(std::int64_t k, std::span<std::uint8_t> out) {
+  requireOpen();
+  if (k <= 0) fail(error_code::kBadRecordNumber, step());
+  readBytes(static_cast<std::uint64_t>(k - 1) * recordLength_, out.first(recordLength_));
+}
+
+void RecordFile::readBytes(std::uint64_t offset, std::span<std::uint8_t> out) {
+  std::fill(out.begin(), out.end(), 0);
+  if (access_ == Access::ReadOnly) {
+    if (offset >= diskLength_) return;
+    std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), diskLength_ - offset));
+    std::memcpy(out.data(), map_ + offset, available);
+    return;
+  }
+  std::uint64_t end = offset + out.size();
+  if (offset < diskLength_) {
+    if (offset < readWindowStart_ || end > readWindowStart_ + readWindow_.size()) fillReadWindow(offset);
+    std::uint64_t windowEnd = readWindowStart_ + readWindow_.size();
+    if (offset >= readWindowStart_ && offset < windowEnd) {
+      std::size_t count = static_cast<std::size_t>(std::min(end, windowEnd) - offset);
+      std::memcpy(out.data(), readWindow_.data() + (offset - readWindowStart_), count);
+    }
+  }
+  // Bytes written but not yet on disk take the place of what the disk holds.
+  std::uint64_t pendingEnd = pendingStart_ + pending_.size();
+  std::uint64_t from = std::max(offset, pendingStart_);
+  std::uint64_t to = std::min(end, pendingEnd);
+  if (from < to) {
+    std::memcpy(out.data() + (from - offset), pending_.data() + (from - pendingStart_),
+                static_cast<std::size_t>(to - from));
+  }
+}
+
+void RecordFile::fillReadWindow(std::uint64_t offset) {
+  readWindow_.resize(kReadWindowBytes);
+  readWindowStart_ = offset;
+  std::size_t filled = 0;
+  while (filled < readWindow_.size()) {
+    ssize_t got = ::pread(fd(), readWindow_.data() + filled, readWindow_.size() - filled,
+                          static_cast<off_t>(offset + filled));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      readWindow_.clear();
+      failWithErrno(step());
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  readWindow_.resize(filled);
+}
+
+void RecordFile::write(std::int64_t k, std::span<const std::uint8_t> record) {
+  requireOpen();
+  if (k <= 0) fail(error_code::kBadRecordNumber, step());
+  if (access_ == Access::ReadOnly) fail(error_code::kPermissionDenied, step());
+  std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * recordLength_;
+  record = record.first(recordLength_);
+  std::uint64_t pendingEnd = pendingStart_ + pending_.size();
+  bool joinsPending = !pending_.empty() && offset >= pendingStart_ && offset <= pendingEnd;
+  if (!joinsPending || offset + record.size() - pendingStart_ > kPendingBytes) {
+    flushBuffers();
+    pendingStart_ = offset;
+  }
+  std::size_t at = static_cast<std::size_t>(offset - pendingStart_);
+  if (pending_.size() < at + record.size()) pending_.resize(at + record.size());
+  std::memcpy(pending_.data() + at, record.data(), record.size());
+}
+
+void RecordFile::flushBuffers() {
+  if (pending_.empty()) return;
+  // On failure the bytes that reached the disk stay there; the buffer is
+  // dropped so that a later close does not write them again.
+  std::vector<std::uint8_t> bytes = std::move(pending_);
+  pending_.clear();
+  std::uint64_t start = pendingStart_;
+  std::uint64_t end = start + bytes.size();
+  if (readWindowStart_ < end && start < readWindowStart_ + readWindow_.size()) readWindow_.clear();
+  // Only whole records reach the file: a disk that fills up in the middle
+  // of a record leaves the records before it complete.
+  try {
+    writeAll(fd(), bytes.data(), bytes.size(), start, step());
+  } catch (const Failure&) {
+    struct stat info {};
+    if (::fstat(fd(), &info) == 0) {
+      std::uint64_t length = static_cast<std::uint64_t>(info.st_size);
+      std::uint64_t whole = length / recordLength_ * recordLength_;
+      if (whole != length && ::ftruncate(fd(), static_cast<off_t>(whole)) == 0) length = whole;
+      diskLength_ = length;
+    }
+    throw;
+  }
+  diskLength_ = std::max(diskLength_, end);
+}
+
+void RecordFile::flush() {
+  requireOpen();
+  flushBuffers();
+}
+
+void RecordFile::truncate() {
+  requireOpen();
+  pending_.clear();
+  readWindow_.clear();
+  if (::ftruncate(fd(), 0) != 0) failWithErrno(step());
+  diskLength_ = 0;
+}
+
+// ---- TextFile
+
+TextFile::TextFile(FileSystem& files, std::string path, int fd, int step)
+    : OpenFile(files, std::move(path), fd, step) {}
+
+TextFile::~TextFile() {
+  try {
+    close();
+  } catch (const Failure&) {
+    // See ~RecordFile.
+  }
+}
+
+void TextFile::print(std::string_view text) {
+  requireOpen();
+  buffer_.append(text);
+  column_ += static_cast<int>(text.size());
+  if (buffer_.size() >= kTextBufferBytes) flushBuffers();
+}
+
+void TextFile::moveToColumn(int column) {
+  if (column_ > column) endLine();
+  if (column_ < column) print(std::string(static_cast<std::size_t>(column - column_), ' '));
+}
+
+void TextFile::endLine() {
+  print("\r\n");
+  column_ = 1;
+}
+
+void TextFile::flushBuffers() {
+  if (buffer_.empty()) return;
+  std::string bytes = std::move(buffer_);
+  buffer_.clear();
+  appendAll(fd(), bytes.data(), bytes.size(), step());
+}
+
+void TextFile::flush() {
+  requireOpen();
+  flushBuffers();
+}
+
+// ---- FileSystem
+
+FileSystem::~FileSystem() { closeAll(); }
+
+std::unique_ptr<RecordFile> FileSystem::openRecordFile(const std::string& path,
+                                                       std::size_t recordLength, Access access,
+                                                       int step) {
+  std::string name = resolveName(path);
+  int flags = access == Access::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT);
+  int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == ENOENT && access == Access::ReadOnly && fileLength(path, step) == std::nullopt) {
+      fail(error_code::kFileNotFound, step);
+    }
+    failWithErrno(step);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    int error = errno;
+    ::close(fd);
+    fail(errorCodeForErrno(error), step);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    fail(error_code::kPathAccessError, step);
+  }
+  try {
+    return std::unique_ptr<RecordFile>(new RecordFile(*this, name, fd, step, recordLength, access,
+                                                      static_cast<std::uint64_t>(info.st_size)));
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+}
+
+std::unique_ptr<TextFile> FileSystem::openTextFile(const std::string& path, TextMode mode, int step) {
+  std::string name = resolveName(path);
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == TextMode::Create ? O_TRUNC : O_APPEND);
+  int fd = ::open(name.c_str(), flags, 0644);
+  if (fd < 0) failWithErrno(step);
+  return std::unique_ptr<TextFile>(new TextFile(*this, name, fd, step));
+}
+
+std::optional<std::uint64_t> FileSystem::fileLength(const std::string& path, int step) const {
+  struct stat info {};
+  std::string name = resolveName(path);
+  if (::stat(name.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) fail(error_code::kPathAccessError, step);
+    return static_cast<std::uint64_t>(info.st_size);
+  }
+  if (errno != ENOENT) failWithErrno(step);
+  struct stat directory {};
+  if (::stat(directoryOf(name).c_str(), &directory) != 0) failWithErrno(step);
+  if (!S_ISDIR(directory.st_mode)) fail(error_code::kPathNotFound, step);
+  return std::nullopt;
+}
+
+void FileSystem::createEmpty(const std::string& path, int step) {
+  int fd = ::open(resolveName(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) failWithErrno(step);
+  ::close(fd);
+}
+
+void FileSystem::remove(const std::string& path, int step) {
+  if (::unlink(resolveName(path).c_str()) == 0) return;
+  if (errno == ENOENT) fail(error_code::kFileNotFound, step);
+  failWithErrno(step);
+}
+
+std::string FileSystem::resolveName(const std::string& path) const {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) return path;
+  std::string directory = directoryOf(path);
+  std::string wanted = baseNameOf(path);
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return path;
+  std::string found;
+  while (dirent* entry = ::readdir(dir)) {
+    if (::strcasecmp(entry->d_name, wanted.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  if (found.empty()) return path;
+  return path.substr(0, path.size() - wanted.size()) + found;
+}
+
+void FileSystem::closeAll() {
+  std::vector<OpenFile*> files = open_;
+  for (OpenFile* file : files) {
+    try {
+      file->close();
+    } catch (const Failure&) {
+      // Ignored: close all runs while a failure is being handled.
+    }
+  }
+}
+
+void FileSystem::unregisterFile(OpenFile* file) {
+  open_.erase(std::remove(open_.begin(), open_.end(), file), open_.end());
+}
+
+}  // namespace trevol

@@ -1,0 +1,164 @@
+#pragma once
+// Files of the PAF directory: fixed-length record files, text files with
+// CR LF line ends and the column rule, and the names of files on disk.
+// Every failure is a Failure carrying the step that opened the file.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trevol {
+
+class FileSystem;
+
+// Common part of every open file: its registration for "close all".
+class OpenFile {
+ public:
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  virtual ~OpenFile();
+
+  const std::string& path() const { return path_; }
+  int step() const { return step_; }
+  bool isOpen() const { return fd_ >= 0; }
+  // Writes what is buffered and closes the file. Closing a closed file
+  // does nothing.
+  void close();
+
+ protected:
+  OpenFile(FileSystem& files, std::string path, int fd, int step);
+  virtual void flushBuffers() = 0;
+  // Fails with "bad file number" when the file was closed (by close all).
+  void requireOpen() const;
+  int fd() const { return fd_; }
+
+ private:
+  FileSystem& files_;
+  std::string path_;
+  int fd_;
+  int step_;
+};
+
+enum class Access { ReadOnly, ReadWrite };
+
+// A file of fixed-length records; record 1 starts at byte 0. A read-only
+// file is mapped; a read-write file is buffered for reading and writing,
+// and reads see records not yet flushed.
+class RecordFile final : public OpenFile {
+ public:
+  ~RecordFile() override;
+
+  std::size_t recordLength() const { return recordLength_; }
+  // Reads record k (k >= 1) into `out`, which holds recordLength() bytes.
+  // Bytes beyond the end of the file read as zero. A record number of 0
+  // or below is the failure "bad record number".
+  void read(std::int64_t k, std::span<std::uint8_t> out);
+  void write(std::int64_t k, std::span<const std::uint8_t> record);
+  std::uint64_t lengthBytes() const;
+  // The number of whole records.
+  std::int64_t recordCount() const {
+    return static_cast<std::int64_t>(lengthBytes() / recordLength_);
+  }
+  // Empties the file.
+  void truncate();
+  void flush();
+
+ private:
+  friend class FileSystem;
+  RecordFile(FileSystem& files, std::string path, int fd, int step, std::size_t recordLength,
+             Access access, std::uint64_t length);
+  void flushBuffers() override;
+  void readBytes(std::uint64_t offset, std::span<std::uint8_t> out);
+  void fillReadWindow(std::uint64_t offset);
+
+  std::size_t recordLength_;
+  Access access_;
+  std::uint64_t diskLength_;
+  // Read-only files: the mapping of the whole file.
+  const std::uint8_t* map_ = nullptr;
+  // Read-write files: a window of bytes read from disk, and one contiguous
+  // run of bytes written but not yet on disk.
+  std::vector<std::uint8_t> readWindow_;
+  std::uint64_t readWindowStart_ = 0;
+  std::vector<std::uint8_t> pending_;
+  std::uint64_t pendingStart_ = 0;
+};
+
+// A text file written line by line. Lines end with CR LF; the column rule
+// counts the characters of the line being written.
+class TextFile final : public OpenFile {
+ public:
+  ~TextFile() override;
+
+  void print(std::string_view text);
+  // Pads with spaces to the column (counted from 1); ends the line first
+  // when the line is already beyond it.
+  void moveToColumn(int column);
+  void endLine();
+  void writeLine(std::string_view text) {
+    print(text);
+    endLine();
+  }
+  int column() const { return column_; }
+  void flush();
+
+ private:
+  friend class FileSystem;
+  TextFile(FileSystem& files, std::string path, int fd, int step);
+  void flushBuffers() override;
+
+  std::string buffer_;
+  int column_ = 1;
+};
+
+enum class TextMode { Create, Append };
+
+class FileSystem {
+ public:
+  FileSystem() = default;
+  FileSystem(const FileSystem&) = delete;
+  FileSystem& operator=(const FileSystem&) = delete;
+  ~FileSystem();
+
+  // Read-only files must exist; read-write files are created when absent.
+  std::unique_ptr<RecordFile> openRecordFile(const std::string& path, std::size_t recordLength,
+                                             Access access, int step);
+  // Create empties the file (creating it when absent); Append adds to it.
+  std::unique_ptr<TextFile> openTextFile(const std::string& path, TextMode mode, int step);
+
+  // The length of the file, or nothing when there is no such file in an
+  // existing directory. A directory that does not exist is a failure.
+  std::optional<std::uint64_t> fileLength(const std::string& path, int step) const;
+  // Creates the file empty when it does not exist.
+  void createEmpty(const std::string& path, int step);
+  // Deletes the file; a file that is not there is the failure "file not
+  // found".
+  void remove(const std::string& path, int step);
+
+  // The name under which the file is on disk: the path itself when it
+  // exists as written, otherwise the one entry of its directory whose name
+  // differs from it only in case, otherwise the path as written.
+  std::string resolveName(const std::string& path) const;
+
+  // Flushes and closes every open file; failures while closing are
+  // ignored, since this runs while a failure is being reported.
+  void closeAll();
+  std::size_t openCount() const { return open_.size(); }
+
+ private:
+  friend class OpenFile;
+  void registerFile(OpenFile* file) { open_.push_back(file); }
+  void unregisterFile(OpenFile* file);
+
+  std::vector<OpenFile*> open_;
+};
+
+// The directory separator of this system, appended to a typed directory.
+inline constexpr char kDirectorySeparator = '/';
+
+}  // namespace trevol

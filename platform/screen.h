@@ -1,0 +1,67 @@
+#pragma once
+// The 80 x 25 text screen as an in-memory cell model: the single truth of
+// what is shown. Backends draw it; tests read it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace trevol {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+
+// The two foreground colours of the program, always on black.
+enum class Colour : std::uint8_t { Normal = 7, Bright = 15 };
+
+struct Cell {
+  unsigned char ch = ' ';
+  Colour colour = Colour::Normal;
+  bool operator==(const Cell&) const = default;
+};
+
+class ScreenModel {
+ public:
+  ScreenModel();
+
+  // Blanks every cell and puts the cursor at row 1, column 1.
+  void clear();
+  void setColour(Colour colour) { colour_ = colour; }
+  Colour colour() const { return colour_; }
+
+  // Rows and columns count from 1.
+  void moveTo(int row, int column);
+  // Pads with spaces to the column; ends the line first when the cursor is
+  // already beyond it.
+  void moveToColumn(int column);
+  // Prints bytes at the cursor in the current colour. Past column 80 the
+  // output wraps to the next row; past row 25 the screen scrolls up.
+  void print(std::string_view text);
+  void endLine();
+
+  int row() const { return row_; }
+  int column() const { return column_; }
+  const Cell& cell(int row, int column) const;
+  // The 80 characters of a row, trailing blanks included.
+  std::string rowText(int row) const;
+  // All 25 rows, each with trailing blanks removed, joined by '\n'.
+  std::string text() const;
+  // Changes with every mutation; lets a backend skip a redraw of an
+  // unchanged screen.
+  std::uint64_t version() const { return version_; }
+
+  bool operator==(const ScreenModel& other) const { return cells_ == other.cells_; }
+
+ private:
+  void putChar(unsigned char ch);
+  void newLine();
+
+  std::array<Cell, kScreenRows * kScreenColumns> cells_{};
+  int row_ = 1;
+  int column_ = 1;
+  Colour colour_ = Colour::Normal;
+  std::uint64_t version_ = 0;
+};
+
+}  // namespace trevol

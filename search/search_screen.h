@@ -1,0 +1,24 @@
+#pragma once
+// The search screen: the user names one individual by RIN or by name.
+
+#include <optional>
+#include <string>
+
+#include "paf/records.h"
+#include "session/context.h"
+
+namespace trevol {
+
+enum class SearchRole { Ancestor, Descendant };
+
+struct SelectedIndividual {
+  Rin rin = 0;
+  // Surname, ", ", first given name, " ", second given name.
+  std::string displayName;
+};
+
+// Returns the confirmed individual, or nothing when the user quits (the
+// caller then ends the program at once).
+std::optional<SelectedIndividual> selectIndividual(SessionContext& context, SearchRole role);
+
+}  // namespace trevol

@@ -1,0 +1,65 @@
+#include "session/numbers.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace trevol {
+namespace {
+
+bool isDigit(char ch) { return std::isdigit(static_cast<unsigned char>(ch)) != 0; }
+
+// Length of the longest prefix of `text` that is a decimal number with an
+// optional sign, decimal point and exponent; 0 when there is none.
+std::size_t numberPrefixLength(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < text.size() && isDigit(text[j])) {
+      while (j < text.size() && isDigit(text[j])) ++j;
+      i = j;
+    }
+  }
+  return i;
+}
+
+}  // namespace
+
+double numberValue(std::string_view text) {
+  std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return 0;
+  text.remove_prefix(start);
+  std::size_t length = numberPrefixLength(text);
+  if (length == 0) return 0;
+  std::string number(text.substr(0, length));
+  double value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0;
+}
+
+std::string digitsText(double value) {
+  char digits[40];
+  std::snprintf(digits, sizeof digits, "%.0f", std::fabs(std::trunc(value)));
+  return digits;
+}
+
+std::string numberText(double value) {
+  return (value < 0 ? "-" : " ") + digitsText(value);
+}
+
+std::string printedNumber(double value) { return numberText(value) + " "; }
+
+bool isWholeNumberIn(double value, double low, double high) {
+  return value >= low && value <= high && std::trunc(value) == value;
+}
+
+}  // namespace trevol

@@ -1,0 +1,33 @@
+#include "session/numbers.h"
+
+#include <gtest/gtest.h>
+
+namespace trevol {
+namespace {
+
+TEST(NumberValue, TakesTheLeadingNumber) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"", 0},        {"   ", 0},      {"abc", 0},     {"12abc", 12},  {"  7", 7},
+      {"-5", -5},     {"+3", 3},       {"2.5", 2.5},   {".5", 0.5},    {"1e3x", 1000},
+      {"1e", 1},      {"12 34", 12},   {"-", 0},       {".", 0},       {"0", 0},
+      {"1850", 1850}, {"3.", 3},       {"- 4", 0},     {"1E+2", 100},  {"007", 7},
+  };
+  for (const Case& c : cases) EXPECT_EQ(numberValue(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(PrintedNumber, HasSignPositionAndTrailingSpace) {
+  EXPECT_EQ(printedNumber(12), " 12 ");
+  EXPECT_EQ(printedNumber(-3), "-3 ");
+  EXPECT_EQ(printedNumber(0), " 0 ");
+  EXPECT_EQ(numberText(12), " 12");
+  EXPECT_EQ(numberText(-3), "-3");
+  EXPECT_EQ(numberText(0), " 0");
+  EXPECT_EQ(digitsText(40000), "40000");
+  EXPECT_EQ(numberText(9007199254740991.0), " 9007199254740991");
+}
+
+}  // namespace
+}  // namespace trevol

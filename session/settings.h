@@ -1,0 +1,36 @@
+#pragma once
+// The run's settings: the one object that holds what the session asked for
+// and what the charts read. There is no other mutable state of the run.
+
+#include <string>
+
+namespace trevol {
+
+enum class ChartKind { Descendant, Ahnentafel };
+
+// How the RINs of a chart are saved.
+enum class ListKind {
+  None,
+  DescendantList,  // text RIN list, stem "DECLST"
+  AhnentafelList,  // text RIN list, stem "AHNLST"
+  Focus,           // focus file, stem "IFOCUS"
+};
+
+struct RunSettings {
+  // The directory as typed, always ending in the directory separator.
+  std::string pafDirectory;
+  std::string individualFile;
+  std::string familyFile;
+  std::string nameFile;
+  // Empty until the first index check of the run.
+  std::string indexFile;
+
+  ChartKind chartKind = ChartKind::Descendant;
+  bool printRins = false;
+  bool saveRins = false;
+  ListKind listKind = ListKind::None;
+  // The RIN list or focus file the chart writes to.
+  std::string listFileName;
+};
+
+}  // namespace trevol

@@ -1,0 +1,49 @@
+#include "testing/scripted_console.h"
+
+namespace trevol::testing {
+
+ScriptExhausted::ScriptExhausted(const std::string& screen)
+    : std::logic_error("the program waits for a key, but the script has none left; screen:\n" + screen) {}
+
+Key ScriptedBackend::waitKey(const ScreenModel& screen) {
+  waits_.push_back(screen);
+  if (keys_.empty()) throw ScriptExhausted(screen.text());
+  Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+ScriptedConsole& ScriptedConsole::press(std::string_view keys) {
+  for (char ch : keys) backend_.push(Key::character(static_cast<unsigned char>(ch)));
+  return *this;
+}
+
+ScriptedConsole& ScriptedConsole::typeLine(std::string_view line) {
+  press(line);
+  backend_.push(Key::character(kEnterKey));
+  return *this;
+}
+
+ScriptedConsole& ScriptedConsole::pressExtended(unsigned char code) {
+  backend_.push(Key::extended(code));
+  return *this;
+}
+
+std::string ScriptedConsole::row(int r) const { return trimmedRow(screen(), r); }
+
+std::string trimmedRow(const ScreenModel& screen, int row) {
+  std::string text = screen.rowText(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string rowColours(const ScreenModel& screen, int row) {
+  std::string colours;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    colours += screen.cell(row, column).colour == Colour::Bright ? 'B' : 'n';
+  }
+  colours.erase(colours.find_last_not_of('n') + 1);
+  return colours;
+}
+
+}  // namespace trevol::testing

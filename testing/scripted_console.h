@@ -1,0 +1,68 @@
+#pragma once
+// The console for tests: a queue of keystrokes and snapshots of the screen
+// model at every key wait. When the queue runs dry while the program waits,
+// the test fails at once with the screen it saw; it never hangs.
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace trevol::testing {
+
+// Thrown when the program waits for a key and none is left.
+class ScriptExhausted : public std::logic_error {
+ public:
+  explicit ScriptExhausted(const std::string& screen);
+};
+
+class ScriptedBackend final : public ConsoleBackend {
+ public:
+  Key waitKey(const ScreenModel& screen) override;
+  void screenChanged(const ScreenModel&) override {}
+
+  void push(Key key) { keys_.push_back(key); }
+  std::size_t keysLeft() const { return keys_.size(); }
+  // The screen as it was at each key wait, in order.
+  const std::vector<ScreenModel>& waits() const { return waits_; }
+
+ private:
+  std::deque<Key> keys_;
+  std::vector<ScreenModel> waits_;
+};
+
+class ScriptedConsole {
+ public:
+  ScriptedConsole() : console_(backend_) {}
+
+  Console& console() { return console_; }
+  const ScreenModel& screen() const { return console_.screen(); }
+  ScriptedBackend& backend() { return backend_; }
+
+  // Queues single keys: every character of `keys` is one key press.
+  ScriptedConsole& press(std::string_view keys);
+  // Queues a typed line: its characters, then Enter.
+  ScriptedConsole& typeLine(std::string_view line);
+  ScriptedConsole& pressExtended(unsigned char code);
+
+  // The screen at the n-th key wait (0-based), or the last one.
+  const ScreenModel& atWait(std::size_t n) const { return backend_.waits().at(n); }
+  std::size_t waitCount() const { return backend_.waits().size(); }
+  // Row r (1-based) of the current screen, trailing blanks removed.
+  std::string row(int r) const;
+
+ private:
+  ScriptedBackend backend_;
+  Console console_;
+};
+
+// Row r of a screen without trailing blanks.
+std::string trimmedRow(const ScreenModel& screen, int row);
+// The colour of every cell of a row as a string of 'n' (normal) and 'B'
+// (bright), trailing normal cells removed: handy for exact colour checks.
+std::string rowColours(const ScreenModel& screen, int row);
+
+}  // namespace trevol::testing
