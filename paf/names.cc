@@ -1,0 +1,37 @@
+#include "paf/names.h"
+
+#include "session/numbers.h"
+
+namespace trevol {
+namespace {
+
+bool isFiller(unsigned char ch) { return ch < 33 || ch > 127; }
+
+}  // namespace
+
+std::string readNameText(const PafFiles& paf, Link link) {
+  // A link past the last record names nothing: its zero bytes would
+  // otherwise trim to a lone NUL character.
+  if (recordOfLink(link) > paf.nameRecordCount()) return {};
+  std::string text = paf.name(link).text();
+  // A stored text that reads as a positive number is the header's count
+  // (link 0), not a name.
+  if (numberValue(text) > 0) return {};
+  return trimNameText(text);
+}
+
+std::string trimNameText(std::string_view text) {
+  while (text.size() > 1 && isFiller(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string foldNameCase(std::string_view text) {
+  std::string folded(text);
+  for (char& ch : folded) {
+    auto code = static_cast<unsigned char>(ch);
+    if (code > 'Z') ch = static_cast<char>(code - 32);
+  }
+  return folded;
+}
+
+}  // namespace trevol

@@ -1,0 +1,141 @@
+#include "paf/names.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "session/steps.h"
+#include "testing/temp_dir.h"
+
+namespace trevol {
+namespace {
+
+using testing::TempDir;
+
+// One 21-byte name record: tree links 0, the 17 stored characters.
+std::string nameRecord(std::string_view text) {
+  std::string record(kNameRecordLength, '\0');
+  record.replace(2, text.size(), text);
+  return record;
+}
+
+std::string padded(std::string_view text, char filler = ' ') {
+  std::string result(text);
+  result.resize(kNameTextLength, filler);
+  return result;
+}
+
+// Writes record `record` of a name file at its offset, leaving a hole of
+// zero bytes before it when the file is shorter.
+void writeNameRecordAt(const std::string& path, std::int64_t record, std::string_view text) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp((record - 1) * static_cast<std::int64_t>(kNameRecordLength));
+  std::string bytes = nameRecord(text);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(file.good()) << path;
+}
+
+TEST(TrimNameText, RemovesTrailingFillerButNeverTheFirstCharacter) {
+  struct Case {
+    std::string text;
+    std::string trimmed;
+  };
+  const std::vector<Case> cases = {
+      {padded("SMITH"), "SMITH"},
+      {padded(std::string("SMITH\0", 6)), "SMITH"},
+      {"SMIT" + std::string(1, char(200)), "SMIT"},
+      {padded("SMITH", '\x01'), "SMITH"},
+      {"SMITH" + std::string(1, char(127)), "SMITH" + std::string(1, char(127))},
+      {"SMITH!", "SMITH!"},
+      {std::string(17, ' '), " "},
+      {std::string(1, '\0'), std::string(1, '\0')},
+      {std::string(1, char(200)), std::string(1, char(200))},
+      {"A B  ", "A B"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trimNameText(c.text), c.trimmed) << '"' << c.text << '"';
+}
+
+TEST(FoldNameCase, MovesEveryCharacterAboveZDownBy32) {
+  struct Case {
+    std::string text;
+    std::string folded;
+  };
+  const std::vector<Case> cases = {
+      {"McDonald", "MCDONALD"},
+      {"O'Brien", "O'BRIEN"},
+      {"a_b", "A?B"},
+      {"[{~", ";[^"},
+      {std::string(1, char(127)), "_"},
+      {std::string(1, char(128)), std::string(1, char(96))},
+      {std::string(1, char(129)), "a"},
+      {std::string(1, char(255)), std::string(1, char(223))},
+      {"AZ 09,-.@Z", "AZ 09,-.@Z"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(foldNameCase(c.text), c.folded) << '"' << c.text << '"';
+}
+
+class ReadNameText : public ::testing::Test {
+ protected:
+  ReadNameText() {
+    std::string bytes = nameRecord(padded(" 12"));  // the header: a count
+    for (const std::string& text : texts_) bytes += nameRecord(text);
+    dir_.write("name2.dat", bytes);
+  }
+  std::string read(Link link) {
+    PafFiles paf(files_, {.individualFile = "", .familyFile = "", .nameFile = dir_.file("name2.dat")}, step_number::kSearchOpenNames);
+    return readNameText(paf, link);
+  }
+
+  // Name links 1, 2, ... in order.
+  const std::vector<std::string> texts_ = {
+      padded("SMITH"),
+      padded(std::string("SMITH\0", 6)),
+      "SMIT" + std::string(13, char(200)),
+      std::string(17, ' '),
+      padded("12"),
+      padded(" 3 MILLER"),
+      padded("+1"),
+      padded("0"),
+      padded("-5"),
+      padded("MILLER 2"),
+      padded("1ST"),
+      padded("0.5"),
+  };
+  TempDir dir_;
+  FileSystem files_;
+};
+
+TEST_F(ReadNameText, TrimsTextsAndDropsThoseThatReadAsPositiveNumbers) {
+  const std::vector<std::string> expected = {"SMITH", "SMITH", "SMIT", " ", "", "", "", "0", "-5",
+                                             "MILLER 2", "", ""};
+  ASSERT_EQ(expected.size(), texts_.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(read(static_cast<Link>(i + 1)), expected[i]) << "link " << i + 1;
+  }
+}
+
+TEST_F(ReadNameText, LinkZeroReadsTheHeaderAndGivesEmptyText) { EXPECT_EQ(read(0), ""); }
+
+TEST_F(ReadNameText, LinkBeyondTheEndOfTheFileGivesEmptyText) {
+  EXPECT_EQ(read(static_cast<Link>(texts_.size() + 1)), "");
+  EXPECT_EQ(read(32767), "");
+  EXPECT_EQ(read(65535), "");
+}
+
+TEST_F(ReadNameText, LinksAbove32767Work) {
+  const std::string path = dir_.file("name2.dat");
+  writeNameRecordAt(path, recordOfLink(32767), padded("LOW"));
+  writeNameRecordAt(path, recordOfLink(32768), padded("HIGH"));
+  writeNameRecordAt(path, recordOfLink(65535), padded("TOP"));
+  EXPECT_EQ(read(32767), "LOW");
+  EXPECT_EQ(read(32768), "HIGH");
+  EXPECT_EQ(read(65535), "TOP");
+  // Inside the file, a record of zero bytes: one NUL, as the trim leaves it.
+  EXPECT_EQ(read(40000), std::string(1, '\0'));
+}
+
+}  // namespace
+}  // namespace trevol
