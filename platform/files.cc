@@ -17,6 +17,10 @@ namespace trevol {
 namespace {
 
 constexpr std::size_t kReadWindowBytes = 64 * 1024;
+// Read-only files up to this size are mapped whole: the PAF files (a few
+// megabytes at most) are read at random. Larger ones, such as a long index,
+// are read through the window so that memory does not grow with the file.
+constexpr std::uint64_t kLargestMappedFile = 16 * 1024 * 1024;
 constexpr std::size_t kPendingBytes = 256 * 1024;
 constexpr std::size_t kTextBufferBytes = 64 * 1024;
 
@@ -94,7 +98,7 @@ RecordFile::RecordFile(FileSystem& files, std::string path, int fd, int step,
       recordLength_(recordLength),
       access_(access),
       diskLength_(length) {
-  if (access_ == Access::ReadOnly && diskLength_ > 0) {
+  if (access_ == Access::ReadOnly && diskLength_ > 0 && diskLength_ <= kLargestMappedFile) {
     void* map = ::mmap(nullptr, diskLength_, PROT_READ, MAP_PRIVATE, fd, 0);
     if (map == MAP_FAILED) failWithErrno(step);
     map_ = static_cast<const std::uint8_t*>(map);
@@ -124,7 +128,7 @@ void RecordFile::read(std::int64_t k, std::span<std::uint8_t> out) {
 
 void RecordFile::readBytes(std::uint64_t offset, std::span<std::uint8_t> out) {
   std::fill(out.begin(), out.end(), 0);
-  if (access_ == Access::ReadOnly) {
+  if (map_ != nullptr) {
     if (offset >= diskLength_) return;
     std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), diskLength_ - offset));
     std::memcpy(out.data(), map_ + offset, available);
@@ -150,8 +154,13 @@ void RecordFile::readBytes(std::uint64_t offset, std::span<std::uint8_t> out) {
 }
 
 void RecordFile::fillReadWindow(std::uint64_t offset) {
-  readWindow_.resize(kReadWindowBytes);
-  readWindowStart_ = offset;
+  // The window holds whole records and starts at a multiple of its own
+  // size, so that reading backwards through a file refills it as rarely as
+  // reading forwards.
+  std::uint64_t windowBytes = std::max<std::uint64_t>(1, kReadWindowBytes / recordLength_) * recordLength_;
+  readWindow_.resize(static_cast<std::size_t>(windowBytes));
+  readWindowStart_ = offset / windowBytes * windowBytes;
+  offset = readWindowStart_;
   std::size_t filled = 0;
   while (filled < readWindow_.size()) {
     ssize_t got = ::pread(fd(), readWindow_.data() + filled, readWindow_.size() - filled,

@@ -46,9 +46,10 @@ class OpenFile {
 
 enum class Access { ReadOnly, ReadWrite };
 
-// A file of fixed-length records; record 1 starts at byte 0. A read-only
-// file is mapped; a read-write file is buffered for reading and writing,
-// and reads see records not yet flushed.
+// A file of fixed-length records; record 1 starts at byte 0. A small
+// read-only file is mapped; larger ones and read-write files are buffered
+// (a read-write file for writing too, and reads see records not yet
+// flushed).
 class RecordFile final : public OpenFile {
  public:
   ~RecordFile() override;

@@ -1,0 +1,46 @@
+#include "index/index_file.h"
+
+#include <bit>
+#include <limits>
+#include <cstring>
+
+namespace trevol {
+namespace {
+
+static_assert(sizeof(double) == 8 && std::numeric_limits<double>::is_iec559,
+              "the Ahnentafel number is stored as an IEEE-754 double");
+
+void putLe16(std::uint8_t* out, std::uint16_t value) {
+  out[0] = static_cast<std::uint8_t>(value & 0xFF);
+  out[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+}  // namespace
+
+IndexRecordBytes encodeIndexRecord(const IndexRecord& record) {
+  IndexRecordBytes bytes{};
+  auto bits = std::bit_cast<std::uint64_t>(record.ahnentafel);
+  for (int i = 0; i < 8; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
+  putLe16(&bytes[8], record.rin);
+  putLe16(&bytes[10], record.family);
+  return bytes;
+}
+
+IndexRecord decodeIndexRecord(std::span<const std::uint8_t> bytes) {
+  std::uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[static_cast<std::size_t>(i)];
+  return IndexRecord{std::bit_cast<double>(bits), fieldAt(bytes, 9), fieldAt(bytes, 11)};
+}
+
+IndexReader::IndexReader(FileSystem& files, const std::string& path, int step)
+    : file_(files.openRecordFile(path, kIndexRecordLength, Access::ReadOnly, step)) {}
+
+IndexRecord IndexReader::read(std::int64_t position) const {
+  IndexRecordBytes bytes{};
+  // A trailing part shorter than a record is never taken for one.
+  if (position > recordCount()) return IndexRecord{};
+  file_->read(position, bytes);
+  return decodeIndexRecord(bytes);
+}
+
+}  // namespace trevol

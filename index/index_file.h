@@ -1,0 +1,58 @@
+#pragma once
+// The index file of a base individual's ancestors: a sequence of 12-byte
+// records without a header, in strictly increasing Ahnentafel order, record 1
+// the base individual.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "paf/records.h"
+#include "platform/files.h"
+
+namespace trevol {
+
+inline constexpr std::size_t kIndexRecordLength = 12;
+
+// One ancestor: bytes 1-8 the Ahnentafel number (IEEE-754 double,
+// little-endian), bytes 9-10 the RIN, bytes 11-12 the family link (both
+// unsigned 16-bit, little-endian).
+struct IndexRecord {
+  double ahnentafel = 0;
+  Rin rin = 0;
+  // For the base individual its own marriage; for every other ancestor the
+  // family of this person and the other parent.
+  Link family = 0;
+
+  bool operator==(const IndexRecord&) const = default;
+};
+
+using IndexRecordBytes = std::array<std::uint8_t, kIndexRecordLength>;
+
+IndexRecordBytes encodeIndexRecord(const IndexRecord& record);
+// Reads the first 12 bytes of `bytes`, which holds at least that many.
+IndexRecord decodeIndexRecord(std::span<const std::uint8_t> bytes);
+
+// The index opened read-only for the charts. Reading goes through the
+// record file's buffering, so memory does not grow with the index.
+class IndexReader {
+ public:
+  // A missing index file is the failure "file not found" of `step`.
+  IndexReader(FileSystem& files, const std::string& path, int step);
+
+  // The whole records of the file; a trailing part shorter than a record
+  // is not counted and not read.
+  std::int64_t recordCount() const { return file_->recordCount(); }
+  // Record `position` (1-based); past the last whole record it reads as
+  // zeros. A position of 0 or below is the failure "bad record number".
+  IndexRecord read(std::int64_t position) const;
+  void close() { file_->close(); }
+  bool isOpen() const { return file_->isOpen(); }
+
+ private:
+  std::unique_ptr<RecordFile> file_;
+};
+
+}  // namespace trevol
