@@ -16,7 +16,9 @@ namespace trevol::writer {
 // Date qualifiers as stored.
 enum class DateQualifier : std::uint8_t { Before = 0, About = 1, Exact = 2, After = 3 };
 
-// The four stored bytes of a date. A year of 0 is no date.
+// The four stored bytes of a date: the fields packed as they are (year
+// 0-4095, month and day 0-31, dual offset 0-255; a value outside its field
+// is std::invalid_argument). A year of 0 is no date to the reader.
 PafDate encodePafDate(int year, int month = 0, int day = 0,
                       DateQualifier qualifier = DateQualifier::Exact, int dualOffset = 0);
 
@@ -25,16 +27,16 @@ using Place = std::array<std::string, 4>;
 
 struct Person {
   std::string surname;
-  std::array<std::string, 3> given;
+  std::array<std::string, 3> given{};
   char sex = 'M';
   PafDate birth{};
-  Place birthPlace;
+  Place birthPlace{};
   PafDate christening{};
-  Place christeningPlace;
+  Place christeningPlace{};
   PafDate death{};
-  Place deathPlace;
+  Place deathPlace{};
   PafDate burial{};
-  Place burialPlace;
+  Place burialPlace{};
   // The family in which the person is a spouse, and the parents' family.
   Link ownFamily = 0;
   Link parentsFamily = 0;
@@ -44,12 +46,27 @@ struct Family {
   Rin husband = 0;
   Rin wife = 0;
   PafDate marriage{};
-  Place marriagePlace;
+  Place marriagePlace{};
 };
+
+// Full paths of the three files, for writers that choose their own names
+// (the import writes under temporary names first).
+struct PafFilePaths {
+  std::string individualFile;
+  std::string familyFile;
+  std::string nameFile;
+};
+
+// The most people and families that 16-bit RINs and links can number, and
+// the most name texts (name link 1 is the root of the name tree).
+inline constexpr std::size_t kMaxPeople = 65535;
+inline constexpr std::size_t kMaxFamilies = 65535;
+inline constexpr std::size_t kMaxNameTexts = 65534;
 
 class PafDatabase {
  public:
-  // RINs and family links count from 1 in the order of adding.
+  // RINs and family links count from 1 in the order of adding. Adding
+  // beyond kMaxPeople or kMaxFamilies is std::invalid_argument.
   Rin addPerson(const Person& person);
   Link addFamily(const Family& family);
   // A family of the two, set as the own family of both (when they have
@@ -62,12 +79,18 @@ class PafDatabase {
   Family& family(Link link) { return families_.at(link - 1u); }
   std::size_t personCount() const { return people_.size(); }
   std::size_t familyCount() const { return families_.size(); }
+  // The number of distinct stored texts (names and place levels, each cut
+  // to 17 characters) that the name file will hold.
+  std::size_t nameTextCount() const;
 
   // Writes the three files into the directory (which must exist),
   // replacing files of those names. The individual header holds the highest
   // RIN; the name file holds every distinct text once, as a balanced tree
-  // under record 2 in the order the name search walks it.
+  // under record 2 in the order the name search walks it. More than
+  // kMaxNameTexts texts is std::invalid_argument, before anything is
+  // written; a file that cannot be written is std::system_error.
   void write(const std::string& directory) const;
+  void write(const PafFilePaths& paths) const;
 
  private:
   std::vector<Person> people_;
