@@ -8,6 +8,8 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "paf/names.h"
+
 namespace trevol::writer {
 namespace {
 
@@ -22,27 +24,6 @@ void requireInRange(int value, int low, int high, const char* field) {
     throw std::invalid_argument(std::string("date ") + field + " out of range: " + std::to_string(value));
 }
 
-// Stand-in for paf/names.h until the name helpers land: the same trimming
-// of the stored filler and the same folding of case as the name search.
-std::string trimmedText(std::string_view text) {
-  std::size_t length = text.size();
-  while (length > 1) {
-    auto last = static_cast<unsigned char>(text[length - 1]);
-    if (last >= 33 && last <= 127) break;
-    --length;
-  }
-  return std::string(text.substr(0, length));
-}
-
-std::string foldedText(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    auto code = static_cast<unsigned char>(c);
-    if (code > 'Z') c = static_cast<char>(code - 32);
-  }
-  return result;
-}
-
 // A text as the name file stores it: cut to the field and padded with
 // blanks.
 std::string storedText(std::string_view text) {
@@ -54,7 +35,7 @@ std::string storedText(std::string_view text) {
 // The key the name search compares a node by. std::string compares its
 // characters as unsigned codes, and a text that is the start of another
 // sorts first, as the search does.
-std::string searchKey(std::string_view stored) { return foldedText(trimmedText(stored)); }
+std::string searchKey(std::string_view stored) { return foldNameCase(trimNameText(stored)); }
 
 void putField(std::string& bytes, std::size_t position, std::uint16_t value) {
   bytes[position - 1] = static_cast<char>(value & 0xFF);
