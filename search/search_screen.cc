@@ -1,10 +1,228 @@
 #include "search/search_screen.h"
 
-namespace trevol {
+#include <algorithm>
+#include <limits>
+#include <string>
 
-// Stand-in until the search screen lands.
-std::optional<SelectedIndividual> selectIndividual(SessionContext&, SearchRole) {
-  return SelectedIndividual{1, ""};
+#include "platform/console.h"
+#include "search/candidate.h"
+#include "search/name_search.h"
+#include "search/search_files.h"
+#include "session/numbers.h"
+
+namespace trevol {
+namespace {
+
+constexpr double kHighestPossibleRin = 65535;
+
+struct FieldPosition {
+  int row = 0;
+  int column = 0;
+};
+
+// What the three fields gave: a RIN (the RIN path) or a last and first
+// name (the name path).
+struct SearchInput {
+  SearchPath path = SearchPath::ByName;
+  double rin = 0;
+  std::string lastName;
+  std::string firstName;
+};
+
+enum class SearchEnd { Confirmed, SearchAgain, RangeError };
+
+const char* roleText(SearchRole role) {
+  switch (role) {
+    case SearchRole::Ancestor:
+      return "Ancestor";
+    case SearchRole::Descendant:
+      return "Descendant";
+  }
+  return "";
+}
+
+class SearchScreen {
+ public:
+  SearchScreen(SessionContext& context, SearchRole role)
+      : context_(context), console_(context.console), role_(role) {}
+
+  std::optional<SelectedIndividual> run() {
+    for (;;) {
+      closeAllFiles();
+      console_.clear();
+      drawScreen();
+      SearchInput input = readInput();
+      SearchEnd end = search(input);
+      switch (end) {
+        case SearchEnd::Confirmed:
+          return confirmed_;
+        case SearchEnd::RangeError:
+          break;
+        case SearchEnd::SearchAgain:
+          if (!wantsToSearchAgain()) return std::nullopt;
+          break;
+      }
+    }
+  }
+
+ private:
+  void closeAllFiles() {
+    context_.files.closeAll();
+    context_.printer.close();
+  }
+
+  void drawScreen() {
+    console_.moveTo(1, 30);
+    console_.printBright(roleText(role_));
+    console_.endLine();
+    console_.moveTo(3, 10);
+    console_.print("1> RIN if known, else [ENTER]  : ");
+    rinField_ = here();
+    console_.printAt(10, "2> Last NAME if RIN unknown    : ");
+    lastNameField_ = here();
+    console_.printAt(10, "3> First NAME                  : ");
+    firstNameField_ = here();
+  }
+
+  FieldPosition here() const { return {console_.row(), console_.column()}; }
+  void moveTo(FieldPosition field) { console_.moveTo(field.row, field.column); }
+
+  // Typing is shown bright; normal white is set again after the line.
+  std::string readTyped() {
+    console_.setColour(Colour::Bright);
+    std::string line = console_.readLine();
+    console_.setColour(Colour::Normal);
+    return line;
+  }
+
+  void blankField(FieldPosition field, int width) {
+    moveTo(field);
+    console_.print(std::string(static_cast<std::size_t>(width), ' '));
+    console_.endLine();
+  }
+
+  SearchInput readInput() {
+    SearchInput input;
+    for (;;) {
+      moveTo(rinField_);
+      std::string rinText = readTyped();
+      if (rinText.empty()) break;
+      double value = numberValue(rinText);
+      // A negative or fractional RIN names no individual: like 0, it is
+      // blanked and asked again.
+      if (isWholeNumberIn(value, 1, std::numeric_limits<double>::infinity())) {
+        input.path = SearchPath::ByRin;
+        input.rin = value;
+        return input;
+      }
+      blankField(rinField_, 7);
+    }
+    moveTo(lastNameField_);
+    input.lastName = readLastName();
+    input.firstName = readFirstName();
+    return input;
+  }
+
+  std::string readLastName() {
+    for (;;) {
+      std::string name = readTyped();
+      if (name.empty()) {
+        moveTo(lastNameField_);
+        continue;
+      }
+      if (numberValue(name) <= 0) return name;
+      blankField(lastNameField_, 16);
+      moveTo(lastNameField_);
+    }
+  }
+
+  std::string readFirstName() {
+    moveTo(firstNameField_);
+    for (;;) {
+      std::string name = readTyped();
+      if (numberValue(name) <= 0) return name;
+      blankField(firstNameField_, 17);
+      moveTo(firstNameField_);
+    }
+  }
+
+  SearchEnd search(const SearchInput& input) {
+    SearchFiles files(context_.files, context_.settings);
+    switch (input.path) {
+      case SearchPath::ByRin:
+        return searchByRin(files, input.rin);
+      case SearchPath::ByName:
+        return foundByName(searchByName(console_, files, input.lastName, input.firstName));
+    }
+    return SearchEnd::SearchAgain;
+  }
+
+  SearchEnd foundByName(std::optional<SelectedIndividual> found) {
+    if (!found) return SearchEnd::SearchAgain;
+    confirmed_ = std::move(*found);
+    return SearchEnd::Confirmed;
+  }
+
+  SearchEnd searchByRin(const SearchFiles& files, double value) {
+    // A RIN is a 16-bit number whatever the header of the file says.
+    double highest = std::min(files.individuals.highestRin(), kHighestPossibleRin);
+    if (value > highest) {
+      showRangeError(highest);
+      return SearchEnd::RangeError;
+    }
+    Rin rin = static_cast<Rin>(value);
+    CandidateTexts texts = gatherCandidate(files.names, files.individuals.individual(rin));
+    switch (showCandidate(console_, rin, texts, SearchPath::ByRin)) {
+      case CandidateAnswer::Confirmed:
+        confirmed_ = SelectedIndividual{rin, texts.displayName()};
+        return SearchEnd::Confirmed;
+      case CandidateAnswer::Continue:
+      case CandidateAnswer::SearchAgain:
+        return SearchEnd::SearchAgain;
+    }
+    return SearchEnd::SearchAgain;
+  }
+
+  void showRangeError(double highest) {
+    console_.clear();
+    console_.moveTo(4, 15);
+    console_.print("***  RIN out of range, Press any key to continue  ***");
+    console_.endLine();
+    console_.moveTo(5, 24);
+    console_.print(" RIN must be between ");
+    console_.printBright("1 ");
+    console_.print("and ");
+    console_.printBright(printedNumber(highest));
+    console_.endLine();
+    console_.waitAnyKey();
+    closeAllFiles();
+    console_.clear();
+  }
+
+  bool wantsToSearchAgain() {
+    console_.moveTo(14, 20);
+    console_.print("Press <");
+    console_.printBright("S");
+    console_.print(">earch again or <");
+    console_.printBright("Q");
+    console_.print(">uit.");
+    console_.endLine();
+    return console_.waitForChoice("SQ") == 'S';
+  }
+
+  SessionContext& context_;
+  Console& console_;
+  SearchRole role_;
+  FieldPosition rinField_;
+  FieldPosition lastNameField_;
+  FieldPosition firstNameField_;
+  SelectedIndividual confirmed_;
+};
+
+}  // namespace
+
+std::optional<SelectedIndividual> selectIndividual(SessionContext& context, SearchRole role) {
+  return SearchScreen(context, role).run();
 }
 
 }  // namespace trevol

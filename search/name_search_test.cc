@@ -1,0 +1,135 @@
+#include "search/name_search.h"
+
+#include <gtest/gtest.h>
+
+#include "search/search_test_support.h"
+
+namespace trevol {
+namespace {
+
+using testing::NameFileBytes;
+using testing::TempDir;
+
+// Opens a hand-made name file through the same reader the search uses.
+class NameTreeTest : public ::testing::Test {
+ protected:
+  std::optional<std::int64_t> lookUp(const NameFileBytes& file, std::string_view key) {
+    dir_.write("name2.dat", file.bytes());
+    PafFiles paf(files_, {"", "", dir_.file("name2.dat")}, 402);
+    return findNameRecord(paf, key);
+  }
+
+  TempDir dir_;
+  FileSystem files_;
+};
+
+TEST(SortsAboveTest, ComparesBytesAsUnsignedCodesAndShorterFirst) {
+  struct Case {
+    std::string_view text;
+    std::string_view other;
+    bool above;
+  };
+  const Case cases[] = {
+      {"SMITHSON", "SMITH", true}, {"SMITH", "SMITHSON", false}, {"SMITH", "SMITH", false},
+      {"NAMEA", "NAME", true},     {"NAME", "NAME", false},      {"\xC9", "Z", true},
+      {"Z", "\xC9", false},        {"", "A", false},             {"A", "", true},
+      {"JONES", "SMITH", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sortsAbove(c.text, c.other), c.above) << "'" << c.text << "' above '" << c.other << "'";
+  }
+}
+
+TEST_F(NameTreeTest, FindsNodesOnBothSidesOfTheRootByTrimmedFoldedText) {
+  NameFileBytes file;
+  Link brown = file.add("Brown");
+  Link adams = file.add("ADAMS");
+  Link name = file.add("name");
+  Link smith = file.add("Smith");
+  Link smithson = file.add("SMITHSON");
+  file.setLinks(brown, adams, name);
+  file.setLinks(smithson, smith, 0);
+  file.setRoot(brown, smithson);
+
+  EXPECT_EQ(lookUp(file, "BROWN"), recordOfLink(brown));
+  EXPECT_EQ(lookUp(file, "ADAMS"), recordOfLink(adams));
+  EXPECT_EQ(lookUp(file, "SMITH"), recordOfLink(smith));
+  EXPECT_EQ(lookUp(file, "SMITHSON"), recordOfLink(smithson));
+  // A key equal to the root's own key lies in the lower part.
+  EXPECT_EQ(lookUp(file, "NAME"), recordOfLink(name));
+  // Only whole texts match; a trailing blank is part of the key.
+  EXPECT_EQ(lookUp(file, "SMITH "), std::nullopt);
+  EXPECT_EQ(lookUp(file, "SMIT"), std::nullopt);
+  EXPECT_EQ(lookUp(file, "SMITHS"), std::nullopt);
+  EXPECT_EQ(lookUp(file, "Smith"), std::nullopt);  // keys come folded
+  EXPECT_EQ(lookUp(file, "ZED"), std::nullopt);
+}
+
+TEST_F(NameTreeTest, ComparesCodesAboveOneHundredAndTwentySevenAsUnsigned) {
+  NameFileBytes file;
+  Link qa = file.add("QA");
+  Link accented = file.add("Q\xE9X");  // folds to Q, code 201, X
+  file.setLinks(qa, 0, accented);
+  file.setRoot(0, qa);
+  EXPECT_EQ(lookUp(file, "Q\xC9X"), recordOfLink(accented));
+}
+
+TEST_F(NameTreeTest, AKeyEqualToNameIsNotLookedForAboveTheRoot) {
+  NameFileBytes file;
+  Link name = file.add("NAME");
+  file.setRoot(0, name);
+  EXPECT_EQ(lookUp(file, "NAME"), std::nullopt);
+  EXPECT_EQ(lookUp(file, "NAMEA"), std::nullopt);  // found above, not equal, then no link
+}
+
+TEST_F(NameTreeTest, ACycleEndsAsNotFound) {
+  NameFileBytes file;
+  Link a = file.add("MILLER");
+  Link b = file.add("JONES");
+  file.setLinks(a, b, 0);
+  file.setLinks(b, 0, a);  // JONES leads back up to MILLER
+  file.setRoot(a, 0);
+  EXPECT_EQ(lookUp(file, "KING"), std::nullopt);
+  EXPECT_EQ(lookUp(file, "JONES"), recordOfLink(b));
+
+  NameFileBytes self;
+  Link loop = self.add("MILLER");
+  self.setLinks(loop, loop, loop);
+  self.setRoot(loop, loop);
+  EXPECT_EQ(lookUp(self, "ADAMS"), std::nullopt);
+  EXPECT_EQ(lookUp(self, "ZED"), std::nullopt);
+}
+
+TEST_F(NameTreeTest, ALinkBeyondTheEndOfTheFileEndsAsNotFound) {
+  NameFileBytes file;
+  Link a = file.add("MILLER");
+  file.setLinks(a, 99, 3);  // record 4 is one past the last record (3)
+  file.setRoot(a, 300);
+  EXPECT_EQ(lookUp(file, "ADAMS"), std::nullopt);
+  EXPECT_EQ(lookUp(file, "SMITH"), std::nullopt);
+  EXPECT_EQ(lookUp(file, "ZED"), std::nullopt);  // from the root
+  EXPECT_EQ(lookUp(file, "MILLER"), recordOfLink(a));
+}
+
+TEST_F(NameTreeTest, LinksAboveThirtyTwoThousandSevenHundredAndSixtySevenAreFollowed) {
+  NameFileBytes file;
+  Link near = file.add("MILLER");
+  file.padTo(40000);
+  Link far = file.add("ADAMS");  // link 40000: bytes 40 9C
+  ASSERT_EQ(far, 40000);
+  Link farther = file.add("ZED");
+  file.setLinks(near, far, 0);
+  file.setRoot(near, farther);
+  EXPECT_EQ(lookUp(file, "ADAMS"), 40001);
+  EXPECT_EQ(lookUp(file, "ZED"), 40002);
+}
+
+TEST_F(NameTreeTest, AnEmptyTreeOrFileFindsNothing) {
+  EXPECT_EQ(lookUp(NameFileBytes(), "SMITH"), std::nullopt);
+  dir_.write("name2.dat", "");
+  PafFiles paf(files_, {"", "", dir_.file("name2.dat")}, 402);
+  EXPECT_EQ(findNameRecord(paf, "SMITH"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace trevol

@@ -1,0 +1,21 @@
+#pragma once
+// The two PAF files the search reads: the individual file for the RIN path,
+// the scan and the candidates, the name file for the name tree and the
+// candidates' names. Opened when the input of a search is complete.
+
+#include "paf/paf_files.h"
+#include "session/settings.h"
+#include "session/steps.h"
+
+namespace trevol {
+
+struct SearchFiles {
+  SearchFiles(FileSystem& files, const RunSettings& settings)
+      : individuals(files, {settings.individualFile, "", ""}, step_number::kSearchOpenIndividuals),
+        names(files, {"", "", settings.nameFile}, step_number::kSearchOpenNames) {}
+
+  PafFiles individuals;
+  PafFiles names;
+};
+
+}  // namespace trevol
