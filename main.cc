@@ -1,2 +1,110 @@
-// Stand-in until the terminal backend lands.
-int main() { return 0; }
+// TREVOL: the program. Sets up the terminal, the files, the printer port
+// and the error handler, runs the session and gives the terminal back.
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "platform/terminal.h"
+#include "session/context.h"
+#include "session/error_handler.h"
+#include "session/program_exit.h"
+#include "session/session.h"
+#include "session/settings.h"
+
+namespace {
+
+constexpr int kUsageExitStatus = 2;
+constexpr int kTerminalExitStatus = 1;
+
+void printUsage(std::FILE* out) {
+  std::fprintf(out,
+               "Usage: trevol [--help | --version]\n"
+               "\n"
+               "TREVOL reads a PAF 2 genealogy database (indiv2.dat, marr2.dat, name2.dat),\n"
+               "builds an Ahnentafel index of a person's ancestors and shows descendant and\n"
+               "Ahnentafel charts on the screen, in numbered text files or on a dot-matrix\n"
+               "(ESC/P) or laser (PCL) printer. Everything else is asked for on the screen;\n"
+               "it needs a terminal of at least 80 columns by 25 rows.\n"
+               "\n"
+               "Setting:\n"
+               "  %s  the printer: a device file (default %s), or \"|command\"\n"
+               "                  whose standard input receives the printer bytes,\n"
+               "                  for example \"|lp -d QUEUE -o raw\".\n",
+               trevol::kPrinterVariable, trevol::kDefaultPrinterDevice);
+}
+
+// Returns the exit status for the arguments, or -1 when the program runs.
+int handleArguments(int argc, char** argv) {
+  if (argc == 1) return -1;
+  std::string_view argument = argv[1];
+  if (argc == 2 && argument == "--help") {
+    printUsage(stdout);
+    return 0;
+  }
+  if (argc == 2 && argument == "--version") {
+    std::printf("trevol %s\n", TREVOL_VERSION);
+    return 0;
+  }
+  printUsage(stderr);
+  return kUsageExitStatus;
+}
+
+// Whatever ends the program unexpectedly, the terminal is given back first.
+[[noreturn]] void endAfterUnexpectedException() {
+  trevol::TerminalBackend::restoreTerminal();
+  if (std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "trevol: internal error: %s\n", error.what());
+    }
+  }
+  std::abort();
+}
+
+trevol::ProgramExit runToEnd(trevol::SessionContext& context) {
+  try {
+    return trevol::runSession(context);
+  } catch (const trevol::ProgramExit& exit) {
+    return exit;
+  }
+}
+
+int runProgram() {
+  // The printer may be a pipe to a command that ends early; its failure is
+  // reported as a printer fault, not by a signal.
+  ::signal(SIGPIPE, SIG_IGN);
+  std::set_terminate(endAfterUnexpectedException);
+  trevol::TerminalBackend terminal;
+  trevol::Console console(terminal);
+  trevol::FileSystem files;
+  trevol::DevicePrinter printer(trevol::DevicePrinter::targetFromEnvironment());
+  trevol::RunSettings settings;
+  trevol::ErrorHandler errors(console, files, printer, settings);
+  trevol::SessionContext context{console, files, printer, errors, settings};
+  trevol::ProgramExit end = runToEnd(context);
+  files.closeAll();
+  printer.close();
+  terminal.finish(console.screen(), end.screen);
+  return end.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = handleArguments(argc, argv);
+  if (status >= 0) return status;
+  try {
+    return runProgram();
+  } catch (const trevol::TerminalUnusable& unusable) {
+    std::fprintf(stderr, "trevol: %s\n", unusable.what());
+    return kTerminalExitStatus;
+  }
+}

@@ -42,6 +42,8 @@ void DevicePrinter::openPipe(int step) {
     fail(error_code::kPrinterDeviceFault, step);
   }
   if (child == 0) {
+    // The program ignores SIGPIPE; the command gets the usual behaviour.
+    ::signal(SIGPIPE, SIG_DFL);
     ::dup2(ends[0], STDIN_FILENO);
     int devnull = ::open("/dev/null", O_WRONLY);
     if (devnull >= 0) {
