@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "paf/names.h"
 #include "search/search_test_support.h"
+#include "writer/paf_writer.h"
 
 namespace trevol {
 namespace {
@@ -129,6 +131,32 @@ TEST_F(NameTreeTest, AnEmptyTreeOrFileFindsNothing) {
   dir_.write("name2.dat", "");
   PafFiles paf(files_, {"", "", dir_.file("name2.dat")}, 402);
   EXPECT_EQ(findNameRecord(paf, "SMITH"), std::nullopt);
+}
+
+TEST_F(NameTreeTest, FindsEveryTextOfAWrittenDatabase) {
+  writer::PafDatabase database;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 300; ++i) {
+    // Mixed case, blanks inside, and codes above 127 inside the texts.
+    std::string surname = (i % 3 == 0 ? "van " : "") + std::string(1, static_cast<char>('A' + i % 26)) +
+                          (i % 2 == 0 ? "rnold" : "\xE9ze") + std::to_string(i * 7919 % 1000);
+    std::string given = "given" + std::to_string(i);
+    writer::Person person;
+    person.surname = surname;
+    person.given = {given, "", ""};
+    database.addPerson(person);
+    texts.push_back(surname);
+    texts.push_back(given);
+  }
+  database.write(dir_.path());
+  PafFiles paf(files_, {"", "", dir_.file("name2.dat")}, 402);
+  for (const std::string& text : texts) {
+    std::optional<std::int64_t> record = findNameRecord(paf, foldNameCase(text));
+    ASSERT_TRUE(record) << text;
+    EXPECT_EQ(foldNameCase(trimNameText(paf.nameAtRecord(*record).text())), foldNameCase(text));
+  }
+  EXPECT_EQ(findNameRecord(paf, "GIVEN300"), std::nullopt);
+  EXPECT_EQ(findNameRecord(paf, "NAME"), std::nullopt);
 }
 
 }  // namespace

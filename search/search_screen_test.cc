@@ -12,6 +12,7 @@
 #include "testing/captured_printer.h"
 #include "testing/scripted_console.h"
 #include "testing/temp_dir.h"
+#include "writer/paf_writer.h"
 
 namespace trevol {
 namespace {
@@ -509,6 +510,44 @@ TEST_F(SearchScreenTest, AMissingDataFileIsTheFailureFileNotFoundOfItsOpeningSte
     }
     EXPECT_FALSE(dir_.exists(c.missing)) << "the search never creates a PAF file";
   }
+}
+
+TEST_F(SearchScreenTest, FindsPeopleOfAWrittenDatabase) {
+  writer::PafDatabase database;
+  writer::Person mary;
+  mary.surname = "McDonald";
+  mary.given = {"Mary", "Ann", "Louise"};
+  mary.birth = writer::encodePafDate(1750, 12, 5);
+  mary.christening = writer::encodePafDate(1750, 12, 9);
+  writer::Person john;
+  john.surname = "O'Brien";
+  john.given = {"John", "", ""};
+  john.christening = writer::encodePafDate(1987, 1, 2);
+  database.addPerson(john);
+  database.addPerson(mary);
+  database.addPerson(john);
+  database.write(dir_.path());
+
+  type("");
+  type("mcdonald");
+  type("mary");
+  std::size_t first = press("y");
+  std::optional<SelectedIndividual> chosenMary = run();
+  type("");
+  type("o'brien");
+  type("");
+  std::size_t second = press("n");
+  press("c");
+  std::size_t third = press("y");
+  std::optional<SelectedIndividual> chosenJohn = run(SearchRole::Descendant);
+
+  expectCandidate(wait(first), " 2 ", "MCDONALD, Mary Ann", "Born:  5 Dec 1750");
+  expectCandidate(wait(second), " 1 ", "O'BRIEN, John ", "Chri:  2 Jan 1987");
+  expectCandidate(wait(third), " 3 ", "O'BRIEN, John ", "Chri:  2 Jan 1987");
+  ASSERT_TRUE(chosenMary && chosenJohn);
+  EXPECT_EQ(chosenMary->rin, 2);
+  EXPECT_EQ(chosenMary->displayName, "MCDONALD, Mary Ann");
+  EXPECT_EQ(chosenJohn->rin, 3);
 }
 
 }  // namespace
