@@ -469,6 +469,20 @@ TEST_F(SearchScreenTest, TheHighestRinComesFromTheHeaderEvenWhenTheFileIsShorter
   EXPECT_FALSE(chosen);
 }
 
+TEST_F(SearchScreenTest, ARinAboveSixteenBitsIsOutOfRangeWhateverTheHeaderSays) {
+  dir_.write("indiv2.dat", testing::individualFileBytes("99999", {}));
+  std::size_t rangeError = type("65536") + 6;
+  press(" ");
+  std::size_t highest = type("65535") + 6;
+  press("y");
+  std::optional<SelectedIndividual> chosen = run();
+  expectRow(wait(rangeError), 5,
+            ExpectedRow().at(24, " RIN must be between ").at(45, "1 ", 'B').at(47, "and ").at(51, " 65535 ", 'B'));
+  expectCandidate(wait(highest), " 65535 ", ",  ", "Chri: ");
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->rin, 65535);
+}
+
 TEST_F(SearchScreenTest, StartsByClosingEveryOpenFileAndThePrinter) {
   std::unique_ptr<RecordFile> index =
       files_.openRecordFile(dir_.file("trevol.idx"), 12, Access::ReadWrite, 1);
