@@ -1,0 +1,361 @@
+#include "index/index_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <bit>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "platform/failure.h"
+#include "session/error_handler.h"
+#include "session/steps.h"
+#include "testing/captured_printer.h"
+#include "testing/scripted_console.h"
+#include "testing/temp_dir.h"
+#include "writer/paf_writer.h"
+
+namespace trevol {
+namespace {
+
+using testing::CapturedPrinter;
+using testing::ScriptedBackend;
+using testing::TempDir;
+using testing::trimmedRow;
+using writer::PafDatabase;
+using writer::Person;
+
+// One record as the index must hold it.
+struct Expected {
+  double ahnentafel;
+  Rin rin;
+  Link family;
+};
+
+// The index file bytes, written here from the layout: the number as a
+// little-endian IEEE double, then RIN and family link as little-endian
+// 16-bit values.
+std::string indexBytes(const std::vector<Expected>& records) {
+  std::string bytes;
+  for (const Expected& r : records) {
+    auto bits = std::bit_cast<std::uint64_t>(r.ahnentafel);
+    for (int i = 0; i < 8; ++i) bytes += static_cast<char>((bits >> (8 * i)) & 0xFF);
+    bytes += static_cast<char>(r.rin & 0xFF);
+    bytes += static_cast<char>(r.rin >> 8);
+    bytes += static_cast<char>(r.family & 0xFF);
+    bytes += static_cast<char>(r.family >> 8);
+  }
+  return bytes;
+}
+
+// The records of index bytes, one line each, for a readable failure
+// message; a trailing part is shown as such.
+std::string describe(const std::string& bytes) {
+  std::ostringstream out;
+  std::size_t whole = bytes.size() / 12 * 12;
+  for (std::size_t at = 0; at < whole; at += 12) {
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    auto u16 = [&](std::size_t p) {
+      return static_cast<unsigned>(static_cast<unsigned char>(bytes[p]) | (static_cast<unsigned char>(bytes[p + 1]) << 8));
+    };
+    out << "  " << at / 12 + 1 << ": n=" << std::bit_cast<double>(bits) << " rin=" << u16(at + 8)
+        << " family=" << u16(at + 10) << "\n";
+  }
+  if (whole != bytes.size()) out << "  and " << bytes.size() - whole << " trailing bytes\n";
+  return out.str();
+}
+
+#define EXPECT_INDEX(actual, expected)                                                   \
+  do {                                                                                   \
+    std::string expectedBytes_ = indexBytes(expected);                                   \
+    std::string actualBytes_ = (actual);                                                 \
+    EXPECT_TRUE(actualBytes_ == expectedBytes_) << "index holds:\n"                      \
+                                                << describe(actualBytes_) << "expected:\n" \
+                                                << describe(expectedBytes_);             \
+  } while (false)
+
+Person named(std::string given, char sex) {
+  Person person;
+  person.surname = "TESTER";
+  person.given[0] = std::move(given);
+  person.sex = sex;
+  return person;
+}
+
+// Records the progress symbol each time the screen changes it.
+class ProgressRecorder final : public ConsoleBackend {
+ public:
+  Key waitKey(const ScreenModel& screen) override { return keys.waitKey(screen); }
+  void screenChanged(const ScreenModel& screen) override {
+    unsigned char symbol = screen.cell(6, 38).ch;
+    if (symbol != last_) symbols += static_cast<char>(symbol);
+    last_ = symbol;
+  }
+
+  ScriptedBackend keys;
+  std::string symbols;
+
+ private:
+  unsigned char last_ = ' ';
+};
+
+class IndexBuilderTest : public ::testing::Test {
+ protected:
+  IndexBuilderTest() {
+    settings_.pafDirectory = dir_.withSeparator();
+    settings_.individualFile = dir_.file("indiv2.dat");
+    settings_.familyFile = dir_.file("marr2.dat");
+    settings_.indexFile = dir_.file("trevol.idx");
+  }
+
+  // Types the answers, one line each, and builds the index of the
+  // database.
+  void build(const std::vector<std::string>& answers) {
+    db_.write(dir_.path());
+    for (const std::string& answer : answers) {
+      for (char ch : answer) backend_.keys.push(Key::character(static_cast<unsigned char>(ch)));
+      backend_.keys.push(Key::character(kEnterKey));
+    }
+    SessionContext context{console_, files_, printer_, errors_, settings_};
+    buildIndex(context);
+    EXPECT_EQ(backend_.keys.keysLeft(), 0u) << "not every answer was asked for";
+  }
+  std::string index() const { return dir_.read("trevol.idx"); }
+
+  // Base 1 (married to 2), parents 3 and 4, grandparents 5 and 6 (father's
+  // side) and 7 and 8 (mother's side), and 9 and 10, the parents of 5.
+  // Families: 1 = 1 x 2, 2 = 3 x 4, 3 = 5 x 6, 4 = 7 x 8, 5 = 9 x 10.
+  static void addFourGenerations(PafDatabase& db) {
+    for (int i = 1; i <= 10; ++i) db.addPerson(named("P" + std::to_string(i), i % 2 == 1 ? 'M' : 'F'));
+    db.marry(1, 2);
+    db.setParents(1, db.marry(3, 4));
+    db.setParents(3, db.marry(5, 6));
+    db.setParents(4, db.marry(7, 8));
+    db.setParents(5, db.marry(9, 10));
+  }
+
+  TempDir dir_;
+  PafDatabase db_;
+  ProgressRecorder backend_;
+  Console console_{backend_};
+  FileSystem files_;
+  CapturedPrinter printer_;
+  RunSettings settings_;
+  ErrorHandler errors_{console_, files_, printer_, settings_};
+};
+
+TEST_F(IndexBuilderTest, GenerationAnswersBoundTheExpansion) {
+  const std::vector<Expected> all = {{1, 1, 1}, {2, 3, 2}, {3, 4, 2}, {4, 5, 3}, {5, 6, 3},
+                                     {6, 7, 4}, {7, 8, 4}, {8, 9, 5}, {9, 10, 5}};
+  auto first = [&](std::size_t n) { return std::vector<Expected>(all.begin(), all.begin() + static_cast<long>(n)); };
+  struct Case {
+    std::string generations;
+    std::vector<Expected> records;
+  };
+  const std::vector<Case> cases = {
+      {"0", first(1)},
+      {"1", first(1)},
+      {"", first(1)},
+      {"none", first(1)},
+      {"-4", first(1)},
+      {"2", first(3)},
+      // 2 to the power 1.5: the base and the father are expanded, not the
+      // mother.
+      {"2.5", first(5)},
+      {"3", first(7)},
+      {"100", all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("generations '" + c.generations + "'");
+    db_ = PafDatabase();
+    addFourGenerations(db_);
+    build({"", c.generations});
+    EXPECT_INDEX(index(), c.records);
+  }
+}
+
+TEST_F(IndexBuilderTest, AMissingFatherAddsOnlyTheMotherUnderTwoNPlusOne) {
+  for (int i = 1; i <= 4; ++i) db_.addPerson(named("P" + std::to_string(i), i % 2 == 1 ? 'M' : 'F'));
+  Link parents = db_.addFamily({.husband = 0, .wife = 2, .marriage = {}, .marriagePlace = {}});
+  db_.setParents(1, parents);
+  Link mothersParents = db_.addFamily({.husband = 3, .wife = 0, .marriage = {}, .marriagePlace = {}});
+  db_.setParents(2, mothersParents);
+  db_.setParents(3, db_.marry(0, 4));
+  build({"", "10"});
+  // The base's own family is none; 2 and 5 and 6 are never written.
+  EXPECT_INDEX(index(), (std::vector<Expected>{{1, 1, 0}, {3, 2, 1}, {6, 3, 2}, {13, 4, 3}}));
+}
+
+TEST_F(IndexBuilderTest, APersonReachedAlongTwoLinesIsWrittenUnderEachNumber) {
+  // The parents 3 and 4 are brother and sister, children of 5 and 6; 5 is
+  // a child of 7 and 8.
+  for (int i = 1; i <= 8; ++i) db_.addPerson(named("P" + std::to_string(i), i % 2 == 1 ? 'M' : 'F'));
+  db_.setParents(1, db_.marry(3, 4));   // family 1
+  Link grandparents = db_.marry(5, 6);  // family 2
+  db_.setParents(3, grandparents);
+  db_.setParents(4, grandparents);
+  db_.setParents(5, db_.marry(7, 8));  // family 3
+  build({"1", "4"});
+  EXPECT_INDEX(index(), (std::vector<Expected>{{1, 1, 0},
+                                               {2, 3, 1},
+                                               {3, 4, 1},
+                                               {4, 5, 2},
+                                               {5, 6, 2},
+                                               {6, 5, 2},
+                                               {7, 6, 2},
+                                               {8, 7, 3},
+                                               {9, 8, 3},
+                                               {12, 7, 3},
+                                               {13, 8, 3}}));
+}
+
+TEST_F(IndexBuilderTest, ALoopInTheDataEndsAtTheLargestGeneration) {
+  // 1's father is 2, and 2's father is 1: each generation adds one record,
+  // 2 to the power k, until the bound of 53 generations (answer 100).
+  db_.addPerson(named("LOOP", 'M'));
+  db_.addPerson(named("BACK", 'M'));
+  db_.setParents(1, db_.addFamily({.husband = 2, .wife = 0, .marriage = {}, .marriagePlace = {}}));
+  db_.setParents(2, db_.addFamily({.husband = 1, .wife = 0, .marriage = {}, .marriagePlace = {}}));
+  build({"", "100"});
+  std::vector<Expected> expected = {{1, 1, 0}};
+  for (int k = 1; k <= 52; ++k) {
+    expected.push_back({std::ldexp(1.0, k), static_cast<Rin>(k % 2 == 1 ? 2 : 1), static_cast<Link>(k % 2 == 1 ? 1 : 2)});
+  }
+  EXPECT_INDEX(index(), expected);
+  // Positions 10, 20, 30, 40 and 50 show the symbols in turn.
+  EXPECT_EQ(backend_.symbols, "-\\|/-");
+}
+
+TEST_F(IndexBuilderTest, RinsAndFamilyLinksAbove32767AreTakenUnsigned) {
+  // 40,000 people and families: the base's father is RIN 40000 (bytes
+  // 40 9C), reached through family 40000.
+  for (int i = 1; i <= 40000; ++i) db_.addPerson(Person{});
+  for (int i = 1; i < 40000; ++i) db_.addFamily({});
+  Link parents = db_.addFamily({.husband = 40000, .wife = 32768, .marriage = {}, .marriagePlace = {}});
+  db_.setParents(1, parents);
+  build({"", "2"});
+  std::string bytes = index();
+  EXPECT_INDEX(bytes, (std::vector<Expected>{{1, 1, 0}, {2, 40000, 40000}, {3, 32768, 40000}}));
+  ASSERT_EQ(bytes.size(), 36u);
+  EXPECT_EQ(bytes.substr(20, 2), "\x40\x9C");
+}
+
+TEST_F(IndexBuilderTest, ANewIndexReplacesALongerOldOneEntirely) {
+  addFourGenerations(db_);
+  dir_.write("trevol.idx", std::string(1000, '\x55'));
+  build({"", "2"});
+  EXPECT_INDEX(index(), (std::vector<Expected>{{1, 1, 1}, {2, 3, 2}, {3, 4, 2}}));
+}
+
+TEST_F(IndexBuilderTest, PromptsAndAnEmptyBaseRinAnswerMeanRinOne) {
+  addFourGenerations(db_);
+  build({"", "1"});
+  EXPECT_INDEX(index(), (std::vector<Expected>{{1, 1, 1}}));
+  // The first key wait is at the base RIN prompt, two lines down.
+  const ScreenModel& prompt = backend_.keys.waits().at(0);
+  EXPECT_EQ(trimmedRow(prompt, 3), std::string(14, ' ') + "Enter base RIN  <ENTER> IF 1 :");
+  EXPECT_EQ(testing::rowColours(prompt, 3), std::string(25, 'n') + "BBB");
+  // The generations prompt follows an empty line.
+  const ScreenModel& generations = backend_.keys.waits().at(1);
+  EXPECT_EQ(trimmedRow(generations, 4), "");
+  EXPECT_EQ(trimmedRow(generations, 5), std::string(14, ' ') + "Enter Number of Generations");
+  EXPECT_EQ(generations.column(), 15 + 28);
+}
+
+TEST_F(IndexBuilderTest, ARejectedBaseRinIsAskedAgainOnTheNextLine) {
+  addFourGenerations(db_);
+  const std::vector<std::string> rejected = {"0", "-1", "2.5", "abc", "11", "65536"};
+  std::vector<std::string> answers = rejected;
+  answers.push_back(" 3x");  // the number value 3
+  answers.push_back("2");
+  build(answers);
+  // The index of RIN 3 (married in family 2): his parents 5 and 6; 5's
+  // parents 9 and 10 lie beyond the two generations.
+  EXPECT_INDEX(index(), (std::vector<Expected>{{1, 3, 2}, {2, 5, 3}, {3, 6, 3}}));
+  // The screen at the first key of the generations answer.
+  std::size_t keysBefore = 0;
+  for (std::size_t i = 0; i + 1 < answers.size(); ++i) keysBefore += answers[i].size() + 1;
+  const ScreenModel& screen = backend_.keys.waits().at(keysBefore);
+  const std::string prompt = std::string(14, ' ') + "Enter base RIN  <ENTER> IF 1 : ";
+  for (std::size_t i = 0; i + 1 < answers.size(); ++i) {
+    int row = 3 + static_cast<int>(i);
+    EXPECT_EQ(trimmedRow(screen, row), prompt + answers[i]) << "row " << row;
+    EXPECT_EQ(testing::rowColours(screen, row), std::string(25, 'n') + "BBB") << "row " << row;
+  }
+  EXPECT_EQ(trimmedRow(screen, 10), "");
+  EXPECT_EQ(trimmedRow(screen, 11), std::string(14, ' ') + "Enter Number of Generations");
+}
+
+TEST_F(IndexBuilderTest, ShowsTheStandbyScreenWhileBuilding) {
+  addFourGenerations(db_);
+  build({"", "3"});
+  const ScreenModel& screen = console_.screen();
+  EXPECT_EQ(trimmedRow(screen, 1), std::string(29, ' ') + "***** STANDBY *****");
+  EXPECT_EQ(trimmedRow(screen, 2), "");
+  EXPECT_EQ(trimmedRow(screen, 3), std::string(32, ' ') + "Gathering Data");
+  EXPECT_EQ(screen.rowText(3).substr(32, 15), "Gathering Data ");
+  EXPECT_EQ(trimmedRow(screen, 6), "");  // fewer than ten records: no symbol
+  EXPECT_EQ(screen.row(), 4);
+  EXPECT_EQ(screen.column(), 1);
+  EXPECT_EQ(backend_.symbols, "");
+}
+
+// Holds the file size limit of the process at `bytes` and ignores the
+// signal that exceeding it raises, so that the write fails with EFBIG
+// like a full disk; both are restored afterwards.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*oldHandler_)(int);
+};
+
+TEST_F(IndexBuilderTest, AFullDiskFailsTheBuildAndLeavesOnlyWholeRecords) {
+  // Everyone's parents are 1 and 2: every number below the bound is filled,
+  // 2^15 - 1 records in all.
+  db_.addPerson(named("ADAM", 'M'));
+  db_.addPerson(named("EVE", 'F'));
+  Link parents = db_.marry(1, 2);
+  db_.setParents(1, parents);
+  db_.setParents(2, parents);
+  db_.write(dir_.path());
+  backend_.keys.push(Key::character(kEnterKey));
+  for (char ch : std::string("15\r")) backend_.keys.push(Key::character(ch == '\r' ? kEnterKey : ch));
+  const rlim_t limit = 100'000;  // not a multiple of 12
+  SessionContext context{console_, files_, printer_, errors_, settings_};
+  try {
+    FileSizeLimit full(limit);
+    buildIndex(context);
+    FAIL() << "the build went past the file size limit";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), error_code::kDiskFull);
+    EXPECT_EQ(failure.step(), step_number::kBuildWriteIndex);
+  }
+  std::vector<Expected> expected = {{1, 1, 1}};
+  for (int n = 2; n < (1 << 15); ++n) expected.push_back({static_cast<double>(n), static_cast<Rin>(n % 2 == 0 ? 1 : 2), parents});
+  std::string full = indexBytes(expected);
+  std::string written = index();
+  EXPECT_EQ(written.size() % 12, 0u) << written.size();
+  EXPECT_GE(written.size(), limit - 12);
+  EXPECT_LE(written.size(), limit);
+  EXPECT_TRUE(written == full.substr(0, written.size())) << describe(written);
+}
+
+}  // namespace
+}  // namespace trevol
