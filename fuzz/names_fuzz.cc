@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::TempDir dir;
   dir.write("name2.dat", pieces[1]);
   FileSystem files;
-  PafFiles paf(files, {.nameFile = dir.file("name2.dat")}, step_number::kSearchOpenNames);
+  PafFiles paf(files, {"", "", dir.file("name2.dat")}, step_number::kSearchOpenNames);
   readEveryLink(paf, pieces[0]);
   return 0;
 }

@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
 build="${FUZZ_BUILD:-build-fuzz}"
 jobs="${FUZZ_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+[ "$jobs" -gt 8 ] && jobs=8
 
 skip() {
   echo "fuzz: SKIPPED, $1"
