@@ -24,4 +24,14 @@ void ChartPrinter::send(std::string_view bytes) {
   errors_.sendToPrinter([&] { port_.write(bytes, step_); });
 }
 
+void writeToChartFile(ChartOutput& output, std::string_view line) {
+  if (output.diskOutput && output.chartFile) output.chartFile->writeLine(line);
+}
+
+void printCountedLine(ChartOutput& output, ChartPrinter& printer, std::string_view line) {
+  if (!output.printerOutput) return;
+  printer.writeLine(line);
+  ++output.printerLineCounter;
+}
+
 }  // namespace trevol

@@ -48,4 +48,10 @@ struct ChartOutput {
   int printerLineCounter = 0;
 };
 
+// The line to the chart file, when disk output is on.
+void writeToChartFile(ChartOutput& output, std::string_view line);
+// The line to the printer, when printer output is on, counted in the
+// printer line counter.
+void printCountedLine(ChartOutput& output, ChartPrinter& printer, std::string_view line);
+
 }  // namespace trevol

@@ -1,0 +1,53 @@
+#pragma once
+// The texts by which both charts show a person: the surname in capitals,
+// up to three given names with their separators, and the date and place of
+// birth, christening, death and burial.
+
+#include <array>
+#include <string>
+
+#include "paf/paf_files.h"
+#include "paf/records.h"
+
+namespace trevol {
+
+// The surname shown for a person whose surname is missing or unknown.
+inline constexpr const char* kUnknownSurname = "________";
+
+// One event: its date text (empty, or beginning with a space) and its four
+// place pieces. Piece 1 is level 1 as read; pieces 2 to 4 are ", " and the
+// level's text, or empty when that level is empty.
+struct EventTexts {
+  std::string date;
+  std::array<std::string, 4> place;
+
+  // The four pieces joined without separators.
+  std::string placeText() const { return place[0] + place[1] + place[2] + place[3]; }
+};
+
+struct PersonEntry {
+  std::string surname;
+  // ", " before the first given name present, " " before a later one, and
+  // ",, " before a third name that follows an absent second one.
+  std::string given1;
+  std::string given2;
+  std::string given3;
+  EventTexts birth;
+  // The christening and burial places are only read when their date is
+  // there; otherwise they stay empty.
+  EventTexts christening;
+  EventTexts death;
+  EventTexts burial;
+
+  // Surname and given names joined without separators: "MILLER, Anna Maria".
+  std::string nameText() const { return surname + given1 + given2 + given3; }
+};
+
+// The texts of a record the caller has already read. The name file must be
+// open.
+PersonEntry assemblePersonEntry(const PafFiles& paf, const IndividualRecord& record);
+// Reads the individual of the RIN and assembles its texts. The individual
+// and name files must be open.
+PersonEntry assemblePersonEntry(const PafFiles& paf, Rin rin);
+
+}  // namespace trevol
