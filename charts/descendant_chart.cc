@@ -1,14 +1,145 @@
 #include "charts/descendant_chart.h"
 
-#include "search/search_screen.h"
+#include <memory>
+
+#include "charts/descendant_output.h"
+#include "charts/descent_walk.h"
+#include "index/index_file.h"
+#include "paf/paf_files.h"
+#include "session/error_handler.h"
+#include "session/numbers.h"
 
 namespace trevol {
+namespace {
 
-// Stand-in until the descendant chart lands: a confirmed ancestor goes on
-// to the end-of-run menu.
+constexpr int kMessageColumn = 5;
+
+void closeEverything(SessionContext& context) {
+  context.files.closeAll();
+  context.printer.close();
+}
+
+Step reenterOrQuit(SessionContext& context) {
+  closeEverything(context);
+  Console& console = context.console;
+  console.endLine();
+  console.printAt(30, "<");
+  console.printBright("R");
+  console.print(">e-enter or <");
+  console.printBright("Q");
+  console.print(">uit ? ");
+  console.endLine();
+  return console.waitForChoice("RQ") == 'R' ? Step::MainMenu : Step::EndOfRunMenu;
+}
+
+void showStandby(Console& console) {
+  console.moveTo(10, 16);
+  console.print("               ***  STANDBY  ***              ");
+  console.endLine();
+}
+
+// The descendant chart's files: the three PAF files and the index, opened
+// afresh after the search closed everything.
+struct ChartFiles {
+  PafFiles paf;
+  IndexReader index;
+
+  explicit ChartFiles(SessionContext& context)
+      : paf(context.files,
+            PafFiles::Names{context.settings.individualFile, context.settings.familyFile,
+                            context.settings.nameFile},
+            step_number::kFinderOpenFiles),
+        index(context.files, context.settings.indexFile, step_number::kFinderOpenFiles) {}
+};
+
+// Charts every line the user asks for; returns where the run goes next.
+Step chartLines(SessionContext& context, ChartFiles& files, DescentLineFinder& finder,
+                const SelectedIndividual& ancestor, const SelectedIndividual& descendant) {
+  ChartOutput output;
+  ChartPrinter printer(context.printer, context.errors, step_number::kDescendantPrint);
+  for (;;) {
+    std::optional<Candidate> candidate = finder.selectNextCandidate(context.console);
+    if (!candidate) {
+      showNotFoundMessage(context.console, ancestor, descendant);
+      return reenterOrQuit(context);
+    }
+    chooseChartOutput(context, output, printer);
+    WalkEnd end = walkDescentLine(context, files.paf, files.index, output, printer,
+                                  DescentLineStart{candidate->ahnentafel, descendant.rin});
+    switch (end) {
+      case WalkEnd::BrokenOff:
+        return reenterOrQuit(context);
+      case WalkEnd::Finished:
+        break;
+    }
+    if (endDescendantLine(context, finder, output) == NextLine::EndOfRun) return Step::EndOfRunMenu;
+  }
+}
+
+}  // namespace
+
+void showNotFoundMessage(Console& console, const SelectedIndividual& ancestor,
+                         const SelectedIndividual& descendant) {
+  console.endLine();
+  console.printAt(kMessageColumn, "Either ");
+  console.printBright(descendant.displayName);
+  console.print(" or ");
+  console.printBright(ancestor.displayName);
+  console.endLine();
+  console.printAt(kMessageColumn, "is");
+  console.printBright(" not found in the index.");
+  console.endLine();
+  console.endLine();
+  console.printAt(kMessageColumn, "To be found as a descendant, both the descendant and the Ancestor ");
+  console.endLine();
+  console.printAt(kMessageColumn, "must be in the index.");
+  console.endLine();
+  console.endLine();
+  console.printAt(kMessageColumn, "To find the descent lines for ");
+  console.printBright(descendant.displayName);
+  console.print(" create a");
+  console.endLine();
+  console.printAt(kMessageColumn, "new index with " + descendant.displayName);
+  console.printBright(" (RIN " + printedNumber(descendant.rin) + ")");
+  console.print(" as the base rin.");
+  console.endLine();
+}
+
+NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, ChartOutput& output) {
+  if (!finder.hasFurtherLine()) {
+    closeEverything(context);
+    return NextLine::EndOfRun;
+  }
+  Console& console = context.console;
+  console.endLine();
+  console.endLine();
+  console.print("There is another line of descent.  Do you want to print it <Y/N> : ");
+  console.endLine();
+  if (console.waitForChoice("YN") == 'N') {
+    closeEverything(context);
+    return NextLine::EndOfRun;
+  }
+  if (output.chartFile) output.chartFile->close();
+  return NextLine::Another;
+}
+
 Step runDescendantChart(SessionContext& context) {
-  if (!selectIndividual(context, SearchRole::Ancestor)) return Step::ImmediateExit;
-  return Step::EndOfRunMenu;
+  std::optional<SelectedIndividual> ancestor = selectIndividual(context, SearchRole::Ancestor);
+  if (!ancestor) return Step::ImmediateExit;
+  context.console.clear();
+  std::optional<SelectedIndividual> descendant = selectIndividual(context, SearchRole::Descendant);
+  if (!descendant) return Step::ImmediateExit;
+
+  showStandby(context.console);
+  context.files.closeAll();
+  ChartFiles files(context);
+  DescentLineFinder finder(files.index, ancestor->rin, descendant->rin);
+  if (!finder.locateDescendant()) {
+    showNotFoundMessage(context.console, *ancestor, *descendant);
+    return reenterOrQuit(context);
+  }
+  finder.collectOccurrences(context.console);
+  return chartLines(context, files, finder, *ancestor, *descendant);
 }
 
 }  // namespace trevol

@@ -2,6 +2,11 @@
 // The descendant chart, from the choice of the ancestor to the last line of
 // descent.
 
+#include <string>
+
+#include "charts/chart_output.h"
+#include "charts/descent_line_finder.h"
+#include "search/search_screen.h"
 #include "session/context.h"
 #include "session/steps.h"
 
@@ -10,5 +15,18 @@ namespace trevol {
 // Returns Step::MainMenu (re-enter), Step::EndOfRunMenu or
 // Step::ImmediateExit (the search screen's quit).
 Step runDescendantChart(SessionContext& context);
+
+// The message for an ancestor and descendant that no line joins, from the
+// cursor on.
+void showNotFoundMessage(Console& console, const SelectedIndividual& ancestor,
+                         const SelectedIndividual& descendant);
+
+enum class NextLine { Another, EndOfRun };
+
+// After the relationship sentence: offers the next line of descent when a
+// remaining candidate leads to the descendant. Another: the line's chart
+// file is closed and the data files stay open. EndOfRun: every file is
+// closed.
+NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, ChartOutput& output);
 
 }  // namespace trevol

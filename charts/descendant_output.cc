@@ -1,0 +1,163 @@
+#include "charts/descendant_output.h"
+
+#include "charts/printer_codes.h"
+#include "lists/output_file_names.h"
+#include "lists/rin_lists.h"
+#include "session/steps.h"
+
+namespace trevol {
+namespace {
+
+constexpr int kDescendantLineWidth = 96;
+constexpr int kTitleCentre = 45;
+
+void prepareRinList(SessionContext& context) {
+  switch (context.settings.listKind) {
+    case ListKind::DescendantList:
+      // The announced file is still empty for the first line, so it is
+      // picked again; every further line gets the next free number.
+      context.settings.listFileName = pickOutputFileName(context.files, context.settings.pafDirectory,
+                                                         "DECLST", step_number::kChartOutputListName);
+      return;
+    case ListKind::Focus:
+      createFocusFile(context);
+      return;
+    case ListKind::None:
+    case ListKind::AhnentafelList:
+      return;
+  }
+}
+
+enum class Destination { Disk, Printer, Both, Neither };
+
+Destination askDestination(Console& console) {
+  console.endLine();
+  console.printAt(7, "Send output to <");
+  console.printBright("D");
+  console.print(">isk file, <");
+  console.printBright("P");
+  console.print(">rinter, <");
+  console.printBright("B");
+  console.print("oth, or <");
+  console.printBright("N");
+  console.print(">either ? ");
+  switch (console.waitForChoice("DPBN")) {
+    case 'D':
+      return Destination::Disk;
+    case 'P':
+      return Destination::Printer;
+    case 'B':
+      return Destination::Both;
+    default:
+      return Destination::Neither;
+  }
+}
+
+void openChartFile(SessionContext& context, ChartOutput& output) {
+  output.chartFileName = pickOutputFileName(context.files, context.settings.pafDirectory, "DESDAT",
+                                            step_number::kChartOutputFile);
+  Console& console = context.console;
+  console.endLine();
+  console.printAt(15, "Disk File will be ");
+  console.printBright(output.chartFileName);
+  console.endLine();
+  output.chartFile = context.files.openTextFile(output.chartFileName, TextMode::Create,
+                                                step_number::kDescendantWriteFile);
+}
+
+PrinterType askPrinterType(Console& console) {
+  console.endLine();
+  console.printAt(15, "Is your Printer: <");
+  console.printBright("D");
+  console.print(">ot Matrix or <");
+  console.printBright("L");
+  console.print(">aser ?");
+  return console.waitForChoice("DL") == 'D' ? PrinterType::DotMatrix : PrinterType::Laser;
+}
+
+std::string askTitleLine(Console& console) {
+  console.endLine();
+  console.endLine();
+  console.printAt(15, "Enter Title of Chart : ");
+  return centredTitleLine(console.readLine());
+}
+
+void writeFileHead(ChartOutput& output) {
+  TextFile& file = *output.chartFile;
+  switch (output.printerType) {
+    case PrinterType::Laser:
+      file.print(printer_codes::kLaserFont12Pitch);
+      file.print(printer_codes::kLaserLeftMarginFive);
+      break;
+    case PrinterType::DotMatrix:
+      file.print(printer_codes::kDotTwelvePitch);
+      file.print(printer_codes::kDotSixthInchSpacing);
+      break;
+    case PrinterType::None:
+      break;
+  }
+  file.writeLine(output.titleLine);
+  file.writeLine(" ");
+}
+
+void sendPrinterSetUp(PrinterType type, ChartPrinter& printer) {
+  switch (type) {
+    case PrinterType::DotMatrix:
+      printer.sendControl(printer_codes::kDotTwelvePitch);
+      printer.sendControl(printer_codes::kDotSixthInchSpacing);
+      printer.sendControl(printer_codes::kDotLeftMarginTen);
+      return;
+    case PrinterType::Laser:
+      printer.sendControl(printer_codes::kLaserReset);
+      printer.sendControl(printer_codes::kLaserTopMarginZero);
+      printer.sendControl(printer_codes::kLaserFont12Pitch);
+      printer.sendControl(printer_codes::kLaserLeftMarginFive);
+      printer.sendControl(printer_codes::kLaserSixLinesPerInch);
+      return;
+    case PrinterType::None:
+      return;
+  }
+}
+
+void startPrinter(Console& console, ChartOutput& output, ChartPrinter& printer) {
+  console.endLine();
+  console.printAt(15, "Press any key when printer is ready ");
+  console.waitAnyKey();
+  printer.setLineWidth(kDescendantLineWidth);
+  sendPrinterSetUp(output.printerType, printer);
+  printer.emptyLine();
+  printer.emptyLine();
+  printer.writeLine(output.titleLine);
+  printer.emptyLine();
+  output.printerLineCounter = 5;
+}
+
+}  // namespace
+
+std::string centredTitleLine(const std::string& title) {
+  long lead = kTitleCentre - static_cast<long>(title.size() / 2);
+  if (lead < 0) lead = 0;
+  return std::string(static_cast<std::size_t>(lead), ' ') + title;
+}
+
+void chooseChartOutput(SessionContext& context, ChartOutput& output, ChartPrinter& printer) {
+  Console& console = context.console;
+  prepareRinList(context);
+
+  if (output.chartFile) output.chartFile->close();
+  output = ChartOutput{};
+  Destination destination = askDestination(console);
+  output.diskOutput = destination == Destination::Disk || destination == Destination::Both;
+  output.printerOutput = destination == Destination::Printer || destination == Destination::Both;
+
+  if (destination != Destination::Neither) {
+    if (output.diskOutput) openChartFile(context, output);
+    if (output.printerOutput) output.printerType = askPrinterType(console);
+    output.titleLine = askTitleLine(console);
+    if (output.diskOutput) writeFileHead(output);
+    if (output.printerOutput) startPrinter(console, output, printer);
+  }
+  console.clear();
+}
+
+}  // namespace trevol

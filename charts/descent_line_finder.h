@@ -1,0 +1,72 @@
+#pragma once
+// Finds the lines of descent from an ancestor to a descendant in the
+// Ahnentafel index. Every occurrence of the ancestor in the index is a
+// candidate; a candidate leads to the descendant when its number halves
+// down to the descendant's number. Lines are offered in ascending order of
+// the ancestor's numbers.
+//
+// Nothing grows with the index: the finder keeps the position of the line
+// being charted and of the next candidate that leads, and looks for the
+// following one by reading on upwards from there. Since the index is in
+// ascending Ahnentafel order, the candidates come in ascending order too.
+
+#include <cstdint>
+#include <optional>
+
+#include "index/index_file.h"
+#include "paf/records.h"
+#include "platform/console.h"
+
+namespace trevol {
+
+// True when halving the ancestor's number leads to the descendant's.
+bool leadsTo(double ancestorNumber, double descendantNumber);
+
+struct Candidate {
+  std::int64_t position = 0;
+  double ahnentafel = 0;
+};
+
+class DescentLineFinder {
+ public:
+  DescentLineFinder(const IndexReader& index, Rin ancestor, Rin descendant)
+      : index_(index), ancestor_(ancestor), descendant_(descendant) {}
+
+  // The number of the descendant's first record from position 1 upwards;
+  // nothing when the descendant is not in the index.
+  std::optional<double> locateDescendant();
+
+  // The collection pass over the whole index, from the last record down to
+  // the first: shows the header at row 8 and the running count of the
+  // ancestor's occurrences in it. Needs the descendant located.
+  void collectOccurrences(Console& console);
+  std::int64_t occurrenceCount() const { return occurrences_; }
+
+  // The next candidate that leads to the descendant, passing over those
+  // that do not; nothing when none is left. When no candidate at all leads
+  // there although the ancestor occurs, the header is shown again with its
+  // gap blank.
+  std::optional<Candidate> selectNextCandidate(Console& console);
+  // Whether a candidate after the one selected last leads to the
+  // descendant.
+  bool hasFurtherLine();
+
+ private:
+  std::optional<Candidate> findLeadingFrom(std::int64_t position) const;
+
+  const IndexReader& index_;
+  Rin ancestor_;
+  Rin descendant_;
+  double descendantNumber_ = 0;
+  std::int64_t occurrences_ = 0;
+  // The lowest leading candidate, found by the collection pass.
+  std::optional<Candidate> first_;
+  std::optional<Candidate> selected_;
+  // The candidate after the selected one, once looked for.
+  std::optional<std::optional<Candidate>> following_;
+};
+
+// The header of the collection pass, gap blank: "I have located       descent lines."
+void showLocatedHeader(Console& console);
+
+}  // namespace trevol

@@ -1,0 +1,260 @@
+#include "charts/descent_walk.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "charts/person_entry.h"
+#include "charts/printer_codes.h"
+#include "charts/relationship.h"
+#include "lists/rin_lists.h"
+#include "paf/dates.h"
+#include "paf/names.h"
+#include "session/numbers.h"
+
+namespace trevol {
+namespace {
+
+constexpr int kPageBreakAfter = 52;
+constexpr int kLinesAfterPageBreak = 4;
+constexpr int kScreenPlaceColumn = 38;
+constexpr std::size_t kEventPlaceOffset = 40;
+
+enum class EntryKind { Main, Spouse };
+
+// The marriage of the latest main entry's family.
+struct HeldMarriage {
+  std::string date;
+  std::array<std::string, 4> place;
+};
+
+std::string withoutLeadingSeparators(const std::string& given) {
+  std::size_t start = given.find_first_not_of(", ");
+  return start == std::string::npos ? std::string() : given.substr(start);
+}
+
+// Piece 2 only with level 1, piece 3 only with level 1, piece 4 only with
+// piece 3: a marriage place without its first level is shown empty.
+std::string marriagePlaceText(const std::array<std::string, 4>& p) {
+  std::string second = !p[0].empty() && !p[1].empty() ? ", " + p[1] : "";
+  std::string third = !p[2].empty() && (!second.empty() || !p[0].empty()) ? ", " + p[2] : "";
+  std::string fourth = !third.empty() && !p[3].empty() ? ", " + p[3] : "";
+  return p[0] + second + third + fourth;
+}
+
+class DescentWalk {
+ public:
+  DescentWalk(SessionContext& context, const PafFiles& paf, const IndexReader& index, ChartOutput& output,
+              ChartPrinter& printer, const DescentLineStart& start)
+      : context_(context),
+        console_(context.console),
+        paf_(paf),
+        index_(index),
+        output_(output),
+        printer_(printer),
+        descendantRin_(start.descendantRin),
+        position_(index.recordCount()),
+        target_(start.ancestorNumber) {}
+
+  WalkEnd run();
+
+ private:
+  enum class After { Continue, Finished };
+
+  After produceMainEntry(const IndexRecord& record);
+  After produceSpouseEntry(Rin rin);
+  void writeEntry(Rin rin, EntryKind kind, const IndividualRecord& person);
+  void writeNameLines(Rin rin, EntryKind kind, const std::string& namePart);
+  void writeEventLine(const char* label, const std::string& date, const std::string& place);
+  void saveRin(Rin rin);
+  void holdMarriage(const FamilyRecord& family);
+  After advance();
+  void writeChartLine(const std::string& line);
+
+  SessionContext& context_;
+  Console& console_;
+  const PafFiles& paf_;
+  const IndexReader& index_;
+  ChartOutput& output_;
+  ChartPrinter& printer_;
+  Rin descendantRin_;
+
+  std::int64_t position_;
+  double target_;
+  int generation_ = 1;
+  int indent_ = 8;
+  Rin latestMainRin_ = 0;
+  // Every line starts with an empty held marriage, so that no line depends
+  // on the one before it.
+  HeldMarriage marriage_;
+  RelationshipLine relationship_;
+};
+
+WalkEnd DescentWalk::run() {
+  while (position_ >= 1) {
+    IndexRecord record = index_.read(position_);
+    if (record.ahnentafel == target_ && produceMainEntry(record) == After::Finished) {
+      writeRelationshipSentence(console_, output_, printer_, relationship_);
+      return WalkEnd::Finished;
+    }
+    --position_;
+  }
+  return WalkEnd::BrokenOff;
+}
+
+DescentWalk::After DescentWalk::produceMainEntry(const IndexRecord& record) {
+  IndividualRecord person = paf_.individual(record.rin);
+  writeEntry(record.rin, EntryKind::Main, person);
+
+  // A family link of 0 reads no family: the held marriage stays, and no
+  // spouse is named.
+  FamilyRecord family;
+  if (record.family > 0) {
+    family = paf_.family(record.family);
+    holdMarriage(family);
+  }
+  latestMainRin_ = record.rin;
+  if (target_ == 1 && record.family == 0) return After::Finished;
+
+  Sex sex = sexOf(person.sex());
+  Rin spouse = 0;
+  switch (sex) {
+    case Sex::Male:
+      spouse = family.wife();
+      break;
+    case Sex::Female:
+      spouse = family.husband();
+      break;
+    case Sex::Neither:
+      // A person of neither sex has no spouse entry.
+      break;
+  }
+  if (spouse == 0) return advance();
+  // The base individual's spouse is not in the index: shown at once.
+  if (target_ == 1) return produceSpouseEntry(spouse);
+  // The other parent has the neighbouring number: the wife comes right
+  // after her husband, the husband right before his wife. The search
+  // resumes one position above the current person.
+  target_ += sex == Sex::Male ? 1 : -1;
+  position_ += 1;
+  for (; position_ >= 1; --position_) {
+    IndexRecord other = index_.read(position_);
+    if (other.ahnentafel == target_) return produceSpouseEntry(other.rin);
+  }
+  return After::Continue;
+}
+
+DescentWalk::After DescentWalk::produceSpouseEntry(Rin rin) {
+  writeEntry(rin, EntryKind::Spouse, paf_.individual(rin));
+  return advance();
+}
+
+void DescentWalk::writeEntry(Rin rin, EntryKind kind, const IndividualRecord& person) {
+  PersonEntry entry = assemblePersonEntry(paf_, person);
+  std::string names = withoutLeadingSeparators(entry.given1) + " " + withoutLeadingSeparators(entry.given2) +
+                      " " + withoutLeadingSeparators(entry.given3) + " " + entry.surname;
+  std::string rinText = context_.settings.printRins ? "  (" + digitsText(rin) + ")" : "";
+  writeNameLines(rin, kind, names + rinText);
+
+  if (kind == EntryKind::Main) {
+    if (generation_ == 1) {
+      relationship_.ancestorName = names;
+      relationship_.ancestorSex = sexOf(person.sex());
+    }
+    relationship_.descendantName = names;
+    relationship_.generations = generation_;
+  }
+
+  if (!entry.birth.date.empty()) {
+    writeEventLine("Born:", entry.birth.date, entry.birth.placeText());
+  } else if (!entry.christening.date.empty()) {
+    writeEventLine("Chri:", entry.christening.date, entry.christening.placeText());
+  }
+  if (!entry.death.date.empty()) {
+    writeEventLine("Died:", entry.death.date, entry.death.placeText());
+  } else if (!entry.burial.date.empty()) {
+    writeEventLine("Buri:", entry.burial.date, entry.burial.placeText());
+  }
+
+  if (marriage_.date.empty()) return;
+  if (kind == EntryKind::Spouse) writeEventLine("Marr:", marriage_.date, marriagePlaceText(marriage_.place));
+  writeChartLine("");
+}
+
+void DescentWalk::writeNameLines(Rin rin, EntryKind kind, const std::string& namePart) {
+  console_.endLine();
+  std::string fileLine;
+  switch (kind) {
+    case EntryKind::Spouse:
+      console_.printAt(indent_ - 2, "Spouse: " + namePart);
+      // The ancestor's spouse line begins with a carriage return.
+      fileLine = (generation_ == 1 ? "\r" : "") + std::string(static_cast<std::size_t>(indent_ + 1), ' ') +
+                 "Spouse:  " + namePart;
+      break;
+    case EntryKind::Main:
+      console_.print(printedNumber(generation_) + "> ");
+      console_.printBright(namePart);
+      fileLine = "     " + digitsText(generation_) + "> " + namePart;
+      break;
+  }
+  console_.endLine();
+  saveRin(rin);
+  writeChartLine(fileLine);
+}
+
+void DescentWalk::writeEventLine(const char* label, const std::string& date, const std::string& place) {
+  console_.printAt(indent_, label + date);
+  console_.printAt(kScreenPlaceColumn, place);
+  console_.endLine();
+  std::string line = std::string(static_cast<std::size_t>(3 + indent_), ' ') + label + date;
+  if (line.size() < kEventPlaceOffset) line.append(kEventPlaceOffset - line.size(), ' ');
+  writeChartLine(line + place);
+}
+
+void DescentWalk::saveRin(Rin rin) {
+  if (!context_.settings.saveRins) return;
+  switch (context_.settings.listKind) {
+    case ListKind::DescendantList:
+      appendRinToList(context_.files, context_.settings.listFileName, rin);
+      return;
+    case ListKind::Focus:
+      markFocusRin(context_.files, context_.settings.listFileName, rin);
+      return;
+    case ListKind::None:
+    case ListKind::AhnentafelList:
+      return;
+  }
+}
+
+void DescentWalk::holdMarriage(const FamilyRecord& family) {
+  marriage_.date = decodePafDate(family.marriageDate());
+  PlaceLinks links = family.marriagePlace();
+  for (std::size_t level = 0; level < links.size(); ++level) marriage_.place[level] = readNameText(paf_, links[level]);
+}
+
+DescentWalk::After DescentWalk::advance() {
+  if (latestMainRin_ == descendantRin_ || target_ == 1) return After::Finished;
+  if (output_.printerOutput && output_.printerLineCounter > kPageBreakAfter) {
+    printer_.writeLine(printer_codes::kFormFeed);
+    for (int i = 0; i < kLinesAfterPageBreak; ++i) printer_.emptyLine();
+    output_.printerLineCounter = kLinesAfterPageBreak;
+  }
+  target_ = std::floor(target_ / 2);
+  ++generation_;
+  if (generation_ > 9) indent_ = 9;
+  return After::Continue;
+}
+
+void DescentWalk::writeChartLine(const std::string& line) {
+  writeToChartFile(output_, line);
+  printCountedLine(output_, printer_, line);
+}
+
+}  // namespace
+
+WalkEnd walkDescentLine(SessionContext& context, const PafFiles& paf, const IndexReader& index,
+                        ChartOutput& output, ChartPrinter& printer, const DescentLineStart& start) {
+  return DescentWalk(context, paf, index, output, printer, start).run();
+}
+
+}  // namespace trevol

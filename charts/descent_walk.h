@@ -1,0 +1,29 @@
+#pragma once
+// The body of a descendant chart: the walk down the index from the
+// ancestor's occurrence to the descendant, one entry for each person of the
+// line and one for that person's spouse, on the screen, the chart file and
+// the printer, with printer page breaks between generations. A finished
+// line ends with the relationship sentence.
+
+#include "charts/chart_output.h"
+#include "index/index_file.h"
+#include "paf/paf_files.h"
+#include "session/context.h"
+
+namespace trevol {
+
+enum class WalkEnd { Finished, BrokenOff };
+
+struct DescentLineStart {
+  // The occurrence of the ancestor that starts the line.
+  double ancestorNumber = 0;
+  Rin descendantRin = 0;
+};
+
+// Walks one line of descent. Finished: the relationship sentence has been
+// written. BrokenOff: a person of the line was not found in the index;
+// what was written stays and no sentence follows.
+WalkEnd walkDescentLine(SessionContext& context, const PafFiles& paf, const IndexReader& index,
+                        ChartOutput& output, ChartPrinter& printer, const DescentLineStart& start);
+
+}  // namespace trevol
