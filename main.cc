@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string_view>
 
 #include "platform/console.h"
@@ -40,9 +41,9 @@ void printUsage(std::FILE* out) {
                trevol::kPrinterVariable, trevol::kDefaultPrinterDevice);
 }
 
-// Returns the exit status for the arguments, or -1 when the program runs.
-int handleArguments(int argc, char** argv) {
-  if (argc == 1) return -1;
+// The exit status for the arguments, or nothing when the program runs.
+std::optional<int> handleArguments(int argc, char** argv) {
+  if (argc == 1) return std::nullopt;
   std::string_view argument = argv[1];
   if (argc == 2 && argument == "--help") {
     printUsage(stdout);
@@ -99,8 +100,7 @@ int runProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int status = handleArguments(argc, argv);
-  if (status >= 0) return status;
+  if (std::optional<int> status = handleArguments(argc, argv)) return *status;
   try {
     return runProgram();
   } catch (const trevol::TerminalUnusable& unusable) {
