@@ -22,9 +22,13 @@ std::vector<std::string_view> splitInput(std::span<const std::uint8_t> input, st
   return pieces;
 }
 
-void writeDatabase(const testing::TempDir& dir, const std::vector<std::string_view>& pieces) {
+void writeDatabase(const std::string& directory, const std::vector<std::string_view>& pieces) {
   std::size_t files = std::min(pieces.size(), kDatabaseFiles.size());
-  for (std::size_t i = 0; i < files; ++i) dir.write(kDatabaseFiles[i], pieces[i]);
+  for (std::size_t i = 0; i < files; ++i) {
+    std::ofstream out(directory + "/" + std::string(kDatabaseFiles[i]), std::ios::binary | std::ios::trunc);
+    out.write(pieces[i].data(), static_cast<std::streamsize>(pieces[i].size()));
+    if (!out) violated("cannot write " + std::string(kDatabaseFiles[i]));
+  }
 }
 
 std::map<std::string, std::string> directoryContents(const std::string& directory) {

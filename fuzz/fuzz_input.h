@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "testing/temp_dir.h"
 
 namespace trevol::fuzz {
 
@@ -28,9 +27,10 @@ inline constexpr std::array<std::string_view, 4> kDatabaseFiles = {"indiv2.dat",
 // last one takes the rest of the input, separators included.
 std::vector<std::string_view> splitInput(std::span<const std::uint8_t> input, std::size_t count);
 
-// Writes piece i as the database file i; a file with no piece is not
-// written at all (a missing file), an empty piece gives an empty file.
-void writeDatabase(const testing::TempDir& dir, const std::vector<std::string_view>& pieces);
+// Writes piece i as the database file i into the directory; a file with no
+// piece is not written at all (a missing file), an empty piece gives an
+// empty file.
+void writeDatabase(const std::string& directory, const std::vector<std::string_view>& pieces);
 
 // Every regular file of the directory (not below it) with its bytes.
 std::map<std::string, std::string> directoryContents(const std::string& directory);

@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_input.h"
 #include "index/index_file.h"
 #include "session/steps.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "paf/names.h"
 #include "paf/paf_files.h"
 #include "session/steps.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "paf/names.h"
 #include "paf/paf_files.h"
 #include "session/steps.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void readDatabase(const PafFiles& paf) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string_view> pieces = fuzz::splitInput({data, size}, 3);
   testing::TempDir dir;
-  fuzz::writeDatabase(dir, pieces);
+  fuzz::writeDatabase(dir.path(), pieces);
   std::map<std::string, std::string> before = fuzz::directoryContents(dir.path());
   FileSystem files;
   attempt([&] {
