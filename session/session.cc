@@ -1,13 +1,313 @@
-// Stand-in until the session flow lands.
 #include "session/session.h"
 
-namespace trevol {
+#include "charts/ahnentafel_chart.h"
+#include "charts/descendant_chart.h"
+#include "index/index_builder.h"
+#include "lists/output_file_names.h"
+#include "index/index_file.h"
+#include "session/error_handler.h"
+#include "session/steps.h"
 
-ProgramExit runSession(SessionContext& context) {
-  context.console.print("TREVOL");
-  context.console.endLine();
-  context.console.waitAnyKey();
-  return ProgramExit{0, ProgramExit::Screen::Keep};
+namespace trevol {
+namespace {
+
+constexpr int kPromptColumn = 15;
+constexpr int kQuestionColumn = 13;
+constexpr int kEndMenuColumn = 17;
+constexpr int kTerminationColumn = 20;
+
+// Every screen of the session is a member function that returns the step
+// that follows.
+class Session {
+ public:
+  Session(SessionContext& context, const SessionParts& parts)
+      : context_(context), parts_(parts), console_(context.console), settings_(context.settings) {}
+
+  // Runs steps until one of them ends the program by throwing ProgramExit.
+  [[noreturn]] void run() {
+    Step step = Step::Startup;
+    for (;;) {
+      try {
+        step = perform(step);
+      } catch (const Failure& failure) {
+        // After Retry on a printer fault that reached this level the chart
+        // cannot go on where it stopped; the handler's answer says where the
+        // session goes instead.
+        step = context_.errors.handle(failure);
+      }
+    }
+  }
+
+ private:
+  Step perform(Step step) {
+    switch (step) {
+      case Step::Startup: return startup();
+      case Step::NewDatabase: return newDatabase();
+      case Step::DirectoryPrompt: return directoryPrompt();
+      case Step::DataFileCheck: return dataFileCheck();
+      case Step::DataNotFound: return dataNotFound();
+      case Step::DataNotFoundKeys: return dataNotFoundKeys();
+      case Step::IndexCheck: return indexCheck();
+      case Step::IndexBuild: return indexBuild();
+      case Step::MainMenu: return mainMenu();
+      case Step::DescendantChart: return parts_.descendantChart(context_);
+      case Step::AhnentafelChart: return parts_.ahnentafelChart(context_);
+      case Step::EndOfRunMenu: return endOfRunMenu();
+      case Step::UserTermination: return userTermination();
+      case Step::KeepOrErase: return keepOrErase();
+      case Step::End: return endProgram();
+      case Step::ImmediateExit: return endProgram();
+    }
+    return Step::End;
+  }
+
+  Step startup() {
+    console_.clear();
+    closeAll();
+    console_.printAt(35, "TREVOL.EXE");
+    console_.endLine();
+    console_.printAt(28, "Version 3.3b, 10 Jun 1996");
+    console_.endLine();
+    console_.printAt(16, "The TREVOL project: PAF charts for genealogists");
+    console_.endLine();
+    return Step::NewDatabase;
+  }
+
+  Step newDatabase() {
+    for (int i = 0; i < 3; ++i) console_.endLine();
+    settings_.pafDirectory.clear();
+    return Step::DirectoryPrompt;
+  }
+
+  Step directoryPrompt() {
+    console_.printAt(kPromptColumn, "Enter ");
+    console_.printBright("drive:\\path");
+    console_.print(" of ");
+    console_.printBright("PAF");
+    console_.print(" data files ?  ");
+    std::string directory = console_.readLine();
+    if (directory.empty() || directory.back() != kDirectorySeparator) directory += kDirectorySeparator;
+    settings_.pafDirectory = directory;
+    settings_.individualFile = directory + "indiv2.dat";
+    return Step::DataFileCheck;
+  }
+
+  // The individual file is only looked at, never opened for writing: a
+  // missing file is not created and an empty one the user has stays. The
+  // descendant chart starts every line of descent from a clean state of its
+  // own, so there is no chart state to reset here.
+  Step dataFileCheck() {
+    std::optional<std::uint64_t> length =
+        context_.files.fileLength(settings_.individualFile, step_number::kDataFileCheck);
+    return length.value_or(0) > 0 ? Step::IndexCheck : Step::DataNotFound;
+  }
+
+  Step dataNotFound() {
+    console_.endLine();
+    console_.moveToColumn(kPromptColumn);
+    console_.printBright("PAF ");
+    console_.print("data not found in ");
+    console_.printBright(settings_.pafDirectory);
+    console_.endLine();
+    console_.endLine();
+    printReenterOrQuit();
+    return Step::DataNotFoundKeys;
+  }
+
+  void printReenterOrQuit() {
+    console_.printAt(kPromptColumn, "Press <");
+    console_.printBright("R");
+    console_.print(">e-enter or <");
+    console_.printBright("Q");
+    console_.print(">uit");
+    console_.endLine();
+  }
+
+  Step dataNotFoundKeys() {
+    return console_.waitForChoice("RQ") == 'R' ? Step::DirectoryPrompt : Step::UserTermination;
+  }
+
+  Step indexCheck() {
+    settings_.indexFile = settings_.pafDirectory + "trevol.idx";
+    std::optional<std::uint64_t> length =
+        context_.files.fileLength(settings_.indexFile, step_number::kIndexCheck);
+    if (!length) return Step::IndexBuild;
+    if (*length == 0) {
+      context_.files.remove(settings_.indexFile, step_number::kIndexCheck);
+      return Step::IndexBuild;
+    }
+    console_.endLine();
+    console_.printAt(kPromptColumn, "There is an existing index file for ");
+    const std::string& directory = settings_.pafDirectory;
+    console_.printBright(std::string_view(directory).substr(0, directory.size() - 1));
+    console_.endLine();
+    console_.endLine();
+    console_.printAt(kPromptColumn, "Use <");
+    console_.printBright("E");
+    console_.print(">xisting Index file or <");
+    console_.printBright("C");
+    console_.print(">reate a new one ?");
+    return console_.waitForChoice("EC") == 'E' ? Step::MainMenu : Step::IndexBuild;
+  }
+
+  Step indexBuild() {
+    parts_.buildIndex(context_);
+    return Step::MainMenu;
+  }
+
+  Step mainMenu() {
+    console_.clear();
+    settings_.nameFile = settings_.pafDirectory + "name2.dat";
+    settings_.familyFile = settings_.pafDirectory + "marr2.dat";
+    reopenIndex();
+
+    console_.printAt(kPromptColumn, "<");
+    console_.printBright("D");
+    console_.print(">escendant chart or <");
+    console_.printBright("A");
+    console_.print(">hnentafel or <Q>uit ? ");
+    console_.endLine();
+    switch (console_.waitForChoice("DAQ")) {
+      case 'D': settings_.chartKind = ChartKind::Descendant; break;
+      case 'A': settings_.chartKind = ChartKind::Ahnentafel; break;
+      default: return Step::ImmediateExit;
+    }
+
+    console_.endLine();
+    settings_.printRins = askYesNo("Do you want to print RIN numbers on the chart [");
+    console_.endLine();
+    settings_.saveRins = askYesNo("Do you want to save RIN numbers to disk file [");
+    settings_.listKind = ListKind::None;
+    settings_.listFileName.clear();
+    if (settings_.saveRins) chooseListKind();
+    return settings_.chartKind == ChartKind::Descendant ? startDescendantChart()
+                                                        : Step::AhnentafelChart;
+  }
+
+  // The charts open the files they read themselves; here the index is
+  // closed with everything else a chart may have left open and opened again,
+  // so that an index that cannot be read is reported before any chart
+  // starts.
+  void reopenIndex() {
+    closeAll();
+    context_.files
+        .openRecordFile(settings_.indexFile, kIndexRecordLength, Access::ReadOnly,
+                        step_number::kMainMenuIndex)
+        ->close();
+  }
+
+  bool askYesNo(std::string_view question) {
+    console_.printAt(kQuestionColumn, question);
+    console_.printBright("Y");
+    console_.print("/N] ? ");
+    return console_.waitForChoice("YN") == 'Y';
+  }
+
+  void chooseListKind() {
+    console_.printAt(kQuestionColumn, "Do you want a <");
+    console_.printBright("T");
+    console_.print(">ext or a <");
+    console_.printBright("F");
+    console_.print(">ocus file ? ");
+    console_.endLine();
+    if (console_.waitForChoice("TF") == 'F') {
+      settings_.listKind = ListKind::Focus;
+      return;
+    }
+    bool descendant = settings_.chartKind == ChartKind::Descendant;
+    settings_.listKind = descendant ? ListKind::DescendantList : ListKind::AhnentafelList;
+    settings_.listFileName = pickOutputFileName(context_.files, settings_.pafDirectory,
+                                                descendant ? "DECLST" : "AHNLST",
+                                                step_number::kMainMenuListName);
+    console_.endLine();
+    console_.printAt(kQuestionColumn, "Your RIN list will be save in ");
+    console_.printBright(settings_.listFileName);
+    console_.endLine();
+    console_.printAt(kQuestionColumn, "Press any key to continue ...");
+    console_.readLine();
+  }
+
+  Step startDescendantChart() {
+    console_.clear();
+    return Step::DescendantChart;
+  }
+
+  Step endOfRunMenu() {
+    console_.endLine();
+    console_.endLine();
+    console_.printAt(kEndMenuColumn, "Do you wish :   ");
+    console_.endLine();
+    console_.printAt(kEndMenuColumn, "<");
+    console_.printBright("N");
+    console_.print(">ew Data Base    <");
+    console_.printBright("S");
+    console_.print(">ame Data Base  or   <");
+    console_.printBright("Q");
+    console_.print(">uit");
+    console_.endLine();
+    char choice = console_.waitForChoice("NSQ");
+    console_.clear();
+    switch (choice) {
+      case 'N': return Step::NewDatabase;
+      case 'S': return Step::DataFileCheck;
+      default: return Step::KeepOrErase;
+    }
+  }
+
+  Step userTermination() {
+    console_.endLine();
+    console_.printAt(kTerminationColumn, "User Terminated.......");
+    console_.endLine();
+    return Step::KeepOrErase;
+  }
+
+  // Erases the index file last named in the run, also when the user quits
+  // from a later directory that had no data.
+  Step keepOrErase() {
+    console_.endLine();
+    console_.printAt(kEndMenuColumn, "Do you want to <");
+    console_.printBright("K");
+    console_.print(">eep or <");
+    console_.printBright("E");
+    console_.print(">rase the index file ?");
+    console_.endLine();
+    if (console_.waitForChoice("KE") == 'E' && !settings_.indexFile.empty()) {
+      closeAll();
+      context_.files.remove(settings_.indexFile, step_number::kKeepOrErase);
+    }
+    return Step::End;
+  }
+
+  [[noreturn]] Step endProgram() { throw ProgramExit{0, ProgramExit::Screen::Clear}; }
+
+  void closeAll() {
+    context_.files.closeAll();
+    context_.printer.close();
+  }
+
+  SessionContext& context_;
+  const SessionParts& parts_;
+  Console& console_;
+  RunSettings& settings_;
+};
+
+}  // namespace
+
+SessionParts SessionParts::program() {
+  return SessionParts{trevol::buildIndex, runDescendantChart, runAhnentafelChart};
+}
+
+ProgramExit runSession(SessionContext& context) { return runSession(context, SessionParts::program()); }
+
+ProgramExit runSession(SessionContext& context, const SessionParts& parts) {
+  try {
+    Session(context, parts).run();
+  } catch (const ProgramExit& exit) {
+    context.files.closeAll();
+    context.printer.close();
+    if (exit.screen == ProgramExit::Screen::Clear) context.console.clear();
+    return exit;
+  }
 }
 
 }  // namespace trevol

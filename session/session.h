@@ -1,12 +1,33 @@
 #pragma once
-// The session: from the start-up banner to the end of the program.
+// The session: the top level of the program, from the banner to the end.
+// It owns the screens between the charts and hands every failure that ends
+// a step to the one error handler.
+
+#include <functional>
 
 #include "session/context.h"
 #include "session/program_exit.h"
+#include "session/steps.h"
 
 namespace trevol {
 
-// Runs the whole session; returns how the program ends.
+// Runs the session until the program ends and returns how it ends (status
+// and whether the screen is cleared). Every file is closed and the printer
+// released before it returns; a screen to be cleared is already cleared on
+// the console.
 ProgramExit runSession(SessionContext& context);
+
+// The parts of the program the session hands control to: the index builder
+// and the two charts. The program runs the real ones; a test of the session
+// alone may put in its own.
+struct SessionParts {
+  std::function<void(SessionContext&)> buildIndex;
+  std::function<Step(SessionContext&)> descendantChart;
+  std::function<Step(SessionContext&)> ahnentafelChart;
+
+  static SessionParts program();
+};
+
+ProgramExit runSession(SessionContext& context, const SessionParts& parts);
 
 }  // namespace trevol

@@ -1,0 +1,64 @@
+// Text files: CR LF line ends and the column rule counted in the line being
+// written.
+
+#include <gtest/gtest.h>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "testing/temp_dir.h"
+
+namespace trevol {
+namespace {
+
+TEST(TextFileColumns, MoveToColumnPadsDoesNothingAtTheColumnAndStartsANewLineWhenBeyond) {
+  testing::TempDir dir;
+  FileSystem files;
+  auto file = files.openTextFile(dir.file("CHART00.DAT"), TextMode::Create, 540);
+  file->print("ab");
+  file->moveToColumn(5);  // pads columns 3 and 4
+  EXPECT_EQ(file->column(), 5);
+  file->moveToColumn(5);  // already there: nothing
+  file->print("cd");
+  file->moveToColumn(3);  // beyond it: a new line, then padding
+  file->print("e");
+  file->endLine();
+  file->moveToColumn(1);
+  file->print("f");
+  file->endLine();
+  file->endLine();
+  file->close();
+  EXPECT_EQ(dir.read("CHART00.DAT"), "ab  cd\r\n  e\r\nf\r\n\r\n");
+}
+
+TEST(TextFileModes, CreateEmptiesTheFileAndAppendAddsToIt) {
+  testing::TempDir dir;
+  dir.write("LIST.DAT", "old\r\n");
+  FileSystem files;
+  auto appended = files.openTextFile(dir.file("LIST.DAT"), TextMode::Append, 710);
+  appended->writeLine(" 7 ");
+  appended->close();
+  EXPECT_EQ(dir.read("LIST.DAT"), "old\r\n 7 \r\n");
+  auto created = files.openTextFile(dir.file("LIST.DAT"), TextMode::Create, 540);
+  created->writeLine("new");
+  created->close();
+  EXPECT_EQ(dir.read("LIST.DAT"), "new\r\n");
+}
+
+TEST(TextFileModes, AFileClosedByCloseAllFailsWithBadFileNumber) {
+  testing::TempDir dir;
+  FileSystem files;
+  auto file = files.openTextFile(dir.file("CHART00.DAT"), TextMode::Create, 540);
+  file->print("kept");
+  files.closeAll();
+  EXPECT_EQ(dir.read("CHART00.DAT"), "kept") << "close all writes what was buffered";
+  try {
+    file->print("lost");
+    FAIL() << "printing to a closed file must fail";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), error_code::kBadFileNumber);
+    EXPECT_EQ(failure.step(), 540);
+  }
+}
+
+}  // namespace
+}  // namespace trevol

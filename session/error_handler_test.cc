@@ -1,0 +1,177 @@
+#include "session/error_handler.h"
+
+#include <gtest/gtest.h>
+
+#include "session/program_exit.h"
+#include "testing/captured_printer.h"
+#include "testing/scripted_console.h"
+#include "testing/temp_dir.h"
+
+namespace trevol {
+namespace {
+
+std::string at(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
+
+// The colours of a row: normal everywhere except the bright runs given as
+// (first column, length).
+std::string colours(std::initializer_list<std::pair<int, int>> bright) {
+  std::string result;
+  for (auto [from, length] : bright) {
+    result.resize(static_cast<std::size_t>(from - 1), 'n');
+    result.append(static_cast<std::size_t>(length), 'B');
+  }
+  return result;
+}
+
+const std::string kUnknownError = "Unknown Error Encountered.  Program Terminating.";
+const std::string kPrinterError = "Device I/O error.  Printer not on line or out of paper.";
+const std::string kAbortOrRetry = "Enter <A>bort, or <R>etry";
+const std::string kAbortOrRetryColours = colours({{8, 1}, {20, 1}});
+
+struct ErrorHandlerTest : ::testing::Test {
+  testing::TempDir dir;
+  testing::ScriptedConsole scripted;
+  FileSystem files;
+  testing::CapturedPrinter printer;
+  RunSettings settings;
+  ErrorHandler errors{scripted.console(), files, printer, settings};
+
+  std::string row(int r) const { return scripted.row(r); }
+  std::string rowColour(int r) const { return testing::rowColours(scripted.screen(), r); }
+
+  // Expects the handler to end the program with status 0, the screen left
+  // as it is.
+  void expectAbort(const Failure& failure) {
+    try {
+      errors.handle(failure);
+      ADD_FAILURE() << "Abort must end the program";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, 0);
+      EXPECT_EQ(exit.screen, ProgramExit::Screen::Keep);
+    }
+  }
+};
+
+TEST_F(ErrorHandlerTest, TheDiagnosticLineHasTheStepThenTheCodeFromColumn15) {
+  struct Case {
+    int step;
+    int code;
+    std::string start;  // the first 18 columns of the line
+  };
+  for (const Case& c : {Case{162, 76, " 162 " + std::string(9, ' ') + " 76 "},
+                        Case{7, 63, " 7 " + std::string(11, ' ') + " 63 "},
+                        Case{12345, 20, " 12345 " + std::string(7, ' ') + " 20 "}}) {
+    testing::ScriptedConsole console;
+    ErrorHandler handler(console.console(), files, printer, settings);
+    console.press("A");
+    try {
+      handler.handle(Failure(c.code, c.step));  // 162 returns to the re-enter wait
+    } catch (const ProgramExit&) {
+      // Abort after the other steps' failures.
+    }
+    EXPECT_EQ(console.screen().rowText(1).substr(0, 18), c.start) << "step " << c.step;
+    EXPECT_EQ(console.screen().cell(1, 19).ch, ' ');
+  }
+}
+
+TEST_F(ErrorHandlerTest, AFailedDataFileCheckReportsThePathClosesFilesAndGoesToTheReenterWait) {
+  settings.pafDirectory = "/no/such/dir/";
+  auto open = files.openTextFile(dir.file("open.txt"), TextMode::Create, 500);
+  printer.open(524);
+
+  EXPECT_EQ(errors.handle(Failure(error_code::kPathNotFound, step_number::kDataFileCheck)),
+            Step::DataNotFoundKeys);
+
+  EXPECT_EQ(row(1), " 162" + std::string(11, ' ') + "76");
+  EXPECT_EQ(row(2), "");
+  EXPECT_EQ(row(3), at(15, "Path /no/such/dir/ not found"));
+  EXPECT_EQ(rowColour(3), colours({{20, 13}}));
+  EXPECT_EQ(row(4), "");
+  EXPECT_EQ(row(5), at(15, "Press <R>e-enter or <Q>uit"));
+  EXPECT_EQ(rowColour(5), colours({{22, 1}, {36, 1}}));
+  EXPECT_EQ(scripted.screen().row(), 6);
+  EXPECT_EQ(scripted.screen().column(), 1);
+  EXPECT_EQ(scripted.waitCount(), 0u) << "the key wait belongs to the data-not-found screen";
+  EXPECT_FALSE(open->isOpen());
+  EXPECT_FALSE(printer.isOpen());
+}
+
+TEST_F(ErrorHandlerTest, APrinterFaultOffersRetryWhichReturnsToTheCaller) {
+  auto open = files.openTextFile(dir.file("chart.txt"), TextMode::Create, 540);
+  scripted.press("xR");
+  errors.handle(Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint));
+
+  EXPECT_EQ(row(1), " 542" + std::string(11, ' ') + "25");
+  EXPECT_EQ(row(2), kPrinterError);
+  EXPECT_EQ(row(3), "");
+  EXPECT_EQ(row(4), kAbortOrRetry);
+  EXPECT_EQ(rowColour(4), kAbortOrRetryColours);
+  EXPECT_EQ(row(5), "");
+  EXPECT_EQ(scripted.backend().keysLeft(), 0u);
+  EXPECT_TRUE(open->isOpen()) << "the chart goes on with its files after Retry";
+}
+
+TEST_F(ErrorHandlerTest, AbortClosesEveryFileAndLeavesTheScreen) {
+  auto open = files.openTextFile(dir.file("chart.txt"), TextMode::Create, 540);
+  printer.open(524);
+  scripted.press("a");
+  expectAbort(Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint));
+  EXPECT_EQ(row(2), kPrinterError);
+  EXPECT_EQ(row(4), kAbortOrRetry);
+  EXPECT_FALSE(open->isOpen());
+  EXPECT_FALSE(printer.isOpen());
+}
+
+TEST_F(ErrorHandlerTest, RetryAfterAnyOtherFailureIsFailure20UntilAbort) {
+  scripted.press("Rr?A");
+  expectAbort(Failure(error_code::kDiskFull, step_number::kDescendantWriteFile));
+
+  const std::string retryLine = " 100" + std::string(11, ' ') + "20";
+  const std::vector<std::string> expected = {
+      " 540" + std::string(11, ' ') + "61", kUnknownError, "", kAbortOrRetry,
+      retryLine, kUnknownError, "", kAbortOrRetry,
+      retryLine, kUnknownError, "", kAbortOrRetry, ""};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(row(static_cast<int>(i) + 1), expected[i]) << "row " << i + 1;
+  }
+  EXPECT_EQ(rowColour(12), kAbortOrRetryColours);
+  EXPECT_EQ(scripted.backend().keysLeft(), 0u);
+}
+
+TEST_F(ErrorHandlerTest, PrinterTimeOutAndOutOfPaperCanOnlyEndTheProgram) {
+  for (int code : {error_code::kPrinterTimeOut, error_code::kPrinterOutOfPaper}) {
+    testing::ScriptedConsole console;
+    ErrorHandler handler(console.console(), files, printer, settings);
+    console.press("RA");
+    EXPECT_THROW(handler.handle(Failure(code, step_number::kDescendantPrint)), ProgramExit);
+    EXPECT_EQ(console.row(2), kUnknownError);
+    EXPECT_EQ(console.row(5), " 100" + std::string(11, ' ') + "20");
+  }
+}
+
+TEST_F(ErrorHandlerTest, SendToPrinterHandlesAPrinterFaultInPlaceAndPassesOtherFailuresOn) {
+  int sent = 0;
+  errors.sendToPrinter([&] { ++sent; });
+  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(row(1), "") << "nothing is shown when the printer works";
+
+  scripted.press("R");
+  errors.sendToPrinter([&] {
+    ++sent;
+    fail(error_code::kPrinterDeviceFault, step_number::kDescendantPrint);
+  });
+  EXPECT_EQ(sent, 2) << "the failed line is not sent again";
+  EXPECT_EQ(row(2), kPrinterError);
+
+  try {
+    errors.sendToPrinter([] { fail(error_code::kDiskFull, step_number::kDescendantWriteFile); });
+    ADD_FAILURE() << "a failure other than the printer fault must pass on";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), error_code::kDiskFull);
+    EXPECT_EQ(failure.step(), step_number::kDescendantWriteFile);
+  }
+  EXPECT_EQ(row(6), "") << "a failure that passes on is not reported here";
+}
+
+}  // namespace
+}  // namespace trevol

@@ -1,0 +1,618 @@
+#include "session/session.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <vector>
+
+#include "session/error_handler.h"
+#include "testing/captured_printer.h"
+#include "testing/scripted_console.h"
+#include "testing/temp_dir.h"
+
+namespace trevol {
+namespace {
+
+using testing::rowColours;
+using testing::trimmedRow;
+
+std::string at(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
+
+// The colours of a row: normal everywhere except the bright runs given as
+// (first column, length).
+std::string colours(std::initializer_list<std::pair<int, int>> bright) {
+  std::string result;
+  for (auto [from, length] : bright) {
+    result.resize(static_cast<std::size_t>(from - 1), 'n');
+    result.append(static_cast<std::size_t>(length), 'B');
+  }
+  return result;
+}
+
+std::string diagnosticLine(int step, int code) {
+  std::string stepText = " " + std::to_string(step);
+  return stepText + std::string(15 - stepText.size(), ' ') + std::to_string(code);
+}
+
+const std::string kPrompt = "Enter drive:\\path of PAF data files ?";
+const std::string kPromptColours = colours({{21, 11}, {36, 3}});
+const std::string kReenterOrQuit = "Press <R>e-enter or <Q>uit";
+const std::string kReenterOrQuitColours = colours({{22, 1}, {36, 1}});
+const std::string kKeepOrErase = "Do you want to <K>eep or <E>rase the index file ?";
+const std::string kKeepOrEraseColours = colours({{33, 1}, {43, 1}});
+const std::string kMainMenu = "<D>escendant chart or <A>hnentafel or <Q>uit ?";
+const std::string kUseExisting = "Use <E>xisting Index file or <C>reate a new one ?";
+const std::string kUnknownError = "Unknown Error Encountered.  Program Terminating.";
+const std::string kAbortOrRetry = "Enter <A>bort, or <R>etry";
+
+// A session against a temporary PAF directory, with the index builder and
+// the charts replaced by recorders, so that each screen of the session is
+// seen on its own.
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest() {
+    parts.buildIndex = [this](SessionContext&) {
+      ++builds;
+      indexExistedAtBuild = paf.exists("trevol.idx");
+      screenAtBuild = scripted.screen().text();
+      paf.write("trevol.idx", kBuiltIndex);
+    };
+    parts.descendantChart = [this](SessionContext& c) { return chart(c); };
+    parts.ahnentafelChart = [this](SessionContext& c) { return chart(c); };
+  }
+
+  // The individual file is written byte for byte: a header record and one
+  // individual.
+  void withData(const char* name = "indiv2.dat") { paf.write(name, std::string(2 * 92, '\0')); }
+  void withIndex() { paf.write("trevol.idx", kOldIndex); }
+
+  ProgramExit run() { return runSession(context, parts); }
+  // Runs until the program waits for a key after the last one scripted.
+  void runUntilWaiting() { EXPECT_THROW(run(), testing::ScriptExhausted); }
+
+  // Keys as typed; '~' stands for a function key.
+  void press(std::string_view keys) {
+    for (char key : keys) {
+      if (key == '~') {
+        scripted.pressExtended(extended_key::kF1);
+      } else {
+        scripted.press(std::string_view(&key, 1));
+      }
+    }
+  }
+
+  // Up to the main menu: the directory, then reuse of its index.
+  void toMainMenu() {
+    withData();
+    withIndex();
+    scripted.typeLine(paf.path());
+    press("E");
+  }
+
+  // The screen when the last key of the script was read.
+  const ScreenModel& atLastKey() const { return scripted.atWait(scripted.waitCount() - 1); }
+  std::string row(int r) const { return scripted.row(r); }
+  std::string rowColour(int r) const { return rowColours(scripted.screen(), r); }
+
+  Step chart(SessionContext& c) {
+    ++charts;
+    chartSettings.push_back(c.settings);
+    screenAtChart.push_back(scripted.screen().text());
+    cursorAtChart = {scripted.screen().row(), scripted.screen().column()};
+    Step next = Step::EndOfRunMenu;
+    if (!chartSteps.empty()) {
+      next = chartSteps.front();
+      chartSteps.pop_front();
+    }
+    if (chartFailure) {
+      chartFile = c.files.openTextFile(paf.file("DESDAT00.DAT"), TextMode::Create, 522);
+      Failure failure = *chartFailure;
+      chartFailure.reset();
+      throw failure;
+    }
+    c.console.clear();
+    c.console.printAt(1, "chart");
+    c.console.endLine();
+    return next;
+  }
+
+  static inline const std::string kOldIndex = std::string("\0\0\0\0\0\0\xf0\x3f\x01\0\0\0", 12);
+  static inline const std::string kBuiltIndex = std::string("\0\0\0\0\0\0\xf0\x3f\x02\0\0\0", 12);
+
+  testing::TempDir paf;
+  testing::ScriptedConsole scripted;
+  FileSystem files;
+  testing::CapturedPrinter printer;
+  RunSettings settings;
+  ErrorHandler errors{scripted.console(), files, printer, settings};
+  SessionContext context{scripted.console(), files, printer, errors, settings};
+  SessionParts parts;
+
+  int builds = 0;
+  bool indexExistedAtBuild = false;
+  std::string screenAtBuild;
+  int charts = 0;
+  std::vector<RunSettings> chartSettings;
+  std::vector<std::string> screenAtChart;
+  std::pair<int, int> cursorAtChart;
+  std::deque<Step> chartSteps;
+  std::optional<Failure> chartFailure;
+  std::unique_ptr<TextFile> chartFile;
+};
+
+void expectEnd(const ProgramExit& exit, ProgramExit::Screen screen) {
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(exit.screen, screen);
+}
+
+bool screenIsBlank(const ScreenModel& screen) {
+  for (int r = 1; r <= kScreenRows; ++r) {
+    if (!trimmedRow(screen, r).empty()) return false;
+  }
+  return true;
+}
+
+// ---- start-up and the directory
+
+TEST_F(SessionTest, StartsWithTheBannerAndTheDirectoryPrompt) {
+  runUntilWaiting();
+  EXPECT_EQ(row(1), at(35, "TREVOL.EXE"));
+  EXPECT_EQ(row(2), at(28, "Version 3.3b, 10 Jun 1996"));
+  EXPECT_EQ(row(3).substr(0, 16), at(16, "T"));
+  EXPECT_NE(row(3).find("TREVOL project"), std::string::npos);
+  for (int r : {1, 2, 3, 4, 5, 6}) EXPECT_EQ(rowColour(r), "") << "row " << r;
+  for (int r : {4, 5, 6}) EXPECT_EQ(row(r), "") << "row " << r;
+  EXPECT_EQ(row(7), at(15, kPrompt));
+  EXPECT_EQ(rowColour(7), kPromptColours);
+  EXPECT_EQ(scripted.screen().row(), 7);
+  EXPECT_EQ(scripted.screen().column(), 15 + static_cast<int>(kPrompt.size()) + 2);
+  EXPECT_EQ(printer.bytes(), "") << "nothing goes to the printer at start-up";
+  EXPECT_EQ(printer.opens(), 0);
+}
+
+TEST_F(SessionTest, AWrongDirectoryIsReportedAsPathNotFoundWithTheReenterOrQuitChoice) {
+  const std::string missing = paf.file("x");
+  scripted.typeLine(missing);
+  runUntilWaiting();
+
+  EXPECT_EQ(row(7), at(15, kPrompt + "  " + missing));
+  EXPECT_EQ(row(8), diagnosticLine(162, 76));
+  EXPECT_EQ(scripted.screen().rowText(8).substr(0, 18), " 162 " + std::string(9, ' ') + " 76 ");
+  EXPECT_EQ(row(9), "");
+  EXPECT_EQ(row(10), at(15, "Path " + missing + "/ not found"));
+  EXPECT_EQ(rowColour(10), colours({{20, static_cast<int>(missing.size()) + 1}}));
+  EXPECT_EQ(row(11), "");
+  EXPECT_EQ(row(12), at(15, kReenterOrQuit));
+  EXPECT_EQ(rowColour(12), kReenterOrQuitColours);
+  EXPECT_EQ(settings.pafDirectory, missing + "/");
+  EXPECT_FALSE(std::filesystem::exists(missing)) << "nothing is created for a wrong directory";
+}
+
+TEST_F(SessionTest, ReenterAfterAWrongDirectoryAsksOnTheNextLineAndGoesOn) {
+  withData();
+  withIndex();
+  scripted.typeLine(paf.file("x"));
+  press("x~R");
+  scripted.typeLine(paf.path());
+  runUntilWaiting();
+
+  EXPECT_EQ(row(13), at(15, kPrompt + "  " + paf.path()));
+  EXPECT_EQ(rowColour(13), kPromptColours);
+  EXPECT_EQ(row(15), at(15, "There is an existing index file for " + paf.path()));
+  EXPECT_EQ(settings.pafDirectory, paf.withSeparator());
+  EXPECT_EQ(settings.individualFile, paf.file("indiv2.dat"));
+}
+
+TEST_F(SessionTest, QuitAfterAWrongDirectoryTerminatesAndAsksKeepOrErase) {
+  scripted.typeLine(paf.file("x"));
+  press("Q");
+  press("xK");
+  expectEnd(run(), ProgramExit::Screen::Clear);
+
+  const ScreenModel& screen = atLastKey();
+  EXPECT_EQ(trimmedRow(screen, 12), at(15, kReenterOrQuit));
+  EXPECT_EQ(trimmedRow(screen, 13), "");
+  EXPECT_EQ(trimmedRow(screen, 14), at(20, "User Terminated......."));
+  EXPECT_EQ(trimmedRow(screen, 15), "");
+  EXPECT_EQ(trimmedRow(screen, 16), at(17, kKeepOrErase));
+  EXPECT_EQ(rowColours(screen, 16), kKeepOrEraseColours);
+  EXPECT_TRUE(screenIsBlank(scripted.screen())) << "the end clears the screen";
+}
+
+struct MissingData {
+  const char* what;
+  const char* existingFile;  // nullptr: none
+};
+
+class SessionDataNotFound : public SessionTest, public ::testing::WithParamInterface<MissingData> {};
+
+TEST_P(SessionDataNotFound, ShowsTheScreenAndLeavesTheUsersFilesAsTheyWere) {
+  const MissingData& c = GetParam();
+  if (c.existingFile != nullptr) paf.write(c.existingFile, "");
+  scripted.typeLine(paf.path());
+  press("~xQ");
+  press("E");  // no index has been named yet: nothing to erase
+  expectEnd(run(), ProgramExit::Screen::Clear);
+
+  const ScreenModel& screen = atLastKey();
+  EXPECT_EQ(trimmedRow(screen, 8), "");
+  EXPECT_EQ(trimmedRow(screen, 9), at(15, "PAF data not found in " + paf.withSeparator()));
+  EXPECT_EQ(rowColours(screen, 9),
+            colours({{15, 4}, {37, static_cast<int>(paf.withSeparator().size())}}));
+  EXPECT_EQ(trimmedRow(screen, 10), "");
+  EXPECT_EQ(trimmedRow(screen, 11), at(15, kReenterOrQuit));
+  EXPECT_EQ(rowColours(screen, 11), kReenterOrQuitColours);
+  EXPECT_EQ(trimmedRow(screen, 13), at(20, "User Terminated......."));
+  EXPECT_EQ(trimmedRow(screen, 15), at(17, kKeepOrErase));
+
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(paf.path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  if (c.existingFile == nullptr) {
+    EXPECT_TRUE(left.empty()) << "the check creates no file";
+  } else {
+    ASSERT_EQ(left, std::vector<std::string>{c.existingFile}) << "the user's file stays";
+    EXPECT_EQ(std::filesystem::file_size(paf.file(c.existingFile)), 0u);
+  }
+  EXPECT_EQ(settings.indexFile, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionDataNotFound,
+                         ::testing::Values(MissingData{"NoIndividualFile", nullptr},
+                                           MissingData{"ZeroLengthIndividualFile", "indiv2.dat"},
+                                           MissingData{"ZeroLengthUpperCaseFile", "INDIV2.DAT"}),
+                         [](const auto& param) { return std::string(param.param.what); });
+
+TEST_F(SessionTest, AnIndividualFileInAnotherCaseIsFound) {
+  withData("INDIV2.DAT");
+  scripted.typeLine(paf.path());
+  runUntilWaiting();
+  EXPECT_EQ(builds, 1) << "no index yet: one is built without asking";
+}
+
+TEST_F(SessionTest, ADirectoryTypedWithOrWithoutItsSeparatorNamesTheSameFiles) {
+  for (bool withSeparator : {false, true}) {
+    SCOPED_TRACE(withSeparator ? "with separator" : "without separator");
+    testing::ScriptedConsole console;
+    RunSettings run;
+    ErrorHandler handler(console.console(), files, printer, run);
+    SessionContext session{console.console(), files, printer, handler, run};
+    withData();
+    withIndex();
+    console.typeLine(withSeparator ? paf.withSeparator() : paf.path());
+    EXPECT_THROW(runSession(session, parts), testing::ScriptExhausted);
+    EXPECT_EQ(run.pafDirectory, paf.withSeparator());
+    EXPECT_EQ(run.individualFile, paf.file("indiv2.dat"));
+    EXPECT_EQ(run.indexFile, paf.file("trevol.idx"));
+    EXPECT_EQ(console.row(9), at(15, "There is an existing index file for " + paf.path()));
+  }
+}
+
+TEST_F(SessionTest, AnEmptyDirectoryAnswerLooksInTheRootDirectory) {
+  if (std::filesystem::exists("/indiv2.dat")) GTEST_SKIP() << "this machine has /indiv2.dat";
+  scripted.typeLine("");
+  runUntilWaiting();
+  EXPECT_EQ(settings.pafDirectory, "/");
+  EXPECT_EQ(settings.individualFile, "/indiv2.dat");
+  EXPECT_EQ(row(9), at(15, "PAF data not found in /"));
+}
+
+// ---- the index check
+
+TEST_F(SessionTest, AnExistingIndexIsOfferedForReuseWithTheDirectoryWithoutItsSeparator) {
+  withData();
+  withIndex();
+  scripted.typeLine(paf.withSeparator());
+  runUntilWaiting();
+
+  EXPECT_EQ(row(8), "");
+  EXPECT_EQ(row(9), at(15, "There is an existing index file for " + paf.path()));
+  EXPECT_EQ(rowColour(9), colours({{51, static_cast<int>(paf.path().size())}}));
+  EXPECT_EQ(row(10), "");
+  EXPECT_EQ(row(11), at(15, kUseExisting));
+  EXPECT_EQ(rowColour(11), colours({{20, 1}, {45, 1}}));
+  EXPECT_EQ(scripted.screen().row(), 11) << "the question's line is not ended";
+  EXPECT_EQ(scripted.screen().column(), 15 + static_cast<int>(kUseExisting.size()));
+}
+
+TEST_F(SessionTest, ReuseKeepsTheIndexAndCreateRebuildsIt) {
+  struct Case {
+    const char* keys;
+    int builds;
+    const std::string& index;
+  };
+  for (const Case& c : {Case{"x~e", 0, kOldIndex}, Case{"zC", 1, kBuiltIndex}}) {
+    SCOPED_TRACE(c.keys);
+    builds = 0;
+    testing::ScriptedConsole console;
+    RunSettings run;
+    ErrorHandler handler(console.console(), files, printer, run);
+    SessionContext session{console.console(), files, printer, handler, run};
+    withData();
+    withIndex();
+    console.typeLine(paf.path());
+    console.press(c.keys).press("Q");
+    expectEnd(runSession(session, parts), ProgramExit::Screen::Clear);
+    EXPECT_EQ(builds, c.builds);
+    EXPECT_EQ(paf.read("trevol.idx"), c.index);
+    EXPECT_EQ(trimmedRow(console.atWait(console.waitCount() - 1), 1), at(15, kMainMenu));
+  }
+}
+
+TEST_F(SessionTest, AMissingOrZeroLengthIndexIsBuiltWithoutAsking) {
+  for (bool zeroLength : {false, true}) {
+    SCOPED_TRACE(zeroLength ? "zero-length index" : "no index");
+    builds = 0;
+    testing::ScriptedConsole console;
+    RunSettings run;
+    ErrorHandler handler(console.console(), files, printer, run);
+    SessionContext session{console.console(), files, printer, handler, run};
+    std::filesystem::remove(paf.file("trevol.idx"));
+    withData();
+    if (zeroLength) paf.write("trevol.idx", "");
+    console.typeLine(paf.path()).press("Q");
+    expectEnd(runSession(session, parts), ProgramExit::Screen::Clear);
+    EXPECT_EQ(builds, 1);
+    EXPECT_FALSE(indexExistedAtBuild) << "a zero-length index is deleted before the build";
+    EXPECT_EQ(screenAtBuild.find("existing"), std::string::npos);
+    EXPECT_EQ(run.indexFile, paf.file("trevol.idx"));
+  }
+}
+
+TEST_F(SessionTest, AnIndexThatCannotBeCheckedCanOnlyEndTheProgram) {
+  withData();
+  std::filesystem::create_directory(paf.file("trevol.idx"));
+  scripted.typeLine(paf.path());
+  press("RA");
+  expectEnd(run(), ProgramExit::Screen::Keep);
+  EXPECT_EQ(row(8), diagnosticLine(170, 75));
+  EXPECT_EQ(row(9), kUnknownError);
+  EXPECT_EQ(row(11), kAbortOrRetry);
+  EXPECT_EQ(row(12), diagnosticLine(100, 20));
+  EXPECT_EQ(builds, 0);
+}
+
+// ---- the main menu
+
+TEST_F(SessionTest, TheMainMenuScreenWithTheTextListAnnouncement) {
+  toMainMenu();
+  press("DYY");
+  press("T");
+  scripted.typeLine("typed text is not used");
+  chartSteps.push_back(Step::ImmediateExit);
+  expectEnd(run(), ProgramExit::Screen::Clear);
+
+  const ScreenModel& screen = atLastKey();  // the Enter of the any-key line
+  const std::string list = paf.file("DECLST00.DAT");
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {at(15, kMainMenu), colours({{16, 1}, {38, 1}})},
+      {"", ""},
+      {at(13, "Do you want to print RIN numbers on the chart [Y/N] ?"), colours({{60, 1}})},
+      {at(13, "Do you want to save RIN numbers to disk file [Y/N] ?"), colours({{59, 1}})},
+      {at(13, "Do you want a <T>ext or a <F>ocus file ?"), colours({{28, 1}, {40, 1}})},
+      {"", ""},
+      {at(13, "Your RIN list will be save in " + list),
+       colours({{43, static_cast<int>(list.size())}})},
+      {at(13, "Press any key to continue ...typed text is not used"), ""},
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    int r = static_cast<int>(i) + 1;
+    EXPECT_EQ(trimmedRow(screen, r), expected[i].first) << "row " << r;
+    EXPECT_EQ(rowColours(screen, r), expected[i].second) << "row " << r;
+  }
+  EXPECT_EQ(trimmedRow(screen, 9), "");
+  EXPECT_TRUE(paf.exists("DECLST00.DAT"));
+  EXPECT_EQ(paf.read("DECLST00.DAT"), "");
+  ASSERT_EQ(charts, 1);
+  EXPECT_EQ(screenAtChart[0], std::string(24, '\n')) << "the descendant chart starts on a clear screen";
+}
+
+struct MenuCase {
+  const char* what;
+  const char* keys;  // after the directory and the reuse of the index
+  ChartKind chart;
+  bool printRins;
+  bool saveRins;
+  ListKind list;
+  const char* listFile;  // "" when none
+};
+
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const MissingData& c, std::ostream* os) { *os << c.what; }
+
+class SessionMainMenu : public SessionTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(SessionMainMenu, SetsTheChartAndRinOptionsFromTheAcceptedKeys) {
+  const MenuCase& c = GetParam();
+  toMainMenu();
+  paf.write("DECLST00.DAT", " 3 \r\n");  // an earlier list is never overwritten
+  press(c.keys);
+  if (*c.listFile != '\0') scripted.typeLine("");
+  chartSteps.push_back(Step::ImmediateExit);
+  expectEnd(run(), ProgramExit::Screen::Clear);
+
+  ASSERT_EQ(charts, 1);
+  const RunSettings& seen = chartSettings[0];
+  EXPECT_EQ(seen.chartKind, c.chart);
+  EXPECT_EQ(seen.printRins, c.printRins);
+  EXPECT_EQ(seen.saveRins, c.saveRins);
+  EXPECT_EQ(seen.listKind, c.list);
+  EXPECT_EQ(seen.listFileName, *c.listFile == '\0' ? "" : paf.file(c.listFile));
+  if (*c.listFile != '\0') {
+    EXPECT_EQ(paf.read(c.listFile), "");
+  }
+  EXPECT_EQ(seen.nameFile, paf.file("name2.dat"));
+  EXPECT_EQ(seen.familyFile, paf.file("marr2.dat"));
+  EXPECT_EQ(paf.read("DECLST00.DAT"), " 3 \r\n");
+  EXPECT_EQ(paf.exists("AHNLST00.DAT"), std::string(c.listFile) == "AHNLST00.DAT");
+  EXPECT_FALSE(paf.exists("IFOCUS00.DAT")) << "a focus file is named when the chart starts";
+  EXPECT_EQ(scripted.backend().keysLeft(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SessionMainMenu,
+    ::testing::Values(
+        MenuCase{"DescendantTextList", "DYYT", ChartKind::Descendant, true, true,
+                 ListKind::DescendantList, "DECLST01.DAT"},
+        MenuCase{"AhnentafelTextList", "anyt", ChartKind::Ahnentafel, false, true,
+                 ListKind::AhnentafelList, "AHNLST00.DAT"},
+        MenuCase{"FocusFile", "dyYF", ChartKind::Descendant, true, true, ListKind::Focus, ""},
+        MenuCase{"NoSavingSkipsTheTextOrFocusQuestion", "AYn", ChartKind::Ahnentafel, true, false,
+                 ListKind::None, ""},
+        MenuCase{"IgnoredKeysAtEveryQuestion", "x1 ~dQ~n abc~yx~T", ChartKind::Descendant, false,
+                 true, ListKind::DescendantList, "DECLST01.DAT"},
+        MenuCase{"IgnoredKeysAtTextOrFocus", "aNyx~ 7aT", ChartKind::Ahnentafel, false, true,
+                 ListKind::AhnentafelList, "AHNLST00.DAT"}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+TEST_F(SessionTest, NoToSavingLeavesTheCursorAfterTheSaveQuestion) {
+  toMainMenu();
+  press("AYN");
+  runUntilWaiting();
+  ASSERT_EQ(charts, 1);
+  const std::string question = "Do you want to save RIN numbers to disk file [Y/N] ? ";
+  EXPECT_NE(screenAtChart[0].find(at(13, question.substr(0, question.size() - 1))), std::string::npos);
+  EXPECT_EQ(screenAtChart[0].find("<T>ext"), std::string::npos);
+  EXPECT_EQ(cursorAtChart, std::make_pair(4, 13 + static_cast<int>(question.size())));
+}
+
+TEST_F(SessionTest, QuitAtTheMainMenuEndsAtOnceWithoutKeepOrErase) {
+  toMainMenu();
+  press("xq");
+  expectEnd(run(), ProgramExit::Screen::Clear);
+  EXPECT_TRUE(screenIsBlank(scripted.screen()));
+  EXPECT_EQ(trimmedRow(atLastKey(), 1), at(15, kMainMenu));
+  EXPECT_EQ(charts, 0);
+  EXPECT_EQ(paf.read("trevol.idx"), kOldIndex);
+}
+
+// ---- the end-of-run menu and keep-or-erase
+
+TEST_F(SessionTest, TheEndOfRunMenuAndQuitWithKeep) {
+  toMainMenu();
+  press("ANN");
+  press("~xQ");
+  press("K");
+  expectEnd(run(), ProgramExit::Screen::Clear);
+
+  const ScreenModel& menu = scripted.atWait(scripted.waitCount() - 3);
+  EXPECT_EQ(trimmedRow(menu, 1), "chart");
+  EXPECT_EQ(trimmedRow(menu, 2), "");
+  EXPECT_EQ(trimmedRow(menu, 3), "");
+  EXPECT_EQ(menu.rowText(4).substr(0, 32), at(17, "Do you wish :   "));
+  EXPECT_EQ(trimmedRow(menu, 5), at(17, "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"));
+  EXPECT_EQ(rowColours(menu, 5), colours({{18, 1}, {37, 1}, {60, 1}}));
+
+  const ScreenModel& keep = atLastKey();
+  EXPECT_EQ(trimmedRow(keep, 1), "") << "the menu's key clears the screen";
+  EXPECT_EQ(trimmedRow(keep, 2), at(17, kKeepOrErase));
+  EXPECT_EQ(rowColours(keep, 2), kKeepOrEraseColours);
+  EXPECT_EQ(paf.read("trevol.idx"), kOldIndex);
+}
+
+TEST_F(SessionTest, EraseDeletesTheIndexFile) {
+  toMainMenu();
+  press("ANNQ");
+  press("xe");
+  expectEnd(run(), ProgramExit::Screen::Clear);
+  EXPECT_FALSE(paf.exists("trevol.idx"));
+  EXPECT_TRUE(paf.exists("indiv2.dat"));
+}
+
+TEST_F(SessionTest, SameDatabaseRepeatsTheDataFileCheckAndOffersTheIndexAgain) {
+  toMainMenu();
+  press("ANN");
+  press("s");
+  runUntilWaiting();
+  EXPECT_EQ(row(1), "");
+  EXPECT_EQ(row(2), at(15, "There is an existing index file for " + paf.path()));
+  EXPECT_EQ(row(4), at(15, kUseExisting));
+  EXPECT_EQ(builds, 0);
+}
+
+TEST_F(SessionTest, NewDatabaseAsksForTheDirectoryAgainOnAClearedScreen) {
+  toMainMenu();
+  press("ANN");
+  press("n");
+  runUntilWaiting();
+  for (int r : {1, 2, 3}) EXPECT_EQ(row(r), "") << "row " << r;
+  EXPECT_EQ(row(4), at(15, kPrompt));
+  EXPECT_EQ(settings.pafDirectory, "");
+  EXPECT_EQ(settings.indexFile, paf.file("trevol.idx")) << "kept until the next index check";
+}
+
+TEST_F(SessionTest, EraseAfterQuittingALaterDirectoryDeletesTheIndexLastNamed) {
+  testing::TempDir empty;
+  toMainMenu();
+  press("ANNN");
+  scripted.typeLine(empty.path());
+  press("QE");
+  expectEnd(run(), ProgramExit::Screen::Clear);
+  EXPECT_FALSE(paf.exists("trevol.idx"));
+  EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+}
+
+TEST_F(SessionTest, TheChartsReturnToTheMainMenuOrEndTheProgramAtOnce) {
+  toMainMenu();
+  press("DNN");
+  press("ANN");
+  chartSteps = {Step::MainMenu, Step::ImmediateExit};
+  expectEnd(run(), ProgramExit::Screen::Clear);
+  ASSERT_EQ(charts, 2);
+  EXPECT_EQ(chartSettings[0].chartKind, ChartKind::Descendant);
+  EXPECT_EQ(chartSettings[1].chartKind, ChartKind::Ahnentafel);
+  EXPECT_TRUE(screenIsBlank(scripted.screen()));
+}
+
+// ---- failures that reach the session
+
+TEST_F(SessionTest, AFailureInAChartIsReportedAndRetryIsFailure20UntilAbort) {
+  toMainMenu();
+  press("DNN");
+  chartFailure = Failure(error_code::kDiskFull, 540);
+  press("RRA");
+  expectEnd(run(), ProgramExit::Screen::Keep);
+
+  // The chart failed on the screen it had been given: the cleared screen.
+  EXPECT_EQ(row(1), diagnosticLine(540, 61));
+  EXPECT_EQ(row(2), kUnknownError);
+  EXPECT_EQ(row(3), "");
+  EXPECT_EQ(row(4), kAbortOrRetry);
+  for (int r : {5, 9}) {
+    EXPECT_EQ(row(r), diagnosticLine(100, 20)) << "row " << r;
+    EXPECT_EQ(row(r + 1), kUnknownError);
+    EXPECT_EQ(row(r + 3), kAbortOrRetry);
+  }
+  ASSERT_NE(chartFile, nullptr);
+  EXPECT_FALSE(chartFile->isOpen()) << "Abort closes every file";
+}
+
+TEST_F(SessionTest, APrinterFaultThatEndsAChartGoesBackToTheMainMenuAfterRetry) {
+  toMainMenu();
+  press("DNN");
+  chartFailure = Failure(error_code::kPrinterDeviceFault, 524);
+  press("R");
+  press("Q");
+  expectEnd(run(), ProgramExit::Screen::Clear);
+  const ScreenModel& menu = atLastKey();
+  EXPECT_EQ(trimmedRow(menu, 1), at(15, kMainMenu));
+  EXPECT_EQ(trimmedRow(scripted.atWait(scripted.waitCount() - 2), 2),
+            "Device I/O error.  Printer not on line or out of paper.");
+}
+
+TEST_F(SessionTest, AnIndexMissingAtTheMainMenuIsReportedThere) {
+  parts.buildIndex = [](SessionContext&) {};  // a build that left no index
+  withData();
+  scripted.typeLine(paf.path());
+  press("A");
+  expectEnd(run(), ProgramExit::Screen::Keep);
+  EXPECT_EQ(row(1), diagnosticLine(190, 53));
+  EXPECT_EQ(row(2), kUnknownError);
+  EXPECT_EQ(row(4), kAbortOrRetry);
+  EXPECT_EQ(charts, 0);
+}
+
+}  // namespace
+}  // namespace trevol
