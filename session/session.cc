@@ -150,7 +150,10 @@ class Session {
     return console_.waitForChoice("EC") == 'E' ? Step::MainMenu : Step::IndexBuild;
   }
 
+  // The build reads the family file, so its name is set here as well as at
+  // the main menu.
   Step indexBuild() {
+    settings_.familyFile = settings_.pafDirectory + "marr2.dat";
     parts_.buildIndex(context_);
     return Step::MainMenu;
   }

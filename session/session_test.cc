@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "index/index_file.h"
 #include "session/error_handler.h"
 #include "testing/captured_printer.h"
 #include "testing/scripted_console.h"
 #include "testing/temp_dir.h"
+#include "writer/paf_writer.h"
 
 namespace trevol {
 namespace {
@@ -52,10 +54,11 @@ const std::string kAbortOrRetry = "Enter <A>bort, or <R>etry";
 class SessionTest : public ::testing::Test {
  protected:
   SessionTest() {
-    parts.buildIndex = [this](SessionContext&) {
+    parts.buildIndex = [this](SessionContext& c) {
       ++builds;
       indexExistedAtBuild = paf.exists("trevol.idx");
-      screenAtBuild = scripted.screen().text();
+      familyFileAtBuild = c.settings.familyFile;
+      screenAtBuild = c.console.screen().text();
       paf.write("trevol.idx", kBuiltIndex);
     };
     parts.descendantChart = [this](SessionContext& c) { return chart(c); };
@@ -98,8 +101,8 @@ class SessionTest : public ::testing::Test {
   Step chart(SessionContext& c) {
     ++charts;
     chartSettings.push_back(c.settings);
-    screenAtChart.push_back(scripted.screen().text());
-    cursorAtChart = {scripted.screen().row(), scripted.screen().column()};
+    screenAtChart.push_back(c.console.screen().text());
+    cursorAtChart = {c.console.row(), c.console.column()};
     Step next = Step::EndOfRunMenu;
     if (!chartSteps.empty()) {
       next = chartSteps.front();
@@ -131,6 +134,7 @@ class SessionTest : public ::testing::Test {
 
   int builds = 0;
   bool indexExistedAtBuild = false;
+  std::string familyFileAtBuild;
   std::string screenAtBuild;
   int charts = 0;
   std::vector<RunSettings> chartSettings;
@@ -358,6 +362,7 @@ TEST_F(SessionTest, AMissingOrZeroLengthIndexIsBuiltWithoutAsking) {
     EXPECT_FALSE(indexExistedAtBuild) << "a zero-length index is deleted before the build";
     EXPECT_EQ(screenAtBuild.find("existing"), std::string::npos);
     EXPECT_EQ(run.indexFile, paf.file("trevol.idx"));
+    EXPECT_EQ(familyFileAtBuild, paf.file("marr2.dat")) << "the build reads the family file";
   }
 }
 
@@ -612,6 +617,37 @@ TEST_F(SessionTest, AnIndexMissingAtTheMainMenuIsReportedThere) {
   EXPECT_EQ(row(2), kUnknownError);
   EXPECT_EQ(row(4), kAbortOrRetry);
   EXPECT_EQ(charts, 0);
+}
+
+// ---- with the program's own index builder
+
+TEST_F(SessionTest, TheProgramsBuilderReplacesTheIndexOnCreateAndTheMainMenuFollows) {
+  writer::PafDatabase database;
+  Rin child = database.addPerson({.surname = "MILLER", .given = {"Anna", "", ""}, .sex = 'F'});
+  Rin father = database.addPerson({.surname = "MILLER", .given = {"Jakob", "", ""}, .sex = 'M'});
+  Rin mother = database.addPerson({.surname = "BAUER", .given = {"Eva", "", ""}, .sex = 'F'});
+  database.setParents(child, database.marry(father, mother));
+  database.write(paf.path());
+  withIndex();
+
+  scripted.typeLine(paf.path());
+  press("C");
+  scripted.typeLine("1").typeLine("5");
+  press("Q");
+  expectEnd(runSession(context), ProgramExit::Screen::Clear);
+
+  EXPECT_EQ(trimmedRow(atLastKey(), 1), at(15, kMainMenu));
+  std::string index = paf.read("trevol.idx");
+  ASSERT_EQ(index.size(), 3 * kIndexRecordLength) << "the child and both parents";
+  auto record = [&](std::size_t n) {
+    return decodeIndexRecord(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(index.data()) + n * kIndexRecordLength, kIndexRecordLength));
+  };
+  EXPECT_EQ(record(0).rin, child);
+  EXPECT_EQ(record(1).ahnentafel, 2.0);
+  EXPECT_EQ(record(1).rin, father);
+  EXPECT_EQ(record(2).ahnentafel, 3.0);
+  EXPECT_EQ(record(2).rin, mother);
 }
 
 }  // namespace
