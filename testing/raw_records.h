@@ -1,0 +1,75 @@
+#pragma once
+// Raw PAF record bytes for tests of damaged databases: the writer only
+// makes sound files, these make any file. Each function gives the bytes of
+// one whole record; files are their concatenation, cut where a test wants.
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "paf/records.h"
+
+namespace trevol::testing::raw {
+
+inline void put16(std::string& bytes, std::size_t position, std::uint16_t value) {
+  bytes[position - 1] = static_cast<char>(value & 0xFF);
+  bytes[position] = static_cast<char>(value >> 8);
+}
+
+// Record 1 of indiv2.dat or name2.dat: bytes 2-11 (name2.dat: from byte 2
+// on) hold the given text.
+inline std::string header(std::size_t recordLength, std::string_view number) {
+  std::string bytes(recordLength, ' ');
+  bytes[0] = '\0';
+  bytes.replace(1, std::min(number.size(), recordLength - 1), number.substr(0, recordLength - 1));
+  return bytes;
+}
+
+struct Individual {
+  Link surname = 0;
+  Link given = 0;
+  char sex = 'M';
+  Link ownFamily = 0;
+  Link parentsFamily = 0;
+  PafDate birth{};
+};
+
+inline std::string individual(const Individual& person) {
+  std::string bytes(kIndividualRecordLength, '\0');
+  put16(bytes, 1, person.surname);
+  put16(bytes, 3, person.given);
+  bytes[10] = person.sex;
+  for (std::size_t i = 0; i < 4; ++i) bytes[11 + i] = static_cast<char>(person.birth[i]);
+  put16(bytes, 77, person.ownFamily);
+  put16(bytes, 79, person.parentsFamily);
+  return bytes;
+}
+
+inline std::string family(Rin husband, Rin wife) {
+  std::string bytes(kFamilyRecordLength, '\0');
+  put16(bytes, 1, husband);
+  put16(bytes, 3, wife);
+  return bytes;
+}
+
+inline std::string name(Link lower, std::string_view text, Link higher) {
+  std::string bytes(kNameRecordLength, ' ');
+  put16(bytes, 1, lower);
+  bytes.replace(2, std::min<std::size_t>(text.size(), kNameTextLength), text.substr(0, kNameTextLength));
+  put16(bytes, 20, higher);
+  return bytes;
+}
+
+// One index record: the number as a little-endian IEEE double, then RIN
+// and family link.
+inline std::string indexRecord(double ahnentafel, Rin rin, Link family) {
+  std::string bytes(12, '\0');
+  auto bits = std::bit_cast<std::uint64_t>(ahnentafel);
+  for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  put16(bytes, 9, rin);
+  put16(bytes, 11, family);
+  return bytes;
+}
+
+}  // namespace trevol::testing::raw
