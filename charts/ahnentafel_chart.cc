@@ -1,8 +1,281 @@
 #include "charts/ahnentafel_chart.h"
 
-namespace trevol {
+#include <cmath>
+#include <cstdint>
 
-// Stand-in until the Ahnentafel chart lands.
-Step runAhnentafelChart(SessionContext&) { return Step::EndOfRunMenu; }
+#include "charts/chart_trailer.h"
+#include "charts/printer_codes.h"
+#include "lists/output_file_names.h"
+#include "lists/rin_lists.h"
+#include "session/error_handler.h"
+
+namespace trevol {
+namespace {
+
+constexpr int kDestinationColumn = 10;
+constexpr int kPrinterTypeColumn = 15;
+constexpr std::string_view kChartFileStem = "AHNTAF";
+constexpr std::string_view kDefaultChartName = "AHNENTAFEL CHART";
+constexpr double kBaseIndividualNumber = 1;
+
+// The lowest Ahnentafel number beyond generation g: 2 to the power g, exact
+// in the double for every generation an index holds.
+double generationBound(int generation) { return std::ldexp(1.0, generation); }
+
+ahnentafel::RinDisplay rinDisplayOf(const RunSettings& settings) {
+  return settings.printRins ? ahnentafel::RinDisplay::Shown : ahnentafel::RinDisplay::Hidden;
+}
+
+}  // namespace
+
+Step runAhnentafelChart(SessionContext& context) {
+  AhnentafelChart chart(context);
+  return chart.runAhnentafelChart();
+}
+
+AhnentafelChart::AhnentafelChart(SessionContext& context)
+    : context_(context),
+      printer_(context.printer, context.errors, step_number::kAhnentafelPrint),
+      rinDisplay_(rinDisplayOf(context.settings)) {}
+
+Step AhnentafelChart::runAhnentafelChart() {
+  context_.console.clear();
+  if (context_.settings.listKind == ListKind::Focus) createFocusFile(context_);
+  askDestination();
+  if (output_.printerOutput) askPrinterType();
+  if (output_.diskOutput) createChartFile();
+  askChartName();
+
+  paf_ = std::make_unique<PafFiles>(
+      context_.files,
+      PafFiles::Names{context_.settings.individualFile, "", context_.settings.nameFile},
+      step_number::kAhnentafelOpenFiles);
+  setUpPrinter();
+  writeTitleBlock();
+  listIndex();
+  writeChartTrailer(output_, printer_, context_.console);
+  paf_.reset();
+  context_.printer.close();
+  return Step::EndOfRunMenu;
+}
+
+void AhnentafelChart::askDestination() {
+  Console& console = context_.console;
+  console.endLine();
+  console.endLine();
+  console.printAt(kDestinationColumn, "Output to <");
+  console.printBright("P");
+  console.print(">rinter, <");
+  console.printBright("D");
+  console.print(">isk file, <");
+  console.printBright("B");
+  console.print(">oth, or <");
+  console.printBright("N");
+  console.print(">either ? ");
+  console.endLine();
+  switch (console.waitForChoice("PDBN")) {
+    case 'P':
+      output_.printerOutput = true;
+      break;
+    case 'D':
+      output_.diskOutput = true;
+      break;
+    case 'B':
+      output_.printerOutput = true;
+      output_.diskOutput = true;
+      break;
+    case 'N':  // the screen alone
+      break;
+  }
+}
+
+void AhnentafelChart::askPrinterType() {
+  Console& console = context_.console;
+  console.printAt(kPrinterTypeColumn, "Is your Printer: <");
+  console.printBright("D");
+  console.print(">ot Matrix or <");
+  console.printBright("L");
+  console.print(">aser ?");
+  console.endLine();
+  output_.printerType = console.waitForChoice("DL") == 'D' ? PrinterType::DotMatrix : PrinterType::Laser;
+  context_.errors.sendToPrinter([&] { context_.printer.open(step_number::kAhnentafelPrint); });
+  // The dot-matrix pitch goes out at once, before the chart file and the
+  // chart name are asked for.
+  if (output_.printerType == PrinterType::DotMatrix) printer_.sendControl(printer_codes::kDotTwelvePitch);
+}
+
+void AhnentafelChart::createChartFile() {
+  Console& console = context_.console;
+  output_.chartFileName = pickOutputFileName(context_.files, context_.settings.pafDirectory,
+                                             kChartFileStem, step_number::kPickOutputName);
+  console.endLine();
+  console.print("     Your disk file will be ");
+  console.printBright(output_.chartFileName);
+  console.endLine();
+  output_.chartFile = context_.files.openTextFile(output_.chartFileName, TextMode::Create,
+                                                  step_number::kAhnentafelChartFile);
+}
+
+void AhnentafelChart::askChartName() {
+  Console& console = context_.console;
+  console.endLine();
+  console.print("     Enter the name for your chart ");
+  chartName_ = console.readLine();
+  console.clear();
+  if (chartName_.empty()) chartName_ = kDefaultChartName;
+  output_.titleLine = ahnentafel::titleLine(chartName_);
+}
+
+void AhnentafelChart::setUpPrinter() {
+  switch (output_.printerType) {
+    case PrinterType::None:
+      return;
+    case PrinterType::DotMatrix:
+      printer_.setLineWidth(ahnentafel::kPrinterLineWidth);
+      printer_.sendControl(printer_codes::kDotLeftMarginTen);
+      printer_.sendControl(printer_codes::kDotSpacing24Of216);
+      return;
+    case PrinterType::Laser:
+      printer_.sendControl(printer_codes::kLaserReset);
+      printer_.setLineWidth(ahnentafel::kPrinterLineWidth);
+      printer_.sendControl(printer_codes::kLaserFont13Pitch);
+      printer_.sendControl(printer_codes::kLaserEightLinesPerInch);
+      printer_.sendControl(printer_codes::kLaserLeftMarginTen);
+      printer_.sendControl(printer_codes::kLaserTopMarginZero);
+      return;
+  }
+}
+
+void AhnentafelChart::writeTitleBlock() {
+  std::string header = ahnentafel::generationHeader(generation_);
+  if (output_.printerOutput) {
+    // The first empty line ends the line that carries the set-up sequences.
+    printer_.emptyLine();
+    printer_.emptyLine();
+    printer_.emptyLine();
+    printer_.writeLine(output_.titleLine);
+    printer_.emptyLine();
+    printer_.writeLine(header);
+    output_.printerLineCounter = ahnentafel::kLinesAfterTitleBlock;
+  }
+  toChartFile(output_.titleLine);
+  toChartFile("");
+  toChartFile(header);
+  toScreen(output_.titleLine);
+  toScreen("");
+  toScreen(ahnentafel::screenGenerationHeader(generation_));
+}
+
+void AhnentafelChart::listIndex() {
+  IndexReader index(context_.files, context_.settings.indexFile, step_number::kAhnentafelReadIndex);
+  std::int64_t count = index.recordCount();
+  for (std::int64_t i = 1; i <= count; ++i) {
+    IndexRecord record = index.read(i);
+    if (record.ahnentafel >= generationBound(generation_)) startNextGeneration();
+    if (record.ahnentafel < generationBound(generation_)) printAhnentafelEntry(record);
+  }
+}
+
+void AhnentafelChart::startNextGeneration() {
+  ++generation_;
+  toScreen("");
+  toScreen(ahnentafel::screenGenerationHeader(generation_));
+  std::string header = ahnentafel::generationHeader(generation_);
+  if (output_.printerOutput) {
+    printer_.emptyLine();
+    printer_.writeLine(header);
+    // The empty line before the header is not counted.
+    output_.printerLineCounter += 1;
+  }
+  toChartFile("");
+  toChartFile(header);
+}
+
+void AhnentafelChart::printAhnentafelEntry(const IndexRecord& record) {
+  saveRin(record.rin);
+  const ahnentafel::PersonLines& person = linesOf(record.rin);
+  writeEntryLines(ahnentafel::mainLine(record.ahnentafel, person), person.second);
+  bool hasFamily = static_cast<std::int16_t>(record.family) > 0;
+  if (record.ahnentafel == kBaseIndividualNumber && hasFamily &&
+      !printSpouse(paf_->individual(record.rin), record.family)) {
+    return;
+  }
+  checkPage();
+}
+
+const ahnentafel::PersonLines& AhnentafelChart::linesOf(Rin rin) {
+  auto known = personLines_.find(rin);
+  if (known != personLines_.end()) return known->second;
+  PersonEntry person = assemblePersonEntry(*paf_, paf_->individual(rin));
+  return personLines_.emplace(rin, ahnentafel::personLines(person, ahnentafel::rinText(rinDisplay_, rin)))
+      .first->second;
+}
+
+void AhnentafelChart::saveRin(Rin rin) {
+  const RunSettings& settings = context_.settings;
+  switch (settings.listKind) {
+    case ListKind::None:
+      return;
+    case ListKind::AhnentafelList:
+    case ListKind::DescendantList:
+      appendRinToList(context_.files, settings.listFileName, rin);
+      return;
+    case ListKind::Focus:
+      markFocusRin(context_.files, settings.listFileName, rin);
+      return;
+  }
+}
+
+bool AhnentafelChart::printSpouse(const IndividualRecord& base, Link family) {
+  FamilyRecord marriage =
+      PafFiles(context_.files, PafFiles::Names{"", context_.settings.familyFile, ""},
+               step_number::kAhnentafelReadFamily)
+          .family(family);
+  Rin spouseRin = base.sex() == 'M' ? marriage.wife() : marriage.husband();
+  if (spouseRin == 0) return false;
+  PersonEntry spouse = assemblePersonEntry(*paf_, paf_->individual(spouseRin));
+  writeEntryLines(ahnentafel::spouseLine(spouse, ahnentafel::rinText(rinDisplay_, spouseRin)),
+                  ahnentafel::secondLine(spouse));
+  return true;
+}
+
+void AhnentafelChart::writeEntryLines(const std::string& first, const std::optional<std::string>& second) {
+  toScreen(first);
+  toChartFile(first);
+  if (second) toChartFile(*second);
+  if (second) toScreen(*second);
+  toPrinter(first);
+  if (second) toPrinter(*second);
+}
+
+void AhnentafelChart::checkPage() {
+  bool full = false;
+  switch (output_.printerType) {
+    case PrinterType::None:
+      return;
+    case PrinterType::DotMatrix:
+      full = output_.printerLineCounter > ahnentafel::kDotMatrixPageLines;
+      break;
+    case PrinterType::Laser:
+      full = output_.printerLineCounter > ahnentafel::kLaserPageLines;
+      break;
+  }
+  if (!full) return;
+  printer_.writeLine(printer_codes::kFormFeed);
+  printer_.emptyLine();
+  printer_.writeLine(ahnentafel::pageLine(pageNumber_));
+  printer_.emptyLine();
+  output_.printerLineCounter = ahnentafel::kLinesAfterPageBreak;
+  ++pageNumber_;
+}
+
+void AhnentafelChart::toScreen(std::string_view line) {
+  context_.console.print(line);
+  context_.console.endLine();
+}
+
+void AhnentafelChart::toChartFile(std::string_view line) { writeToChartFile(output_, line); }
+
+void AhnentafelChart::toPrinter(std::string_view line) { printCountedLine(output_, printer_, line); }
 
 }  // namespace trevol

@@ -1,6 +1,18 @@
 #pragma once
-// The Ahnentafel chart: every ancestor of the index under its number.
+// The Ahnentafel chart: every ancestor of the index under its number,
+// generation by generation, on the screen and, as the user chooses, in a
+// chart file and on the printer.
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "charts/ahnentafel_entry.h"
+#include "charts/chart_output.h"
+#include "index/index_file.h"
+#include "paf/paf_files.h"
 #include "session/context.h"
 #include "session/steps.h"
 
@@ -9,5 +21,53 @@ namespace trevol {
 // Runs the chart from its prompts to its trailer; returns
 // Step::EndOfRunMenu.
 Step runAhnentafelChart(SessionContext& context);
+
+// One run of the chart. Every run starts with all outputs off, so nothing
+// of an earlier chart of the session carries over.
+class AhnentafelChart {
+ public:
+  explicit AhnentafelChart(SessionContext& context);
+
+  Step runAhnentafelChart();
+  // Lists one index record: saves its RIN, writes its main line and second
+  // line (and, for the base individual, the spouse's), and pages the
+  // printer.
+  void printAhnentafelEntry(const IndexRecord& record);
+
+ private:
+  void askDestination();
+  void askPrinterType();
+  void createChartFile();
+  void askChartName();
+  void setUpPrinter();
+  void writeTitleBlock();
+  void listIndex();
+  void startNextGeneration();
+
+  void saveRin(Rin rin);
+  const ahnentafel::PersonLines& linesOf(Rin rin);
+  // Returns false when the base individual's family names no spouse: such
+  // an entry ends without a paging check.
+  bool printSpouse(const IndividualRecord& base, Link family);
+  void writeEntryLines(const std::string& first, const std::optional<std::string>& second);
+  void checkPage();
+
+  void toScreen(std::string_view line);
+  void toChartFile(std::string_view line);
+  void toPrinter(std::string_view line);
+
+  SessionContext& context_;
+  ChartOutput output_;
+  ChartPrinter printer_;
+  std::string chartName_;
+  int generation_ = 1;
+  int pageNumber_ = ahnentafel::kFirstNumberedPage;
+  ahnentafel::RinDisplay rinDisplay_;
+  std::unique_ptr<PafFiles> paf_;
+  // The lines of every person listed so far, so that a person who stands
+  // in the index many times is read and assembled once. There are at most
+  // 65536 RINs, so this stays bounded however long the index is.
+  std::unordered_map<Rin, ahnentafel::PersonLines> personLines_;
+};
 
 }  // namespace trevol

@@ -1,8 +1,8 @@
 #include "session/numbers.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace trevol {
@@ -47,9 +47,13 @@ double numberValue(std::string_view text) {
 }
 
 std::string digitsText(double value) {
-  char digits[40];
-  std::snprintf(digits, sizeof digits, "%.0f", std::fabs(std::trunc(value)));
-  return digits;
+  // Every digit of the whole part, never an exponent; the largest double
+  // has 309 of them. Charts write one number per line, so this is quicker
+  // than the printf family.
+  char digits[320];
+  auto written = std::to_chars(digits, digits + sizeof digits, std::fabs(std::trunc(value)),
+                               std::chars_format::fixed, 0);
+  return std::string(digits, written.ptr);
 }
 
 std::string numberText(double value) {

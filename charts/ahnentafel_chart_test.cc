@@ -1,0 +1,516 @@
+#include "charts/ahnentafel_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "charts/chart_trailer.h"
+#include "index/index_file.h"
+#include "lists/output_file_names.h"
+#include "session/error_handler.h"
+#include "testing/captured_printer.h"
+#include "testing/scripted_console.h"
+#include "testing/temp_dir.h"
+#include "writer/paf_writer.h"
+
+namespace trevol {
+namespace {
+
+using writer::DateQualifier;
+using writer::encodePafDate;
+using writer::PafDatabase;
+using writer::Person;
+
+// ---- Golden lines, written from the chart's format rules
+
+const std::string kEsc = "\x1b";
+
+// 31 plus signs, " Generation ", the label in a field of 5, 36 plus signs.
+std::string header(const std::string& labelField) {
+  return std::string(31, '+') + " Generation " + labelField + std::string(36, '+');
+}
+// The screen's form: 29 plus signs, ..., 33 plus signs.
+std::string screenHeader(const std::string& labelField) {
+  return std::string(29, '+') + " Generation " + labelField + std::string(33, '+');
+}
+std::string labelField(int generation) {
+  std::string label = " " + std::to_string(generation);
+  label.resize(5, ' ');
+  return label;
+}
+std::string endLine() { return std::string(35, '+') + " THE END " + std::string(40, '+'); }
+std::string title(const std::string& name) { return std::string(30, ' ') + name; }
+
+std::string lines(const std::vector<std::string>& all) {
+  std::string bytes;
+  for (const std::string& line : all) bytes += line + "\r\n";
+  return bytes;
+}
+
+// A printed line longer than 120 characters continues on the next line.
+std::string printed(const std::string& line) {
+  std::string bytes;
+  std::size_t at = 0;
+  for (; line.size() - at > 120; at += 120) bytes += line.substr(at, 120) + "\r\n";
+  return bytes + line.substr(at) + "\r\n";
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The chart file after the last entry: the trailer.
+std::vector<std::string> trailerLines() { return {"", endLine(), "", chartCreditLine()}; }
+
+// ---- The fixture: a PAF directory, an index, and the session around the chart
+
+class AhnentafelChartTest : public ::testing::Test {
+ protected:
+  AhnentafelChartTest() {
+    settings_.pafDirectory = dir_.withSeparator();
+    settings_.individualFile = dir_.file("indiv2.dat");
+    settings_.familyFile = dir_.file("marr2.dat");
+    settings_.nameFile = dir_.file("name2.dat");
+    settings_.indexFile = dir_.file("trevol.idx");
+    settings_.chartKind = ChartKind::Ahnentafel;
+  }
+
+  void writeIndex(const std::vector<IndexRecord>& records, const std::string& trailing = "") {
+    std::string bytes;
+    for (const IndexRecord& record : records) {
+      IndexRecordBytes encoded = encodeIndexRecord(record);
+      bytes.append(encoded.begin(), encoded.end());
+    }
+    dir_.write("trevol.idx", bytes + trailing);
+  }
+
+  // Runs one chart with the keys queued; the chart always ends at the
+  // end-of-run menu.
+  void runChart() {
+    EXPECT_EQ(runAhnentafelChart(context_), Step::EndOfRunMenu);
+    EXPECT_EQ(console_.backend().keysLeft(), 0u) << "every queued key is read";
+  }
+
+  std::string pickListName() {
+    return pickOutputFileName(files_, settings_.pafDirectory, "AHNLST", step_number::kMainMenuListName);
+  }
+
+  testing::TempDir dir_;
+  testing::ScriptedConsole console_;
+  FileSystem files_;
+  testing::CapturedPrinter printer_;
+  RunSettings settings_;
+  ErrorHandler errors_{console_.console(), files_, printer_, settings_};
+  SessionContext context_{console_.console(), files_, printer_, errors_, settings_};
+};
+
+// The family of the small chart: the base individual with his wife, his
+// parents, and an ancestor whose RIN lies above 32767.
+class SmallFamilyTest : public AhnentafelChartTest {
+ protected:
+  static constexpr Rin kMillerRin = 40000;
+
+  SmallFamilyTest() {
+    PafDatabase db;
+    Person base{.surname = "Carter", .given = {"John", "William", ""}, .sex = 'M'};
+    base.birth = encodePafDate(1900, 3, 3);
+    base.birthPlace = {"Boston", "Suffolk", "Massachusetts", "USA"};
+    base.christening = encodePafDate(1900, 4, 1);  // hidden by the birth
+    base.christeningPlace = {"Old North", "", "", ""};
+    base.death = encodePafDate(1970);
+    base.deathPlace = {"Denver", "", "", ""};
+    base.burial = encodePafDate(1970, 6);  // hidden by the death
+    base.burialPlace = {"Fairmount", "", "", ""};
+    // The wife has a birth place but no birth date: her line keeps the
+    // label and does not fall back to her christening.
+    Person wife{.surname = "Smith", .given = {"Ellen", "", ""}, .sex = 'F'};
+    wife.birthPlace = {"Salem", "Essex", "Massachusetts", "USA"};
+    wife.christening = encodePafDate(1902);
+    wife.christeningPlace = {"Salem Church", "", "", ""};
+    wife.burial = encodePafDate(1980);
+    wife.burialPlace = {"Salem", "", "", ""};
+    Person father{.surname = "Carter", .given = {"Thomas", "", ""}, .sex = 'M'};
+    father.christening = encodePafDate(1870);
+    father.christeningPlace = {"Leeds", "Yorkshire", "", ""};
+    father.burial = encodePafDate(1940, 0, 0, DateQualifier::About);
+    father.burialPlace = {"Leeds", "", "", ""};
+    Person mother{.surname = "Brown", .given = {"Mary", "", ""}, .sex = 'F'};
+
+    Rin baseRin = db.addPerson(base);
+    Rin wifeRin = db.addPerson(wife);
+    Rin fatherRin = db.addPerson(father);
+    Rin motherRin = db.addPerson(mother);
+    db.marry(baseRin, wifeRin);
+    db.setParents(baseRin, db.marry(fatherRin, motherRin));
+    while (db.personCount() < kMillerRin - 1u) db.addPerson(Person{});
+    Person miller{.surname = "Miller", .given = {"Anna", "", ""}, .sex = 'F'};
+    miller.birth = encodePafDate(1750, 12, 5);
+    miller.birthPlace = {"Lancaster", "Lancaster", "Pennsylvania", ""};
+    miller.burial = encodePafDate(1801);
+    EXPECT_EQ(db.addPerson(miller), kMillerRin);
+    db.write(dir_.path());
+  }
+
+  // Base, father, mother, and RIN 40000 in the third generation.
+  void writeSmallIndex() { writeIndex({{1, 1, 1}, {2, 3, 2}, {3, 4, 2}, {6, kMillerRin, 5}}); }
+};
+
+TEST_F(SmallFamilyTest, ChartFileListsEveryAncestorWithFallbacksSpouseAndTrailer) {
+  struct Case {
+    bool printRins;
+    std::vector<std::string> rins;  // RIN texts of base, wife, father, mother, Miller
+  };
+  for (const Case& c : {Case{true, {" (1)", " (2)", " (3)", " (4)", " (40000)"}},
+                        Case{false, {"", "", "", "", ""}}}) {
+    SCOPED_TRACE(c.printRins ? "RINs printed" : "RINs not printed");
+    writeSmallIndex();
+    settings_.printRins = c.printRins;
+    console_.press("d").typeLine("SMALL CHART");
+    runChart();
+
+    std::vector<std::string> expected = {
+        title("SMALL CHART"),
+        "",
+        header(" 1   "),
+        " 1  CARTER, John William" + c.rins[0] + " b: 3 Mar 1900 Boston, Suffolk, Massachusetts, USA",
+        "                     d: 1970 Denver",
+        "    Spouse: SMITH, Ellen" + c.rins[1] + "  b: Salem, Essex, Massachusetts",
+        "                     bu: 1980 Salem",
+        "",
+        header(" 2   "),
+        " 2  CARTER, Thomas" + c.rins[2] + " ch: 1870 Leeds, Yorkshire",
+        "                     bu: Abt 1940 Leeds",
+        " 3  BROWN, Mary" + c.rins[3],
+        "",
+        header(" 3   "),
+        " 6  MILLER, Anna" + c.rins[4] + " b: 5 Dec 1750 Lancaster, Lancaster, Pennsylvania",
+        "                     bu: 1801 ",
+    };
+    for (const std::string& line : trailerLines()) expected.push_back(line);
+    std::string file = c.printRins ? "AHNTAF00.DAT" : "AHNTAF01.DAT";
+    EXPECT_EQ(dir_.read(file), lines(expected));
+    EXPECT_EQ(printer_.bytes(), "") << "key D prints nothing";
+  }
+}
+
+TEST_F(SmallFamilyTest, PromptsAnnounceTheChartFileAndAskForTheName) {
+  writeSmallIndex();
+  console_.press("D").typeLine("X");
+  runChart();
+
+  const ScreenModel& destination = console_.atWait(0);
+  EXPECT_EQ(testing::trimmedRow(destination, 3),
+            "         Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?");
+  EXPECT_EQ(testing::rowColours(destination, 3),
+            std::string(20, 'n') + "B" + std::string(10, 'n') + "B" + std::string(12, 'n') + "B" +
+                std::string(10, 'n') + "B");
+  const ScreenModel& name = console_.atWait(1);
+  EXPECT_EQ(testing::trimmedRow(name, 5), "     Your disk file will be " + dir_.file("AHNTAF00.DAT"));
+  EXPECT_EQ(testing::rowColours(name, 5), std::string(28, 'n') + std::string(dir_.file("AHNTAF00.DAT").size(), 'B'));
+  EXPECT_EQ(testing::trimmedRow(name, 7), "     Enter the name for your chart");
+}
+
+TEST_F(SmallFamilyTest, ScreenShowsTheChartWithTheShortHeaderAndTrailer) {
+  writeIndex({{1, 1, 1}});
+  console_.press("n").typeLine("");
+  runChart();
+
+  std::vector<std::string> rows = {
+      title("AHNENTAFEL CHART"),
+      "",
+      screenHeader(" 1   "),
+      " 1  CARTER, John William b: 3 Mar 1900 Boston, Suffolk, Massachusetts, USA",
+      "                     d: 1970 Denver",
+      "    Spouse: SMITH, Ellen  b: Salem, Essex, Massachusetts",
+      "                     bu: 1980 Salem",
+      "",
+      endLine().substr(2, 79),
+      "",
+      chartCreditLine(),
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(console_.row(static_cast<int>(i) + 1), rows[i]) << "row " << i + 1;
+  }
+  EXPECT_FALSE(dir_.exists("AHNTAF00.DAT")) << "key N writes no chart file";
+  EXPECT_EQ(printer_.bytes(), "");
+  EXPECT_EQ(files_.openCount(), 0u) << "the chart closes its files";
+}
+
+TEST_F(SmallFamilyTest, ShortIndexesGiveTheTitleBlockAndOnlyWholeRecords) {
+  IndexRecordBytes father = encodeIndexRecord({2, 3, 2});
+  struct Case {
+    const char* name;
+    std::vector<IndexRecord> records;
+    std::string trailing;
+    bool listsBase;
+  };
+  const Case cases[] = {
+      {"index file of length 0", {}, "", false},
+      {"base individual alone", {{1, 1, 1}}, "", true},
+      {"base and 11 bytes of a second record", {{1, 1, 1}}, std::string(father.begin(), father.end() - 1), true},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    writeIndex(c.records, c.trailing);
+    settings_.listKind = ListKind::AhnentafelList;
+    settings_.listFileName = pickListName();
+    console_.press("D").typeLine("");
+    runChart();
+
+    std::vector<std::string> expected = {title("AHNENTAFEL CHART"), "", header(" 1   ")};
+    if (c.listsBase) {
+      expected.push_back(" 1  CARTER, John William b: 3 Mar 1900 Boston, Suffolk, Massachusetts, USA");
+      expected.push_back("                     d: 1970 Denver");
+      expected.push_back("    Spouse: SMITH, Ellen  b: Salem, Essex, Massachusetts");
+      expected.push_back("                     bu: 1980 Salem");
+    }
+    for (const std::string& line : trailerLines()) expected.push_back(line);
+    EXPECT_EQ(dir_.read("AHNTAF0" + std::to_string(i) + ".DAT"), lines(expected));
+    EXPECT_EQ(readFile(settings_.listFileName), c.listsBase ? " 1 \r\n" : "");
+  }
+}
+
+// ---- The base individual's spouse
+
+TEST_F(AhnentafelChartTest, SpouseByTheBaseIndividualsSexAndFamily) {
+  struct Case {
+    const char* name;
+    char sex;
+    Link family;  // the base individual's family link in the index
+    const char* spouseLine;  // empty: no spouse line
+  };
+  const Case cases[] = {
+      {"a man gets the wife", 'M', 1, "    Spouse: WIFE, Wilma  b: "},
+      {"a woman gets the husband", 'F', 1, "    Spouse: HUSBAND, Hal  b: "},
+      {"no sex recorded: the husband", ' ', 1, "    Spouse: HUSBAND, Hal  b: "},
+      {"family link 0", 'M', 0, ""},
+      {"a family that names no spouse", 'M', 2, ""},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    PafDatabase db;
+    db.addPerson(Person{.surname = "Base", .given = {"Bo", "", ""}, .sex = c.sex});
+    db.addPerson(Person{.surname = "Wife", .given = {"Wilma", "", ""}, .sex = 'F'});
+    db.addPerson(Person{.surname = "Husband", .given = {"Hal", "", ""}, .sex = 'M'});
+    db.addFamily({.husband = 3, .wife = 2});
+    db.addFamily({});
+    db.write(dir_.path());
+    writeIndex({{1, 1, c.family}});
+    console_.press("D").typeLine("S");
+    runChart();
+
+    std::vector<std::string> expected = {title("S"), "", header(" 1   "), " 1  BASE, Bo"};
+    if (*c.spouseLine != '\0') expected.push_back(c.spouseLine);
+    for (const std::string& line : trailerLines()) expected.push_back(line);
+    EXPECT_EQ(dir_.read("AHNTAF0" + std::to_string(i) + ".DAT"), lines(expected));
+  }
+}
+
+// ---- Generations
+
+class GenerationsTest : public AhnentafelChartTest {
+ protected:
+  GenerationsTest() {
+    PafDatabase db;
+    db.addPerson(Person{.surname = "Roe", .given = {"Ann", "", ""}, .sex = 'F'});
+    db.addPerson(Person{.surname = "Roe", .given = {"Jan", "", ""}, .sex = 'M'});
+    db.write(dir_.path());
+  }
+};
+
+TEST_F(GenerationsTest, TenGenerationsEachHeaderOnceJustBeforeItsFirstAncestor) {
+  std::vector<IndexRecord> records = {{1, 1, 0}};
+  for (int g = 2; g <= 10; ++g) {
+    records.push_back({std::ldexp(1.0, g - 1), 2, 1});
+    records.push_back({std::ldexp(1.0, g) - 1, 2, 1});
+  }
+  writeIndex(records);
+  console_.press("D").typeLine("TEN");
+  runChart();
+
+  std::string file = dir_.read("AHNTAF00.DAT");
+  std::vector<std::string> fileLines;
+  for (std::size_t at = 0; at < file.size();) {
+    std::size_t end = file.find("\r\n", at);
+    fileLines.push_back(file.substr(at, end - at));
+    at = end + 2;
+  }
+  std::vector<int> headerOrder;
+  for (std::size_t i = 0; i < fileLines.size(); ++i) {
+    for (int g = 1; g <= 10; ++g) {
+      if (fileLines[i] != header(labelField(g))) continue;
+      headerOrder.push_back(g);
+      ASSERT_LT(i + 1, fileLines.size());
+      std::string first = " " + std::to_string(g == 1 ? 1 : 1 << (g - 1)) + "  ROE, ";
+      EXPECT_EQ(fileLines[i + 1].substr(0, first.size()), first) << "after the header of generation " << g;
+      EXPECT_EQ(fileLines[i - 1], "") << "an empty line before the header of generation " << g;
+    }
+  }
+  EXPECT_EQ(headerOrder, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(header(labelField(10)), std::string(31, '+') + " Generation  10  " + std::string(36, '+'));
+  EXPECT_NE(file.find("\r\n 1023  ROE, Jan\r\n"), std::string::npos);
+}
+
+TEST_F(GenerationsTest, AMissingGenerationGivesOneHeaderAndSkipsTheRecordBeyondIt) {
+  writeIndex({{1, 1, 0}, {4, 2, 1}, {5, 2, 1}});
+  console_.press("D").typeLine("GAP");
+  runChart();
+
+  std::vector<std::string> expected = {title("GAP"), "", header(" 1   "), " 1  ROE, Ann",
+                                       "", header(" 2   "), "", header(" 3   "), " 5  ROE, Jan"};
+  for (const std::string& line : trailerLines()) expected.push_back(line);
+  EXPECT_EQ(dir_.read("AHNTAF00.DAT"), lines(expected));
+}
+
+TEST_F(GenerationsTest, AhnentafelNumbersKeepAllTheirDigits) {
+  // One ancestor per generation, the last one 2^53 - 1.
+  std::vector<IndexRecord> records;
+  for (int g = 1; g <= 53; ++g) records.push_back({std::ldexp(1.0, g) - 1, 2, 1});
+  writeIndex(records);
+  console_.press("D").typeLine("");
+  runChart();
+
+  std::string file = dir_.read("AHNTAF00.DAT");
+  EXPECT_NE(file.find("\r\n" + header(" 53  ") + "\r\n 9007199254740991  ROE, Jan\r\n"), std::string::npos);
+  EXPECT_NE(file.find("\r\n 4503599627370495  ROE, Jan\r\n"), std::string::npos);
+  EXPECT_EQ(file.find("e+"), std::string::npos) << "no number in exponent form";
+}
+
+// ---- The printer
+
+class PrinterTest : public AhnentafelChartTest {
+ protected:
+  // The base individual's main line is longer than the printer's 120
+  // characters.
+  PrinterTest() {
+    PafDatabase db;
+    Person base{.surname = "Carter", .given = {"Bartholomew", "Maximilian", "Fitzgerald"}, .sex = 'M'};
+    base.birth = encodePafDate(1900, 3, 3);
+    base.birthPlace = {"Westminsterburgh", "Middlesexshire", "Greater London", "United Kingdom"};
+    db.addPerson(base);
+    db.addPerson(Person{.surname = "Roe", .given = {"Jan", "", ""}, .sex = 'M'});
+    db.write(dir_.path());
+    // Generations 1 to 7 in full: one-line entries but for the base.
+    std::vector<IndexRecord> records = {{1, 1, 0}};
+    for (int n = 2; n <= kLastNumber; ++n) records.push_back({static_cast<double>(n), 2, 1});
+    writeIndex(records);
+  }
+
+  static constexpr int kLastNumber = 127;
+  static constexpr const char* kBaseLine =
+      " 1  CARTER, Bartholomew Maximilian Fitzgerald b: 3 Mar 1900 Westminsterburgh, Middlesexshire, "
+      "Greater London, United Kingdom";
+
+  // The printer bytes after the set-up: the title block, the entries with
+  // their headers and a page break after each entry of `breaks`, the
+  // trailer.
+  static std::string chartBytes(const std::string& chartName, const std::vector<int>& breaks) {
+    std::string bytes = "\r\n\r\n\r\n" + lines({title(chartName), "", header(" 1   ")});
+    int page = 2;
+    for (int n = 1; n <= kLastNumber; ++n) {
+      int generation = static_cast<int>(std::log2(n)) + 1;
+      if (n > 1 && (n & (n - 1)) == 0) bytes += lines({"", header(labelField(generation))});
+      bytes += n == 1 ? printed(kBaseLine) : lines({" " + std::to_string(n) + "  ROE, Jan"});
+      if (std::find(breaks.begin(), breaks.end(), n) == breaks.end()) continue;
+      bytes += lines({"\x0c", "", std::string(60, ' ') + "Page " + " " + std::to_string(page++) + " ", ""});
+    }
+    return bytes + lines({"", endLine(), "", chartCreditLine(), "\x0c"});
+  }
+};
+
+TEST_F(PrinterTest, SetUpTitleBlockAndFirstPageBreakForEachPrinterType) {
+  struct Case {
+    const char* key;
+    std::string setUp;
+    // Title block 7, one line per entry and per header: the counter passes
+    // 68 during entry 57 and 72 during entry 61. A new page starts at 3, so
+    // the dot-matrix counter passes 68 again during entry 122.
+    std::vector<int> breaks;
+  };
+  const Case cases[] = {
+      {"D", kEsc + "M" + kEsc + "l\x0a" + kEsc + "3\x18", {57, 122}},
+      {"L", kEsc + "E" + kEsc + "(s0p13h0s0b499T" + kEsc + "&l8D" + kEsc + "&a10L" + kEsc + "&l0E", {61}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    printer_.clear();
+    console_.press("b").press(c.key).typeLine("PRINTED");
+    runChart();
+
+    EXPECT_EQ(printer_.bytes(), c.setUp + chartBytes("PRINTED", c.breaks));
+    EXPECT_EQ(testing::trimmedRow(console_.atWait(1), 4),
+              "              Is your Printer: <D>ot Matrix or <L>aser ?");
+    std::string chartFile = dir_.read(c.key == std::string("D") ? "AHNTAF00.DAT" : "AHNTAF01.DAT");
+    EXPECT_EQ(chartFile.substr(0, 39), title("PRINTED") + "\r\n") << "no control sequence in the chart file";
+    EXPECT_EQ(chartFile.find('\x0c'), std::string::npos) << "no page break in the chart file";
+    EXPECT_FALSE(printer_.isOpen()) << "the chart closes the printer";
+  }
+}
+
+TEST_F(PrinterTest, RetryAfterAPrinterFaultGoesOnWithTheNextLine) {
+  printer_.failNextWrites(1);  // the pitch sent right after the printer type
+  console_.press("pd").press("r").typeLine("PRINTED");
+  runChart();
+
+  EXPECT_EQ(testing::trimmedRow(console_.atWait(2), 6), "Device I/O error.  Printer not on line or out of paper.");
+  EXPECT_EQ(printer_.bytes(), kEsc + "l\x0a" + kEsc + "3\x18" + chartBytes("PRINTED", {57, 122}));
+}
+
+// ---- RIN lists and focus files
+
+TEST_F(SmallFamilyTest, ListsAndFocusFilesHoldBaseAndAncestorsButNotTheSpouse) {
+  // RIN 40000 stands twice, under the numbers 6 and 7.
+  writeIndex({{1, 1, 1}, {2, 3, 2}, {3, 4, 2}, {6, kMillerRin, 5}, {7, kMillerRin, 5}});
+
+  settings_.listKind = ListKind::AhnentafelList;
+  settings_.listFileName = pickListName();
+  console_.press("N").typeLine("");
+  runChart();
+  EXPECT_EQ(dir_.read("AHNLST00.DAT"), " 1 \r\n 3 \r\n 4 \r\n 40000 \r\n 40000 \r\n");
+
+  settings_.listKind = ListKind::Focus;
+  std::size_t waitsBefore = console_.waitCount();
+  console_.typeLine("Carters").press("N").typeLine("");
+  runChart();
+  EXPECT_EQ(settings_.listFileName, dir_.file("IFOCUS00.DAT"));
+  std::string expected = "Carters" + std::string(41 - 7, ' ') + std::string(8192, '\0');
+  expected[41] = '\x1a';                // RINs 1, 3 and 4: 02 + 08 + 10
+  expected[41 + 40000 / 8] = '\x01';    // RIN 40000: bit 0 of byte 5000
+  EXPECT_EQ(dir_.read("IFOCUS00.DAT"), expected);
+  // The focus file is created before the destination is asked for.
+  const ScreenModel& destination = console_.atWait(waitsBefore + 8);
+  EXPECT_EQ(testing::trimmedRow(destination, 3), "            Creating " + dir_.file("IFOCUS00.DAT") + " (Carters)");
+  EXPECT_EQ(testing::trimmedRow(destination, 6).substr(0, 19), "         Output to ");
+}
+
+TEST_F(SmallFamilyTest, TwoChartsOfOneRunWriteTwoListsAndShareNoOutput) {
+  writeSmallIndex();
+  settings_.listKind = ListKind::AhnentafelList;
+
+  settings_.listFileName = pickListName();
+  console_.press("P").press("D").typeLine("FIRST");
+  runChart();
+  std::string printedByFirst = printer_.bytes();
+  ASSERT_NE(printedByFirst, "");
+
+  settings_.listFileName = pickListName();
+  console_.press("D").typeLine("SECOND");
+  runChart();
+
+  std::string list = " 1 \r\n 3 \r\n 4 \r\n 40000 \r\n";
+  EXPECT_EQ(dir_.read("AHNLST00.DAT"), list);
+  EXPECT_EQ(dir_.read("AHNLST01.DAT"), list);
+  EXPECT_EQ(printer_.bytes(), printedByFirst) << "the second chart, key D, prints nothing";
+  EXPECT_EQ(dir_.read("AHNTAF00.DAT").substr(0, 36), title("SECOND"));
+}
+
+}  // namespace
+}  // namespace trevol
