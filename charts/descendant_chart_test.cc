@@ -1,0 +1,343 @@
+#include "charts/descendant_chart.h"
+
+#include <gtest/gtest.h>
+
+#include "charts/descendant_output.h"
+#include "charts/descendant_test_support.h"
+#include "lists/output_file_names.h"
+
+namespace trevol {
+namespace {
+
+using testing::DescendantSession;
+using writer::encodePafDate;
+using writer::PafDatabase;
+using writer::Person;
+
+std::string spaces(std::size_t n) { return std::string(n, ' '); }
+
+std::string lines(const std::vector<std::string>& all) {
+  std::string bytes;
+  for (const std::string& line : all) bytes += line + "\r\n";
+  return bytes;
+}
+
+Person person(const std::string& surname, const std::string& first, const std::string& second, char sex) {
+  Person p;
+  p.surname = surname;
+  p.given = {first, second, ""};
+  p.sex = sex;
+  return p;
+}
+
+// Three generations, each person of the line married:
+//   Johann Georg MILLER (4) x Anna UNKNOWN (5), married 1772
+//   Jacob MILLER (2) x Maria Anna KELLER (3), married 1825
+//   Peter MILLER (1, the base individual) x Susanna BAUER (6), married 1855
+// and Otto SCHMIDT (7), who is not in the index.
+PafDatabase threeGenerations() {
+  PafDatabase db;
+  Person peter = person("Miller", "Peter", "", 'M');
+  peter.christening = encodePafDate(1830, 3, 3);
+  peter.christeningPlace = {"York", "York", "Pennsylvania", ""};
+  peter.burial = encodePafDate(1890);
+  peter.burialPlace = {"York", "", "", ""};
+  db.addPerson(peter);
+  Person jacob = person("Miller", "Jacob", "", 'M');
+  jacob.birth = encodePafDate(1801);
+  jacob.birthPlace = {"Lancaster", "", "", ""};
+  jacob.death = encodePafDate(1870, 1, 12);
+  db.addPerson(jacob);
+  Person maria = person("Keller", "Maria", "Anna", 'F');
+  maria.birth = encodePafDate(1805, 0, 0, writer::DateQualifier::About);
+  db.addPerson(maria);
+  Person johann = person("Miller", "Johann", "Georg", 'M');
+  johann.birth = encodePafDate(1750, 12, 5);
+  johann.birthPlace = {"Lancaster", "Lancaster", "Pennsylvania", ""};
+  johann.death = encodePafDate(1801);
+  johann.deathPlace = {"", "Lancaster", "", ""};
+  db.addPerson(johann);
+  db.addPerson(person("UNKNOWN", "Anna", "", 'F'));
+  Person susanna = person("Bauer", "Susanna", "", 'F');
+  susanna.birth = encodePafDate(1832);
+  susanna.birthPlace = {"Saint Petersburgh", "Westmoreland Cty", "Pennsylvania Col.", "British America"};
+  db.addPerson(susanna);
+  db.addPerson(person("Schmidt", "Otto", "", 'M'));
+
+  Link grandparents = db.marry(4, 5, encodePafDate(1772), {"Lancaster", "", "Pennsylvania", ""});
+  Link parents = db.marry(2, 3, encodePafDate(1825), {"", "York", "", ""});
+  db.marry(1, 6, encodePafDate(1855, 6, 10), {"York", "York", "", "USA"});
+  db.setParents(1, parents);
+  db.setParents(2, grandparents);
+  return db;
+}
+
+const std::vector<IndexRecord> kThreeGenerationIndex = {
+    {1, 1, 3}, {2, 2, 2}, {3, 3, 2}, {4, 4, 1}, {5, 5, 1}};
+
+const std::string kTitle = spaces(38) + "The Miller Line";
+
+// The entries and the sentence, as the chart file holds them.
+std::vector<std::string> threeGenerationBody() {
+  return {
+      "     1> Johann Georg  MILLER  (4)",
+      spaces(11) + "Born: 5 Dec 1750" + spaces(13) + "Lancaster, Lancaster, Pennsylvania",
+      spaces(11) + "Died: 1801" + spaces(19) + ", Lancaster",
+      "\r" + spaces(9) + "Spouse:  Anna   ________  (5)",
+      spaces(11) + "Marr: 1772" + spaces(19) + "Lancaster, Pennsylvania",
+      "",
+      "     2> Jacob   MILLER  (2)",
+      spaces(11) + "Born: 1801" + spaces(19) + "Lancaster",
+      spaces(11) + "Died: 12 Jan 1870" + spaces(12),
+      "",
+      spaces(9) + "Spouse:  Maria Anna  KELLER  (3)",
+      spaces(11) + "Born: Abt 1805" + spaces(15),
+      spaces(11) + "Marr: 1825" + spaces(19),
+      "",
+      "     3> Peter   MILLER  (1)",
+      spaces(11) + "Chri: 3 Mar 1830" + spaces(13) + "York, York, Pennsylvania",
+      spaces(11) + "Buri: 1890" + spaces(19) + "York",
+      "",
+      spaces(9) + "Spouse:  Susanna   BAUER  (6)",
+      spaces(11) + "Born: 1832" + spaces(19) +
+          "Saint Petersburgh, Westmoreland Cty, Pennsylvania Col., British America",
+      spaces(11) + "Marr: 10 Jun 1855" + spaces(12) + "York, York",
+      "",
+      "",
+      "      Johann Georg  MILLER is the grandfather of Peter   MILLER",
+  };
+}
+
+// The same lines as the printer receives them: broken after 96 characters.
+std::vector<std::string> threeGenerationPrinted() {
+  std::vector<std::string> printed;
+  for (const std::string& line : threeGenerationBody()) {
+    if (line.size() <= 96) {
+      printed.push_back(line);
+      continue;
+    }
+    EXPECT_EQ(line.substr(96), "British America");
+    printed.push_back(line.substr(0, 96));
+    printed.push_back(line.substr(96));
+  }
+  return printed;
+}
+
+class ThreeGenerationChart : public ::testing::Test, public DescendantSession {
+ protected:
+  ThreeGenerationChart() {
+    write(threeGenerations(), kThreeGenerationIndex);
+    settings_.printRins = true;
+  }
+
+  // Picks Johann Georg as the ancestor and Peter as the descendant.
+  void pickAncestorAndDescendant() {
+    backend_.typeLine("4");
+    backend_.press("Y");
+    backend_.typeLine("1");
+    backend_.press("Y");
+  }
+
+  // The screen at the first key wait whose cursor row shows the text.
+  const ScreenModel& waitShowing(const std::string& text) {
+    for (const ScreenModel& wait : backend_.waits()) {
+      if (testing::trimmedRow(wait, wait.row()).find(text) != std::string::npos) return wait;
+    }
+    ADD_FAILURE() << "no key wait showed " << text;
+    return backend_.waits().back();
+  }
+
+  Step run() {
+    Step step = runDescendantChart(context_);
+    EXPECT_EQ(backend_.keysLeft(), 0u);
+    return step;
+  }
+};
+
+TEST_F(ThreeGenerationChart, DiskFileHoldsTitleEntriesAndSentence) {
+  pickAncestorAndDescendant();
+  backend_.press("d");
+  backend_.typeLine("The Miller Line");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+
+  std::vector<std::string> expected = {kTitle, " "};
+  for (const std::string& line : threeGenerationBody()) expected.push_back(line);
+  EXPECT_EQ(dir_.read("DESDAT00.DAT"), lines(expected));
+  EXPECT_EQ(printer_.bytes(), "");
+}
+
+TEST_F(ThreeGenerationChart, BothWithLaserPrinter) {
+  pickAncestorAndDescendant();
+  backend_.press("Bl");
+  backend_.typeLine("The Miller Line");
+  backend_.press("x");  // the printer is ready
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+
+  std::vector<std::string> file = {"\x1b(s0p12h0s0b499T\x1b&a5L" + kTitle, " "};
+  for (const std::string& line : threeGenerationBody()) file.push_back(line);
+  EXPECT_EQ(dir_.read("DESDAT00.DAT"), lines(file));
+
+  std::vector<std::string> printed = {"\x1b" "E\x1b&l0E\x1b(s0p12h0s0b499T\x1b&a5L\x1b&l6D", "", kTitle, ""};
+  for (const std::string& line : threeGenerationPrinted()) printed.push_back(line);
+  EXPECT_EQ(printer_.bytes(), lines(printed));
+}
+
+TEST_F(ThreeGenerationChart, BothWithDotMatrixPrinter) {
+  pickAncestorAndDescendant();
+  backend_.press("BD");
+  backend_.typeLine("The Miller Line");
+  backend_.press(" ");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+
+  std::vector<std::string> file = {"\x1bM\x1b" "2" + kTitle, " "};
+  for (const std::string& line : threeGenerationBody()) file.push_back(line);
+  EXPECT_EQ(dir_.read("DESDAT00.DAT"), lines(file));
+
+  std::vector<std::string> printed = {"\x1bM\x1b" "2\x1bl\x0a", "", kTitle, ""};
+  for (const std::string& line : threeGenerationPrinted()) printed.push_back(line);
+  EXPECT_EQ(printer_.bytes(), lines(printed));
+}
+
+TEST_F(ThreeGenerationChart, PrinterOnlyCreatesNoFile) {
+  pickAncestorAndDescendant();
+  backend_.press("pL");
+  backend_.typeLine("The Miller Line");
+  backend_.press(" ");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_FALSE(dir_.exists("DESDAT00.DAT"));
+  EXPECT_EQ(printer_.bytes().substr(0, 5), "\x1b" "E\x1b&l");
+}
+
+TEST_F(ThreeGenerationChart, ScreenShowsEntriesWithTheirColumns) {
+  pickAncestorAndDescendant();
+  backend_.press("N");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_FALSE(dir_.exists("DESDAT00.DAT"));
+  EXPECT_EQ(printer_.bytes(), "");
+
+  // 26 screen lines were written from row 1 on a cleared screen (the long
+  // place wraps at the screen's edge), so the first two have scrolled away.
+  const ScreenModel& screen = console_.screen();
+  std::vector<std::string> rows;
+  for (int r = 1; r <= kScreenRows; ++r) rows.push_back(testing::trimmedRow(screen, r));
+  std::vector<std::string> expected = {
+      spaces(7) + "Born: 5 Dec 1750" + spaces(14) + "Lancaster, Lancaster, Pennsylvania",
+      spaces(7) + "Died: 1801" + spaces(20) + ", Lancaster",
+      "",
+      spaces(5) + "Spouse: Anna   ________  (5)",
+      spaces(7) + "Marr: 1772" + spaces(20) + "Lancaster, Pennsylvania",
+      "",
+      " 2 > Jacob   MILLER  (2)",
+      spaces(7) + "Born: 1801" + spaces(20) + "Lancaster",
+      spaces(7) + "Died: 12 Jan 1870",
+      "",
+      spaces(5) + "Spouse: Maria Anna  KELLER  (3)",
+      spaces(7) + "Born: Abt 1805",
+      spaces(7) + "Marr: 1825",
+      "",
+      " 3 > Peter   MILLER  (1)",
+      spaces(7) + "Chri: 3 Mar 1830" + spaces(14) + "York, York, Pennsylvania",
+      spaces(7) + "Buri: 1890" + spaces(20) + "York",
+      "",
+      spaces(5) + "Spouse: Susanna   BAUER  (6)",
+      spaces(7) + "Born: 1832" + spaces(20) + "Saint Petersburgh, Westmoreland Cty, Pennsy",
+      "lvania Col., British America",
+      spaces(7) + "Marr: 10 Jun 1855" + spaces(13) + "York, York",
+      "",
+      "     Johann Georg  MILLER is the grandfather of Peter   MILLER",
+      "",
+  };
+  EXPECT_EQ(rows, expected);
+  // Only the name part of a main entry is bright; spouse entries are normal.
+  EXPECT_EQ(testing::rowColours(screen, 7), std::string(5, 'n') + std::string(19, 'B'));
+  EXPECT_EQ(testing::rowColours(screen, 4), "");
+}
+
+TEST_F(ThreeGenerationChart, WithoutRinsNamesEndAtTheSurname) {
+  settings_.printRins = false;
+  pickAncestorAndDescendant();
+  backend_.press("D");
+  backend_.typeLine("");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  std::string file = dir_.read("DESDAT00.DAT");
+  EXPECT_EQ(file.substr(0, 56), spaces(45) + "\r\n \r\n" + "     1");
+  EXPECT_NE(file.find("     1> Johann Georg  MILLER\r\n"), std::string::npos);
+  EXPECT_NE(file.find("\r" + spaces(9) + "Spouse:  Anna   ________\r\n"), std::string::npos);
+}
+
+TEST_F(ThreeGenerationChart, RinsOfTheLineGoToTheAnnouncedListFile) {
+  settings_.saveRins = true;
+  settings_.listKind = ListKind::DescendantList;
+  settings_.listFileName = pickOutputFileName(files_, settings_.pafDirectory, "DECLST", 1);
+  pickAncestorAndDescendant();
+  backend_.press("N");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(dir_.read("DECLST00.DAT"), lines({" 4 ", " 5 ", " 2 ", " 3 ", " 1 ", " 6 "}));
+}
+
+TEST_F(ThreeGenerationChart, RinsOfTheLineAreMarkedInANewFocusFile) {
+  settings_.saveRins = true;
+  settings_.listKind = ListKind::Focus;
+  pickAncestorAndDescendant();
+  backend_.typeLine("Millers");
+  backend_.press("N");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  std::string focus = dir_.read("IFOCUS00.DAT");
+  ASSERT_EQ(focus.size(), 8233u);
+  EXPECT_EQ(focus.substr(0, 7), "Millers");
+  // RINs 1 to 6 are bits 1 to 6 of the first bitmap byte.
+  EXPECT_EQ(static_cast<unsigned char>(focus[41]), 0x7E);
+  EXPECT_EQ(focus.find_first_not_of('\0', 42), std::string::npos);
+}
+
+TEST_F(ThreeGenerationChart, OutputPromptsAndTitleOnTheScreen) {
+  pickAncestorAndDescendant();
+  backend_.press("B");
+  backend_.press("D");
+  backend_.typeLine("The Miller Line");
+  backend_.press(" ");
+  run();
+  const ScreenModel& destination = waitShowing("Send output to");
+  int row = destination.row();
+  EXPECT_EQ(testing::trimmedRow(destination, row), spaces(6) + "Send output to <D>isk file, <P>rinter, <Both, or <N>either ?");
+  EXPECT_EQ(testing::rowColours(destination, row), std::string(22, 'n') + "B" + std::string(12, 'n') + "B" +
+                                                       std::string(10, 'n') + "B" + std::string(9, 'n') + "B");
+  const ScreenModel& printerType = waitShowing("Is your Printer");
+  EXPECT_EQ(testing::trimmedRow(printerType, printerType.row() - 2),
+            spaces(14) + "Disk File will be " + dir_.file("DESDAT00.DAT"));
+  EXPECT_EQ(testing::rowColours(printerType, printerType.row() - 2),
+            std::string(32, 'n') + std::string(dir_.file("DESDAT00.DAT").size(), 'B'));
+  EXPECT_EQ(testing::trimmedRow(printerType, printerType.row() - 1), "");
+  EXPECT_EQ(testing::trimmedRow(printerType, printerType.row()),
+            spaces(14) + "Is your Printer: <D>ot Matrix or <L>aser ?");
+  const ScreenModel& title = waitShowing("Enter Title");
+  EXPECT_EQ(testing::trimmedRow(title, title.row() - 1), "");
+  EXPECT_EQ(testing::trimmedRow(title, title.row()), spaces(14) + "Enter Title of Chart :");
+  const ScreenModel& ready = waitShowing("Press any key");
+  EXPECT_EQ(testing::trimmedRow(ready, ready.row() - 1), "");
+  EXPECT_EQ(testing::trimmedRow(ready, ready.row()), spaces(14) + "Press any key when printer is ready");
+}
+
+TEST_F(ThreeGenerationChart, FoundOnceShowsTheCountAndAsksNoFurtherQuestion) {
+  pickAncestorAndDescendant();
+  backend_.press("N");
+  run();
+  const ScreenModel& destination = waitShowing("Send output to");
+  EXPECT_EQ(testing::trimmedRow(destination, 8), spaces(19) + "I have located  1    descent lines.");
+  EXPECT_EQ(testing::rowColours(destination, 8), std::string(34, 'n') + "BBB");
+  // The destination prompt follows on the same screen, over the standby row.
+  EXPECT_EQ(destination.row(), 10);
+}
+
+TEST(CentredTitleLine, MiddleNearColumnFortySix) {
+  EXPECT_EQ(centredTitleLine(""), spaces(45));
+  EXPECT_EQ(centredTitleLine("0123456789"), spaces(40) + "0123456789");
+  EXPECT_EQ(centredTitleLine("01234567890"), spaces(40) + "01234567890");
+  EXPECT_EQ(centredTitleLine(std::string(90, 'x')), std::string(90, 'x'));
+  EXPECT_EQ(centredTitleLine(std::string(89, 'x')), " " + std::string(89, 'x'));
+  EXPECT_EQ(centredTitleLine(std::string(92, 'x')), std::string(92, 'x'));
+  EXPECT_EQ(centredTitleLine(std::string(120, 'x')), std::string(120, 'x'));
+}
+
+}  // namespace
+}  // namespace trevol
