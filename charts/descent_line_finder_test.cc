@@ -1,0 +1,92 @@
+#include "charts/descent_line_finder.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "charts/descendant_test_support.h"
+
+namespace trevol {
+namespace {
+
+TEST(LeadsTo, HalvingMustMeetTheDescendantsNumber) {
+  struct Case {
+    double ancestor;
+    double descendant;
+    bool leads;
+  };
+  const Case cases[] = {
+      {2, 1, true},
+      {3, 1, true},
+      {12, 3, true},
+      {14, 3, true},
+      {4, 3, false},      // 4 > 2 > 1 passes 3 by
+      {3, 2, false},      // a collateral relative
+      {2, 2, false},      // the same person twice
+      {1, 2, false},      // a descendant of the descendant
+      {std::ldexp(1.0, 52) + 7, 7, false},
+      {std::ldexp(1.0, 52) + 7, 1, true},
+      {std::ldexp(3.0, 51) + 5, 3, true},
+      {std::ldexp(3.0, 51) + 5, 2, false},
+      {std::ldexp(1.0, 30) * 3 + 1, 3, true},  // beyond single precision, still exact
+      {std::numeric_limits<double>::infinity(), 1, false},
+      {std::numeric_limits<double>::quiet_NaN(), 1, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(leadsTo(c.ancestor, c.descendant), c.leads) << c.ancestor << " to " << c.descendant;
+}
+
+class FinderTest : public ::testing::Test {
+ protected:
+  IndexReader open(const std::vector<IndexRecord>& records) {
+    dir_.write("trevol.idx", testing::indexFileBytes(records));
+    return IndexReader(files_, dir_.file("trevol.idx"), 1);
+  }
+
+  testing::TempDir dir_;
+  FileSystem files_;
+  testing::ScriptedConsole console_;
+};
+
+TEST_F(FinderTest, DescendantIsTakenAtItsLowestPosition) {
+  IndexReader index = open({{1, 9, 0}, {2, 5, 0}, {3, 6, 0}, {6, 5, 0}, {12, 7, 0}});
+  DescentLineFinder finder(index, 7, 5);
+  EXPECT_EQ(finder.locateDescendant(), 2.0);
+  finder.collectOccurrences(console_.console());
+  EXPECT_EQ(finder.occurrenceCount(), 1);
+  // 12 halves to 6, not to 2: the descendant's second occurrence counts for
+  // nothing.
+  EXPECT_FALSE(finder.selectNextCandidate(console_.console()));
+}
+
+TEST_F(FinderTest, MoreThanTenOccurrencesAreAllCandidates) {
+  std::vector<IndexRecord> records = {{1, 1, 0}};
+  for (int n = 2; n < 64; ++n) records.push_back({static_cast<double>(n), static_cast<Rin>(n % 5 == 0 ? 99 : n), 0});
+  IndexReader index = open(records);
+  DescentLineFinder finder(index, 99, 1);
+  ASSERT_TRUE(finder.locateDescendant());
+  finder.collectOccurrences(console_.console());
+  EXPECT_EQ(finder.occurrenceCount(), 12);
+  EXPECT_EQ(console_.row(8), std::string(19, ' ') + "I have located  12   descent lines.");
+  std::vector<double> charted;
+  for (auto candidate = finder.selectNextCandidate(console_.console()); candidate;
+       candidate = finder.hasFurtherLine() ? finder.selectNextCandidate(console_.console()) : std::nullopt) {
+    charted.push_back(candidate->ahnentafel);
+  }
+  EXPECT_EQ(charted, (std::vector<double>{5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60}));
+}
+
+TEST_F(FinderTest, TrailingPartOfARecordIsNotRead) {
+  std::string bytes = testing::indexFileBytes({{1, 1, 0}, {2, 4, 0}});
+  // Half a record naming the ancestor once more.
+  bytes += testing::indexFileBytes({{3, 4, 0}}).substr(0, 10);
+  dir_.write("trevol.idx", bytes);
+  IndexReader index(files_, dir_.file("trevol.idx"), 1);
+  DescentLineFinder finder(index, 4, 1);
+  ASSERT_TRUE(finder.locateDescendant());
+  finder.collectOccurrences(console_.console());
+  EXPECT_EQ(finder.occurrenceCount(), 1);
+}
+
+}  // namespace
+}  // namespace trevol

@@ -1,0 +1,437 @@
+// Lines of descent: deep lines and printer paging, pedigree collapse, the
+// not-found message and lines that break off.
+
+#include <gtest/gtest.h>
+
+#include "charts/descendant_chart.h"
+#include "charts/descendant_test_support.h"
+#include "lists/output_file_names.h"
+
+namespace trevol {
+namespace {
+
+using testing::DescendantSession;
+using writer::encodePafDate;
+using writer::PafDatabase;
+using writer::Person;
+
+std::string spaces(std::size_t n) { return std::string(n, ' '); }
+
+std::string lines(const std::vector<std::string>& all) {
+  std::string bytes;
+  for (const std::string& line : all) bytes += line + "\r\n";
+  return bytes;
+}
+
+Person person(const std::string& surname, const std::string& first, char sex, int born = 0) {
+  Person p;
+  p.surname = surname;
+  p.given = {first, "", ""};
+  p.sex = sex;
+  if (born != 0) p.birth = encodePafDate(born);
+  return p;
+}
+
+class LinesTest : public ::testing::Test, public DescendantSession {
+ protected:
+  void pick(Rin ancestor, Rin descendant) {
+    backend_.typeLine(std::to_string(ancestor));
+    backend_.press("Y");
+    backend_.typeLine(std::to_string(descendant));
+    backend_.press("Y");
+  }
+
+  Step run() {
+    Step step = runDescendantChart(context_);
+    EXPECT_EQ(backend_.keysLeft(), 0u);
+    return step;
+  }
+
+  std::vector<std::string> screenRows() const {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= kScreenRows; ++r) rows.push_back(testing::trimmedRow(console_.screen(), r));
+    return rows;
+  }
+
+  // How many times the further-line question was asked: key waits that
+  // show it just above the cursor, counting repeated waits on the same
+  // screen (ignored keys) once.
+  int furtherLineQuestions() const {
+    int count = 0;
+    const ScreenModel* previous = nullptr;
+    for (const ScreenModel& wait : backend_.waits()) {
+      bool asked = testing::trimmedRow(wait, wait.row() - 1) ==
+                   "There is another line of descent.  Do you want to print it <Y/N> :";
+      if (asked && (previous == nullptr || !(*previous == wait))) ++count;
+      previous = &wait;
+    }
+    return count;
+  }
+};
+
+// Ten generations of fathers: man k + 1 (RIN k + 1) is the father of man k,
+// with Ahnentafel number 2^k; his wife (RIN 11 + k) has 2^k + 1. Every man
+// and wife has a birth date and every couple a marriage date, except that
+// the ancestor (RIN 10) has no birth date.
+class TenGenerations : public LinesTest {
+ protected:
+  TenGenerations() {
+    PafDatabase db;
+    for (int k = 0; k < 10; ++k) db.addPerson(person("Weber", "Hans", 'M', k == 9 ? 0 : 1900 - 25 * k));
+    for (int k = 0; k < 10; ++k) db.addPerson(person("Roth", "Eva", 'F', 1902 - 25 * k));
+    std::vector<Link> families;
+    for (int k = 0; k < 10; ++k) {
+      families.push_back(db.marry(static_cast<Rin>(k + 1), static_cast<Rin>(11 + k), encodePafDate(1925 - 25 * k)));
+    }
+    for (int k = 0; k < 9; ++k) db.setParents(static_cast<Rin>(k + 1), families[static_cast<std::size_t>(k + 1)]);
+    std::vector<IndexRecord> index = {{1, 1, families[0]}};
+    for (int k = 1; k < 10; ++k) {
+      double number = static_cast<double>(1 << k);
+      index.push_back({number, static_cast<Rin>(k + 1), families[static_cast<std::size_t>(k)]});
+      index.push_back({number + 1, static_cast<Rin>(11 + k), families[static_cast<std::size_t>(k)]});
+    }
+    write(db, index);
+  }
+};
+
+TEST_F(TenGenerations, GenerationTenMovesTheLabelsOneColumn) {
+  pick(10, 1);
+  backend_.press("D");
+  backend_.typeLine("Weber");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  std::string file = dir_.read("DESDAT00.DAT");
+  const std::string tail = lines({
+      "     9> Hans   WEBER",
+      spaces(11) + "Born: 1875" + spaces(19),
+      "",
+      spaces(9) + "Spouse:  Eva   ROTH",
+      spaces(11) + "Born: 1877" + spaces(19),
+      spaces(11) + "Marr: 1900" + spaces(19),
+      "",
+      "     10> Hans   WEBER",
+      spaces(12) + "Born: 1900" + spaces(18),
+      "",
+      spaces(10) + "Spouse:  Eva   ROTH",
+      spaces(12) + "Born: 1902" + spaces(18),
+      spaces(12) + "Marr: 1925" + spaces(18),
+      "",
+      "",
+      "      Hans   WEBER is the  7 ggrandfather of Hans   WEBER",
+  });
+  ASSERT_GE(file.size(), tail.size());
+  EXPECT_EQ(file.substr(file.size() - tail.size()), tail);
+  // The ancestor has no birth line; the first entry has no empty line after
+  // it, since no marriage was held before it.
+  EXPECT_EQ(file.substr(0, 200).find("     1> Hans   WEBER\r\n\r" + spaces(9) + "Spouse:  Eva   ROTH\r\n"),
+            43u + 5 + 2 + 3);
+
+  std::vector<std::string> rows = screenRows();
+  EXPECT_EQ(rows[16], " 10 > Hans   WEBER");
+  EXPECT_EQ(rows[17], spaces(8) + "Born: 1900");
+  EXPECT_EQ(rows[19], spaces(6) + "Spouse: Eva   ROTH");
+  EXPECT_EQ(rows[21], spaces(8) + "Marr: 1925");
+}
+
+// Printer lines: the title block 5, the ancestor 1 and its spouse 4 (name,
+// birth, marriage, empty line), then 7 for every further generation: the
+// counter stands at 52 after generation 7, which is not past 52, and at 59
+// after generation 8, so the one page break comes before generation 9.
+TEST_F(TenGenerations, PageBreakOnceTheCounterPassesFiftyTwo) {
+  pick(10, 1);
+  backend_.press("BD");
+  backend_.typeLine("Weber");
+  backend_.press(" ");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+
+  std::string file = dir_.read("DESDAT00.DAT");
+  std::string title = spaces(43) + "Weber";
+  std::string fileHead = "\x1bM\x1b" "2" + title + "\r\n \r\n";
+  ASSERT_EQ(file.substr(0, fileHead.size()), fileHead);
+  std::string body = file.substr(fileHead.size());
+  std::size_t generationNine = body.find("     9> ");
+  ASSERT_NE(generationNine, std::string::npos);
+  std::string expected = "\x1bM\x1b" "2\x1bl\x0a\r\n\r\n" + title + "\r\n\r\n" + body.substr(0, generationNine) +
+                         "\x0c\r\n\r\n\r\n\r\n\r\n" + body.substr(generationNine);
+  EXPECT_EQ(printer_.bytes(), expected);
+  EXPECT_EQ(file.find('\x0c'), std::string::npos);
+}
+
+// Pedigree collapse: Xaver (10) and Yvonne (11) are the parents of Jakob
+// (2), Zacharias (4) and Rosa (5); Zacharias and Rosa are the parents of
+// Klara (3); Jakob and Klara are the parents of the base individual (1).
+// Xaver therefore stands at 4, 12 and 14 in the index.
+class PedigreeCollapse : public LinesTest {
+ protected:
+  PedigreeCollapse() {
+    PafDatabase db;
+    db.addPerson(person("Fink", "Anton", 'M'));
+    db.addPerson(person("Fink", "Jakob", 'M'));
+    db.addPerson(person("Fink", "Klara", 'F'));
+    db.addPerson(person("Fink", "Zacharias", 'M'));
+    db.addPerson(person("Fink", "Rosa", 'F'));
+    for (int filler = 6; filler < 10; ++filler) db.addPerson(person("Leer", "Niemand", 'M'));
+    db.addPerson(person("Fink", "Xaver", 'M'));
+    db.addPerson(person("Stern", "Yvonne", 'F'));
+    Link xy = db.marry(10, 11, encodePafDate(1800));
+    Link zr = db.marry(4, 5);
+    Link jk = db.marry(2, 3);
+    db.setParents(1, jk);
+    for (Rin child : {2, 4, 5}) db.setParents(child, xy);
+    db.setParents(3, zr);
+    write(db, {{1, 1, 0},
+               {2, 2, jk},
+               {3, 3, jk},
+               {4, 10, xy},
+               {5, 11, xy},
+               {6, 4, zr},
+               {7, 5, zr},
+               {12, 10, xy},
+               {13, 11, xy},
+               {14, 10, xy},
+               {15, 11, xy}});
+    settings_.saveRins = true;
+    settings_.listKind = ListKind::DescendantList;
+    settings_.listFileName = pickOutputFileName(files_, settings_.pafDirectory, "DECLST", 1);
+  }
+};
+
+TEST_F(PedigreeCollapse, ThreeLinesInAscendingOrderEachWithItsOwnFiles) {
+  ASSERT_EQ(settings_.listFileName, dir_.file("DECLST00.DAT"));
+  pick(10, 1);
+  backend_.press("D");
+  backend_.typeLine("First");
+  backend_.press("y");
+  backend_.press("D");
+  backend_.typeLine("Second");
+  backend_.press("Y");
+  backend_.press("D");
+  backend_.typeLine("Third");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+
+  EXPECT_EQ(backend_.history()[0], "");
+  std::vector<std::string> counts(backend_.history().begin() + 1, backend_.history().begin() + 5);
+  const std::string header = spaces(19) + "I have located";
+  EXPECT_EQ(counts, (std::vector<std::string>{header + "       descent lines.", header + "  1    descent lines.",
+                                              header + "  2    descent lines.", header + "  3    descent lines."}));
+  EXPECT_EQ(furtherLineQuestions(), 2);
+
+  // 4 > 2 > 1, then 12 > 6 > 3 > 1, then 14 > 7 > 3 > 1.
+  EXPECT_EQ(dir_.read("DECLST00.DAT"), lines({" 10 ", " 11 ", " 2 ", " 3 ", " 1 "}));
+  EXPECT_EQ(dir_.read("DECLST01.DAT"), lines({" 10 ", " 11 ", " 4 ", " 5 ", " 3 ", " 2 ", " 1 "}));
+  EXPECT_EQ(dir_.read("DECLST02.DAT"), lines({" 10 ", " 11 ", " 5 ", " 4 ", " 3 ", " 2 ", " 1 "}));
+
+  struct Chart {
+    const char* file;
+    const char* title;
+    const char* generation;
+    const char* sentence;
+  };
+  const Chart charts[] = {
+      {"DESDAT00.DAT", "First", "3", "Xaver   FINK is the grandfather of Anton   FINK"},
+      {"DESDAT01.DAT", "Second", "4", "Xaver   FINK is the greatgrandfather of Anton   FINK"},
+      {"DESDAT02.DAT", "Third", "4", "Xaver   FINK is the greatgrandfather of Anton   FINK"},
+  };
+  for (const Chart& chart : charts) {
+    std::string text = dir_.read(chart.file);
+    std::string title = chart.title;
+    EXPECT_EQ(text.substr(0, 45 - title.size() / 2 + title.size()), spaces(45 - title.size() / 2) + title)
+        << chart.file;
+    std::string ending = "     " + std::string(chart.generation) + "> Anton   FINK\r\n\r\n      " +
+                         std::string(chart.sentence) + "\r\n";
+    ASSERT_GE(text.size(), ending.size());
+    EXPECT_EQ(text.substr(text.size() - ending.size()), ending) << chart.file;
+  }
+  // The second line: Zacharias' wife Rosa comes right after him; in the
+  // third, Rosa's husband Zacharias right before her.
+  EXPECT_NE(dir_.read("DESDAT01.DAT").find("     2> Zacharias   FINK\r\n\r\n" + spaces(9) + "Spouse:  Rosa   FINK\r\n"),
+            std::string::npos);
+  EXPECT_NE(dir_.read("DESDAT02.DAT").find("     2> Rosa   FINK\r\n\r\n" + spaces(9) + "Spouse:  Zacharias   FINK\r\n"),
+            std::string::npos);
+}
+
+TEST_F(PedigreeCollapse, NoAtTheQuestionEndsTheRun) {
+  pick(10, 1);
+  backend_.press("N");
+  backend_.press("x?n");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(furtherLineQuestions(), 1);
+  EXPECT_FALSE(dir_.exists("DECLST01.DAT"));
+}
+
+// Klara (3) descends from Xaver through 12 and 14 but not through 4: the
+// lowest candidate is passed over and both others are charted.
+TEST_F(PedigreeCollapse, CandidateThatDoesNotLeadIsPassedOver) {
+  pick(10, 3);
+  backend_.press("N");
+  backend_.press("Y");
+  backend_.press("N");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(furtherLineQuestions(), 1);
+  EXPECT_EQ(dir_.read("DECLST00.DAT"), lines({" 10 ", " 11 ", " 4 ", " 5 ", " 3 ", " 2 "}));
+  EXPECT_EQ(dir_.read("DECLST01.DAT"), lines({" 10 ", " 11 ", " 5 ", " 4 ", " 3 ", " 2 "}));
+  for (const std::string& row : screenRows()) EXPECT_EQ(row.find("not found"), std::string::npos) << row;
+}
+
+// Jakob (2) descends from Xaver only through 4: the higher occurrences do
+// not lead to him, so no further line is offered.
+TEST_F(PedigreeCollapse, NoQuestionWhenNoRemainingCandidateLeads) {
+  pick(10, 2);
+  backend_.press("N");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(furtherLineQuestions(), 0);
+  EXPECT_EQ(dir_.read("DECLST00.DAT"), lines({" 10 ", " 11 ", " 2 ", " 3 "}));
+}
+
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The text printed from column 1 over what the row already showed.
+std::string overlay(const std::string& row, const std::string& text) {
+  if (text.size() >= row.size()) return text;
+  return text + row.substr(text.size());
+}
+
+const std::string kStandbyRow = spaces(15) + "               ***  STANDBY  ***              ";
+
+// The not-found message, from its empty first line to the question.
+std::vector<std::string> notFoundLines(const std::string& ancestor, const std::string& descendant,
+                                       const std::string& rin) {
+  return {
+      "",
+      "    Either " + descendant + " or " + ancestor,
+      "    is not found in the index.",
+      "",
+      "    To be found as a descendant, both the descendant and the Ancestor",
+      "    must be in the index.",
+      "",
+      "    To find the descent lines for " + descendant + " create a",
+      "    new index with " + descendant + " (RIN  " + rin + " ) as the base rin.",
+      "",
+      spaces(29) + "<R>e-enter or <Q>uit ?",
+  };
+}
+
+TEST_F(PedigreeCollapse, NotFoundMessageCases) {
+  struct Case {
+    const char* label;
+    Rin ancestor;
+    Rin descendant;
+    std::string ancestorName;
+    std::string descendantName;
+    // The header's history: nothing, the blank gap, or a count then the
+    // blank gap again.
+    std::vector<std::string> counts;
+    int firstMessageRow;
+    // The message's first text line falls on the standby row.
+    bool overStandby;
+  };
+  const std::string header = spaces(19) + "I have located";
+  const std::string blank = header + "       descent lines.";
+  const std::vector<Case> cases = {
+      {"descendant not in the index", 10, 6, "FINK, Xaver ", "LEER, Niemand ", {}, 11, false},
+      {"ancestor not in the index", 7, 1, "LEER, Niemand ", "FINK, Anton ", {blank}, 9, true},
+      {"collateral relative", 4, 2, "FINK, Zacharias ", "FINK, Jakob ", {blank, header + "  1    descent lines.", blank}, 9, true},
+      {"same person twice", 2, 2, "FINK, Jakob ", "FINK, Jakob ", {blank, header + "  1    descent lines.", blank}, 9, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    DescendantSession session;
+    session.dir_.write("indiv2.dat", dir_.read("indiv2.dat"));
+    session.dir_.write("marr2.dat", dir_.read("marr2.dat"));
+    session.dir_.write("name2.dat", dir_.read("name2.dat"));
+    session.dir_.write("trevol.idx", dir_.read("trevol.idx"));
+    session.backend_.typeLine(std::to_string(c.ancestor));
+    session.backend_.press("Y");
+    session.backend_.typeLine(std::to_string(c.descendant));
+    session.backend_.press("Y");
+    session.backend_.press("R");
+    EXPECT_EQ(runDescendantChart(session.context_), Step::MainMenu);
+    EXPECT_EQ(session.backend_.keysLeft(), 0u);
+
+    const ScreenModel& screen = session.backend_.waits().back();
+    std::vector<std::string> expected = notFoundLines(c.ancestorName, c.descendantName, std::to_string(c.descendant));
+    if (c.overStandby) expected[1] = overlay(kStandbyRow, expected[1]);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(testing::trimmedRow(screen, c.firstMessageRow + static_cast<int>(i)), trimmed(expected[i]))
+          << "line " << i;
+    }
+    std::size_t either = 11;
+    std::string eitherColours = std::string(either, 'n') + std::string(c.descendantName.size(), 'B') +
+                                std::string(4, 'n') + std::string(c.ancestorName.size(), 'B');
+    EXPECT_EQ(testing::rowColours(screen, c.firstMessageRow + 1), eitherColours);
+    EXPECT_EQ(testing::rowColours(screen, c.firstMessageRow + 2), std::string(6, 'n') + std::string(24, 'B'));
+    EXPECT_EQ(testing::rowColours(screen, c.firstMessageRow + 8),
+              std::string(19 + c.descendantName.size(), 'n') + std::string(9 + std::to_string(c.descendant).size(), 'B'));
+
+    std::vector<std::string> counts;
+    for (const std::string& row : session.backend_.history()) {
+      if (!row.empty()) counts.push_back(row);
+    }
+    EXPECT_EQ(counts, c.counts);
+  }
+}
+
+TEST_F(PedigreeCollapse, QuitAtTheNotFoundQuestionGoesToTheEndOfRunMenu) {
+  pick(2, 2);
+  backend_.press("xq");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(files_.openCount(), 0u);
+}
+
+TEST_F(PedigreeCollapse, QuitInTheSearchEndsAtOnce) {
+  backend_.typeLine("10");
+  backend_.press("N");
+  backend_.press("Q");
+  EXPECT_EQ(run(), Step::ImmediateExit);
+}
+
+// An index without the number 2: the walk from 4 cannot find the next
+// person of the line and breaks off without a sentence.
+TEST_F(LinesTest, LineBreaksOffWhenAPersonIsMissing) {
+  PafDatabase db;
+  db.addPerson(person("Fink", "Anton", 'M'));
+  db.addPerson(person("Fink", "Jakob", 'M'));
+  db.addPerson(person("Fink", "Xaver", 'M'));
+  db.addPerson(person("Stern", "Yvonne", 'F'));
+  Link xy = db.marry(3, 4, encodePafDate(1800));
+  db.setParents(2, xy);
+  write(db, {{1, 1, 0}, {4, 3, xy}, {5, 4, xy}});
+  pick(3, 1);
+  backend_.press("D");
+  backend_.typeLine("Broken");
+  backend_.press("r");
+  EXPECT_EQ(run(), Step::MainMenu);
+  EXPECT_EQ(dir_.read("DESDAT00.DAT"),
+            lines({spaces(42) + "Broken", " ", "     1> Xaver   FINK", "\r" + spaces(9) + "Spouse:  Yvonne   STERN",
+                   spaces(11) + "Marr: 1800" + spaces(19), ""}));
+  std::vector<std::string> rows = screenRows();
+  EXPECT_EQ(rows[1], " 1 > Xaver   FINK");
+  EXPECT_EQ(rows[4], spaces(7) + "Marr: 1800");
+  EXPECT_EQ(rows[5], "");
+  EXPECT_EQ(rows[6], spaces(29) + "<R>e-enter or <Q>uit ?");
+  EXPECT_EQ(files_.openCount(), 0u);
+}
+
+// A person whose sex byte is neither M nor F gets no spouse entry, and the
+// sentence uses the sex-neutral phrase.
+TEST_F(LinesTest, PersonOfNeitherSexHasNoSpouseEntry) {
+  PafDatabase db;
+  db.addPerson(person("Fink", "Anton", 'M'));
+  db.addPerson(person("Fink", "Kim", ' '));
+  db.addPerson(person("Stern", "Yvonne", 'F'));
+  Link family = db.marry(2, 3, encodePafDate(1800));
+  db.setParents(1, family);
+  write(db, {{1, 1, 0}, {2, 2, family}, {3, 3, family}});
+  pick(2, 1);
+  backend_.press("D");
+  backend_.typeLine("X");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(dir_.read("DESDAT00.DAT"),
+            lines({spaces(45) + "X", " ", "     1> Kim   FINK", "     2> Anton   FINK", "", "",
+                   "      Kim   FINK is the parent of Anton   FINK"}));
+}
+
+}  // namespace
+}  // namespace trevol
