@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "index/index_builder.h"
+#include "index/index_file.h"
+#include "paf/dates.h"
+#include "paf/names.h"
+#include "session/error_handler.h"
+#include "testing/captured_printer.h"
+#include "testing/scripted_console.h"
+#include "testing/temp_dir.h"
+
+namespace trevol {
+namespace {
+
+const std::string kDemoDirectory = TREVOL_BINARY_DIR "/demo";
+
+// The demo as the README presents it: RIN 1 over 13 generations, with
+// ancestors who stand in the pedigree more than once.
+TEST(DemoDatabase, IndexOfRinOneSpansThirteenGenerationsWithRepeatedAncestors) {
+  if (!std::filesystem::exists(kDemoDirectory + "/indiv2.dat")) {
+    GTEST_SKIP() << "no demo database in " << kDemoDirectory << " (the demo_database target writes it)";
+  }
+  // The index goes into a directory of its own; the demo stays untouched.
+  testing::TempDir dir;
+  RunSettings settings;
+  settings.individualFile = kDemoDirectory + "/indiv2.dat";
+  settings.familyFile = kDemoDirectory + "/marr2.dat";
+  settings.indexFile = dir.file("trevol.idx");
+  testing::ScriptedConsole console;
+  console.typeLine("").typeLine("13");
+  FileSystem files;
+  testing::CapturedPrinter printer;
+  ErrorHandler errors(console.console(), files, printer, settings);
+  SessionContext context{console.console(), files, printer, errors, settings};
+  buildIndex(context);
+
+  IndexReader index(files, settings.indexFile, 0);
+  std::map<Rin, int> places;
+  double highest = 0;
+  for (std::int64_t k = 1; k <= index.recordCount(); ++k) {
+    IndexRecord record = index.read(k);
+    ++places[record.rin];
+    highest = std::max(highest, record.ahnentafel);
+  }
+  EXPECT_GE(highest, std::ldexp(1.0, 12)) << "no ancestor in generation 13";
+  int repeated = 0;
+  for (const auto& [rin, count] : places) repeated += count > 1;
+  EXPECT_GE(repeated, 10) << "too few ancestors reached along more than one line";
+  // The base individual's marriage is family 1.
+  EXPECT_EQ(index.read(1), (IndexRecord{1, 1, 1}));
+
+  PafFiles paf(files, {.individualFile = settings.individualFile, .familyFile = "",
+                       .nameFile = kDemoDirectory + "/name2.dat"}, 0);
+  // Someone was born on 5 December 1750 in Lancaster, Lancaster, Pennsylvania.
+  bool lancaster = false;
+  for (Rin rin = 1; rin <= paf.highestRin(); ++rin) {
+    IndividualRecord person = paf.individual(rin);
+    PlaceLinks place = person.birthPlace();
+    lancaster = lancaster || (decodePafDate(person.birthDate()) == " 5 Dec 1750" &&
+                              readNameText(paf, place[0]) == "Lancaster" &&
+                              readNameText(paf, place[1]) == "Lancaster" &&
+                              readNameText(paf, place[2]) == "Pennsylvania" && place[3] == 0);
+  }
+  EXPECT_TRUE(lancaster);
+}
+
+}  // namespace
+}  // namespace trevol
