@@ -108,7 +108,6 @@ class IndexBuilderTest : public ::testing::Test {
   IndexBuilderTest() {
     settings_.pafDirectory = dir_.withSeparator();
     settings_.individualFile = dir_.file("indiv2.dat");
-    settings_.familyFile = dir_.file("marr2.dat");
     settings_.indexFile = dir_.file("trevol.idx");
   }
 
@@ -255,6 +254,7 @@ TEST_F(IndexBuilderTest, PromptsAndAnEmptyBaseRinAnswerMeanRinOne) {
   addFourGenerations(db_);
   build({"", "1"});
   EXPECT_INDEX(index(), (std::vector<Expected>{{1, 1, 1}}));
+  EXPECT_EQ(settings_.familyFile, dir_.withSeparator() + "marr2.dat");
   // The first key wait is at the base RIN prompt, two lines down.
   const ScreenModel& prompt = backend_.keys.waits().at(0);
   EXPECT_EQ(trimmedRow(prompt, 3), std::string(14, ' ') + "Enter base RIN  <ENTER> IF 1 :");
