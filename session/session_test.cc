@@ -193,6 +193,16 @@ TEST_F(SessionTest, AWrongDirectoryIsReportedAsPathNotFoundWithTheReenterOrQuitC
   EXPECT_FALSE(std::filesystem::exists(missing)) << "nothing is created for a wrong directory";
 }
 
+TEST_F(SessionTest, AFileTypedAsTheDirectoryIsAPathNotFound) {
+  paf.write("f", "not a directory");
+  scripted.typeLine(paf.file("f"));
+  runUntilWaiting();
+  EXPECT_EQ(row(8), diagnosticLine(162, 76));
+  EXPECT_EQ(row(10), at(15, "Path " + paf.file("f") + "/ not found"));
+  EXPECT_EQ(row(12), at(15, kReenterOrQuit));
+  EXPECT_EQ(paf.read("f"), "not a directory");
+}
+
 TEST_F(SessionTest, ReenterAfterAWrongDirectoryAsksOnTheNextLineAndGoesOn) {
   withData();
   withIndex();
