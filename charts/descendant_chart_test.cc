@@ -198,6 +198,23 @@ TEST_F(ThreeGenerationChart, BothWithDotMatrixPrinter) {
   EXPECT_EQ(printer_.bytes(), lines(printed));
 }
 
+TEST_F(ThreeGenerationChart, PrinterFaultRetryGoesOnWithTheNextSequence) {
+  pickAncestorAndDescendant();
+  backend_.press("PL");
+  backend_.typeLine("The Miller Line");
+  backend_.press(" ");
+  backend_.press("R");  // Retry after the printer was off line
+  printer_.failNextWrites(1);
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+
+  // The reset was lost; everything after it arrived.
+  std::vector<std::string> printed = {"\x1b&l0E\x1b(s0p12h0s0b499T\x1b&a5L\x1b&l6D", "", kTitle, ""};
+  for (const std::string& line : threeGenerationPrinted()) printed.push_back(line);
+  EXPECT_EQ(printer_.bytes(), lines(printed));
+  const ScreenModel& retry = backend_.waits().back();
+  EXPECT_EQ(testing::trimmedRow(retry, retry.row() - 1), "Enter <A>bort, or <R>etry");
+}
+
 TEST_F(ThreeGenerationChart, PrinterOnlyCreatesNoFile) {
   pickAncestorAndDescendant();
   backend_.press("pL");
