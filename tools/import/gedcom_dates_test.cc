@@ -1,0 +1,103 @@
+#include "tools/import/gedcom_dates.h"
+
+#include <gtest/gtest.h>
+
+#include "writer/paf_writer.h"
+
+namespace trevol::gedcom {
+namespace {
+
+using writer::DateQualifier;
+using writer::encodePafDate;
+
+constexpr auto kBef = DateQualifier::Before;
+constexpr auto kAbt = DateQualifier::About;
+constexpr auto kExact = DateQualifier::Exact;
+constexpr auto kAft = DateQualifier::After;
+
+TEST(GedcomDates, ConvertToStoredDates) {
+  struct Case {
+    const char* text;
+    int year, month, day;
+    DateQualifier qualifier;
+    int dual;
+  };
+  const Case cases[] = {
+      {"5 DEC 1750", 1750, 12, 5, kExact, 0},
+      {"5 dec 1750", 1750, 12, 5, kExact, 0},
+      {"  05  DEC   1750 ", 1750, 12, 5, kExact, 0},
+      {"JUN 1750", 1750, 6, 0, kExact, 0},
+      {"1750", 1750, 0, 0, kExact, 0},
+      {"ABT 1750", 1750, 0, 0, kAbt, 0},
+      {"EST 3 MAR 1700", 1700, 3, 3, kAbt, 0},
+      {"CAL FEB 1700", 1700, 2, 0, kAbt, 0},
+      {"BEF 8 NOV 1874", 1874, 11, 8, kBef, 0},
+      {"AFT 1900", 1900, 0, 0, kAft, 0},
+      {"BET 1750 AND 1760", 1750, 0, 0, kAbt, 0},
+      {"BET 3 MAR 1750 AND 9 APR 1760", 1750, 0, 0, kAbt, 0},
+      {"FROM 1750 TO 1760", 1750, 0, 0, kExact, 0},
+      {"FROM 2 JAN 1750", 1750, 1, 2, kExact, 0},
+      {"TO 1760", 1760, 0, 0, kExact, 0},
+      {"INT 4 JUL 1776 (Independence Day)", 1776, 7, 4, kExact, 0},
+      {"@#DGREGORIAN@ 1 JAN 1800", 1800, 1, 1, kExact, 0},
+      {"1750/51", 1750, 0, 0, kExact, 1},
+      {"1750/1751", 1750, 0, 0, kExact, 1},
+      {"11 FEB 1750/51", 1750, 2, 11, kExact, 1},
+      {"ABT 1750/1", 1750, 0, 0, kAbt, 1},
+      {"1799/00", 1799, 0, 0, kExact, 1},
+      {"1700/1955", 1700, 0, 0, kExact, 255},
+      {"31 FEB 1750", 1750, 2, 31, kExact, 0},
+      {"2010", 2010, 0, 0, kExact, 0},
+  };
+  for (const Case& c : cases) {
+    ConvertedDate converted = convertGedcomDate(c.text);
+    EXPECT_EQ(converted.outcome, DateOutcome::Stored) << c.text;
+    EXPECT_EQ(converted.date, encodePafDate(c.year, c.month, c.day, c.qualifier, c.dual)) << c.text;
+  }
+}
+
+TEST(GedcomDates, ReportWhatCannotBeStored) {
+  struct Case {
+    const char* text;
+    DateOutcome outcome;
+  };
+  const Case cases[] = {
+      {"", DateOutcome::Empty},
+      {"   ", DateOutcome::Empty},
+      {"2011", DateOutcome::StoredUnshown},
+      {"4095", DateOutcome::StoredUnshown},
+      {"4096", DateOutcome::CannotHold},
+      {"0", DateOutcome::CannotHold},
+      {"1700/1956", DateOutcome::CannotHold},
+      {"1750/1750", DateOutcome::NotRecognised},
+      {"1750/1749", DateOutcome::NotRecognised},
+      {"(about the time of the flood)", DateOutcome::NotRecognised},
+      {"@#DJULIAN@ 1 JAN 1600", DateOutcome::NotRecognised},
+      {"@#DHEBREW@ 5700", DateOutcome::NotRecognised},
+      {"500 B.C.", DateOutcome::NotRecognised},
+      {"32 JAN 1750", DateOutcome::NotRecognised},
+      {"0 JAN 1750", DateOutcome::NotRecognised},
+      {"5 1750", DateOutcome::NotRecognised},
+      {"JANUARY 1750", DateOutcome::NotRecognised},
+      {"1 JAN", DateOutcome::NotRecognised},
+      {"BET 1750", DateOutcome::NotRecognised},
+      {"BET 1750 AND", DateOutcome::NotRecognised},
+      {"FROM 1750 TO later", DateOutcome::NotRecognised},
+      {"ABT", DateOutcome::NotRecognised},
+      {"ABT ABT 1750", DateOutcome::NotRecognised},
+      {"1750-1760", DateOutcome::NotRecognised},
+      {"1750/5x", DateOutcome::NotRecognised},
+      {"1 2 JAN 1750", DateOutcome::NotRecognised},
+  };
+  for (const Case& c : cases) {
+    ConvertedDate converted = convertGedcomDate(c.text);
+    EXPECT_EQ(converted.outcome, c.outcome) << c.text;
+    if (c.outcome != DateOutcome::StoredUnshown) {
+      EXPECT_EQ(converted.date, PafDate{}) << c.text;
+    }
+  }
+  EXPECT_EQ(convertGedcomDate("2011").date, encodePafDate(2011));
+}
+
+}  // namespace
+}  // namespace trevol::gedcom
