@@ -173,7 +173,7 @@ class Importer {
       return;
     }
     notice(Problem::FurtherFamily, n.lineNumber, recordId_,
-           "own family " + id + " not linked; the person's own family is " + pending.ownFamily);
+           "a further own family " + id + "; the person keeps " + pending.ownFamily + " as own family");
   }
 
   // The first birth family: a FAMC with PEDI birth or without PEDI;
