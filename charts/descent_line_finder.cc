@@ -14,8 +14,10 @@ constexpr int kCountColumn = 35;
 }  // namespace
 
 bool leadsTo(double ancestorNumber, double descendantNumber) {
-  // A number that is not finite never halves down to anything.
-  if (!std::isfinite(ancestorNumber)) return false;
+  // A number that is not finite never halves down to anything, and no line
+  // leads below the base individual's 1: a descendant numbered 0 or below
+  // (an index that is not ours) would keep the halving going for ever.
+  if (!std::isfinite(ancestorNumber) || !(descendantNumber >= 1)) return false;
   double d = ancestorNumber;
   while (d > descendantNumber) {
     d = std::floor(d / 2);

@@ -1,0 +1,154 @@
+// The descendant chart on index files that are not ours: numbers that are
+// negative, zero, not whole, NaN or infinite, numbers past 2 to the power
+// 53, records out of order, a trailing part shorter than a record, and a
+// pedigree loop. Every chart ends, with its lines or with the not-found
+// message, and never halves a number for ever.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "charts/descendant_chart.h"
+#include "charts/descendant_test_support.h"
+#include "charts/descent_line_finder.h"
+
+namespace trevol {
+namespace {
+
+using writer::PafDatabase;
+using writer::Person;
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(HostileLeadsTo, EndsForEveryPairOfNumbers) {
+  struct Case {
+    double ancestor;
+    double descendant;
+    bool leads;
+  };
+  const Case cases[] = {
+      {2, 1, true},
+      {7, 3, true},
+      {std::exp2(60), 1, true},  // past 2^53, still halving exactly
+      {std::exp2(60) + 4096, 3, false},
+      {5.5, 2, true},  // the first halving makes it whole
+      {kInfinity, 1, false},
+      {kNaN, 1, false},
+      {5, kNaN, false},
+      {5, -kInfinity, false},
+      // Numbers below 1 name nobody: halving 0 or a negative number would
+      // give the same number again.
+      {5, 0, false},
+      {5, -1, false},
+      {-3, -5, false},
+      {0, -1, false},
+      {1, 0.5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ancestor) + " to " + std::to_string(c.descendant));
+    EXPECT_EQ(leadsTo(c.ancestor, c.descendant), c.leads);
+  }
+}
+
+Person person(const std::string& first, char sex) {
+  Person p;
+  p.surname = "Loop";
+  p.given = {first, "", ""};
+  p.sex = sex;
+  return p;
+}
+
+// RIN 1 the base, RIN 2 his father, RIN 3 his mother (family 1 = 2 x 3,
+// the base's parents); the index the test writes says where they stand.
+class HostileIndexChart : public ::testing::Test, public testing::DescendantSession {
+ protected:
+  HostileIndexChart() {
+    db_.addPerson(person("Base", 'M'));
+    db_.addPerson(person("Father", 'M'));
+    db_.addPerson(person("Mother", 'F'));
+    db_.setParents(1, db_.marry(2, 3));
+    db_.write(dir_.path());
+  }
+
+  // Charts the line from the ancestor to the descendant (both by RIN) to the
+  // screen only; `after` answers the question the chart ends with.
+  Step chart(Rin ancestor, Rin descendant, std::string_view after) {
+    backend_.typeLine(std::to_string(ancestor));
+    backend_.press("Y");
+    backend_.typeLine(std::to_string(descendant));
+    backend_.press("Y");
+    backend_.press("N");  // neither disk nor printer
+    backend_.press(after);
+    Step step = runDescendantChart(context_);
+    EXPECT_EQ(backend_.keysLeft(), 0u) << console_.screen().text();
+    return step;
+  }
+  bool screenShows(std::string_view text) const {
+    return console_.screen().text().find(text) != std::string::npos;
+  }
+
+  PafDatabase db_;
+};
+
+TEST_F(HostileIndexChart, ADescendantNumberedZeroOrBelowIsInNoLineOfDescent) {
+  for (double number : {0.0, -1.0, -kInfinity, kNaN}) {
+    SCOPED_TRACE(number);
+    dir_.write("trevol.idx", testing::indexFileBytes({{number, 1, 0}, {2, 2, 1}, {3, 3, 1}}));
+    backend_.typeLine("2");
+    backend_.press("Y");
+    backend_.typeLine("1");
+    backend_.press("Y");
+    backend_.press("Q");  // at the re-enter-or-quit question
+    EXPECT_EQ(runDescendantChart(context_), Step::EndOfRunMenu);
+    EXPECT_TRUE(screenShows(" not found in the index.")) << console_.screen().text();
+    EXPECT_EQ(backend_.keysLeft(), 0u);
+  }
+}
+
+TEST_F(HostileIndexChart, AnAncestorWhoseNumbersAreNotFiniteLeadsNowhere) {
+  dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {kInfinity, 2, 1}, {kNaN, 2, 1}}));
+  backend_.typeLine("2");
+  backend_.press("Y");
+  backend_.typeLine("1");
+  backend_.press("Y");
+  backend_.press("R");
+  EXPECT_EQ(runDescendantChart(context_), Step::MainMenu);
+  EXPECT_TRUE(screenShows(" not found in the index.")) << console_.screen().text();
+}
+
+TEST_F(HostileIndexChart, AnAncestorPastTwoToThePower53BreaksOffWhereTheLineIsMissing) {
+  // 2^60 halves down to 1, but nobody stands between them in the index.
+  dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {std::exp2(60), 2, 1}}));
+  EXPECT_EQ(chart(2, 1, "Q"), Step::EndOfRunMenu);
+  EXPECT_TRUE(screenShows("Father")) << console_.screen().text();
+  EXPECT_TRUE(screenShows("<R>e-enter or <Q>uit ?")) << console_.screen().text();
+}
+
+TEST_F(HostileIndexChart, RecordsOutOfOrderAndATrailingPartStillGiveTheLine) {
+  // The mother stands before the father, and five stray bytes follow.
+  dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {3, 3, 1}, {2, 2, 1}}) + "stray");
+  EXPECT_EQ(chart(2, 1, ""), Step::EndOfRunMenu);
+  EXPECT_TRUE(screenShows(" 1 > Father   LOOP")) << console_.screen().text();
+  EXPECT_TRUE(screenShows("Spouse: Mother   LOOP")) << console_.screen().text();
+  EXPECT_TRUE(screenShows(" 2 > Base   LOOP")) << console_.screen().text();
+}
+
+TEST_F(HostileIndexChart, APedigreeLoopGivesOneShortLinePerOccurrence) {
+  // The base is the husband of his own parents' family: the builder puts
+  // him at 1, 2 and 4. Each occurrence is a line of descent to himself,
+  // and each ends at once, since its first person is the descendant.
+  db_ = PafDatabase();
+  db_.addPerson(person("Self", 'M'));
+  db_.setParents(1, db_.addFamily({.husband = 1}));
+  db_.write(dir_.path());
+  dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {2, 1, 1}, {4, 1, 1}}));
+  EXPECT_EQ(chart(1, 1, "YN"), Step::EndOfRunMenu);
+  EXPECT_TRUE(screenShows("Self   LOOP")) << console_.screen().text();
+}
+
+}  // namespace
+}  // namespace trevol
