@@ -86,7 +86,9 @@ class PafDatabase {
   // Writes the three files into the directory (which must exist),
   // replacing files of those names. The individual header holds the highest
   // RIN; the name file holds every distinct text once, as a balanced tree
-  // under record 2 in the order the name search walks it. More than
+  // under record 2 in the order the name search walks it. Texts that differ
+  // but fold alike ("Smith", "SMITH") stay separate records; the search
+  // finds the one whose stored bytes sort first. More than
   // kMaxNameTexts texts is std::invalid_argument, before anything is
   // written; a file that cannot be written is std::system_error.
   void write(const std::string& directory) const;

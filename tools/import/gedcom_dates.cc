@@ -1,5 +1,6 @@
 #include "tools/import/gedcom_dates.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -115,38 +116,52 @@ std::size_t indexOf(const std::vector<std::string>& words, std::string_view word
 
 ConvertedDate notRecognised() { return {PafDate{}, DateOutcome::NotRecognised}; }
 
+// BET x AND y: about the year of x, when y is a date too.
+ConvertedDate convertRange(const std::vector<std::string>& words) {
+  std::size_t andAt = indexOf(words, "AND");
+  if (andAt == words.size() || !simpleDate(between(words, andAt + 1, words.size()))) return notRecognised();
+  auto start = simpleDate(between(words, 1, andAt));
+  if (!start) return notRecognised();
+  return stored(SimpleDate{start->year, 0, 0, start->dualOffset}, DateQualifier::About);
+}
+
+// The words that hold the date itself, after the keyword `first`: all of
+// them without a keyword, those before TO after FROM (when what follows TO
+// is a date), those before the phrase after INT. Nothing for a FROM whose
+// TO is followed by no date.
+std::optional<std::vector<std::string>> dateWords(const std::vector<std::string>& words, std::string_view first) {
+  if (first == "FROM") {
+    std::size_t toAt = indexOf(words, "TO");
+    if (toAt != words.size() && !simpleDate(between(words, toAt + 1, words.size()))) return std::nullopt;
+    return between(words, 1, toAt);
+  }
+  if (first == "INT") {
+    std::size_t phraseAt = 1;
+    while (phraseAt < words.size() && words[phraseAt].front() != '(') ++phraseAt;
+    return between(words, 1, phraseAt);
+  }
+  static constexpr std::string_view kKeywords[] = {"ABT", "EST", "CAL", "BEF", "AFT", "TO"};
+  if (std::find(std::begin(kKeywords), std::end(kKeywords), first) != std::end(kKeywords))
+    return between(words, 1, words.size());
+  return words;
+}
+
+DateQualifier qualifierOf(std::string_view first) {
+  if (first == "ABT" || first == "EST" || first == "CAL") return DateQualifier::About;
+  if (first == "BEF") return DateQualifier::Before;
+  if (first == "AFT") return DateQualifier::After;
+  return DateQualifier::Exact;
+}
+
 ConvertedDate convertWords(std::vector<std::string> words) {
   if (!words.empty() && words.front() == "@#DGREGORIAN@") words.erase(words.begin());
   if (words.empty()) return notRecognised();
   const std::string& first = words.front();
-  DateQualifier qualifier = DateQualifier::Exact;
-  std::vector<std::string> rest = between(words, 1, words.size());
-  if (first == "ABT" || first == "EST" || first == "CAL") {
-    qualifier = DateQualifier::About;
-  } else if (first == "BEF") {
-    qualifier = DateQualifier::Before;
-  } else if (first == "AFT") {
-    qualifier = DateQualifier::After;
-  } else if (first == "BET") {
-    std::size_t andAt = indexOf(words, "AND");
-    if (andAt == words.size() || !simpleDate(between(words, andAt + 1, words.size()))) return notRecognised();
-    auto start = simpleDate(between(words, 1, andAt));
-    if (!start) return notRecognised();
-    return stored(SimpleDate{start->year, 0, 0, start->dualOffset}, DateQualifier::About);
-  } else if (first == "FROM") {
-    std::size_t toAt = indexOf(words, "TO");
-    if (toAt != words.size() && !simpleDate(between(words, toAt + 1, words.size()))) return notRecognised();
-    rest = between(words, 1, toAt);
-  } else if (first == "INT") {
-    std::size_t phraseAt = 1;
-    while (phraseAt < words.size() && words[phraseAt].front() != '(') ++phraseAt;
-    rest = between(words, 1, phraseAt);
-  } else if (first != "TO") {
-    rest = words;
-  }
-  auto date = simpleDate(rest);
+  if (first == "BET") return convertRange(words);
+  auto rest = dateWords(words, first);
+  auto date = rest ? simpleDate(*rest) : std::nullopt;
   if (!date) return notRecognised();
-  return stored(*date, qualifier);
+  return stored(*date, qualifierOf(first));
 }
 
 }  // namespace
