@@ -1,0 +1,148 @@
+// Whole sessions on damaged databases, with the program's own index
+// builder, search and charts: missing, empty and truncated files, headers
+// without a usable highest RIN. Each session ends at a screen of its own or
+// through the error handler; none crashes, hangs or touches the PAF files.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "session/error_handler.h"
+#include "session/session.h"
+#include "session/steps.h"
+#include "testing/captured_printer.h"
+#include "testing/raw_records.h"
+#include "testing/scripted_console.h"
+#include "testing/temp_dir.h"
+
+namespace trevol {
+namespace {
+
+namespace raw = testing::raw;
+using testing::trimmedRow;
+
+// Names: link 2 "SMITH" below the root, link 3 "John" above it.
+std::string nameFile() {
+  return raw::header(kNameRecordLength, " 3") + raw::name(2, "", 3) + raw::name(0, "SMITH", 0) +
+         raw::name(0, "John", 0);
+}
+
+// The base (RIN 1) and his parents (RINs 2 and 3, family 1), all SMITH.
+std::string individualFile(std::string_view highest = "3") {
+  return raw::header(kIndividualRecordLength, highest) +
+         raw::individual({.surname = 2, .given = 3, .parentsFamily = 1}) +
+         raw::individual({.surname = 2, .given = 3, .ownFamily = 1}) +
+         raw::individual({.surname = 2, .given = 3, .sex = 'F', .ownFamily = 1});
+}
+
+std::string familyFile() { return std::string(kFamilyRecordLength, '\0') + raw::family(2, 3); }
+
+std::string diagnosticLine(int step, int code) {
+  std::string stepText = " " + std::to_string(step);
+  return stepText + std::string(15 - stepText.size(), ' ') + std::to_string(code);
+}
+
+struct Case {
+  const char* name;
+  // The database files; a file not named is missing.
+  std::map<std::string, std::string> files;
+  // The keys after the directory: a typed line for each entry that begins
+  // with '>', single keys otherwise.
+  std::vector<std::string> keys;
+  // The start of a row that some screen of the session shows (the error
+  // handler's diagnostic line may stand over the rest of a row); {dir}
+  // stands for the PAF directory as typed.
+  std::string shown;
+};
+
+// One session of the program, its own parts included, on a fresh
+// directory.
+struct SessionRun {
+  explicit SessionRun(const Case& c) {
+    for (const auto& [name, bytes] : c.files) paf.write(name, bytes);
+    console.typeLine(paf.path());
+    for (const std::string& entry : c.keys) {
+      if (!entry.empty() && entry[0] == '>') {
+        console.typeLine(entry.substr(1));
+      } else {
+        console.press(entry);
+      }
+    }
+  }
+
+  bool someScreenShows(const std::string& row) const {
+    for (std::size_t n = 0; n < console.waitCount(); ++n) {
+      const ScreenModel& screen = console.atWait(n);
+      for (int r = 1; r <= kScreenRows; ++r) {
+        if (trimmedRow(screen, r).starts_with(row)) return true;
+      }
+    }
+    return false;
+  }
+
+  testing::TempDir paf;
+  testing::ScriptedConsole console;
+  FileSystem files;
+  testing::CapturedPrinter printer;
+  RunSettings settings;
+  ErrorHandler errors{console.console(), files, printer, settings};
+  SessionContext context{console.console(), files, printer, errors, settings};
+};
+
+std::string withDirectory(std::string text, const std::string& directory) {
+  std::size_t at = text.find("{dir}");
+  if (at != std::string::npos) text.replace(at, 5, directory);
+  return text;
+}
+
+TEST(HostileSession, EveryDamagedDatabaseEndsAtAScreenOrThroughTheErrorHandler) {
+  const std::string individuals = individualFile();
+  const Case cases[] = {
+      {"missing individual file",
+       {{"marr2.dat", familyFile()}, {"name2.dat", nameFile()}},
+       {"Q", "K"},
+       "              PAF data not found in {dir}/"},
+      {"missing family file: the build cannot open it",
+       {{"indiv2.dat", individuals}, {"name2.dat", nameFile()}},
+       {"A"},
+       diagnosticLine(step_number::kBuildOpenFamilies, error_code::kFileNotFound)},
+      {"missing name file: the search cannot open it",
+       {{"indiv2.dat", individuals}, {"marr2.dat", familyFile()}},
+       {">", ">3", "DNN", ">1", "A"},
+       diagnosticLine(step_number::kSearchOpenNames, error_code::kFileNotFound)},
+      {"empty family and name files: the base alone, found by RIN but not by name",
+       {{"indiv2.dat", individuals}, {"marr2.dat", ""}, {"name2.dat", ""}},
+       {">", ">5", "DNN", ">", ">SMITH", ">", "S", ">1", "Y", ">1", "Y", "Q", "Q", "K"},
+       "                       SMITH,  not found."},
+      {"individual file cut inside the base's record: his parents are not read",
+       {{"indiv2.dat", individuals.substr(0, 2 * kIndividualRecordLength - 20)},
+        {"marr2.dat", familyFile()},
+        {"name2.dat", nameFile()}},
+       {">", ">5", "DNN", ">2", "Y", ">1", "Y", "Q", "Q", "K"},
+       "    is not found in the index."},
+      {"individual file of the header alone, whose highest RIN is 0",
+       {{"indiv2.dat", raw::header(kIndividualRecordLength, "0")},
+        {"marr2.dat", familyFile()},
+        {"name2.dat", nameFile()}},
+       {">1", ">", ">5", "DNN", ">1", " ", ">", ">SMITH", ">", "Q"},
+       "                        RIN must be between 1 and  0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionRun run(c);
+    ProgramExit end = runSession(run.context);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(run.console.backend().keysLeft(), 0u) << "the session ended early:\n" << run.console.screen().text();
+    std::string expected = withDirectory(c.shown, run.paf.path());
+    EXPECT_TRUE(run.someScreenShows(expected)) << "no screen showed the row\n"
+                                               << expected << "\nthe last one was\n"
+                                               << run.console.screen().text();
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(run.paf.read(name), bytes) << name << " was changed";
+  }
+}
+
+}  // namespace
+}  // namespace trevol
