@@ -24,5 +24,9 @@ test-sanitize:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE no-sanitize
 
+# Benchmarks print their figures beside a baseline of the same run.
+bench: build
+	./$(BUILD)/bench/trevol_bench
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

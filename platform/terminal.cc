@@ -204,6 +204,11 @@ void TerminalBackend::restoreTerminal() { withSignalsBlocked(restoreNow); }
 
 void TerminalBackend::screenChanged(const ScreenModel& screen) {
   handleSignals();
+  // Reading the clock costs more than most changes of the model; a long run
+  // of output (the index build's progress symbol) reads it every few
+  // changes only.
+  if (++changesSinceClockCheck_ < kChangesPerClockCheck) return;
+  changesSinceClockCheck_ = 0;
   if (Clock::now() - lastFlush_ < kFlushInterval) return;
   flush(screen);
 }

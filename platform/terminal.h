@@ -57,6 +57,7 @@ class TerminalBackend final : public ConsoleBackend {
   using Clock = std::chrono::steady_clock;
   // About 30 screen updates a second while output runs without a key wait.
   static constexpr Clock::duration kFlushInterval = std::chrono::milliseconds(33);
+  static constexpr int kChangesPerClockCheck = 8;
 
   void flush(const ScreenModel& screen);
   void writeToTerminal(const std::string& bytes);
@@ -73,6 +74,7 @@ class TerminalBackend final : public ConsoleBackend {
   std::deque<Key> keys_;
   std::optional<DrawnFrame> drawn_;
   Clock::time_point lastFlush_;
+  int changesSinceClockCheck_ = 0;
 };
 
 }  // namespace trevol

@@ -1,0 +1,334 @@
+// Benchmarks of TREVOL, each beside a baseline measured in the same run (the
+// machines are shared and noisy; only figures of one run compare).
+//
+// Every measurement runs in a child process of its own, so that the peak
+// resident memory reported is that measurement's alone. To add a
+// benchmark, write a function that returns a Measurement and call it from
+// main through measure().
+//
+//   build/bench/trevol_bench
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "index/index_builder.h"
+#include "index/index_file.h"
+#include "platform/renderer.h"
+#include "session/error_handler.h"
+#include "testing/captured_printer.h"
+#include "testing/scripted_console.h"
+#include "testing/temp_dir.h"
+#include "writer/paf_writer.h"
+
+namespace trevol::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// What one benchmark reports: the records (or other items) it handled, the
+// seconds it took, and a free-form note.
+struct Measurement {
+  std::int64_t items = 0;
+  double seconds = 0;
+  std::int64_t outputBytes = 0;
+};
+
+struct Result {
+  Measurement measurement;
+  double peakMiB = 0;
+};
+
+// Runs `benchmark` in a child process and returns what it measured with
+// the child's peak resident memory.
+Result measureOnce(const std::function<Measurement()>& benchmark) {
+  int fds[2];
+  if (::pipe(fds) != 0) std::abort();
+  std::fflush(stdout);
+  pid_t child = ::fork();
+  if (child < 0) std::abort();
+  if (child == 0) {
+    ::close(fds[0]);
+    Measurement m = benchmark();
+    if (::write(fds[1], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  Result result;
+  if (::read(fds[0], &result.measurement, sizeof result.measurement) != static_cast<ssize_t>(sizeof result.measurement)) {
+    std::fprintf(stderr, "benchmark child failed\n");
+    std::exit(1);
+  }
+  ::close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  result.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  return result;
+}
+
+// The fastest of a few runs: on a shared machine the others were slowed by
+// somebody else. The peak memory is the highest of them.
+constexpr int kRuns = 5;
+
+Result measure(const std::function<Measurement()>& benchmark) {
+  Result best = measureOnce(benchmark);
+  for (int run = 1; run < kRuns; ++run) {
+    Result next = measureOnce(benchmark);
+    double peak = std::max(best.peakMiB, next.peakMiB);
+    if (next.measurement.seconds < best.measurement.seconds) best = next;
+    best.peakMiB = peak;
+  }
+  return best;
+}
+
+// ---- A collapsed pedigree
+
+// A small population marrying among itself: kPeoplePerGeneration people in
+// each of kDataGenerations generations, every one a child of a couple of the
+// generation above, chosen at random; about one person in five has a mother
+// but no recorded father, so the pedigree grows by about 1.78 per
+// generation, and four generations more give about ten times the records.
+constexpr int kPeoplePerGeneration = 64;
+constexpr int kDataGenerations = 60;
+constexpr int kFatherUnknownPercent = 22;
+constexpr std::int64_t kLargeIndexRecords = 10'000'000;
+constexpr int kGenerationsPerTenfold = 4;
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  int below(int n) {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<int>((z ^ (z >> 31)) % static_cast<std::uint64_t>(n));
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+struct Pedigree {
+  writer::PafDatabase db;
+  // parents[r] = (father, mother) of RIN r, 0 for none.
+  std::vector<std::pair<Rin, Rin>> parents;
+};
+
+// RIN 1 is the base; generation g (0-based) holds RINs g * P + 1 to
+// (g + 1) * P, men at odd positions.
+Pedigree collapsedPedigree() {
+  Pedigree pedigree;
+  Random random(1066);
+  auto rinOf = [](int generation, int i) { return static_cast<Rin>(generation * kPeoplePerGeneration + i + 1); };
+  for (int g = 0; g < kDataGenerations; ++g) {
+    for (int i = 0; i < kPeoplePerGeneration; ++i) {
+      writer::Person person;
+      person.surname = "BENCH";
+      person.given[0] = "P" + std::to_string(rinOf(g, i));
+      person.sex = i % 2 == 0 ? 'M' : 'F';
+      pedigree.db.addPerson(person);
+    }
+  }
+  pedigree.parents.assign(static_cast<std::size_t>(kDataGenerations * kPeoplePerGeneration + 1), {0, 0});
+  for (int g = 0; g + 1 < kDataGenerations; ++g) {
+    // The couples of the generation above: man 2k with woman 2k + 1.
+    std::vector<Link> couples;
+    std::vector<Link> mothersAlone;
+    for (int k = 0; k < kPeoplePerGeneration / 2; ++k) {
+      Rin husband = rinOf(g + 1, 2 * k);
+      Rin wife = rinOf(g + 1, 2 * k + 1);
+      couples.push_back(pedigree.db.marry(husband, wife));
+      mothersAlone.push_back(pedigree.db.addFamily({.husband = 0, .wife = wife, .marriage = {}, .marriagePlace = {}}));
+    }
+    for (int i = 0; i < kPeoplePerGeneration; ++i) {
+      int k = random.below(kPeoplePerGeneration / 2);
+      bool fatherUnknown = random.below(100) < kFatherUnknownPercent;
+      Link family = fatherUnknown ? mothersAlone[static_cast<std::size_t>(k)] : couples[static_cast<std::size_t>(k)];
+      Rin child = rinOf(g, i);
+      pedigree.db.setParents(child, family);
+      pedigree.parents[child] = {fatherUnknown ? Rin{0} : rinOf(g + 1, 2 * k), rinOf(g + 1, 2 * k + 1)};
+    }
+  }
+  return pedigree;
+}
+
+// The number of records the index of RIN 1 holds for a generations answer:
+// the records of generation k are the lines of ancestry of length k - 1.
+std::int64_t indexRecords(const Pedigree& pedigree, int generations) {
+  std::vector<std::int64_t> lines(pedigree.parents.size(), 0);
+  lines[1] = 1;
+  std::int64_t total = 0;
+  for (int k = 1; k <= generations; ++k) {
+    std::vector<std::int64_t> above(lines.size(), 0);
+    for (std::size_t r = 1; r < lines.size(); ++r) {
+      if (lines[r] == 0) continue;
+      total += lines[r];
+      auto [father, mother] = pedigree.parents[r];
+      if (father != 0) above[father] += lines[r];
+      if (mother != 0) above[mother] += lines[r];
+    }
+    lines = std::move(above);
+  }
+  return total;
+}
+
+// ---- Index build
+
+// Shows the screen model as the terminal backend does, about 30 times a
+// second with the clock read every 8th change, drawing into a sink that
+// only counts the bytes.
+class RenderingSink final : public ConsoleBackend {
+ public:
+  explicit RenderingSink(testing::ScriptedBackend& keys) : keys_(keys) {}
+  Key waitKey(const ScreenModel& screen) override {
+    draw(screen);
+    return keys_.waitKey(screen);
+  }
+  void screenChanged(const ScreenModel& screen) override {
+    if (++changesSinceClockCheck_ < kChangesPerClockCheck) return;
+    changesSinceClockCheck_ = 0;
+    if (Clock::now() - lastDraw_ < kDrawInterval) return;
+    draw(screen);
+  }
+  std::int64_t bytes() const { return bytes_; }
+
+ private:
+  static constexpr Clock::duration kDrawInterval = std::chrono::milliseconds(33);
+  static constexpr int kChangesPerClockCheck = 8;
+  int changesSinceClockCheck_ = 0;
+  void draw(const ScreenModel& screen) {
+    Rendering rendering = renderScreen(drawn_, screen);
+    bytes_ += static_cast<std::int64_t>(rendering.bytes.size());
+    drawn_ = std::move(rendering.frame);
+    lastDraw_ = Clock::now();
+  }
+
+  testing::ScriptedBackend& keys_;
+  std::optional<DrawnFrame> drawn_;
+  Clock::time_point lastDraw_{};
+  std::int64_t bytes_ = 0;
+};
+
+enum class Screen { ScriptedOnly, Rendered };
+
+// Builds the index of RIN 1 through the real builder, answering its
+// prompts from a script.
+Measurement buildIndexOf(const std::string& directory, int generations, Screen screenKind) {
+  testing::ScriptedBackend keys;
+  for (char ch : "\r" + std::to_string(generations) + "\r") {
+    keys.push(Key::character(ch == '\r' ? kEnterKey : static_cast<unsigned char>(ch)));
+  }
+  RenderingSink rendered(keys);
+  ConsoleBackend& backend = screenKind == Screen::Rendered ? static_cast<ConsoleBackend&>(rendered) : keys;
+  Console console(backend);
+  FileSystem files;
+  testing::CapturedPrinter printer;
+  RunSettings settings;
+  settings.pafDirectory = directory + "/";
+  settings.individualFile = directory + "/indiv2.dat";
+  settings.indexFile = directory + "/trevol.idx";
+  ErrorHandler errors(console, files, printer, settings);
+  SessionContext context{console, files, printer, errors, settings};
+
+  // Every build starts without an index: emptying the long index of an
+  // earlier run would be timed as well.
+  ::unlink(settings.indexFile.c_str());
+  Clock::time_point start = Clock::now();
+  buildIndex(context);
+  Measurement m;
+  m.seconds = secondsSince(start);
+  m.items = IndexReader(files, settings.indexFile, 0).recordCount();
+  m.outputBytes = rendered.bytes();
+  return m;
+}
+
+// The same number of 12-byte records written in order through the same
+// buffered record file: what the disk and the buffering allow.
+Measurement writeRecordsSequentially(const std::string& directory, std::int64_t count) {
+  FileSystem files;
+  std::string path = directory + "/baseline.idx";
+  Clock::time_point start = Clock::now();
+  {
+    std::unique_ptr<RecordFile> file = files.openRecordFile(path, kIndexRecordLength, Access::ReadWrite, 0);
+    file->truncate();
+    for (std::int64_t k = 1; k <= count; ++k) {
+      file->write(k, encodeIndexRecord(IndexRecord{static_cast<double>(k), static_cast<Rin>(k), 1}));
+    }
+    file->close();
+  }
+  Measurement m;
+  m.seconds = secondsSince(start);
+  m.items = count;
+  ::unlink(path.c_str());
+  return m;
+}
+
+double perSecond(const Measurement& m) { return static_cast<double>(m.items) / m.seconds; }
+
+void printLine(const char* what, const Result& r) {
+  std::printf("  %-44s %11" PRId64 " records %7.2f s %6.2f M/s  peak RSS %6.1f MiB\n", what,
+              r.measurement.items, r.measurement.seconds, perSecond(r.measurement) / 1e6, r.peakMiB);
+}
+
+void benchmarkIndexBuild() {
+  testing::TempDir dir;
+  int large = 1;
+  std::int64_t largeRecords = 0;
+  {
+    Pedigree pedigree = collapsedPedigree();
+    pedigree.db.write(dir.path());
+    while ((largeRecords = indexRecords(pedigree, large)) < kLargeIndexRecords) ++large;
+  }
+  int small = large - kGenerationsPerTenfold;
+  std::printf("Index build: RIN 1 of a pedigree of %d people per generation marrying among themselves\n",
+              kPeoplePerGeneration);
+
+  Result smallBuild = measure([&] { return buildIndexOf(dir.path(), small, Screen::ScriptedOnly); });
+  Result largeBuild = measure([&] { return buildIndexOf(dir.path(), large, Screen::ScriptedOnly); });
+  Result rendered = measure([&] { return buildIndexOf(dir.path(), large, Screen::Rendered); });
+  Result baseline = measure([&] { return writeRecordsSequentially(dir.path(), largeBuild.measurement.items); });
+
+  std::string smallText = "build, " + std::to_string(small) + " generations, scripted console";
+  std::string largeText = "build, " + std::to_string(large) + " generations, scripted console";
+  std::string renderedText = "build, " + std::to_string(large) + " generations, terminal renderer";
+  printLine(smallText.c_str(), smallBuild);
+  printLine(largeText.c_str(), largeBuild);
+  printLine(renderedText.c_str(), rendered);
+  printLine("baseline: sequential 12-byte record writes", baseline);
+  if (largeBuild.measurement.items != largeRecords) {
+    std::printf("  ! the index holds %" PRId64 " records, the pedigree %" PRId64 "\n", largeBuild.measurement.items,
+                largeRecords);
+  }
+  double speed = perSecond(largeBuild.measurement) / perSecond(baseline.measurement);
+  double screenShare = (rendered.measurement.seconds - largeBuild.measurement.seconds) / largeBuild.measurement.seconds;
+  std::printf("  build speed / baseline speed: %.2f (target at least 0.33)\n", speed);
+  std::printf("  screen: %+.1f %% of the build time, %" PRId64 " bytes drawn (target under 10 %%)\n",
+              100 * screenShare, rendered.measurement.outputBytes);
+  std::printf("  records %.1fx, peak RSS %.1f MiB and %.1f MiB (target under 64 MiB)\n",
+              static_cast<double>(largeBuild.measurement.items) / static_cast<double>(smallBuild.measurement.items),
+              smallBuild.peakMiB, largeBuild.peakMiB);
+}
+
+}  // namespace
+}  // namespace trevol::bench
+
+int main() {
+  trevol::bench::benchmarkIndexBuild();
+  return 0;
+}
