@@ -194,7 +194,8 @@ void AhnentafelChart::startNextGeneration() {
 void AhnentafelChart::printAhnentafelEntry(const IndexRecord& record) {
   saveRin(record.rin);
   const ahnentafel::PersonLines& person = linesOf(record.rin);
-  writeEntryLines(ahnentafel::mainLine(record.ahnentafel, person), person.second);
+  ahnentafel::buildMainLine(record.ahnentafel, person, mainLine_);
+  writeEntryLines(mainLine_, person.second);
   bool hasFamily = static_cast<std::int16_t>(record.family) > 0;
   if (record.ahnentafel == kBaseIndividualNumber && hasFamily &&
       !printSpouse(paf_->individual(record.rin), record.family)) {
@@ -204,11 +205,14 @@ void AhnentafelChart::printAhnentafelEntry(const IndexRecord& record) {
 }
 
 const ahnentafel::PersonLines& AhnentafelChart::linesOf(Rin rin) {
-  auto known = personLines_.find(rin);
-  if (known != personLines_.end()) return known->second;
-  PersonEntry person = assemblePersonEntry(*paf_, paf_->individual(rin));
-  return personLines_.emplace(rin, ahnentafel::personLines(person, ahnentafel::rinText(rinDisplay_, rin)))
-      .first->second;
+  if (personLines_.empty()) personLines_.resize(std::size_t{1} << 16);
+  std::unique_ptr<ahnentafel::PersonLines>& known = personLines_[rin];
+  if (!known) {
+    PersonEntry person = assemblePersonEntry(*paf_, paf_->individual(rin));
+    known = std::make_unique<ahnentafel::PersonLines>(
+        ahnentafel::personLines(person, ahnentafel::rinText(rinDisplay_, rin)));
+  }
+  return *known;
 }
 
 void AhnentafelChart::saveRin(Rin rin) {
@@ -239,7 +243,7 @@ bool AhnentafelChart::printSpouse(const IndividualRecord& base, Link family) {
   return true;
 }
 
-void AhnentafelChart::writeEntryLines(const std::string& first, const std::optional<std::string>& second) {
+void AhnentafelChart::writeEntryLines(std::string_view first, const std::optional<std::string>& second) {
   toScreen(first);
   toChartFile(first);
   if (second) toChartFile(*second);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "charts/ahnentafel_entry.h"
 #include "charts/chart_output.h"
@@ -49,7 +49,7 @@ class AhnentafelChart {
   // Returns false when the base individual's family names no spouse: such
   // an entry ends without a paging check.
   bool printSpouse(const IndividualRecord& base, Link family);
-  void writeEntryLines(const std::string& first, const std::optional<std::string>& second);
+  void writeEntryLines(std::string_view first, const std::optional<std::string>& second);
   void checkPage();
 
   void toScreen(std::string_view line);
@@ -64,10 +64,12 @@ class AhnentafelChart {
   int pageNumber_ = ahnentafel::kFirstNumberedPage;
   ahnentafel::RinDisplay rinDisplay_;
   std::unique_ptr<PafFiles> paf_;
-  // The lines of every person listed so far, so that a person who stands
-  // in the index many times is read and assembled once. There are at most
-  // 65536 RINs, so this stays bounded however long the index is.
-  std::unordered_map<Rin, ahnentafel::PersonLines> personLines_;
+  // The lines of every person listed so far, by RIN, so that a person who
+  // stands in the index many times is read and assembled once. There are
+  // at most 65536 RINs, so this stays bounded however long the index is.
+  std::vector<std::unique_ptr<ahnentafel::PersonLines>> personLines_;
+  // The main line being written, kept to spare an allocation per entry.
+  std::string mainLine_;
 };
 
 }  // namespace trevol

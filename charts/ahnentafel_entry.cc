@@ -54,7 +54,10 @@ PersonLines personLines(const PersonEntry& person, std::string_view rin) {
   return PersonLines{std::move(line), secondLine(person)};
 }
 
-std::string mainLine(double number, const PersonLines& person) { return numberText(number) + person.afterNumber; }
+void buildMainLine(double number, const PersonLines& person, std::string& line) {
+  line = numberText(number);
+  line += person.afterNumber;
+}
 
 std::optional<std::string> secondLine(const PersonEntry& person) {
   if (!person.death.date.empty()) {

@@ -53,9 +53,10 @@ struct PersonLines {
   std::optional<std::string> second;
 };
 PersonLines personLines(const PersonEntry& person, std::string_view rin);
-// The Ahnentafel number with its sign position and every digit, then the
-// person's part of the line.
-std::string mainLine(double number, const PersonLines& person);
+// The main line: the Ahnentafel number with its sign position and every
+// digit, then the person's part of the line; built into `line`, whose
+// storage is reused from entry to entry.
+void buildMainLine(double number, const PersonLines& person, std::string& line);
 std::optional<std::string> secondLine(const PersonEntry& person);
 // The base individual's spouse: the name, the RIN text, the birth date and
 // the first three pieces of the birth place, with no christening in its
