@@ -42,7 +42,8 @@ double secondsSince(Clock::time_point start) {
 }
 
 // What one benchmark reports: the records (or other items) it handled, the
-// seconds it took, and a free-form note.
+// seconds it took, and the bytes it sent to the terminal, if any. Plain
+// data: it travels from the child process through a pipe.
 struct Measurement {
   std::int64_t items = 0;
   double seconds = 0;

@@ -1,5 +1,6 @@
 #include "index/index_builder.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
