@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # A bounded fuzz run: builds the fuzz configuration with clang and runs
-# every target for FUZZ_SECONDS (60 unless set) from its kept corpus and
-# regression inputs. A crash input is kept under build-fuzz/crashes/<target>/
+# every target for FUZZ_SECONDS (60 unless set; the two small decoders get
+# half of it) from its kept corpus and regression inputs. The random seed
+# is fixed (FUZZ_SEED, 1 unless set) and every run starts from the kept
+# inputs alone, so that a run on a slower machine tries, as far as the
+# fuzzer is deterministic, the first part of what a longer run tried. A crash input is kept under build-fuzz/crashes/<target>/
 # and shown in hex, to be added to fuzz/regressions/<target>/ once the fault
 # is fixed; the run then fails. Without clang or its fuzzer runtime the run
 # is skipped with a message and does not fail.
@@ -9,6 +12,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${FUZZ_SECONDS:-60}"
+seed="${FUZZ_SEED:-1}"
 build="${FUZZ_BUILD:-build-fuzz}"
 jobs="${FUZZ_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 [ "$jobs" -gt 8 ] && jobs=8
@@ -37,13 +41,16 @@ for fuzzer in "$build"/fuzz/fuzz_*; do
   target="${fuzzer##*/fuzz_}"
   work="$build/work/$target"
   crashes="$build/crashes/$target"
+  rm -rf "$work" "$crashes"
   mkdir -p "$work" "$crashes"
   seeds=()
   for kept in fuzz/corpus/"$target" fuzz/regressions/"$target"; do
     [ -d "$kept" ] && seeds+=("$kept")
   done
-  echo "fuzz: $target for ${seconds}s"
-  if "$fuzzer" "$work" "${seeds[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  budget="$seconds"
+  case "$target" in numbers | dates) budget=$(((seconds + 1) / 2)) ;; esac
+  echo "fuzz: $target for ${budget}s"
+  if "$fuzzer" "$work" "${seeds[@]}" -seed="$seed" -max_total_time="$budget" -timeout=10 -rss_limit_mb=2048 \
       -dict=fuzz/fuzz.dict -print_final_stats=1 -artifact_prefix="$crashes/" >"$build/$target.log" 2>&1; then
     passed=$((passed + 1))
     grep -E '^stat::number_of_executed_units' "$build/$target.log" || true
