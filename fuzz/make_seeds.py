@@ -64,3 +64,13 @@ cycle = b''.join([b'\0' + b' 3'.ljust(20,b' '), name_rec(2,'ROOT',2), name_rec(3
 for k in ['SMITH','ANNA','LONDON','NAME','ZZZ']:
     put('name_tree', k.lower(), k.encode()+SEP+names)
 put('name_tree', 'cycle', b'ANNA'+SEP+cycle)
+# Sessions on damaged databases: an index out of order with a NaN, an
+# infinite number and a trailing part; a pedigree loop; no family or name
+# file.
+nan, inf = float('nan'), float('inf')
+odd_index = idx((1,1,0),(3,3,1),(2,2,1),(nan,4,2),(inf,5,2)) + b'stray'
+put('session','reuse_odd_index',b'\x01'+db+SEP+odd_index)
+loop_people = hdr + indiv(4,2,0,'M',B1750,(5,0,0,0),own=1,parents=1)
+loop_fams = b'\0'*28 + fam(1,0,B1750,(5,0,0,0))
+put('session','build_pedigree_loop',b'\x00'+loop_people+SEP+loop_fams+SEP+names)
+put('session','build_without_family_file',b'\x00'+people)

@@ -74,7 +74,9 @@ void writeScript(KeyScript& script, const std::string& directory, bool indexGive
   script.typeLine("").typeLine("SMITH").typeLine("").press("NCY");
   script.typeLine("1").press("Y");
   script.typeLine("FUZZ").press("BL").typeLine("TITLE").press(" ");
-  script.press("N").press("QK");
+  // Without a further line of descent the end-of-run menu takes Q and K
+  // at once; with one, N answers its question first.
+  script.press("QKNQK");
 }
 
 bool isOwnOutputFile(const std::string& name) {
