@@ -18,11 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "charts/ahnentafel_chart.h"
 #include "index/index_builder.h"
 #include "index/index_file.h"
 #include "platform/renderer.h"
@@ -326,10 +329,146 @@ void benchmarkIndexBuild() {
               smallBuild.peakMiB, largeBuild.peakMiB);
 }
 
+
+// ---- Ahnentafel chart
+
+// A full pedigree of 20 generations (every number from 1 to 2^20 - 1, about
+// a million records) over people with names, dates and places at every
+// level, so that the lines are as long as those of a real database; the
+// RINs are spread over the people as in a pedigree that collapses.
+constexpr int kChartPeople = 30000;
+constexpr int kChartGenerations = 20;
+
+void writeChartDatabase(const std::string& directory) {
+  writer::PafDatabase db;
+  for (int i = 0; i < kChartPeople; ++i) {
+    writer::Person person;
+    person.surname = "Surname" + std::to_string(i % 3000);
+    person.given = {"Given" + std::to_string(i % 500), "Middle" + std::to_string(i % 40), ""};
+    person.sex = i % 2 == 0 ? 'M' : 'F';
+    person.birth = writer::encodePafDate(1600 + i % 350, 1 + i % 12, 1 + i % 28);
+    person.birthPlace = {"Town" + std::to_string(i % 1000), "County" + std::to_string(i % 300), "State" + std::to_string(i % 50), "Country"};
+    person.death = writer::encodePafDate(1660 + i % 350, 1 + i % 12);
+    person.deathPlace = {"Town" + std::to_string(i % 900), "County" + std::to_string(i % 200), "", ""};
+    db.addPerson(person);
+  }
+  db.write(directory);
+}
+
+std::int64_t writeFullPedigreeIndex(const std::string& path) {
+  std::int64_t count = (std::int64_t{1} << kChartGenerations) - 1;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (std::int64_t n = 1; n <= count; ++n) {
+    Rin rin = static_cast<Rin>(1 + (n * 7919) % kChartPeople);
+    IndexRecordBytes bytes = encodeIndexRecord(IndexRecord{static_cast<double>(n), rin, 1});
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  return count;
+}
+
+// The chart of the whole index to a chart file, RINs printed, answering
+// its prompts from a script. The chart file is then kept under the name
+// `keepAs` or removed, so that every run writes the same file name. The
+// output bytes are those drawn on the terminal.
+Measurement chartOf(const std::string& directory, Screen screenKind, const std::string& keepAs = "") {
+  testing::ScriptedBackend keys;
+  for (char ch : std::string("DBENCH\r")) {
+    keys.push(Key::character(ch == '\r' ? kEnterKey : static_cast<unsigned char>(ch)));
+  }
+  RenderingSink rendered(keys);
+  ConsoleBackend& backend = screenKind == Screen::Rendered ? static_cast<ConsoleBackend&>(rendered) : keys;
+  Console console(backend);
+  FileSystem files;
+  testing::CapturedPrinter printer;
+  RunSettings settings;
+  settings.pafDirectory = directory + "/";
+  settings.individualFile = directory + "/indiv2.dat";
+  settings.familyFile = directory + "/marr2.dat";
+  settings.nameFile = directory + "/name2.dat";
+  settings.indexFile = directory + "/trevol.idx";
+  settings.chartKind = ChartKind::Ahnentafel;
+  settings.printRins = true;
+  ErrorHandler errors(console, files, printer, settings);
+  SessionContext context{console, files, printer, errors, settings};
+
+  std::string chartFile = directory + "/AHNTAF00.DAT";
+  Clock::time_point start = Clock::now();
+  runAhnentafelChart(context);
+  Measurement m;
+  m.seconds = secondsSince(start);
+  m.items = IndexReader(files, settings.indexFile, 0).recordCount();
+  m.outputBytes = rendered.bytes();
+  if (keepAs.empty()) {
+    ::unlink(chartFile.c_str());
+  } else {
+    ::rename(chartFile.c_str(), keepAs.c_str());
+  }
+  return m;
+}
+
+// The bytes of a chart file written again, line by line, through the same
+// buffered text file: what the disk and the buffering allow.
+Measurement writeLinesOf(const std::string& reference, const std::string& directory, std::int64_t records) {
+  std::ifstream in(reference, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = bytes.find("\r\n", at);
+    lines.push_back(std::string_view(bytes).substr(at, end - at));
+    at = end + 2;
+  }
+  FileSystem files;
+  std::string path = directory + "/baseline.txt";
+  Clock::time_point start = Clock::now();
+  {
+    std::unique_ptr<TextFile> file = files.openTextFile(path, TextMode::Create, 0);
+    for (std::string_view line : lines) file->writeLine(line);
+    file->close();
+  }
+  Measurement m;
+  m.seconds = secondsSince(start);
+  m.items = records;
+  m.outputBytes = static_cast<std::int64_t>(files.fileLength(path, 0).value_or(0));
+  ::unlink(path.c_str());
+  return m;
+}
+
+void printChartLine(const char* what, const Result& r) {
+  std::printf("  %-44s %11" PRId64 " records %7.3f s  peak RSS %6.1f MiB\n", what, r.measurement.items,
+              r.measurement.seconds, r.peakMiB);
+}
+
+void benchmarkAhnentafelChart() {
+  testing::TempDir dir;
+  writeChartDatabase(dir.path());
+  std::int64_t records = writeFullPedigreeIndex(dir.file("trevol.idx"));
+  std::printf("Ahnentafel chart: a full pedigree of %d generations over %d people, to a chart file\n",
+              kChartGenerations, kChartPeople);
+
+  Result scripted = measure([&] { return chartOf(dir.path(), Screen::ScriptedOnly); });
+  Result rendered = measure([&] { return chartOf(dir.path(), Screen::Rendered); });
+  // One chart file, kept aside, gives the baseline its bytes.
+  std::string reference = dir.file("reference.txt");
+  measureOnce([&] { return chartOf(dir.path(), Screen::ScriptedOnly, reference); });
+  Result baseline = measure([&] { return writeLinesOf(reference, dir.path(), records); });
+
+  printChartLine("chart, scripted console", scripted);
+  printChartLine("chart, terminal renderer", rendered);
+  printChartLine("baseline: the same lines through a text file", baseline);
+  std::printf("  %.1f MB written\n", static_cast<double>(baseline.measurement.outputBytes) / 1e6);
+  std::printf("  chart time / baseline time: %.1f (scripted), %.1f (terminal renderer); target at most 3\n",
+              scripted.measurement.seconds / baseline.measurement.seconds,
+              rendered.measurement.seconds / baseline.measurement.seconds);
+  std::printf("  screen: %+.1f %% of the chart time, %" PRId64 " bytes drawn\n",
+              100 * (rendered.measurement.seconds - scripted.measurement.seconds) / scripted.measurement.seconds,
+              rendered.measurement.outputBytes);
+}
+
 }  // namespace
 }  // namespace trevol::bench
 
 int main() {
   trevol::bench::benchmarkIndexBuild();
+  trevol::bench::benchmarkAhnentafelChart();
   return 0;
 }
