@@ -8,6 +8,7 @@
 #include "lists/output_file_names.h"
 #include "lists/rin_lists.h"
 #include "session/error_handler.h"
+#include "session/numbers.h"
 
 namespace trevol {
 namespace {
@@ -17,6 +18,9 @@ constexpr int kPrinterTypeColumn = 15;
 constexpr std::string_view kChartFileStem = "AHNTAF";
 constexpr std::string_view kDefaultChartName = "AHNENTAFEL CHART";
 constexpr double kBaseIndividualNumber = 1;
+// Every Ahnentafel number of an index is a whole number below 2 to the
+// power 53, exact in the double.
+constexpr double kLargestAhnentafelNumber = 9007199254740991;  // 2^53 - 1
 
 // The lowest Ahnentafel number beyond generation g: 2 to the power g, exact
 // in the double for every generation an index holds.
@@ -171,6 +175,9 @@ void AhnentafelChart::listIndex() {
   std::int64_t count = index.recordCount();
   for (std::int64_t i = 1; i <= count; ++i) {
     IndexRecord record = index.read(i);
+    // An index that is not ours may hold numbers that name no ancestor: the
+    // chart goes on without such a record.
+    if (!isWholeNumberIn(record.ahnentafel, 1, kLargestAhnentafelNumber)) continue;
     if (record.ahnentafel >= generationBound(generation_)) startNextGeneration();
     if (record.ahnentafel < generationBound(generation_)) printAhnentafelEntry(record);
   }

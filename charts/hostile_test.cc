@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "charts/ahnentafel_chart.h"
+#include "charts/chart_trailer.h"
 #include "charts/descendant_chart.h"
 #include "charts/descendant_test_support.h"
 #include "charts/descent_line_finder.h"
@@ -148,6 +150,58 @@ TEST_F(HostileIndexChart, APedigreeLoopGivesOneShortLinePerOccurrence) {
   dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {2, 1, 1}, {4, 1, 1}}));
   EXPECT_EQ(chart(1, 1, "YN"), Step::EndOfRunMenu);
   EXPECT_TRUE(screenShows("Self   LOOP")) << console_.screen().text();
+}
+
+// The Ahnentafel chart lists the records of the index in file order; a
+// record whose number names no ancestor (not a whole number from 1 below
+// 2 to the power 53) is left out, with no generation header for it.
+TEST(HostileAhnentafelChart, GoesOnWithoutRecordsWhoseNumberNamesNoAncestor) {
+  testing::TempDir dir;
+  PafDatabase db;
+  db.addPerson(person("Base", 'M'));
+  db.addPerson(person("Father", 'M'));
+  db.addPerson(person("Mother", 'F'));
+  db.write(dir.path());
+  // Out of order, with a trailing part shorter than a record.
+  dir.write("trevol.idx", testing::indexFileBytes({{1, 1, 0},
+                                                    {kNaN, 2, 1},
+                                                    {kInfinity, 2, 1},
+                                                    {-kInfinity, 2, 1},
+                                                    {-4, 2, 1},
+                                                    {0, 2, 1},
+                                                    {2.5, 2, 1},
+                                                    {std::exp2(53), 2, 1},
+                                                    {std::exp2(60), 2, 1},
+                                                    {3, 3, 1},
+                                                    {2, 2, 1}}) +
+                              "stray");
+  testing::ScriptedConsole console;
+  FileSystem files;
+  testing::CapturedPrinter printer;
+  RunSettings settings;
+  settings.pafDirectory = dir.withSeparator();
+  settings.individualFile = dir.file("indiv2.dat");
+  settings.familyFile = dir.file("marr2.dat");
+  settings.nameFile = dir.file("name2.dat");
+  settings.indexFile = dir.file("trevol.idx");
+  settings.chartKind = ChartKind::Ahnentafel;
+  ErrorHandler errors(console.console(), files, printer, settings);
+  SessionContext context{console.console(), files, printer, errors, settings};
+  console.press("D").typeLine("HOSTILE");
+  EXPECT_EQ(runAhnentafelChart(context), Step::EndOfRunMenu);
+  EXPECT_EQ(console.backend().keysLeft(), 0u);
+
+  auto header = [](char generation) {
+    return std::string(31, '+') + " Generation  " + generation + "   " + std::string(36, '+');
+  };
+  std::string expected;
+  for (const std::string& line :
+       {std::string(30, ' ') + "HOSTILE", std::string(), header('1'), std::string(" 1  LOOP, Base"), std::string(),
+        header('2'), std::string(" 3  LOOP, Mother"), std::string(" 2  LOOP, Father"), std::string(),
+        std::string(35, '+') + " THE END " + std::string(40, '+'), std::string(), chartCreditLine()}) {
+    expected += line + "\r\n";
+  }
+  EXPECT_EQ(dir.read("AHNTAF00.DAT"), expected);
 }
 
 }  // namespace
