@@ -10,6 +10,9 @@ bool isFiller(unsigned char ch) { return ch < 33 || ch > 127; }
 }  // namespace
 
 std::string readNameText(const PafFiles& paf, Link link) {
+  // Link 0 names no text, whatever the header record holds: a name file
+  // written by another program need not keep a number there.
+  if (link == 0) return {};
   // A link past the last record names nothing: its zero bytes would
   // otherwise trim to a lone NUL character.
   if (recordOfLink(link) > paf.nameRecordCount()) return {};
