@@ -1,0 +1,171 @@
+# Shared steps of the end-to-end scripts, sourced after they set
+#   program   the program to run
+#   case_name the name of the case (part of the tmux socket name)
+# The program runs in a private tmux server on an 80 x 25 window with a
+# fixed TERM, in a temporary directory $work that is removed afterwards.
+# Every step waits for what it expects by looking at the window every 50 ms,
+# up to a time limit; on failure it prints the window it saw.
+# Exit status 77 tells CTest that the case was skipped (no tmux).
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "tmux is not installed; end-to-end case skipped"
+  exit 77
+fi
+
+socket="trevol-e2e-$$-$case_name"
+work=$(mktemp -d)
+unset TMUX
+limit_seconds=${TREVOL_E2E_TIMEOUT:-20}
+screen=""
+
+tm() { tmux -L "$socket" -f /dev/null "$@"; }
+
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# start_program [NAME=VALUE...]: starts the program in the window, with the
+# given environment, in $work. The window runs a small script: the program,
+# then a report of its exit status and of the terminal mode it left behind,
+# on one line.
+start_program() {
+  {
+    echo '#!/bin/sh'
+    echo 'export TERM=xterm-256color'
+    echo 'unset TREVOL_PRINTER'
+    local setting
+    for setting in "$@"; do printf 'export %q\n' "$setting"; done
+    # Ctrl-C is for the program; the script stays to report (a trapped
+    # signal has its default action again in the program).
+    echo 'trap true INT'
+    printf 'cd %q\n' "$work"
+    printf '%q\n' "$(realpath "$program")"
+    echo 'status=$?'
+    echo "printf 'exit=%s mode=' \"\$status\""
+    echo "stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(icanon|echo)\$' | tr '\\n' ' '"
+    echo "printf 'end\\n'"
+    echo 'exec sleep 600'
+  } >"$work/pane.sh"
+  chmod +x "$work/pane.sh"
+  tm new-session -d -s e2e -x 80 -y 25 "$work/pane.sh" || fail "tmux did not start"
+}
+
+# Whether the window's script has reported the end of the program.
+program_ended() { grep -qE '^exit=[0-9]+ mode=.* end$' <<<"$screen"; }
+
+# capture [OPTIONS]: the window's text into $screen.
+capture() { screen=$(tm capture-pane -p -t e2e "$@"); }
+
+fail() {
+  echo "FAILED: $1"
+  echo "---- window ----"
+  tm capture-pane -p -t e2e
+  echo "----------------"
+  exit 1
+}
+
+# press KEY...: tmux key names (Enter, Escape, C-c) or single characters.
+press() { tm send-keys -t e2e "$@"; }
+
+# type_line TEXT: types the text as it is and ends it with Enter.
+type_line() {
+  [ -n "$1" ] && tm send-keys -t e2e -l "$1"
+  tm send-keys -t e2e Enter
+}
+
+# wait_for TEXT...: waits until the window shows every TEXT (fixed strings).
+wait_for() {
+  local deadline=$((SECONDS + limit_seconds))
+  local text missing
+  while :; do
+    capture
+    missing=""
+    for text in "$@"; do
+      if ! grep -qF -- "$text" <<<"$screen"; then
+        missing=$text
+        break
+      fi
+    done
+    [ -z "$missing" ] && return 0
+    [ "$SECONDS" -ge "$deadline" ] && fail "the window never showed: \"$missing\""
+    program_ended && fail "the program ended; the window never showed: \"$missing\""
+    sleep 0.05
+  done
+}
+
+# The window's 25 rows, each without trailing blanks.
+visible_rows() {
+  local rows
+  rows=$(tm capture-pane -p -t e2e | sed 's/[[:space:]]*$//')
+  local count
+  count=$(printf '%s\n' "$rows" | wc -l)
+  printf '%s\n' "$rows"
+  while [ "$count" -lt 25 ]; do
+    echo
+    count=$((count + 1))
+  done
+}
+
+# wait_screen < EXPECTED: waits until the whole window shows the expected
+# rows (25 of them; missing rows are empty, trailing blanks do not count);
+# on failure prints both, side by side.
+wait_screen() {
+  local expected
+  expected=$(sed 's/[[:space:]]*$//' | { cat; yes '' | head -n 25; } | head -n 25)
+  local deadline=$((SECONDS + limit_seconds))
+  local seen
+  while :; do
+    seen=$(visible_rows)
+    [ "$seen" = "$expected" ] && return 0
+    screen=$seen
+    if [ "$SECONDS" -ge "$deadline" ] || program_ended; then
+      echo "FAILED: the window is not the expected screen (< expected, > seen)"
+      diff <(printf '%s\n' "$expected") <(printf '%s\n' "$seen")
+      exit 1
+    fi
+    sleep 0.05
+  done
+}
+
+# expect_row N TEXT: row N of the window (counted from 1), without trailing
+# blanks, is TEXT.
+expect_row() {
+  local seen
+  seen=$(visible_rows | sed -n "$1p")
+  [ "$seen" = "$2" ] || fail "row $1 is \"$seen\", expected \"$2\""
+}
+
+# expect_normal_terminal STATUS: the program has ended with STATUS and left
+# the terminal in its line-by-line mode with echo.
+expect_normal_terminal() {
+  wait_for "exit=" " end"
+  local report
+  report=$(grep -o 'exit=.* end' <<<"$screen")
+  [ "$report" = "exit=$1 mode=icanon echo end" ] ||
+    fail "expected \"exit=$1 mode=icanon echo end\", got \"$report\""
+}
+
+# expect_same_bytes EXPECTED ACTUAL: the files are equal byte for byte; on
+# failure shows the lines that differ with control bytes made visible.
+expect_same_bytes() {
+  [ -f "$2" ] || fail "the file $2 does not exist"
+  cmp -s "$1" "$2" && return 0
+  echo "FAILED: $2 is not as expected (< expected, > written; ^M is CR, ^[ is ESC)"
+  diff <(cat -A "$1") <(cat -A "$2") | head -n 60
+  exit 1
+}
+
+# crlf: every line of the input ends in CR LF.
+crlf() { sed 's/$/\r/'; }
+
+# expect_files DIR NAME...: the directory holds exactly these files.
+expect_files() {
+  local dir=$1
+  shift
+  local seen expected
+  seen=$(ls -A "$dir" | sort)
+  expected=$(printf '%s\n' "$@" | sort)
+  [ "$seen" = "$expected" ] || fail "$dir holds \"$(echo $seen)\", expected \"$(echo $expected)\""
+}
