@@ -28,7 +28,9 @@
 #include "charts/ahnentafel_chart.h"
 #include "index/index_builder.h"
 #include "index/index_file.h"
+#include "paf/paf_files.h"
 #include "platform/renderer.h"
+#include "search/search_screen.h"
 #include "session/error_handler.h"
 #include "testing/captured_printer.h"
 #include "testing/scripted_console.h"
@@ -464,11 +466,82 @@ void benchmarkAhnentafelChart() {
               rendered.measurement.outputBytes);
 }
 
+// ---- Name search
+
+// The highest RIN a PAF file can hold; the one individual with the surname
+// searched for is the last, so the scan reads every record.
+constexpr int kSearchIndividuals = 65535;
+constexpr int kSearchesPerMeasurement = 10;
+
+void writeSearchDatabase(const std::string& directory) {
+  writer::PafDatabase db;
+  for (int rin = 1; rin <= kSearchIndividuals; ++rin) {
+    writer::Person person;
+    person.surname = rin == kSearchIndividuals ? "ZZYZX" : "S" + std::to_string(rin % 5000);
+    person.given[0] = "G" + std::to_string(rin % 3000);
+    db.addPerson(person);
+  }
+  db.write(directory);
+}
+
+// Searches by the last name alone and confirms the one candidate, as a user
+// at the search screen does.
+Measurement searchByNameOf(const std::string& directory) {
+  RunSettings settings;
+  settings.individualFile = directory + "/indiv2.dat";
+  settings.nameFile = directory + "/name2.dat";
+  Measurement m;
+  for (int search = 0; search < kSearchesPerMeasurement; ++search) {
+    testing::ScriptedConsole console;
+    console.typeLine("").typeLine("zzyzx").typeLine("").press("y");
+    FileSystem files;
+    testing::CapturedPrinter printer;
+    ErrorHandler errors(console.console(), files, printer, settings);
+    SessionContext context{console.console(), files, printer, errors, settings};
+    Clock::time_point start = Clock::now();
+    std::optional<SelectedIndividual> chosen = selectIndividual(context, SearchRole::Ancestor);
+    m.seconds += secondsSince(start);
+    if (!chosen || chosen->rin != kSearchIndividuals) std::abort();
+    m.items += kSearchIndividuals;
+  }
+  return m;
+}
+
+// Every individual record read once through the same files, its surname
+// link tested: what reading the file allows.
+Measurement readIndividualsOf(const std::string& directory) {
+  Measurement m;
+  for (int search = 0; search < kSearchesPerMeasurement; ++search) {
+    FileSystem files;
+    Clock::time_point start = Clock::now();
+    PafFiles paf(files, {directory + "/indiv2.dat", "", ""}, 0);
+    for (std::int64_t record = 2; record <= kSearchIndividuals + 1; ++record) {
+      m.items += paf.individualAtRecord(record).surname() != 0 ? 1 : 0;
+    }
+    m.seconds += secondsSince(start);
+  }
+  return m;
+}
+
+void benchmarkNameSearch() {
+  testing::TempDir dir;
+  writeSearchDatabase(dir.path());
+  std::printf("Name search: %d individuals, the one match at the last RIN\n", kSearchIndividuals);
+  Result search = measure([&] { return searchByNameOf(dir.path()); });
+  Result baseline = measure([&] { return readIndividualsOf(dir.path()); });
+  printLine("search by last name, confirmed at the end", search);
+  printLine("baseline: every individual record read", baseline);
+  std::printf("  one search: %.2f ms (target well under 100 ms); baseline %.2f ms\n",
+              1000 * search.measurement.seconds / kSearchesPerMeasurement,
+              1000 * baseline.measurement.seconds / kSearchesPerMeasurement);
+}
+
 }  // namespace
 }  // namespace trevol::bench
 
 int main() {
   trevol::bench::benchmarkIndexBuild();
   trevol::bench::benchmarkAhnentafelChart();
+  trevol::bench::benchmarkNameSearch();
   return 0;
 }
