@@ -26,6 +26,9 @@
 #include <vector>
 
 #include "charts/ahnentafel_chart.h"
+#include "charts/chart_output.h"
+#include "charts/descent_line_finder.h"
+#include "charts/descent_walk.h"
 #include "index/index_builder.h"
 #include "index/index_file.h"
 #include "paf/paf_files.h"
@@ -534,6 +537,110 @@ void benchmarkNameSearch() {
   std::printf("  one search: %.2f ms (target well under 100 ms); baseline %.2f ms\n",
               1000 * search.measurement.seconds / kSearchesPerMeasurement,
               1000 * baseline.measurement.seconds / kSearchesPerMeasurement);
+// ---- Descendant chart
+
+// The phases of a descendant chart on the large index of the collapsed
+// pedigree, each in a process of its own: locating a descendant whose first
+// record lies in the index's last generation, collecting the occurrences of
+// an ancestor of that generation (base individual as the descendant), the
+// walk of the first line from that ancestor down to the base individual
+// (screen only), and the look for a further line.
+enum class DescendantPhase { Locate, Collect, Walk, FurtherLine };
+
+Measurement descendantChartPhase(const std::string& directory, Rin lastRin, DescendantPhase phase) {
+  testing::ScriptedConsole console;
+  testing::CapturedPrinter printer;
+  FileSystem files;
+  RunSettings settings;
+  ErrorHandler errors(console.console(), files, printer, settings);
+  SessionContext context{console.console(), files, printer, errors, settings};
+  PafFiles paf(files, {directory + "/indiv2.dat", directory + "/marr2.dat", directory + "/name2.dat"}, 0);
+  IndexReader index(files, directory + "/trevol.idx", 0);
+  Measurement m;
+  m.items = index.recordCount();
+
+  Clock::time_point start = Clock::now();
+  if (phase == DescendantPhase::Locate) {
+    DescentLineFinder finder(index, 1, lastRin);
+    finder.locateDescendant();
+    m.seconds = secondsSince(start);
+    return m;
+  }
+  DescentLineFinder finder(index, lastRin, 1);
+  finder.locateDescendant();
+  start = Clock::now();
+  finder.collectOccurrences(console.console());
+  if (phase == DescendantPhase::Collect) {
+    m.seconds = secondsSince(start);
+    m.outputBytes = finder.occurrenceCount();
+    return m;
+  }
+  std::optional<Candidate> candidate = finder.selectNextCandidate(console.console());
+  if (!candidate) std::abort();
+  ChartOutput output;
+  ChartPrinter chartPrinter(printer, errors, 0);
+  start = Clock::now();
+  if (phase == DescendantPhase::Walk) {
+    WalkEnd end = walkDescentLine(context, paf, index, output, chartPrinter, DescentLineStart{candidate->ahnentafel, 1});
+    m.seconds = secondsSince(start);
+    if (end != WalkEnd::Finished) std::abort();
+    return m;
+  }
+  finder.hasFurtherLine();
+  m.seconds = secondsSince(start);
+  return m;
+}
+
+// Every record of the index read in order through the same reader: what
+// the disk and the buffering allow.
+Measurement readIndexSequentially(const std::string& directory) {
+  FileSystem files;
+  IndexReader index(files, directory + "/trevol.idx", 0);
+  Clock::time_point start = Clock::now();
+  std::int64_t count = index.recordCount();
+  std::uint64_t sum = 0;
+  for (std::int64_t k = 1; k <= count; ++k) sum += index.read(k).rin;
+  Measurement m;
+  m.seconds = secondsSince(start);
+  m.items = count;
+  m.outputBytes = static_cast<std::int64_t>(sum % 2);
+  return m;
+}
+
+void printPhase(const char* what, const Result& r) {
+  std::printf("  %-44s %11" PRId64 " records %7.3f s  peak RSS %6.1f MiB\n", what, r.measurement.items,
+              r.measurement.seconds, r.peakMiB);
+}
+
+void benchmarkDescendantChart() {
+  testing::TempDir dir;
+  int generations = 1;
+  {
+    Pedigree pedigree = collapsedPedigree();
+    pedigree.db.write(dir.path());
+    while (indexRecords(pedigree, generations) < kLargeIndexRecords) ++generations;
+  }
+  buildIndexOf(dir.path(), generations, Screen::ScriptedOnly);
+  Rin lastRin = 0;
+  {
+    FileSystem files;
+    IndexReader index(files, dir.file("trevol.idx"), 0);
+    lastRin = index.read(index.recordCount()).rin;
+  }
+  std::printf("Descendant chart: the index of %d generations of that pedigree; RIN %u stands in its last generation\n",
+              generations, static_cast<unsigned>(lastRin));
+  Result locate = measure([&] { return descendantChartPhase(dir.path(), lastRin, DescendantPhase::Locate); });
+  Result collect = measure([&] { return descendantChartPhase(dir.path(), lastRin, DescendantPhase::Collect); });
+  Result walk = measure([&] { return descendantChartPhase(dir.path(), lastRin, DescendantPhase::Walk); });
+  Result further = measure([&] { return descendantChartPhase(dir.path(), lastRin, DescendantPhase::FurtherLine); });
+  Result baseline = measure([&] { return readIndexSequentially(dir.path()); });
+  printPhase("locate the descendant (first record late)", locate);
+  std::string collectText = "collect " + std::to_string(collect.measurement.outputBytes) + " occurrences";
+  printPhase(collectText.c_str(), collect);
+  printPhase("walk the first line (from the top down)", walk);
+  printPhase("look for a further line", further);
+  printPhase("baseline: read every record in order", baseline);
+  std::printf("  targets: each phase well under 1 s; memory independent of the index\n");
 }
 
 }  // namespace
@@ -543,5 +650,6 @@ int main() {
   trevol::bench::benchmarkIndexBuild();
   trevol::bench::benchmarkAhnentafelChart();
   trevol::bench::benchmarkNameSearch();
+  trevol::bench::benchmarkDescendantChart();
   return 0;
 }
