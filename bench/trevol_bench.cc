@@ -537,6 +537,8 @@ void benchmarkNameSearch() {
   std::printf("  one search: %.2f ms (target well under 100 ms); baseline %.2f ms\n",
               1000 * search.measurement.seconds / kSearchesPerMeasurement,
               1000 * baseline.measurement.seconds / kSearchesPerMeasurement);
+}
+
 // ---- Descendant chart
 
 // The phases of a descendant chart on the large index of the collapsed
