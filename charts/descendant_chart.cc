@@ -36,6 +36,7 @@ void showStandby(Console& console) {
   console.moveTo(10, 16);
   console.print("               ***  STANDBY  ***              ");
   console.endLine();
+  console.showNow();
 }
 
 // The descendant chart's files: the three PAF files and the index, opened

@@ -73,6 +73,7 @@ void showStandbyScreen(Console& console) {
   console.printAt(33, "Gathering Data ");
   console.endLine();
   console.moveTo(4, 1);
+  console.showNow();
 }
 
 // One build: the files it reads and writes, and the progress symbol. The

@@ -44,6 +44,9 @@ class ConsoleBackend {
   virtual Key waitKey(const ScreenModel& screen) = 0;
   // Told after every change of the model; may show it (throttled).
   virtual void screenChanged(const ScreenModel& screen) = 0;
+  // Shows the model now: called before long work that changes nothing on
+  // the screen, so that what it says ("STANDBY") is seen meanwhile.
+  virtual void present(const ScreenModel&) {}
 };
 
 class Console {
@@ -65,6 +68,9 @@ class Console {
   void endLine();
   // Moves to the column, then prints (text printed "from column n").
   void printAt(int column, std::string_view text);
+  // Shows the screen at once, whatever the throttle of the backend; for a
+  // notice that stands during long work without output.
+  void showNow() { backend_.present(screen_); }
 
   // Key-choice wait: returns the upper-case form of the first character
   // key whose upper-case form is one of `choices` (given in upper case).

@@ -213,6 +213,11 @@ void TerminalBackend::screenChanged(const ScreenModel& screen) {
   flush(screen);
 }
 
+void TerminalBackend::present(const ScreenModel& screen) {
+  handleSignals();
+  flush(screen);
+}
+
 Key TerminalBackend::waitKey(const ScreenModel& screen) {
   for (;;) {
     handleSignals();

@@ -45,6 +45,7 @@ class TerminalBackend final : public ConsoleBackend {
 
   Key waitKey(const ScreenModel& screen) override;
   void screenChanged(const ScreenModel& screen) override;
+  void present(const ScreenModel& screen) override;
 
   // Ends the terminal's use: shows the screen as it is last (Keep) or
   // clears it (Clear), then gives the terminal back.

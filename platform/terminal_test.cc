@@ -187,6 +187,22 @@ TEST(TerminalBackendTest, InterruptEndsTheKeyWaitWithStatus130) {
   EXPECT_TRUE(terminal.mode().c_lflag & ICANON);
 }
 
+TEST(TerminalBackendTest, ShowNowDrawsANoticeThatStandsDuringLongWork) {
+  PseudoTerminal terminal(80, 25, [](int report) {
+    TerminalBackend backend;
+    Console console(backend);
+    console.waitAnyKey();
+    console.print("STANDBY");
+    console.showNow();
+    reportText(report, "S");
+    ::pause();  // the long work: nothing else changes on the screen
+  });
+  ASSERT_TRUE(terminal.started());
+  terminal.type("x");
+  ASSERT_EQ("S", terminal.readReport(1));
+  EXPECT_NE(std::string::npos, terminal.output().find("STANDBY"));
+}
+
 TEST(TerminalBackendTest, TerminalSmallerThanTheScreenIsRefused) {
   PseudoTerminal terminal(79, 25, [](int report) {
     try {

@@ -91,6 +91,7 @@ void showSearching(Console& console) {
   console.moveTo(kQuestionRow, 30);
   console.printBright("** SEARCHING **");
   console.endLine();
+  console.showNow();
 }
 
 }  // namespace trevol
