@@ -32,7 +32,7 @@ clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cc" -o "$probe/probe" 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTREVOL_FUZZ=ON >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+  -DTREVOL_FUZZ=ON >"$probe/configure.log" 2>&1 || { cat "$probe/configure.log"; exit 1; }
 cmake --build "$build" --target fuzzers -j "$jobs" || exit 1
 
 passed=0
