@@ -249,6 +249,29 @@ TEST_F(PedigreeCollapse, ThreeLinesInAscendingOrderEachWithItsOwnFiles) {
             std::string::npos);
 }
 
+TEST_F(PedigreeCollapse, EachLineChoosesItsOwnOutput) {
+  settings_.listKind = ListKind::None;
+  settings_.saveRins = false;
+  pick(10, 1);
+  backend_.press("BL");
+  backend_.typeLine("First");
+  backend_.press(" ");
+  backend_.press("Y");
+  backend_.press("D");
+  backend_.typeLine("Second");
+  backend_.press("N");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  std::string printed = printer_.bytes();
+  // The printer got the first line only: it ends with that line's sentence.
+  const std::string first = "      Xaver   FINK is the grandfather of Anton   FINK\r\n";
+  ASSERT_GE(printed.size(), first.size());
+  EXPECT_EQ(printed.substr(printed.size() - first.size()), first);
+  EXPECT_EQ(dir_.read("DESDAT00.DAT").substr(0, 2), "\x1b(");
+  // The second line's file has no printer sequences: no printer type was
+  // chosen for it.
+  EXPECT_EQ(dir_.read("DESDAT01.DAT").substr(0, 43), spaces(42) + "S");
+}
+
 TEST_F(PedigreeCollapse, NoAtTheQuestionEndsTheRun) {
   pick(10, 1);
   backend_.press("N");
@@ -412,6 +435,25 @@ TEST_F(LinesTest, LineBreaksOffWhenAPersonIsMissing) {
   EXPECT_EQ(rows[5], "");
   EXPECT_EQ(rows[6], spaces(29) + "<R>e-enter or <Q>uit ?");
   EXPECT_EQ(files_.openCount(), 0u);
+}
+
+// A family whose wife's field holds 0: the husband's entry is followed by the
+// next generation at once.
+TEST_F(LinesTest, FamilyWithoutSpouseGoesOnToTheNextGeneration) {
+  PafDatabase db;
+  db.addPerson(person("Fink", "Anton", 'M'));
+  db.addPerson(person("Fink", "Jakob", 'M'));
+  Link family = db.addFamily({2, 0, encodePafDate(1800), {}});
+  db.setParents(1, family);
+  db.person(2).ownFamily = family;
+  write(db, {{1, 1, 0}, {2, 2, family}});
+  pick(2, 1);
+  backend_.press("D");
+  backend_.typeLine("X");
+  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(dir_.read("DESDAT00.DAT"),
+            lines({spaces(45) + "X", " ", "     1> Jakob   FINK", "     2> Anton   FINK", "", "",
+                   "      Jakob   FINK is the father of Anton   FINK"}));
 }
 
 // A person whose sex byte is neither M nor F gets no spouse entry, and the
