@@ -9,6 +9,7 @@ ScreenModel::ScreenModel() { clear(); }
 
 void ScreenModel::clear() {
   cells_.fill(Cell{});
+  topRow_ = 0;
   row_ = 1;
   column_ = 1;
   ++version_;
@@ -28,7 +29,16 @@ void ScreenModel::moveToColumn(int column) {
 }
 
 void ScreenModel::print(std::string_view text) {
-  for (char ch : text) putChar(static_cast<unsigned char>(ch));
+  // Copied a row at a time: the charts print long lines in their loops.
+  while (!text.empty()) {
+    std::size_t room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
+    std::size_t count = std::min(room, text.size());
+    Cell* at = rowCells(row_) + (column_ - 1);
+    for (std::size_t i = 0; i < count; ++i) at[i] = Cell{static_cast<unsigned char>(text[i]), colour_};
+    text.remove_prefix(count);
+    column_ += static_cast<int>(count);
+    if (column_ > kScreenColumns) newLine();
+  }
   ++version_;
 }
 
@@ -40,7 +50,14 @@ void ScreenModel::endLine() {
 const Cell& ScreenModel::cell(int row, int column) const {
   assert(row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns &&
          "screen cell out of range");
-  return cells_[static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1))];
+  return rowCells(row)[column - 1];
+}
+
+bool ScreenModel::operator==(const ScreenModel& other) const {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (!std::equal(rowCells(row), rowCells(row) + kScreenColumns, other.rowCells(row))) return false;
+  }
+  return true;
 }
 
 std::string ScreenModel::rowText(int row) const {
@@ -62,7 +79,7 @@ std::string ScreenModel::text() const {
 }
 
 void ScreenModel::putChar(unsigned char ch) {
-  cells_[static_cast<std::size_t>((row_ - 1) * kScreenColumns + (column_ - 1))] = Cell{ch, colour_};
+  rowCells(row_)[column_ - 1] = Cell{ch, colour_};
   if (++column_ > kScreenColumns) newLine();
 }
 
@@ -72,8 +89,17 @@ void ScreenModel::newLine() {
     ++row_;
     return;
   }
-  std::move(cells_.begin() + kScreenColumns, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - kScreenColumns, cells_.end(), Cell{});
+  // The old top row becomes the new, empty bottom row.
+  topRow_ = (topRow_ + 1) % kScreenRows;
+  std::fill_n(rowCells(kScreenRows), kScreenColumns, Cell{});
+}
+
+Cell* ScreenModel::rowCells(int row) {
+  return &cells_[static_cast<std::size_t>((topRow_ + row - 1) % kScreenRows * kScreenColumns)];
+}
+
+const Cell* ScreenModel::rowCells(int row) const {
+  return &cells_[static_cast<std::size_t>((topRow_ + row - 1) % kScreenRows * kScreenColumns)];
 }
 
 }  // namespace trevol

@@ -51,13 +51,19 @@ class ScreenModel {
   // unchanged screen.
   std::uint64_t version() const { return version_; }
 
-  bool operator==(const ScreenModel& other) const { return cells_ == other.cells_; }
+  bool operator==(const ScreenModel& other) const;
 
  private:
   void putChar(unsigned char ch);
   void newLine();
+  // The cells of screen row `row` (1-based).
+  Cell* rowCells(int row);
+  const Cell* rowCells(int row) const;
 
+  // The rows are kept as a ring, so that scrolling moves no cells: screen
+  // row 1 is stored row topRow_ (0-based), the next rows follow it.
   std::array<Cell, kScreenRows * kScreenColumns> cells_{};
+  int topRow_ = 0;
   int row_ = 1;
   int column_ = 1;
   Colour colour_ = Colour::Normal;

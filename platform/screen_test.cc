@@ -36,6 +36,46 @@ TEST(ScreenModel, WrapsAfterColumn80AndScrollsPastRow25) {
   EXPECT_EQ(trimmedRow(screen, 25), "");
 }
 
+TEST(ScreenModel, ScrollingManyTimesKeepsTheRowsInOrder) {
+  // More lines than rows, several times over, with lines that wrap and
+  // one that fills its row exactly.
+  ScreenModel screen;
+  for (int i = 1; i <= 100; ++i) {
+    screen.print(i % 7 == 0 ? std::string(85, 'w') : i % 11 == 0 ? std::string(80, 'f') : "line " + std::to_string(i));
+    screen.endLine();
+  }
+  // From the bottom up: 100, 99 (a full row and the empty row its line end
+  // leaves), 98 (wrapped over two rows), 97 to 92, 91 (two rows), 90, 89,
+  // 88 (a full row), 87 to 85, 84 (two rows), 83 and 82.
+  EXPECT_EQ(trimmedRow(screen, 1), "line 82");
+  EXPECT_EQ(trimmedRow(screen, 2), "line 83");
+  EXPECT_EQ(trimmedRow(screen, 3), std::string(80, 'w'));
+  EXPECT_EQ(trimmedRow(screen, 4), "wwwww");
+  EXPECT_EQ(trimmedRow(screen, 5), "line 85");
+  EXPECT_EQ(trimmedRow(screen, 8), std::string(80, 'f'));
+  EXPECT_EQ(trimmedRow(screen, 9), "");
+  EXPECT_EQ(trimmedRow(screen, 14), "line 92");
+  EXPECT_EQ(trimmedRow(screen, 22), std::string(80, 'f'));
+  EXPECT_EQ(trimmedRow(screen, 23), "");
+  EXPECT_EQ(trimmedRow(screen, 24), "line 100");
+  EXPECT_EQ(trimmedRow(screen, 25), "");
+  EXPECT_EQ(screen.row(), 25);
+
+  // A screen with the same rows, reached without scrolling, is equal.
+  ScreenModel same;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    same.moveTo(row, 1);
+    same.print(trimmedRow(screen, row));
+  }
+  EXPECT_EQ(same, screen);
+  same.moveTo(25, 1);
+  same.print("x");
+  EXPECT_FALSE(same == screen);
+  screen.clear();
+  EXPECT_EQ(screen, ScreenModel());
+  EXPECT_EQ(screen.text(), ScreenModel().text());
+}
+
 TEST(ScreenModel, KeepsTheColourOfEachCell) {
   ScreenModel screen;
   screen.print("<");
