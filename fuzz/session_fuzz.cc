@@ -6,7 +6,8 @@
 // crashes or hangs, never changes the PAF files, and writes nothing but
 // the index and numbered output files of the PAF directory.
 //
-// Input: one byte of choices (bit 0: reuse an existing index), then
+// Input: one byte of choices (bit 0: reuse an existing index; bit 1: the
+// printer fails its first two writes, as when it is off line), then
 // indiv2.dat, marr2.dat, name2.dat and trevol.idx split at the file
 // separator; a file without its piece is missing.
 
@@ -60,20 +61,23 @@ class KeyScript final : public ConsoleBackend {
 };
 
 enum class IndexChoice { Reuse, Build };
+enum class PrinterState { Ready, FailsFirstWrites };
 
 void writeScript(KeyScript& script, const std::string& directory, bool indexGiven, IndexChoice choice) {
   script.typeLine(directory);
   if (indexGiven) script.press(choice == IndexChoice::Reuse ? "E" : "C");
   if (!indexGiven || choice == IndexChoice::Build) script.typeLine("1").typeLine("6");
-  // Ahnentafel chart with RINs, a text RIN list, to printer and disk.
-  script.press("AYYT").typeLine("").press("BD").typeLine("");
+  // Ahnentafel chart with RINs, a text RIN list, to printer and disk. The
+  // R after each printer type answers the error handler when the printer
+  // fails (Retry); otherwise it begins the chart's name or title.
+  script.press("AYYT").typeLine("").press("BDR").typeLine("");
   // The same database again, the index reused; a descendant chart with a
   // focus file: the ancestor found by name (the second candidate), the
   // descendant by RIN.
   script.press("SE").press("DYYF");
   script.typeLine("").typeLine("SMITH").typeLine("").press("NCY");
   script.typeLine("1").press("Y");
-  script.typeLine("FUZZ").press("BL").typeLine("TITLE").press(" ");
+  script.typeLine("FUZZ").press("BLR").typeLine("TITLE").press(" ");
   // Without a further line of descent the end-of-run menu takes Q and K
   // at once; with one, N answers its question first.
   script.press("QKNQK");
@@ -98,12 +102,13 @@ void checkFilesAfterSession(const testing::TempDir& outer, const std::string& pa
   if (!beside.empty()) fuzz::violated("the session wrote " + beside.begin()->first + " outside its directory");
 }
 
-void runSessionOn(const std::string& pafDirectory, bool indexGiven, IndexChoice choice) {
+void runSessionOn(const std::string& pafDirectory, bool indexGiven, IndexChoice choice, PrinterState state) {
   KeyScript script;
   writeScript(script, pafDirectory + "/", indexGiven, choice);
   Console console(script);
   FileSystem files;
   testing::CapturedPrinter printer;
+  if (state == PrinterState::FailsFirstWrites) printer.failNextWrites(2);
   RunSettings settings;
   ErrorHandler errors(console, files, printer, settings);
   SessionContext context{console, files, printer, errors, settings};
@@ -122,6 +127,7 @@ void runSessionOn(const std::string& pafDirectory, bool indexGiven, IndexChoice 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   IndexChoice choice = (data[0] & 1) != 0 ? IndexChoice::Reuse : IndexChoice::Build;
+  PrinterState state = (data[0] & 2) != 0 ? PrinterState::FailsFirstWrites : PrinterState::Ready;
   std::vector<std::string_view> pieces = fuzz::splitInput({data + 1, size - 1}, 4);
   testing::TempDir outer;
   std::string pafDirectory = outer.file("paf");
@@ -130,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::map<std::string, std::string> pafFilesBefore = fuzz::directoryContents(pafDirectory);
   pafFilesBefore.erase("trevol.idx");
   bool indexGiven = pieces.size() > 3;
-  runSessionOn(pafDirectory, indexGiven, choice);
+  runSessionOn(pafDirectory, indexGiven, choice, state);
   checkFilesAfterSession(outer, pafDirectory, pafFilesBefore);
   return 0;
 }
