@@ -648,10 +648,49 @@ void benchmarkDescendantChart() {
 }  // namespace
 }  // namespace trevol::bench
 
-int main() {
-  trevol::bench::benchmarkIndexBuild();
-  trevol::bench::benchmarkAhnentafelChart();
-  trevol::bench::benchmarkNameSearch();
-  trevol::bench::benchmarkDescendantChart();
+namespace {
+
+struct NamedBenchmark {
+  const char* name;
+  void (*run)();
+};
+
+constexpr NamedBenchmark kBenchmarks[] = {
+    {"index", trevol::bench::benchmarkIndexBuild},
+    {"ahnentafel", trevol::bench::benchmarkAhnentafelChart},
+    {"search", trevol::bench::benchmarkNameSearch},
+    {"descendant", trevol::bench::benchmarkDescendantChart},
+};
+
+// Each benchmark runs in a process of its own, started afresh: a forked
+// measurement inherits the resident memory of its parent, so one that ran
+// after another would report the other's memory as its own.
+int runEachInItsOwnProcess(const char* self) {
+  for (const NamedBenchmark& benchmark : kBenchmarks) {
+    std::fflush(stdout);
+    pid_t child = ::fork();
+    if (child < 0) return 1;
+    if (child == 0) {
+      ::execl(self, self, benchmark.name, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+  }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 1) return runEachInItsOwnProcess("/proc/self/exe");
+  for (const NamedBenchmark& benchmark : kBenchmarks) {
+    if (std::strcmp(argv[1], benchmark.name) == 0) {
+      benchmark.run();
+      return 0;
+    }
+  }
+  std::fprintf(stderr, "usage: trevol_bench [index | ahnentafel | search | descendant]\n");
+  return 2;
 }
