@@ -129,6 +129,16 @@ TEST(HostileSession, EveryDamagedDatabaseEndsAtAScreenOrThroughTheErrorHandler) 
         {"name2.dat", nameFile()}},
        {">1", ">", ">5", "DNN", ">1", " ", ">", ">SMITH", ">", "Q"},
        "                        RIN must be between 1 and  0"},
+      {"an index of five bytes, reused: the Ahnentafel chart lists no one",
+       {{"indiv2.dat", individuals}, {"marr2.dat", familyFile()}, {"name2.dat", nameFile()},
+        {"trevol.idx", "\x01\x02\x03\x04\x05"}},
+       {"E", "ANN", "N", ">", "Q", "K"},
+       "+++++++++++++++++++++++++++++ Generation  1"},
+      {"an index naming RINs past the end of the individual file",
+       {{"indiv2.dat", individuals}, {"marr2.dat", familyFile()}, {"name2.dat", nameFile()},
+        {"trevol.idx", raw::indexRecord(1, 1, 1) + raw::indexRecord(2, 60000, 40000) + raw::indexRecord(3, 3, 1)}},
+       {"E", "AYN", "N", ">", "Q", "K"},
+       " 2  ________ (60000)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,8 +148,8 @@ TEST(HostileSession, EveryDamagedDatabaseEndsAtAScreenOrThroughTheErrorHandler) 
     EXPECT_EQ(run.console.backend().keysLeft(), 0u) << "the session ended early:\n" << run.console.screen().text();
     std::string expected = withDirectory(c.shown, run.paf.path());
     EXPECT_TRUE(run.someScreenShows(expected)) << "no screen showed the row\n"
-                                               << expected << "\nthe last one was\n"
-                                               << run.console.screen().text();
+                                               << expected << "\nthe last but one was\n"
+                                               << run.console.atWait(run.console.waitCount() - 2).text();
     for (const auto& [name, bytes] : c.files) EXPECT_EQ(run.paf.read(name), bytes) << name << " was changed";
   }
 }
