@@ -248,6 +248,598 @@ EOF
   expect_paf_files_unchanged
 }
 
+# An event line of the descendant chart file: the label from column 12, the
+# place from column 41.
+event() { printf '%-40s%s\n' "           $1$2" "$3"; }
+
+# The lines of descent of Anna Maria MILLER (RIN 11) to Peter KEMPER
+# (RIN 1) in the KEMPER family, as the chart file and the printer get
+# them after the title block. Every line starts without a held marriage, so
+# the ancestor's entry is never followed by an empty line.
+kemper_line() {
+  local lancaster="Lancaster, Lancaster, Pennsylvania" wooster="Wooster, Wayne, Ohio, USA"
+  local canton="Canton, Stark, Ohio"
+  echo "     1> Anna Maria  MILLER  (11)"
+  event "Born:" " 5 Dec 1866" "Lititz, Lancaster, Pennsylvania"
+  event "Buri:" " 1931" ""
+  printf '\r%9sSpouse:  Jacob   KEMPER  (10)\n' ""
+  event "Born:" " 1862" "Heidelberg, Baden, Germany"
+  event "Died:" " 1930" "$lancaster"
+  event "Marr:" " 10 Oct 1888" "$lancaster"
+  echo ""
+  if [ "$1" = first ]; then
+    echo "     2> Henry   KEMPER  (5)"
+    event "Born:" " Abt 1890" "$lancaster"
+    event "Died:" " 1950" ""
+    echo ""
+    echo "         Spouse:  Clara   VANCE  (6)"
+    event "Born:" " 20 Jul 1893" "York, York, Pennsylvania"
+    event "Marr:" " 1915" ""
+    echo ""
+    echo "     3> Frank   KEMPER  (3)"
+    event "Born:" " 14 Feb 1920" "$wooster"
+    event "Died:" " 2 Jan 1990" "$wooster"
+    echo ""
+    echo "         Spouse:  Mary   ROWE  (4)"
+    event "Chri:" " 8 Sep 1922" "$canton"
+    event "Buri:" " 1995" ""
+  else
+    echo "     2> Emma   KEMPER  (8)"
+    event "Born:" " 2 Apr 1895" "$lancaster"
+    echo ""
+    echo "         Spouse:  Lewis   ROWE  (7)"
+    echo "     3> Mary   ROWE  (4)"
+    event "Chri:" " 8 Sep 1922" "$canton"
+    event "Buri:" " 1995" ""
+    echo "         Spouse:  Frank   KEMPER  (3)"
+    event "Born:" " 14 Feb 1920" "$wooster"
+    event "Died:" " 2 Jan 1990" "$wooster"
+  fi
+  event "Marr:" " 5 May 1946" "$wooster"
+  echo ""
+  echo "     4> Peter   KEMPER  (1)"
+  event "Born:" " 3 Mar 1950" "$wooster"
+  echo ""
+  echo "         Spouse:  Ruth   OAKLEY  (2)"
+  event "Born:" " 1952" "$canton"
+  event "Marr:" " 12 Jun 1976" "$canton"
+  echo ""
+  echo ""
+  echo "      Anna Maria  MILLER is the greatgrandmother of Peter   KEMPER"
+}
+
+# A focus file: the name in 41 bytes, then the bitmap with the bytes of
+# RINs 0-7 and 8-15 given (as octal escapes) and every other byte zero.
+focus_file() {
+  printf '%-41s' "$1"
+  printf "$2$3"
+  head -c 8190 /dev/zero
+}
+
+# Confirms a candidate of the search after checking its screen.
+expect_candidate() {
+  local rin=$1 name=$2 date=$3
+  wait_screen <<EOF
+
+
+
+$(printf '%9sRIN %s%*s%s' "" " $rin " $((9 - ${#rin})) "" "$name")
+                        $date
+
+
+
+
+               Is this the individual you want [Y/N] ?
+EOF
+}
+
+journey_descendant_lines() {
+  use_kemper_database
+  start_program "TREVOL_PRINTER=$printer"
+  open_database_and_build 4
+  [ "$(index_records "$paf/trevol.idx" | tr '\n' ' ')" = \
+    "1 1 1 2 3 2 3 4 2 4 5 3 5 6 3 6 7 4 7 8 4 8 10 5 9 11 5 14 10 5 15 11 5 " ] ||
+    fail "the index of the KEMPER family is not as built by hand"
+  press d
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press y
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press y
+  wait_for "Do you want a <T>ext or a <F>ocus file ?"
+  press f
+  wait_screen <<'EOF'
+                             Ancestor
+
+         1> RIN if known, else [ENTER]  :
+         2> Last NAME if RIN unknown    :
+         3> First NAME                  :
+EOF
+  type_line ""
+  type_line "miller"
+  type_line "anna"
+  # The unrelated Anna MILLER comes first; she is declined and the search
+  # goes on to the ancestor.
+  expect_candidate 9 "MILLER, Anna" "Born:  1901"
+  press n
+  wait_for "<C>ontinue or <Q>uit ?"
+  press c
+  expect_candidate 11 "MILLER, Anna Maria" "Born:  5 Dec 1866"
+  press y
+  wait_for "Descendant"
+  type_line 1
+  expect_candidate 1 "KEMPER, Peter" "Born:  3 Mar 1950"
+  press y
+  wait_for "I have located  2    descent lines." "Enter name for Focus File:"
+  type_line "Line one"
+  wait_for "Send output to <D>isk file, <P>rinter, <Both, or <N>either ?"
+  press b
+  wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
+  press d
+  wait_for "Enter Title of Chart :"
+  type_line "Miller line"
+  wait_for "Press any key when printer is ready"
+  wait_screen <<EOF
+
+
+
+         RIN  1         KEMPER, Peter
+                        Born:  3 Mar 1950
+
+
+                   I have located  2    descent lines.
+            Enter name for Focus File: Line one
+                              ***  STANDBY  ***
+            Creating $paf/IFOCUS00.DAT (Line one)
+
+      Send output to <D>isk file, <P>rinter, <Both, or <N>either ?
+              Disk File will be $paf/DESDAT00.DAT
+
+              Is your Printer: <D>ot Matrix or <L>aser ?
+
+              Enter Title of Chart : Miller line
+
+              Press any key when printer is ready
+EOF
+  press x
+  wait_for "There is another line of descent.  Do you want to print it <Y/N> :"
+  wait_screen <<'EOF'
+     Spouse: Clara   VANCE  (6)
+       Born: 20 Jul 1893             York, York, Pennsylvania
+       Marr: 1915
+
+ 3 > Frank   KEMPER  (3)
+       Born: 14 Feb 1920             Wooster, Wayne, Ohio, USA
+       Died: 2 Jan 1990              Wooster, Wayne, Ohio, USA
+
+     Spouse: Mary   ROWE  (4)
+       Chri: 8 Sep 1922              Canton, Stark, Ohio
+       Buri: 1995
+       Marr: 5 May 1946              Wooster, Wayne, Ohio, USA
+
+ 4 > Peter   KEMPER  (1)
+       Born: 3 Mar 1950              Wooster, Wayne, Ohio, USA
+
+     Spouse: Ruth   OAKLEY  (2)
+       Born: 1952                    Canton, Stark, Ohio
+       Marr: 12 Jun 1976             Canton, Stark, Ohio
+
+     Anna Maria  MILLER is the greatgrandmother of Peter   KEMPER
+
+
+There is another line of descent.  Do you want to print it <Y/N> :
+EOF
+  press y
+  wait_for "Enter name for Focus File:"
+  type_line "Line two"
+  wait_for "Creating $paf/IFOCUS01.DAT (Line two)" "Send output to <D>isk file"
+  press b
+  wait_for "Disk File will be $paf/DESDAT01.DAT" "Is your Printer: <D>ot Matrix or <L>aser ?"
+  press d
+  wait_for "Enter Title of Chart :"
+  type_line "Second line"
+  wait_for "Press any key when printer is ready"
+  press Enter
+  wait_for "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
+  expect_row 20 "     Anna Maria  MILLER is the greatgrandmother of Peter   KEMPER"
+  expect_row 21 ""
+  expect_row 22 ""
+  expect_row 23 "                Do you wish :"
+
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx IFOCUS00.DAT IFOCUS01.DAT DESDAT00.DAT DESDAT01.DAT
+  { printf '%s' "${ESC}M${ESC}2"; printf '%40s%s\n \n' "" "Miller line"; kemper_line first; } | crlf >"$work/line1"
+  expect_same_bytes "$work/line1" "$paf/DESDAT00.DAT"
+  { printf '%s' "${ESC}M${ESC}2"; printf '%40s%s\n \n' "" "Second line"; kemper_line second; } | crlf >"$work/line2"
+  expect_same_bytes "$work/line2" "$paf/DESDAT01.DAT"
+  # The dot-matrix set-up ends in the byte 10 of the left margin.
+  { printf '%s\n' "${ESC}M${ESC}2${ESC}l"
+    { printf '\n\n%40s%s\n\n' "" "Miller line"; kemper_line first; } | crlf
+    printf '%s\n' "${ESC}M${ESC}2${ESC}l"
+    { printf '\n\n%40s%s\n\n' "" "Second line"; kemper_line second; } | crlf
+  } >"$work/printer.expected"
+  expect_same_bytes "$work/printer.expected" "$printer"
+  # Line one marks RINs 1-6, 10 and 11; line two 1-4, 7, 8, 10 and 11.
+  focus_file "Line one" '\176' '\014' >"$work/focus1"
+  expect_same_bytes "$work/focus1" "$paf/IFOCUS00.DAT"
+  focus_file "Line two" '\236' '\015' >"$work/focus2"
+  expect_same_bytes "$work/focus2" "$paf/IFOCUS01.DAT"
+
+  press q
+  wait_for "Do you want to <K>eep or <E>rase the index file ?"
+  press K
+  expect_normal_terminal 0
+  expect_paf_files_unchanged
+}
+
+# The window shows nothing but the report of the end of the program: the
+# screen was cleared when it ended.
+expect_cleared_at_end() {
+  expect_normal_terminal "$1"
+  [ "$(visible_rows | grep -c .)" -eq 1 ] || fail "the screen was not cleared at the end"
+}
+
+journey_quit_main_menu() {
+  use_kemper_database
+  start_program "TREVOL_PRINTER=$printer"
+  open_database_and_build 4
+  cp "$paf/trevol.idx" "$work/index.built"
+  # Q at the main menu ends the program at once, without the keep-or-erase
+  # question.
+  press q
+  expect_cleared_at_end 0
+  cmp -s "$work/index.built" "$paf/trevol.idx" || fail "the index was not kept"
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx
+  [ -e "$printer" ] && fail "something was sent to the printer"
+  expect_paf_files_unchanged
+}
+
+journey_quit_erase_index() {
+  use_kemper_database
+  start_program "TREVOL_PRINTER=$printer"
+  open_database_and_build 4
+  press a
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press n
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press n
+  wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
+  press n
+  wait_for "Enter the name for your chart"
+  type_line ""
+  wait_for "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
+  press q
+  wait_screen <<'EOF'
+
+                Do you want to <K>eep or <E>rase the index file ?
+EOF
+  # Keys other than K and E change nothing.
+  press x Enter
+  sleep 0.2
+  expect_row 2 "                Do you want to <K>eep or <E>rase the index file ?"
+  press e
+  expect_cleared_at_end 0
+  # The chart went to the screen only; the index is gone.
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat
+  [ -e "$printer" ] && fail "something was sent to the printer"
+  expect_paf_files_unchanged
+}
+
+journey_search_quit() {
+  use_kemper_database
+  start_program "TREVOL_PRINTER=$printer"
+  open_database_and_build 4
+  press d
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press y
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press y
+  wait_for "Do you want a <T>ext or a <F>ocus file ?"
+  press t
+  wait_for "Your RIN list will be save in $paf/DECLST00.DAT"
+  type_line ""
+  wait_for "Ancestor"
+  # A RIN above the highest one gives the range error, then a new search.
+  type_line 12
+  wait_screen <<'EOF'
+
+
+
+              ***  RIN out of range, Press any key to continue  ***
+                        RIN must be between 1 and  11
+EOF
+  press Space
+  wait_screen <<'EOF'
+                             Ancestor
+
+         1> RIN if known, else [ENTER]  :
+         2> Last NAME if RIN unknown    :
+         3> First NAME                  :
+EOF
+  type_line ""
+  type_line "nobody"
+  type_line ""
+  wait_screen <<'EOF'
+                             Ancestor
+
+         1> RIN if known, else [ENTER]  :
+         2> Last NAME if RIN unknown    : nobody
+         3> First NAME                  :
+
+
+
+
+                       NOBODY,  not found.
+
+
+
+                   Press <S>earch again or <Q>uit.
+EOF
+  # The search screen's quit ends the program at once.
+  press q
+  expect_cleared_at_end 0
+  # The announced RIN list stays, empty; the index stays.
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx DECLST00.DAT
+  [ -s "$paf/DECLST00.DAT" ] && fail "DECLST00.DAT is not empty"
+  expect_paf_files_unchanged
+}
+
+# To the printer prompt of a descendant chart of Jacob KEMPER (RIN 10) to
+# Peter KEMPER (RIN 1), picked by RIN, with the printer output only.
+descendant_chart_to_printer() {
+  open_database_and_build 4
+  press d
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press n
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press n
+  wait_for "Ancestor"
+  type_line 10
+  expect_candidate 10 "KEMPER, Jacob" "Born:  1862"
+  press y
+  wait_for "Descendant"
+  type_line 1
+  expect_candidate 1 "KEMPER, Peter" "Born:  3 Mar 1950"
+  press y
+  wait_for "Send output to <D>isk file"
+  press p
+  wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
+  press "$1"
+  wait_for "Enter Title of Chart :"
+  type_line "$2"
+  wait_for "Press any key when printer is ready"
+}
+
+# The printer fault report after the prompt that was on the screen.
+expect_printer_fault_report() {
+  wait_for "Device I/O error.  Printer not on line or out of paper." "Enter <A>bort, or <R>etry"
+  # The diagnostic line: the step number, then the code 25 from the next
+  # print zone on.
+  grep -qE "^$1 +[0-9]+ +25\$" <<<"$screen" || fail "no diagnostic line with the code 25 after \"$1\""
+}
+
+journey_printer_abort() {
+  use_kemper_database
+  start_program "TREVOL_PRINTER=$work/no-such-directory/printer.prn"
+  descendant_chart_to_printer l "Abort test"
+  press Enter
+  expect_printer_fault_report "              Press any key when printer is ready "
+  # Keys other than A and R change nothing.
+  press x
+  sleep 0.2
+  expect_printer_fault_report "              Press any key when printer is ready "
+  press a
+  expect_normal_terminal 0
+  # Abort leaves the screen as it was.
+  grep -qF "Device I/O error.  Printer not on line or out of paper." <<<"$screen" ||
+    fail "the screen was cleared after Abort"
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx
+  [ -e "$work/no-such-directory" ] && fail "the printer's directory was made"
+  expect_paf_files_unchanged
+}
+
+# The Ahnentafel chart of the KEMPER family's index, as its chart file
+# holds it, with RINs printed.
+kemper_ahnentafel() {
+  local lancaster="Lancaster, Lancaster, Pennsylvania" wooster="Wooster, Wayne, Ohio, USA"
+  printf '%30s%s\n\n' "" "$1"
+  generation_header 1; echo
+  echo " 1  KEMPER, Peter (1) b: 3 Mar 1950 $wooster"
+  echo "    Spouse: OAKLEY, Ruth (2)  b: 1952 Canton, Stark, Ohio"
+  echo; generation_header 2; echo
+  echo " 2  KEMPER, Frank (3) b: 14 Feb 1920 $wooster"
+  echo "                     d: 2 Jan 1990 $wooster"
+  echo " 3  ROWE, Mary (4) ch: 8 Sep 1922 Canton, Stark, Ohio"
+  echo "                     bu: 1995 "
+  echo; generation_header 3; echo
+  echo " 4  KEMPER, Henry (5) b: Abt 1890 $lancaster"
+  echo "                     d: 1950 "
+  echo " 5  VANCE, Clara (6) b: 20 Jul 1893 York, York, Pennsylvania"
+  echo " 6  ROWE, Lewis (7)"
+  echo " 7  KEMPER, Emma (8) b: 2 Apr 1895 $lancaster"
+  echo; generation_header 4; echo
+  local number
+  for number in 8 9 14 15; do
+    case $number in
+      8 | 14)
+        echo " $number  KEMPER, Jacob (10) b: 1862 Heidelberg, Baden, Germany"
+        echo "                     d: 1930 $lancaster" ;;
+      *)
+        echo " $number  MILLER, Anna Maria (11) b: 5 Dec 1866 Lititz, Lancaster, Pennsylvania"
+        echo "                     bu: 1931 " ;;
+    esac
+  done
+  echo
+  end_line; echo
+  echo
+  echo "$credit_line"
+}
+
+# The Ahnentafel chart of the KEMPER family to a dot-matrix printer and a
+# chart file, up to the printer fault that the printer setting gives.
+ahnentafel_to_faulty_printer() {
+  start_program "TREVOL_PRINTER=$1"
+  open_database_and_build 4
+  press a
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press y
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press n
+  wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
+  press b
+  wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
+  press d
+  expect_printer_fault_report ""
+}
+
+# After Retry the chart goes on to its end; the chart file is complete and
+# the printer has got what the chart sent after the failure.
+finish_retried_ahnentafel() {
+  local printed=$1
+  shift
+  press r
+  wait_for "Your disk file will be $paf/AHNTAF00.DAT" "Enter the name for your chart"
+  type_line "Retry test"
+  wait_for "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
+  kemper_ahnentafel "Retry test" | crlf >"$work/chart.expected"
+  expect_same_bytes "$work/chart.expected" "$paf/AHNTAF00.DAT"
+  { printf '%s' "$@"
+    { printf '\n\n\n'; kemper_ahnentafel "Retry test"; } | crlf
+    printf '\f\r\n'; } >"$work/printer.expected"
+  expect_same_bytes "$work/printer.expected" "$printed"
+  press q
+  wait_for "Do you want to <K>eep or <E>rase the index file ?"
+  press k
+  expect_cleared_at_end 0
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx AHNTAF00.DAT
+  expect_paf_files_unchanged
+}
+
+# The dot-matrix set-up of the Ahnentafel chart after the 12-pitch ESC M:
+# ESC l with the byte 10, ESC 3 with the byte 24.
+ahnentafel_dot_matrix_set_up="${ESC}l"$'\n'"${ESC}3"$'\030'
+
+journey_printer_retry() {
+  use_kemper_database
+  local later="$work/later"
+  # The printer cannot be opened: its directory does not exist yet.
+  ahnentafel_to_faulty_printer "$later/printer.prn"
+  # The printer is ready now. The failed step was the opening of the
+  # printer, so nothing of the chart is lost.
+  mkdir "$later"
+  finish_retried_ahnentafel "$later/printer.prn" "${ESC}M" "$ahnentafel_dot_matrix_set_up"
+}
+
+journey_printer_retry_lost_line() {
+  use_kemper_database
+  # The printer takes no byte: the first sequence sent fails. Then the
+  # printer becomes a file, and the chart goes on without that sequence.
+  ln -s /dev/full "$work/printer-link"
+  ahnentafel_to_faulty_printer "$work/printer-link"
+  ln -sfn "$printer" "$work/printer-link"
+  finish_retried_ahnentafel "$printer" "$ahnentafel_dot_matrix_set_up"
+}
+
+# expect_marks ROW TEXT: row ROW of the window, with its bright runs
+# between braces, is TEXT.
+expect_marks() {
+  local seen
+  seen=$(tm capture-pane -e -p -t e2e | "$screen_marks" | sed -n "$1p") ||
+    fail "the window has text on a background other than black"
+  [ "$seen" = "$2" ] || fail "row $1 has the colours \"$seen\", expected \"$2\""
+}
+
+journey_colours() {
+  use_kemper_database
+  start_program "TREVOL_PRINTER=$printer"
+  open_database_and_build 4
+  expect_marks 1 "              <{D}>escendant chart or <{A}>hnentafel or <Q>uit ?"
+  press d
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press y
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press y
+  wait_for "Do you want a <T>ext or a <F>ocus file ?"
+  press t
+  wait_for "Press any key to continue ..."
+  expect_marks 3 "            Do you want to print RIN numbers on the chart [{Y}/N] ?"
+  expect_marks 4 "            Do you want to save RIN numbers to disk file [{Y}/N] ?"
+  expect_marks 5 "            Do you want a <{T}>ext or a <{F}>ocus file ?"
+  expect_marks 7 "            Your RIN list will be save in {$paf/DECLST00.DAT}"
+  expect_marks 8 "            Press any key to continue ..."
+  type_line ""
+  wait_for "Ancestor"
+  type_line ""
+  type_line "kemper"
+  wait_for "3> First NAME"
+  # What the user types is bright.
+  expect_marks 1 "                             {Ancestor}"
+  expect_marks 4 "         2> Last NAME if RIN unknown    : {kemper}"
+  type_line "jacob"
+  expect_candidate 10 "KEMPER, Jacob" "Born:  1862"
+  expect_marks 4 "         {RIN  10        KEMPER, Jacob}"
+  expect_marks 5 "                        Born:  1862"
+  expect_marks 10 "               Is this the individual you want [{Y}/N] ?"
+  press y
+  wait_for "Descendant"
+  type_line 1
+  expect_candidate 1 "KEMPER, Peter" "Born:  3 Mar 1950"
+  press y
+  wait_for "Send output to <D>isk file"
+  expect_marks 8 "                   I have located  {2}    descent lines."
+  expect_marks 10 "      Send output to <{D}>isk file, <{P}>rinter, <{B}oth, or <{N}>either ?"
+  press n
+  wait_for "There is another line of descent."
+  # The names of the persons of the line are bright, their spouses normal.
+  expect_marks 14 " 4 > {Peter   KEMPER  (1)}"
+  expect_marks 17 "     Spouse: Ruth   OAKLEY  (2)"
+  expect_marks 21 "     Jacob   KEMPER is the greatgrandfather of Peter   KEMPER"
+  press n
+  wait_for "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
+  expect_marks 24 "                <{N}>ew Data Base    <{S}>ame Data Base  or   <{Q}>uit"
+  press s
+  wait_for "Use <E>xisting Index file or <C>reate a new one ?"
+  expect_marks 2 "              There is an existing index file for {$paf}"
+  expect_marks 4 "              Use <{E}>xisting Index file or <{C}>reate a new one ?"
+  press c
+  wait_for "Enter base RIN  <ENTER> IF 1 :"
+  expect_marks 6 "              Enter base {RIN}  <ENTER> IF 1 :"
+  type_line ""
+  type_line 2
+  wait_for "<D>escendant chart or <A>hnentafel or <Q>uit ?"
+  press a
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press n
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press n
+  wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
+  expect_marks 3 "         Output to <{P}>rinter, <{D}>isk file, <{B}>oth, or <{N}>either ?"
+  press p
+  wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
+  expect_marks 4 "              Is your Printer: <{D}>ot Matrix or <{L}>aser ?"
+  press l
+  wait_for "Enter the name for your chart"
+  type_line ""
+  wait_for "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
+  press q
+  wait_for "Do you want to <K>eep or <E>rase the index file ?"
+  expect_marks 2 "                Do you want to <{K}>eep or <{E}>rase the index file ?"
+  press k
+  expect_cleared_at_end 0
+}
+
+journey_interrupt_menu() {
+  use_kemper_database
+  start_program "TREVOL_PRINTER=$printer"
+  descendant_chart_to_printer d "Interrupted"
+  # Ctrl-C at a key wait ends the program with the status of the signal
+  # and the terminal given back.
+  press C-c
+  expect_normal_terminal 130
+  grep -qF "Press any key when printer is ready" <<<"$screen" || fail "the last screen was not kept"
+  [ -s "$printer" ] && fail "the printer got bytes before the printer was ready"
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx
+  expect_paf_files_unchanged
+}
+
 if ! declare -F "journey_$case_name" >/dev/null; then
   echo "unknown journey: $case_name"
   exit 2

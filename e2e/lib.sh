@@ -152,8 +152,13 @@ expect_normal_terminal() {
 expect_same_bytes() {
   [ -f "$2" ] || fail "the file $2 does not exist"
   cmp -s "$1" "$2" && return 0
-  echo "FAILED: $2 is not as expected (< expected, > written; ^M is CR, ^[ is ESC)"
-  diff <(cat -A "$1") <(cat -A "$2") | head -n 60
+  if tr -d '\000' <"$1" | cmp -s - "$1"; then
+    echo "FAILED: $2 is not as expected (< expected, > written; ^M is CR, ^[ is ESC)"
+    diff <(cat -A "$1") <(cat -A "$2") | head -n 60
+  else
+    echo "FAILED: $2 is not as expected: offset (from 1), expected byte, written byte (octal)"
+    cmp -l "$1" "$2" 2>&1 | head -n 20
+  fi
   exit 1
 }
 

@@ -77,6 +77,30 @@ void apply(Attributes& a, const std::vector<int>& p) {
   }
 }
 
+// A blank shows no colour: it counts as bright only between two bright
+// characters, so that a run's braces hold what can be seen.
+std::string marked(const std::string& text, const std::vector<bool>& bright) {
+  std::vector<bool> shown(bright);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != ' ') continue;
+    std::size_t before = i;
+    while (before > 0 && text[before - 1] == ' ') --before;
+    std::size_t after = i;
+    while (after < text.size() && text[after] == ' ') ++after;
+    shown[i] = before > 0 && after < text.size() && bright[before - 1] && bright[after];
+  }
+  std::string out;
+  bool inBright = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (shown[i] != inBright) out += shown[i] ? '{' : '}';
+    inBright = shown[i];
+    out += text[i];
+  }
+  if (inBright) out += '}';
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 }  // namespace
 
 int main() {
@@ -84,8 +108,8 @@ int main() {
   bool oddBackgroundSeen = false;
   std::string line;
   while (std::getline(std::cin, line)) {
-    std::string out;
-    bool inBright = false;
+    std::string text;
+    std::vector<bool> bright;
     for (std::size_t i = 0; i < line.size(); ++i) {
       if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
         std::size_t end = line.find_first_of("ABCDEFGHJKSTfhlmnsu", i + 2);
@@ -94,15 +118,11 @@ int main() {
         i = end;
         continue;
       }
-      bool bright = isBright(current);
       if (line[i] != ' ') oddBackgroundSeen = oddBackgroundSeen || current.oddBackground;
-      if (bright != inBright) out += bright ? '{' : '}';
-      inBright = bright;
-      out += line[i];
+      text += line[i];
+      bright.push_back(isBright(current));
     }
-    if (inBright) out += '}';
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    std::cout << out << '\n';
+    std::cout << marked(text, bright) << '\n';
   }
   if (oddBackgroundSeen) {
     std::cerr << "screen_marks: text on a background other than black\n";
