@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "tools/import/unicode_tables.h"
 
 namespace trevol::gedcom {
@@ -230,6 +231,20 @@ bool appendCp437(char32_t c, std::string& out) {
 }
 
 }  // namespace
+
+bool plainLastLetter(std::string& cp437Text) {
+  std::size_t end = cp437Text.find_last_not_of(' ');
+  if (end == std::string::npos) return false;
+  unsigned char last = static_cast<unsigned char>(cp437Text[end]);
+  if (last <= 127) return false;
+  for (char32_t form = cp437ToUnicode(last); form != 0; form = decompositionBase(form)) {
+    if (form < 127) {
+      cp437Text[end] = static_cast<char>(form);
+      return true;
+    }
+  }
+  return false;
+}
 
 std::optional<Charset> charsetNamed(std::string_view name) {
   static const std::pair<std::string_view, Charset> kNames[] = {

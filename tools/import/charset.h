@@ -42,6 +42,13 @@ struct Cp437Text {
 // blanks, other control characters are dropped.
 Cp437Text encodeCp437(std::u32string_view text);
 
+// The text with an accented last letter replaced by its plain letter
+// ("Ren\x82" becomes "Rene"). PAF readers take a stored text's trailing
+// characters above code 127 for filler and drop them, so a name that ends
+// in an accented letter would otherwise lose that letter on every chart.
+// Returns whether it replaced a letter.
+bool plainLastLetter(std::string& cp437Text);
+
 inline Cp437Text toCp437(std::string_view bytes, Charset charset) {
   return encodeCp437(decodeCharacters(bytes, charset));
 }

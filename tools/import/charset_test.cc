@@ -81,6 +81,24 @@ TEST(Charset, KnowsTheHeaderNames) {
   for (const Case& c : cases) EXPECT_EQ(charsetNamed(c.name), c.charset) << c.name;
 }
 
+TEST(Charset, PlainsAnAccentedLastLetterSoThatReadersKeepIt) {
+  struct Case {
+    std::string text;
+    std::string plain;
+    bool replaced;
+  } cases[] = {
+      {"Ren\x82", "Rene", true},           {"Jos\x82   ", "Jose   ", true},
+      {"Qu\x82" "bec", "Qu\x82" "bec", false}, {"Smith", "Smith", false},
+      {"M\x81", "Mu", true},               {"Stra\xE1", "Stra\xE1", false},  // sharp s has no one-letter form
+      {"", "", false},                    {"   ", "   ", false},
+  };
+  for (Case c : cases) {
+    std::string text = c.text;
+    EXPECT_EQ(plainLastLetter(text), c.replaced) << c.text;
+    EXPECT_EQ(text, c.plain);
+  }
+}
+
 TEST(Charset, TellsUtf8FromOtherBytes) {
   EXPECT_TRUE(isUtf8BeyondAscii("M\xC3\xBCller"));
   EXPECT_FALSE(isUtf8BeyondAscii("Muller"));

@@ -130,6 +130,7 @@ class Importer {
       notice(Problem::TextCut, at.lineNumber, recordId_, "'" + value + "' cut to '" + value.substr(0, kTextLength) + "'");
       value.resize(kTextLength);
     }
+    if (plainLastLetter(value)) ++result_.substitutedCharacters;
     return value;
   }
 

@@ -206,7 +206,7 @@ TEST(GedcomImport, MapsEveryConstructOfTheSample) {
 
   IndividualRecord rene = paf.individual(7);
   EXPECT_EQ(db.text(rene.surname()), "Du Pont");
-  EXPECT_EQ(paf.name(rene.givenName(1)).text(), "Ren\x82             ") << "stored; the reader trims the last letter";
+  EXPECT_EQ(db.text(rene.givenName(1)), "Rene") << "a last letter above code 127 would be trimmed as filler";
   EXPECT_EQ(db.place(rene.birthPlace()), (Texts{"Qu\x82" "bec", "Canada", "", ""}));
 
   FamilyRecord f1 = paf.family(1);
@@ -263,7 +263,7 @@ TEST(GedcomImport, ReportsEveryLossWithItsLineAndRecord) {
   Notice missing = find(Problem::MissingRecord);
   EXPECT_EQ(missing.record, "@I1@");
   EXPECT_NE(missing.detail.find("@F9@"), std::string::npos);
-  EXPECT_EQ(result.substitutedCharacters, 0u);
+  EXPECT_EQ(result.substitutedCharacters, 1u) << "the last letter of Ren\xE9, made plain";
 }
 
 TEST(GedcomImport, ReadsEveryCharacterSet) {
