@@ -40,6 +40,7 @@ Step runAhnentafelChart(SessionContext& context) {
 AhnentafelChart::AhnentafelChart(SessionContext& context)
     : context_(context),
       printer_(context.printer, context.errors, step_number::kAhnentafelPrint),
+      beyondGeneration_(generationBound(generation_)),
       rinDisplay_(rinDisplayOf(context.settings)) {}
 
 Step AhnentafelChart::runAhnentafelChart() {
@@ -178,13 +179,14 @@ void AhnentafelChart::listIndex() {
     // An index that is not ours may hold numbers that name no ancestor: the
     // chart goes on without such a record.
     if (!isWholeNumberIn(record.ahnentafel, 1, kLargestAhnentafelNumber)) continue;
-    if (record.ahnentafel >= generationBound(generation_)) startNextGeneration();
-    if (record.ahnentafel < generationBound(generation_)) printAhnentafelEntry(record);
+    if (record.ahnentafel >= beyondGeneration_) startNextGeneration();
+    if (record.ahnentafel < beyondGeneration_) printAhnentafelEntry(record);
   }
 }
 
 void AhnentafelChart::startNextGeneration() {
   ++generation_;
+  beyondGeneration_ = generationBound(generation_);
   toScreen("");
   toScreen(ahnentafel::screenGenerationHeader(generation_));
   std::string header = ahnentafel::generationHeader(generation_);

@@ -61,6 +61,8 @@ class AhnentafelChart {
   ChartPrinter printer_;
   std::string chartName_;
   int generation_ = 1;
+  // The lowest Ahnentafel number beyond the current generation.
+  double beyondGeneration_;
   int pageNumber_ = ahnentafel::kFirstNumberedPage;
   ahnentafel::RinDisplay rinDisplay_;
   std::unique_ptr<PafFiles> paf_;
