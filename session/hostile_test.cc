@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,7 +48,8 @@ std::string diagnosticLine(int step, int code) {
 
 struct Case {
   const char* name;
-  // The database files; a file not named is missing.
+  // The database files; a file not named is missing, one whose bytes are
+  // "{directory}" is a directory of that name.
   std::map<std::string, std::string> files;
   // The keys after the directory: a typed line for each entry that begins
   // with '>', single keys otherwise.
@@ -129,6 +131,14 @@ TEST(HostileSession, EveryDamagedDatabaseEndsAtAScreenOrThroughTheErrorHandler) 
         {"name2.dat", nameFile()}},
        {">1", ">", ">5", "DNN", ">1", " ", ">", ">SMITH", ">", "Q"},
        "                        RIN must be between 1 and  0"},
+      {"a directory in place of the individual file",
+       {{"indiv2.dat", "{directory}"}}, {"Q", "K"},
+       diagnosticLine(step_number::kDataFileCheck, error_code::kPathAccessError)},
+      {"a directory in place of the index",
+       {{"indiv2.dat", individuals}, {"marr2.dat", familyFile()}, {"name2.dat", nameFile()},
+        {"trevol.idx", "{directory}"}},
+       {"A"},
+       diagnosticLine(step_number::kIndexCheck, error_code::kPathAccessError)},
       {"an index of five bytes, reused: the Ahnentafel chart lists no one",
        {{"indiv2.dat", individuals}, {"marr2.dat", familyFile()}, {"name2.dat", nameFile()},
         {"trevol.idx", "\x01\x02\x03\x04\x05"}},
@@ -143,6 +153,12 @@ TEST(HostileSession, EveryDamagedDatabaseEndsAtAScreenOrThroughTheErrorHandler) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SessionRun run(c);
+    for (const auto& [name, bytes] : c.files) {
+      if (bytes == "{directory}") {
+        std::filesystem::remove(run.paf.file(name));
+        std::filesystem::create_directory(run.paf.file(name));
+      }
+    }
     ProgramExit end = runSession(run.context);
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(run.console.backend().keysLeft(), 0u) << "the session ended early:\n" << run.console.screen().text();
@@ -150,7 +166,10 @@ TEST(HostileSession, EveryDamagedDatabaseEndsAtAScreenOrThroughTheErrorHandler) 
     EXPECT_TRUE(run.someScreenShows(expected)) << "no screen showed the row\n"
                                                << expected << "\nthe last but one was\n"
                                                << run.console.atWait(run.console.waitCount() - 2).text();
-    for (const auto& [name, bytes] : c.files) EXPECT_EQ(run.paf.read(name), bytes) << name << " was changed";
+    for (const auto& [name, bytes] : c.files) {
+      if (bytes == "{directory}") continue;
+      EXPECT_EQ(run.paf.read(name), bytes) << name << " was changed";
+    }
   }
 }
 
