@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace trevol {
@@ -48,11 +49,14 @@ double numberValue(std::string_view text) {
 
 std::string digitsText(double value) {
   // Every digit of the whole part, never an exponent; the largest double
-  // has 309 of them. Charts write one number per line, so this is quicker
-  // than the printf family.
+  // has 309 of them. Charts write one number per line, so whole numbers
+  // that fit a 64-bit integer (every Ahnentafel number, RIN and count) take
+  // the quick integer conversion.
+  double whole = std::fabs(std::trunc(value));
   char digits[320];
-  auto written = std::to_chars(digits, digits + sizeof digits, std::fabs(std::trunc(value)),
-                               std::chars_format::fixed, 0);
+  std::to_chars_result written =
+      whole < 0x1p63 ? std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(whole))
+                     : std::to_chars(digits, digits + sizeof digits, whole, std::chars_format::fixed, 0);
   return std::string(digits, written.ptr);
 }
 

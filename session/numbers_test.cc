@@ -29,5 +29,21 @@ TEST(PrintedNumber, HasSignPositionAndTrailingSpace) {
   EXPECT_EQ(numberText(9007199254740991.0), " 9007199254740991");
 }
 
+TEST(PrintedNumber, DigitsOfEveryWholePartWithoutExponent) {
+  struct Case {
+    double value;
+    const char* digits;
+  };
+  const Case cases[] = {
+      {2.7, "2"},
+      {-3.9, "3"},
+      {9223372036854774784.0, "9223372036854774784"},  // the largest double below 2^63
+      {9223372036854775808.0, "9223372036854775808"},  // 2^63
+      {1e20, "100000000000000000000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(digitsText(c.value), c.digits) << c.value;
+  EXPECT_EQ(digitsText(1e300).size(), 301u);
+}
+
 }  // namespace
 }  // namespace trevol
