@@ -228,22 +228,30 @@ EOF
   wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
   press n
   wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
+  press b
+  wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
   press d
   wait_for "Your disk file will be $paf/AHNTAF01.DAT" "Enter the name for your chart"
   type_line ""
   wait_for "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
   # The second chart, from the reused index, is the first one under the
-  # title that an empty name gives; nothing more went to the printer.
+  # title that an empty name gives.
   expect_ahnentafel_chart_of_index "$paf/AHNTAF01.DAT" "$paf/trevol.idx" "AHNENTAFEL CHART"
   cmp -s <(tail -n +2 "$paf/AHNTAF00.DAT") <(tail -n +2 "$paf/AHNTAF01.DAT") ||
     fail "the chart from the reused index differs from the first"
-  expect_same_bytes "$work/printer.expected" "$printer"
+  # The dot-matrix printer follows the laser chart: 12 pitch, the set-up,
+  # and pages of at most 68 lines and one entry.
+  { cat "$work/printer.expected"
+    printf '%s' "${ESC}M${ESC}l"$'\n'"${ESC}3"$'\030'
+    ahnentafel_printer_body "$paf/AHNTAF01.DAT" 68; } >"$work/printer2.expected"
+  expect_same_bytes "$work/printer2.expected" "$printer"
 
   press q
   wait_for "Do you want to <K>eep or <E>rase the index file ?"
   press k
   expect_normal_terminal 0
   expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx AHNLST00.DAT AHNTAF00.DAT AHNTAF01.DAT
+  expect_same_bytes "$work/printer2.expected" "$printer"
   cmp -s "$work/index.built" "$paf/trevol.idx" || fail "the kept index changed"
   expect_paf_files_unchanged
 }
@@ -837,6 +845,90 @@ journey_interrupt_menu() {
   grep -qF "Press any key when printer is ready" <<<"$screen" || fail "the last screen was not kept"
   [ -s "$printer" ] && fail "the printer got bytes before the printer was ready"
   expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx
+  expect_paf_files_unchanged
+}
+
+# The printer bytes of a descendant chart that follow its title block,
+# derived from its chart file: the same lines, with a page break (a form
+# feed line and four empty lines) before a generation's person whenever the
+# page holds more than 52 lines (the title block counts 5).
+descendant_printer_body() {
+  sed 's/\r$//' "$1" | tail -n +3 | awk '
+    BEGIN { counter = 5 }
+    /^     [0-9]+> / && $1 != "1>" && counter > 52 { printf "\f\r\n\r\n\r\n\r\n\r\n"; counter = 4 }
+    { printf "%s\r\n", $0; counter++ }'
+}
+
+journey_demo_descendant_paging() {
+  use_demo_database
+  start_program "TREVOL_PRINTER=$printer"
+  open_database_and_build 13
+  # The ancestor: one who stands in the pedigree once, as far back as
+  # such a one is found, so that the line runs over several printer pages.
+  local ancestor generations
+  read -r ancestor generations < <(index_records "$paf/trevol.idx" | awk '
+    { count[$2]++; number[$2] = $1 }
+    END { for (rin in count) if (count[rin] == 1) {
+            g = int(log(number[rin]) / log(2) + 1e-9) + 1
+            if (g > best || (g == best && rin + 0 < chosen)) { best = g; chosen = rin + 0 } }
+          print chosen, best }')
+  [ "$generations" -ge 9 ] || fail "the demo has no single ancestor nine generations back"
+  press d
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press y
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press y
+  wait_for "Do you want a <T>ext or a <F>ocus file ?"
+  press t
+  wait_for "Your RIN list will be save in $paf/DECLST00.DAT"
+  type_line ""
+  wait_for "Ancestor"
+  type_line "$ancestor"
+  wait_for "RIN  $ancestor " "Is this the individual you want [Y/N] ?"
+  press y
+  wait_for "Descendant"
+  type_line 1
+  wait_for "RIN  1 " "Is this the individual you want [Y/N] ?"
+  press y
+  wait_for "I have located  1    descent lines." "Send output to <D>isk file"
+  press b
+  wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
+  press d
+  wait_for "Enter Title of Chart :"
+  type_line "Long line"
+  wait_for "Press any key when printer is ready"
+  press Enter
+  # One line of descent only: the end-of-run menu follows at once.
+  wait_for "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
+  grep -qF "There is another line of descent." <<<"$screen" && fail "a second line of descent was offered"
+
+  local chart="$paf/DESDAT00.DAT"
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx DECLST00.DAT DESDAT00.DAT
+  # Generations 1 to g in order, the ancestor first and RIN 1 last, and the
+  # sentence for g generations.
+  local numbers
+  numbers=$(sed 's/\r$//' "$chart" | awk '/^     [0-9]+> / { sub(/>.*/, ""); printf "%d ", $1 }')
+  [ "$numbers" = "$(seq -s ' ' 1 "$generations") " ] || fail "the chart's generations are \"$numbers\""
+  grep -q "^     1> .*  ($ancestor)"$'\r'"\$" "$chart" || fail "the chart does not begin with RIN $ancestor"
+  grep -q "^     $generations> .*  (1)"$'\r'"\$" "$chart" || fail "the chart does not end with RIN 1"
+  grep -qE "^      .* is the  $((generations - 3)) ggrand(father|mother) of .*"$'\r'"\$" "$chart" ||
+    fail "no relationship sentence for $generations generations"
+  awk 'length($0) > 97 { exit 1 }' "$chart" || fail "a chart line is longer than the printer line"
+  # The RIN list: every person and spouse of the chart, in the chart's order.
+  sed 's/\r$//' "$chart" | grep -E $'^     [0-9]+> |^\r? {9,10}Spouse:  ' |
+    sed -E 's/.*  \(([0-9]+)\)$/ \1 /' | crlf >"$work/rins.expected"
+  expect_same_bytes "$work/rins.expected" "$paf/DECLST00.DAT"
+  # The printer: the set-up, the title block, the chart file's lines paged.
+  { printf '%s\n' "${ESC}M${ESC}2${ESC}l"
+    printf '\r\n\r\n%45s%s\r\n\r\n' "" "Long line" | sed 's/^ \{4\}//'
+    descendant_printer_body "$chart"; } >"$work/printer.expected"
+  expect_same_bytes "$work/printer.expected" "$printer"
+  grep -q $'\f' "$printer" || fail "the printer got no page break"
+
+  press q
+  wait_for "Do you want to <K>eep or <E>rase the index file ?"
+  press k
+  expect_cleared_at_end 0
   expect_paf_files_unchanged
 }
 

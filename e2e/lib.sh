@@ -6,6 +6,7 @@
 # Every step waits for what it expects by looking at the window every 50 ms,
 # up to a time limit; on failure it prints the window it saw.
 # Exit status 77 tells CTest that the case was skipped (no tmux).
+# KEEP_WORK=1 keeps $work (the PAF directory, the printer file) to look at.
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "tmux is not installed; end-to-end case skipped"
@@ -22,7 +23,7 @@ tm() { tmux -L "$socket" -f /dev/null "$@"; }
 
 cleanup() {
   tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 
