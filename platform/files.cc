@@ -264,9 +264,15 @@ void TextFile::endLine() {
 
 void TextFile::flushBuffers() {
   if (buffer_.empty()) return;
-  std::string bytes = std::move(buffer_);
+  // The buffer keeps its capacity for the next lines. On a failure its
+  // bytes are dropped, so that a later close does not write them again.
+  try {
+    appendAll(fd(), buffer_.data(), buffer_.size(), step());
+  } catch (const Failure&) {
+    buffer_.clear();
+    throw;
+  }
   buffer_.clear();
-  appendAll(fd(), bytes.data(), bytes.size(), step());
 }
 
 void TextFile::flush() {

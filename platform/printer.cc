@@ -12,6 +12,15 @@
 
 namespace trevol {
 
+namespace {
+
+// A file named as the printer is created when missing, so that the bytes
+// can be collected in it; a device is not: a printer that is not attached
+// must be reported as not on line, not replaced by a plain file in /dev.
+int createFlagFor(const std::string& target) { return target.rfind("/dev/", 0) == 0 ? 0 : O_CREAT; }
+
+}  // namespace
+
 DevicePrinter::DevicePrinter(std::string target) : target_(std::move(target)) {}
 
 DevicePrinter::~DevicePrinter() { close(); }
@@ -27,7 +36,7 @@ void DevicePrinter::open(int step) {
     openPipe(step);
     return;
   }
-  fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | createFlagFor(target_), 0644);
   if (fd_ < 0) fail(error_code::kPrinterDeviceFault, step);
 }
 
