@@ -932,6 +932,105 @@ journey_demo_descendant_paging() {
   expect_paf_files_unchanged
 }
 
+journey_not_found() {
+  use_kemper_database
+  start_program "TREVOL_PRINTER=$printer"
+  open_database_and_build 4
+  press d
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press n
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press n
+  # The other Anna MILLER is no ancestor of Peter KEMPER.
+  wait_for "Ancestor"
+  type_line 9
+  expect_candidate 9 "MILLER, Anna" "Born:  1901"
+  press y
+  wait_for "Descendant"
+  type_line 1
+  expect_candidate 1 "KEMPER, Peter" "Born:  3 Mar 1950"
+  press y
+  # The message is written over the candidate's screen; the end of the
+  # standby notice stays visible behind the names.
+  wait_screen <<'EOF'
+
+
+
+         RIN  1         KEMPER, Peter
+                        Born:  3 Mar 1950
+
+
+                   I have located       descent lines.
+
+    Either KEMPER, Peter  or MILLER, Anna   ***
+    is not found in the index.
+
+    To be found as a descendant, both the descendant and the Ancestor
+    must be in the index.
+
+    To find the descent lines for KEMPER, Peter  create a
+    new index with KEMPER, Peter  (RIN  1 ) as the base rin.
+
+                             <R>e-enter or <Q>uit ?
+EOF
+  expect_marks 10 "    Either {KEMPER, Peter}  or {MILLER, Anna}   ***"
+  expect_marks 11 "    is {not found in the index.}"
+  expect_marks 17 "    new index with KEMPER, Peter  {(RIN  1 )} as the base rin."
+  expect_marks 19 "                             <{R}>e-enter or <{Q}>uit ?"
+  press r
+  wait_screen <<'EOF'
+              <D>escendant chart or <A>hnentafel or <Q>uit ?
+EOF
+  press q
+  expect_cleared_at_end 0
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx
+  expect_paf_files_unchanged
+}
+
+journey_data_not_found() {
+  use_kemper_database
+  # An empty index file is not offered for reuse: it is deleted and a new
+  # index is built without asking.
+  : >"$paf/trevol.idx"
+  mkdir "$work/empty"
+  start_program "TREVOL_PRINTER=$printer"
+  wait_for "Enter drive:\\path of PAF data files ?"
+  type_line "$work/empty"
+  local credit
+  credit=$(visible_rows | sed -n 3p)
+  wait_screen <<EOF
+                                  TREVOL.EXE
+                           Version 3.3b, 10 Jun 1996
+$credit
+
+
+
+              Enter drive:\\path of PAF data files ?  $work/empty
+
+              PAF data not found in $work/empty/
+
+              Press <R>e-enter or <Q>uit
+EOF
+  expect_marks 9 "              {PAF} data not found in {$work/empty/}"
+  press r
+  wait_for "Press <R>e-enter or <Q>uit"
+  expect_row 12 "              Enter drive:\\path of PAF data files ?"
+  type_line "$paf"
+  wait_for "Enter base RIN  <ENTER> IF 1 :"
+  grep -qF "There is an existing index file" <<<"$screen" && fail "the empty index was offered for reuse"
+  type_line ""
+  wait_for "Enter Number of Generations"
+  type_line 2
+  wait_for "<D>escendant chart or <A>hnentafel or <Q>uit ?"
+  # RIN 1 and his parents.
+  [ "$(index_records "$paf/trevol.idx" | tr '\n' ' ')" = "1 1 1 2 3 2 3 4 2 " ] ||
+    fail "the new index is not RIN 1 and his parents"
+  press q
+  expect_cleared_at_end 0
+  expect_files "$work/empty"
+  expect_paf_files_unchanged
+}
+
 if ! declare -F "journey_$case_name" >/dev/null; then
   echo "unknown journey: $case_name"
   exit 2
