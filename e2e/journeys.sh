@@ -562,6 +562,37 @@ EOF
          2> Last NAME if RIN unknown    :
          3> First NAME                  :
 EOF
+  # Both Anna MILLERs declined: the name is not found, under the last
+  # candidate's lines.
+  type_line ""
+  type_line "miller"
+  type_line "anna"
+  expect_candidate 9 "MILLER, Anna" "Born:  1901"
+  press n
+  wait_for "<C>ontinue or <Q>uit ?"
+  press c
+  expect_candidate 11 "MILLER, Anna Maria" "Born:  5 Dec 1866"
+  press n
+  wait_for "<C>ontinue or <Q>uit ?"
+  press c
+  wait_screen <<'EOF'
+
+
+
+         RIN  11        MILLER, Anna Maria
+                        Born:  5 Dec 1866
+
+
+
+
+                       MILLER, Anna not found.
+
+
+
+                   Press <S>earch again or <Q>uit.
+EOF
+  press s
+  wait_for "Ancestor"
   type_line ""
   type_line "nobody"
   type_line ""
@@ -1029,6 +1060,61 @@ EOF
   expect_cleared_at_end 0
   expect_files "$work/empty"
   expect_paf_files_unchanged
+}
+
+journey_ahnentafel_focus_pipe() {
+  use_kemper_database
+  # The printer is a command that reads the bytes on its standard input.
+  start_program "TREVOL_PRINTER=|cat >$work/piped.prn"
+  open_database_and_build 4
+  press a
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press y
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press y
+  wait_for "Do you want a <T>ext or a <F>ocus file ?"
+  # A focus file is named when the chart starts.
+  press f
+  wait_screen <<'EOF'
+            Enter name for Focus File:
+EOF
+  type_line "Kemper ancestors"
+  wait_screen <<EOF
+            Enter name for Focus File: Kemper ancestors
+
+            Creating $paf/IFOCUS00.DAT (Kemper ancestors)
+
+
+         Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?
+EOF
+  press p
+  wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
+  press l
+  wait_for "Enter the name for your chart"
+  type_line "Piped"
+  wait_for "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
+  # Every RIN of the index, and not the base individual's wife (RIN 2).
+  focus_file "Kemper ancestors" '\372' '\015' >"$work/focus.expected"
+  expect_same_bytes "$work/focus.expected" "$paf/IFOCUS00.DAT"
+  press q
+  wait_for "Do you want to <K>eep or <E>rase the index file ?"
+  press k
+  expect_cleared_at_end 0
+  # The command has had every byte when the program ends.
+  { printf '%s' "${ESC}E${ESC}(s0p13h0s0b499T${ESC}&l8D${ESC}&a10L${ESC}&l0E"
+    { printf '\n\n\n'; kemper_ahnentafel "Piped"; } | crlf
+    printf '\f\r\n'; } >"$work/printer.expected"
+  expect_same_bytes "$work/printer.expected" "$work/piped.prn"
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx IFOCUS00.DAT
+  expect_paf_files_unchanged
+}
+
+journey_small_terminal() {
+  # A window smaller than 80 x 25 is refused at once.
+  window_columns=70 window_rows=20 start_program
+  expect_normal_terminal 1
+  grep -qF "trevol: needs a terminal of at least 80 x 25; this one is 70 x 20" <<<"$screen" ||
+    fail "the program did not say why it ended"
 }
 
 if ! declare -F "journey_$case_name" >/dev/null; then

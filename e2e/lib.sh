@@ -27,8 +27,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_program [NAME=VALUE...]: starts the program in the window, with the
-# given environment, in $work. The window runs a small script: the program,
+# start_program [NAME=VALUE...]: starts the program in the window (80 x 25,
+# or window_columns x window_rows), with the given environment, in $work. The window runs a small script: the program,
 # then a report of its exit status and of the terminal mode it left behind,
 # on one line.
 start_program() {
@@ -50,7 +50,8 @@ start_program() {
     echo 'exec sleep 600'
   } >"$work/pane.sh"
   chmod +x "$work/pane.sh"
-  tm new-session -d -s e2e -x 80 -y 25 "$work/pane.sh" || fail "tmux did not start"
+  tm new-session -d -s e2e -x "${window_columns:-80}" -y "${window_rows:-25}" "$work/pane.sh" ||
+    fail "tmux did not start"
 }
 
 # Whether the window's script has reported the end of the program.
