@@ -440,9 +440,10 @@ EOF
   wait_for "Enter name for Focus File:"
   type_line "Line two"
   wait_for "Creating $paf/IFOCUS01.DAT (Line two)" "Send output to <D>isk file"
-  press b
-  wait_for "Disk File will be $paf/DESDAT01.DAT" "Is your Printer: <D>ot Matrix or <L>aser ?"
-  press d
+  # The second line chooses again: the laser printer alone.
+  press p
+  wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
+  press l
   wait_for "Enter Title of Chart :"
   type_line "Second line"
   wait_for "Press any key when printer is ready"
@@ -453,15 +454,14 @@ EOF
   expect_row 22 ""
   expect_row 23 "                Do you wish :"
 
-  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx IFOCUS00.DAT IFOCUS01.DAT DESDAT00.DAT DESDAT01.DAT
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx IFOCUS00.DAT IFOCUS01.DAT DESDAT00.DAT
   { printf '%s' "${ESC}M${ESC}2"; printf '%40s%s\n \n' "" "Miller line"; kemper_line first; } | crlf >"$work/line1"
   expect_same_bytes "$work/line1" "$paf/DESDAT00.DAT"
-  { printf '%s' "${ESC}M${ESC}2"; printf '%40s%s\n \n' "" "Second line"; kemper_line second; } | crlf >"$work/line2"
-  expect_same_bytes "$work/line2" "$paf/DESDAT01.DAT"
-  # The dot-matrix set-up ends in the byte 10 of the left margin.
+  # The dot-matrix set-up ends in the byte 10 of the left margin; the laser
+  # set-up of the second line follows.
   { printf '%s\n' "${ESC}M${ESC}2${ESC}l"
     { printf '\n\n%40s%s\n\n' "" "Miller line"; kemper_line first; } | crlf
-    printf '%s\n' "${ESC}M${ESC}2${ESC}l"
+    printf '%s' "${ESC}E${ESC}&l0E${ESC}(s0p12h0s0b499T${ESC}&a5L${ESC}&l6D"
     { printf '\n\n%40s%s\n\n' "" "Second line"; kemper_line second; } | crlf
   } >"$work/printer.expected"
   expect_same_bytes "$work/printer.expected" "$printer"
@@ -1115,6 +1115,53 @@ journey_small_terminal() {
   expect_normal_terminal 1
   grep -qF "trevol: needs a terminal of at least 80 x 25; this one is 70 x 20" <<<"$screen" ||
     fail "the program did not say why it ended"
+}
+
+journey_new_database_erase() {
+  use_kemper_database
+  mkdir "$work/empty"
+  start_program "TREVOL_PRINTER=$printer"
+  open_database_and_build 4
+  press a
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press n
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press n
+  wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
+  press n
+  wait_for "Enter the name for your chart"
+  type_line ""
+  wait_for "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
+  press n
+  wait_screen <<'EOF'
+
+
+
+              Enter drive:\path of PAF data files ?
+EOF
+  type_line "$work/empty"
+  wait_for "Press <R>e-enter or <Q>uit"
+  press q
+  # E erases the index last named in the run, that of the first directory.
+  wait_screen <<EOF
+
+
+
+              Enter drive:\\path of PAF data files ?  $work/empty
+
+              PAF data not found in $work/empty/
+
+              Press <R>e-enter or <Q>uit
+
+                   User Terminated.......
+
+                Do you want to <K>eep or <E>rase the index file ?
+EOF
+  press e
+  expect_cleared_at_end 0
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat
+  expect_files "$work/empty"
+  expect_paf_files_unchanged
 }
 
 if ! declare -F "journey_$case_name" >/dev/null; then
