@@ -1164,6 +1164,41 @@ EOF
   expect_paf_files_unchanged
 }
 
+# The terminal mode of the window, as another process sees it.
+window_mode() {
+  stty -a -F "$(tm display-message -p -t e2e '#{pane_tty}')" | tr ' ;' '\n\n' |
+    grep -E '^-?(icanon|echo)$' | tr '\n' ' '
+}
+
+journey_suspend() {
+  use_kemper_database
+  job_control=1 start_program "TREVOL_PRINTER=$printer"
+  open_database_and_build 4
+  [ "$(window_mode)" = "-icanon -echo " ] || fail "the program does not read keys one by one: $(window_mode)"
+  # Ctrl-Z stops the program and gives the terminal back to the shell.
+  press C-z
+  wait_for "stopped mode=icanon echo end"
+  # Brought back, it takes the terminal again and draws its screen anew.
+  type_line fg
+  wait_screen <<'EOF'
+              <D>escendant chart or <A>hnentafel or <Q>uit ?
+EOF
+  [ "$(window_mode)" = "-icanon -echo " ] || fail "the continued program does not read keys one by one"
+  press a
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press q
+  sleep 0.2
+  expect_row 3 "            Do you want to print RIN numbers on the chart [Y/N] ?"
+  press n n n
+  wait_for "Enter the name for your chart"
+  type_line ""
+  wait_for "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
+  press q
+  wait_for "Do you want to <K>eep or <E>rase the index file ?"
+  press k
+  expect_cleared_at_end 0
+}
+
 if ! declare -F "journey_$case_name" >/dev/null; then
   echo "unknown journey: $case_name"
   exit 2

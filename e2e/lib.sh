@@ -28,24 +28,36 @@ cleanup() {
 trap cleanup EXIT
 
 # start_program [NAME=VALUE...]: starts the program in the window (80 x 25,
-# or window_columns x window_rows), with the given environment, in $work. The window runs a small script: the program,
-# then a report of its exit status and of the terminal mode it left behind,
-# on one line.
+# or window_columns x window_rows), with the given environment, in $work.
+# The window runs a small script: the program, then a report of its exit
+# status and of the terminal mode it left behind, on one line. With
+# job_control set, the script runs the program as a shell does at a prompt,
+# in a process group of its own; when Ctrl-Z stops it, the script reports
+# "stopped" with the terminal mode, waits for a line (as a user types fg)
+# and brings the program back.
 start_program() {
+  local report_mode="stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(icanon|echo)\$' | tr '\\n' ' '"
   {
-    echo '#!/bin/sh'
+    echo '#!/usr/bin/env bash'
     echo 'export TERM=xterm-256color'
     echo 'unset TREVOL_PRINTER'
     local setting
     for setting in "$@"; do printf 'export %q\n' "$setting"; done
-    # Ctrl-C is for the program; the script stays to report (a trapped
-    # signal has its default action again in the program).
-    echo 'trap true INT'
+    # Ctrl-C and Ctrl-Z are for the program; the script stays to report (a
+    # trapped signal has its default action again in the program).
+    echo 'trap true INT TSTP'
+    [ -n "${job_control:-}" ] && echo 'set -m'
     printf 'cd %q\n' "$work"
     printf '%q\n' "$(realpath "$program")"
     echo 'status=$?'
+    if [ -n "${job_control:-}" ]; then
+      echo 'while [ "$status" = 148 ]; do'
+      echo "  printf 'stopped mode='; $report_mode; printf 'end\\n'"
+      echo '  read -r _; fg >/dev/null; status=$?'
+      echo 'done'
+    fi
     echo "printf 'exit=%s mode=' \"\$status\""
-    echo "stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(icanon|echo)\$' | tr '\\n' ' '"
+    echo "$report_mode"
     echo "printf 'end\\n'"
     echo 'exec sleep 600'
   } >"$work/pane.sh"
