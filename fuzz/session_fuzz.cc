@@ -117,9 +117,12 @@ void runSessionOn(const std::string& pafDirectory, bool indexGiven, IndexChoice 
   } catch (const ProgramExit&) {
     // The error handler's Abort: the program ends here, as in main.
   } catch (const ScriptEnded&) {
-    // Waiting at a screen for a key the script does not give.
+    // Waiting at a screen for a key the script does not give; files may
+    // be open there.
+    files.closeAll();
+    return;
   }
-  files.closeAll();
+  if (files.openCount() != 0) fuzz::violated("the program ended with files open");
 }
 
 }  // namespace
