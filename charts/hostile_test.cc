@@ -139,6 +139,16 @@ TEST_F(HostileIndexChart, RecordsOutOfOrderAndATrailingPartStillGiveTheLine) {
   EXPECT_TRUE(screenShows(" 2 > Base   LOOP")) << console_.screen().text();
 }
 
+TEST_F(HostileIndexChart, AFamilyLinkAbove32767PastTheEndGivesNoSpouse) {
+  // The father's family link 40000 reads as a family of zeros: no marriage
+  // and no wife, and the line goes on to the base.
+  dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {2, 2, 40000}}));
+  EXPECT_EQ(chart(2, 1, ""), Step::EndOfRunMenu);
+  EXPECT_TRUE(screenShows(" 1 > Father   LOOP")) << console_.screen().text();
+  EXPECT_TRUE(screenShows(" 2 > Base   LOOP")) << console_.screen().text();
+  EXPECT_FALSE(screenShows("Spouse:")) << console_.screen().text();
+}
+
 TEST_F(HostileIndexChart, APedigreeLoopGivesOneShortLinePerOccurrence) {
   // The base is the husband of his own parents' family: the builder puts
   // him at 1, 2 and 4. Each occurrence is a line of descent to himself,
