@@ -58,7 +58,7 @@ class FrameWriter {
 void writeChangedCells(const ScreenModel* last, const ScreenModel& next, FrameWriter& writer) {
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = next.cell(row, column);
+      Cell cell = next.cell(row, column);
       if (last == nullptr || last->cell(row, column) != cell) writer.put(row, column, cell);
     }
   }

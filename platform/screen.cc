@@ -2,13 +2,26 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace trevol {
+namespace {
+
+constexpr Cell kBlankCell{};
+
+// A run of cells in one colour, filled as bytes: std::fill_n fills an enum
+// one element at a time.
+void fillColour(Colour* cells, std::size_t count, Colour colour) {
+  std::memset(cells, static_cast<unsigned char>(colour), count * sizeof(Colour));
+}
+
+}  // namespace
 
 ScreenModel::ScreenModel() { clear(); }
 
 void ScreenModel::clear() {
-  cells_.fill(Cell{});
+  chars_.fill(kBlankCell.ch);
+  colours_.fill(kBlankCell.colour);
   topRow_ = 0;
   row_ = 1;
   column_ = 1;
@@ -33,8 +46,9 @@ void ScreenModel::print(std::string_view text) {
   while (!text.empty()) {
     std::size_t room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
     std::size_t count = std::min(room, text.size());
-    Cell* at = rowCells(row_) + (column_ - 1);
-    for (std::size_t i = 0; i < count; ++i) at[i] = Cell{static_cast<unsigned char>(text[i]), colour_};
+    std::size_t at = rowStart(row_) + static_cast<std::size_t>(column_ - 1);
+    std::memcpy(&chars_[at], text.data(), count);
+    fillColour(&colours_[at], count, colour_);
     text.remove_prefix(count);
     column_ += static_cast<int>(count);
     if (column_ > kScreenColumns) newLine();
@@ -47,24 +61,28 @@ void ScreenModel::endLine() {
   ++version_;
 }
 
-const Cell& ScreenModel::cell(int row, int column) const {
+Cell ScreenModel::cell(int row, int column) const {
   assert(row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns &&
          "screen cell out of range");
-  return rowCells(row)[column - 1];
+  std::size_t at = rowStart(row) + static_cast<std::size_t>(column - 1);
+  return Cell{chars_[at], colours_[at]};
 }
 
 bool ScreenModel::operator==(const ScreenModel& other) const {
   for (int row = 1; row <= kScreenRows; ++row) {
-    if (!std::equal(rowCells(row), rowCells(row) + kScreenColumns, other.rowCells(row))) return false;
+    std::size_t mine = rowStart(row);
+    std::size_t theirs = other.rowStart(row);
+    if (!std::equal(&chars_[mine], &chars_[mine] + kScreenColumns, &other.chars_[theirs]) ||
+        !std::equal(&colours_[mine], &colours_[mine] + kScreenColumns, &other.colours_[theirs])) {
+      return false;
+    }
   }
   return true;
 }
 
 std::string ScreenModel::rowText(int row) const {
-  std::string text;
-  text.reserve(kScreenColumns);
-  for (int column = 1; column <= kScreenColumns; ++column) text += static_cast<char>(cell(row, column).ch);
-  return text;
+  const unsigned char* start = &chars_[rowStart(row)];
+  return std::string(start, start + kScreenColumns);
 }
 
 std::string ScreenModel::text() const {
@@ -79,7 +97,9 @@ std::string ScreenModel::text() const {
 }
 
 void ScreenModel::putChar(unsigned char ch) {
-  rowCells(row_)[column_ - 1] = Cell{ch, colour_};
+  std::size_t at = rowStart(row_) + static_cast<std::size_t>(column_ - 1);
+  chars_[at] = ch;
+  colours_[at] = colour_;
   if (++column_ > kScreenColumns) newLine();
 }
 
@@ -91,15 +111,17 @@ void ScreenModel::newLine() {
   }
   // The old top row becomes the new, empty bottom row.
   topRow_ = (topRow_ + 1) % kScreenRows;
-  std::fill_n(rowCells(kScreenRows), kScreenColumns, Cell{});
+  blankRow(kScreenRows);
 }
 
-Cell* ScreenModel::rowCells(int row) {
-  return &cells_[static_cast<std::size_t>((topRow_ + row - 1) % kScreenRows * kScreenColumns)];
+void ScreenModel::blankRow(int row) {
+  std::size_t start = rowStart(row);
+  std::fill_n(&chars_[start], kScreenColumns, kBlankCell.ch);
+  fillColour(&colours_[start], kScreenColumns, kBlankCell.colour);
 }
 
-const Cell* ScreenModel::rowCells(int row) const {
-  return &cells_[static_cast<std::size_t>((topRow_ + row - 1) % kScreenRows * kScreenColumns)];
+std::size_t ScreenModel::rowStart(int row) const {
+  return static_cast<std::size_t>((topRow_ + row - 1) % kScreenRows * kScreenColumns);
 }
 
 }  // namespace trevol

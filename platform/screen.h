@@ -3,6 +3,7 @@
 // what is shown. Backends draw it; tests read it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,7 +43,7 @@ class ScreenModel {
 
   int row() const { return row_; }
   int column() const { return column_; }
-  const Cell& cell(int row, int column) const;
+  Cell cell(int row, int column) const;
   // The 80 characters of a row, trailing blanks included.
   std::string rowText(int row) const;
   // All 25 rows, each with trailing blanks removed, joined by '\n'.
@@ -54,15 +55,21 @@ class ScreenModel {
   bool operator==(const ScreenModel& other) const;
 
  private:
+  static constexpr std::size_t kCells = kScreenRows * kScreenColumns;
+
   void putChar(unsigned char ch);
   void newLine();
-  // The cells of screen row `row` (1-based).
-  Cell* rowCells(int row);
-  const Cell* rowCells(int row) const;
+  void blankRow(int row);
+  // Where the cells of screen row `row` (1-based) start in the planes.
+  std::size_t rowStart(int row) const;
 
-  // The rows are kept as a ring, so that scrolling moves no cells: screen
-  // row 1 is stored row topRow_ (0-based), the next rows follow it.
-  std::array<Cell, kScreenRows * kScreenColumns> cells_{};
+  // The characters and the colours of the cells are kept in two planes, so
+  // that printing into a row is one copy and one fill: the charts print
+  // long lines in their loops. The rows are kept as a ring, so that
+  // scrolling moves no cells: screen row 1 is stored row topRow_
+  // (0-based), the next rows follow it.
+  std::array<unsigned char, kCells> chars_{};
+  std::array<Colour, kCells> colours_{};
   int topRow_ = 0;
   int row_ = 1;
   int column_ = 1;
