@@ -23,7 +23,11 @@ tm() { tmux -L "$socket" -f /dev/null "$@"; }
 
 cleanup() {
   tm kill-server >/dev/null 2>&1
-  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+  if [ -n "${KEEP_WORK:-}" ]; then
+    echo "kept: $work"
+  else
+    rm -rf "$work"
+  fi
 }
 trap cleanup EXIT
 
