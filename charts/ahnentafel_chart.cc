@@ -282,10 +282,7 @@ void AhnentafelChart::checkPage() {
   ++pageNumber_;
 }
 
-void AhnentafelChart::toScreen(std::string_view line) {
-  context_.console.print(line);
-  context_.console.endLine();
-}
+void AhnentafelChart::toScreen(std::string_view line) { context_.console.printLine(line); }
 
 void AhnentafelChart::toChartFile(std::string_view line) { writeToChartFile(output_, line); }
 

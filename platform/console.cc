@@ -36,6 +36,12 @@ void Console::endLine() {
   changed();
 }
 
+void Console::printLine(std::string_view text) {
+  screen_.print(text);
+  screen_.endLine();
+  changed();
+}
+
 void Console::printAt(int column, std::string_view text) {
   screen_.moveToColumn(column);
   screen_.print(text);

@@ -66,6 +66,9 @@ class Console {
   // Prints the text in bright white, then sets normal white again.
   void printBright(std::string_view text);
   void endLine();
+  // Prints the text and ends the line as one change of the screen: the
+  // charts show line after line, and every change is told to the backend.
+  void printLine(std::string_view text);
   // Moves to the column, then prints (text printed "from column n").
   void printAt(int column, std::string_view text);
   // Shows the screen at once, whatever the throttle of the backend; for a
