@@ -45,34 +45,35 @@ std::string rinText(RinDisplay display, Rin rin) {
 }
 
 PersonLines personLines(const PersonEntry& person, std::string_view rin) {
-  std::string line = "  " + person.nameText() + std::string(rin);
+  std::string line = joinTexts({"  ", person.nameText(), rin});
   if (!person.birth.date.empty()) {
-    line += " b:" + person.birth.date + " " + person.birth.placeText();
+    appendTexts(line, {" b:", person.birth.date, " ", person.birth.placeText()});
   } else if (!person.christening.date.empty()) {
-    line += " ch:" + person.christening.date + " " + person.christening.placeText();
+    appendTexts(line, {" ch:", person.christening.date, " ", person.christening.placeText()});
   }
   return PersonLines{std::move(line), secondLine(person)};
 }
 
 void buildMainLine(double number, const PersonLines& person, std::string& line) {
-  line = numberText(number);
+  line.clear();
+  appendNumberText(line, number);
   line += person.afterNumber;
 }
 
 std::optional<std::string> secondLine(const PersonEntry& person) {
   if (!person.death.date.empty()) {
-    return std::string(kDeathLabel) + person.death.date + " " + person.death.placeText();
+    return joinTexts({kDeathLabel, person.death.date, " ", person.death.placeText()});
   }
   if (!person.burial.date.empty()) {
-    return std::string(kBurialLabel) + person.burial.date + " " + person.burial.placeText();
+    return joinTexts({kBurialLabel, person.burial.date, " ", person.burial.placeText()});
   }
   return std::nullopt;
 }
 
 std::string spouseLine(const PersonEntry& spouse, std::string_view rin) {
   const auto& place = spouse.birth.place;
-  return "    Spouse: " + spouse.nameText() + std::string(rin) + "  b:" + spouse.birth.date + " " +
-         place[0] + place[1] + place[2];
+  return joinTexts({"    Spouse: ", spouse.nameText(), rin, "  b:", spouse.birth.date, " ", place[0], place[1],
+                    place[2]});
 }
 
 std::string pageLine(int page) {

@@ -23,7 +23,7 @@ std::string surnameText(const PafFiles& paf, Link link) {
 
 std::string behind(std::string_view separator, const std::string& name) {
   if (name.empty()) return {};
-  return std::string(separator) + name;
+  return joinTexts({separator, name});
 }
 
 std::array<std::string, 4> placePieces(const PafFiles& paf, const PlaceLinks& links) {
@@ -47,6 +47,19 @@ EventTexts eventTextsWhenDated(const PafFiles& paf, const PafDate& date, const P
 }
 
 }  // namespace
+
+void appendTexts(std::string& text, std::initializer_list<std::string_view> parts) {
+  std::size_t size = text.size();
+  for (std::string_view part : parts) size += part.size();
+  text.reserve(size);
+  for (std::string_view part : parts) text += part;
+}
+
+std::string joinTexts(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  appendTexts(text, parts);
+  return text;
+}
 
 PersonEntry assemblePersonEntry(const PafFiles& paf, const IndividualRecord& record) {
   PersonEntry entry;

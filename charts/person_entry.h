@@ -4,7 +4,9 @@
 // birth, christening, death and burial.
 
 #include <array>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "paf/paf_files.h"
 #include "paf/records.h"
@@ -14,6 +16,12 @@ namespace trevol {
 // The surname shown for a person whose surname is missing or unknown.
 inline constexpr const char* kUnknownSurname = "________";
 
+// Appends the parts to the text, making room for all of them at once: the
+// chart lines are built of many short parts.
+void appendTexts(std::string& text, std::initializer_list<std::string_view> parts);
+// The parts joined without separators.
+std::string joinTexts(std::initializer_list<std::string_view> parts);
+
 // One event: its date text (empty, or beginning with a space) and its four
 // place pieces. Piece 1 is level 1 as read; pieces 2 to 4 are ", " and the
 // level's text, or empty when that level is empty.
@@ -22,7 +30,7 @@ struct EventTexts {
   std::array<std::string, 4> place;
 
   // The four pieces joined without separators.
-  std::string placeText() const { return place[0] + place[1] + place[2] + place[3]; }
+  std::string placeText() const { return joinTexts({place[0], place[1], place[2], place[3]}); }
 };
 
 struct PersonEntry {
@@ -40,7 +48,7 @@ struct PersonEntry {
   EventTexts burial;
 
   // Surname and given names joined without separators: "MILLER, Anna Maria".
-  std::string nameText() const { return surname + given1 + given2 + given3; }
+  std::string nameText() const { return joinTexts({surname, given1, given2, given3}); }
 };
 
 // The texts of a record the caller has already read. The name file must be

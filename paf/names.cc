@@ -16,11 +16,14 @@ std::string readNameText(const PafFiles& paf, Link link) {
   // A link past the last record names nothing: its zero bytes would
   // otherwise trim to a lone NUL character.
   if (recordOfLink(link) > paf.nameRecordCount()) return {};
-  std::string text = paf.name(link).text();
+  // The stored characters are looked at in place; only the trimmed text
+  // is copied.
+  NameRecord record = paf.name(link);
+  std::string_view stored = record.storedText();
   // A stored text that reads as a positive number is the header's count
   // (link 0), not a name.
-  if (numberValue(text) > 0) return {};
-  return trimNameText(text);
+  if (numberValue(stored) > 0) return {};
+  return trimNameText(stored);
 }
 
 std::string trimNameText(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace trevol {
 
@@ -72,8 +73,11 @@ struct NameRecord {
 
   // The subtree of names that sort before this one.
   Link lower() const { return fieldAt(bytes, 1); }
-  // The 17 stored characters, filler included.
-  std::string text() const { return std::string(bytes.begin() + 2, bytes.begin() + 2 + kNameTextLength); }
+  // The 17 stored characters, filler included: as a copy, or in place.
+  std::string text() const { return std::string(storedText()); }
+  std::string_view storedText() const {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()) + 2, kNameTextLength);
+  }
   // The subtree of names that sort after this one.
   Link higher() const { return fieldAt(bytes, 20); }
 };

@@ -34,6 +34,21 @@ std::size_t numberPrefixLength(std::string_view text) {
   return i;
 }
 
+// The whole part of the largest double has 309 digits.
+constexpr std::size_t kMostDigits = 320;
+
+// Writes every digit of the whole part of the value, never an exponent, to
+// `out` (room for kMostDigits) and returns the end. Whole numbers that fit
+// a 64-bit integer (every Ahnentafel number, RIN and count) take the quick
+// integer conversion.
+char* writeDigits(char* out, double value) {
+  double whole = std::fabs(std::trunc(value));
+  std::to_chars_result written =
+      whole < 0x1p63 ? std::to_chars(out, out + kMostDigits, static_cast<std::uint64_t>(whole))
+                     : std::to_chars(out, out + kMostDigits, whole, std::chars_format::fixed, 0);
+  return written.ptr;
+}
+
 }  // namespace
 
 double numberValue(std::string_view text) {
@@ -48,20 +63,22 @@ double numberValue(std::string_view text) {
 }
 
 std::string digitsText(double value) {
-  // Every digit of the whole part, never an exponent; the largest double
-  // has 309 of them. Charts write one number per line, so whole numbers
-  // that fit a 64-bit integer (every Ahnentafel number, RIN and count) take
-  // the quick integer conversion.
-  double whole = std::fabs(std::trunc(value));
-  char digits[320];
-  std::to_chars_result written =
-      whole < 0x1p63 ? std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(whole))
-                     : std::to_chars(digits, digits + sizeof digits, whole, std::chars_format::fixed, 0);
-  return std::string(digits, written.ptr);
+  char digits[kMostDigits];
+  return std::string(digits, writeDigits(digits, value));
 }
 
 std::string numberText(double value) {
-  return (value < 0 ? "-" : " ") + digitsText(value);
+  std::string text;
+  appendNumberText(text, value);
+  return text;
+}
+
+void appendNumberText(std::string& text, double value) {
+  // The sign position and the digits written side by side, then appended
+  // in one go: the charts write one number text per line.
+  char number[1 + kMostDigits];
+  number[0] = value < 0 ? '-' : ' ';
+  text.append(number, writeDigits(number + 1, value));
 }
 
 std::string printedNumber(double value) { return numberText(value) + " "; }

@@ -18,6 +18,8 @@ std::string printedNumber(double value);
 // The number text of messages and file names: the printed number without
 // its trailing space (" 12", "-3").
 std::string numberText(double value);
+// Appends the number text to `text`: for lines built once per record.
+void appendNumberText(std::string& text, double value);
 // The digits alone, without the sign position ("12").
 std::string digitsText(double value);
 

@@ -27,6 +27,10 @@ TEST(PrintedNumber, HasSignPositionAndTrailingSpace) {
   EXPECT_EQ(numberText(0), " 0");
   EXPECT_EQ(digitsText(40000), "40000");
   EXPECT_EQ(numberText(9007199254740991.0), " 9007199254740991");
+  std::string line = "No.";
+  appendNumberText(line, 1048575);
+  appendNumberText(line, -2.5);
+  EXPECT_EQ(line, "No. 1048575-2");
 }
 
 TEST(PrintedNumber, DigitsOfEveryWholePartWithoutExponent) {
