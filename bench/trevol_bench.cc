@@ -412,7 +412,10 @@ Measurement chartOf(const std::string& directory, Screen screenKind, const std::
 }
 
 // The bytes of a chart file written again, line by line, through the same
-// buffered text file: what the disk and the buffering allow.
+// buffered text file: what the disk and the buffering allow. The file is
+// opened as the chart opens its own, emptying the file its name was
+// reserved with: on ext4, emptying an existing file on open makes its close
+// start the write to disk, which a file created afresh does not pay.
 Measurement writeLinesOf(const std::string& reference, const std::string& directory, std::int64_t records) {
   std::ifstream in(reference, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -426,6 +429,7 @@ Measurement writeLinesOf(const std::string& reference, const std::string& direct
   std::string path = directory + "/baseline.txt";
   Clock::time_point start = Clock::now();
   {
+    files.createEmpty(path, 0);
     std::unique_ptr<TextFile> file = files.openTextFile(path, TextMode::Create, 0);
     for (std::string_view line : lines) file->writeLine(line);
     file->close();
