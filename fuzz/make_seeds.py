@@ -75,3 +75,8 @@ loop_fams = b'\0'*28 + fam(1,0,B1750,(5,0,0,0))
 put('session','build_pedigree_loop',b'\x00'+loop_people+SEP+loop_fams+SEP+names)
 put('session','build_without_family_file',b'\x00'+people)
 put('session','reuse_index_printer_off_line',b'\x03'+db+SEP+index)
+# Doubles as an index stores them: NaN, infinities, negative zero, the
+# largest, a denormal, 2 to the power 63.
+for n, v in [('double_nan', nan), ('double_inf', inf), ('double_minus_inf', -inf), ('double_minus_zero', -0.0),
+             ('double_largest', 1.7976931348623157e308), ('double_denormal', 5e-324), ('double_two_to_63', 2.0**63)]:
+    put('numbers', n, struct.pack('<d', v))
