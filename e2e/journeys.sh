@@ -780,9 +780,10 @@ journey_printer_retry_lost_line() {
 # expect_marks ROW TEXT: row ROW of the window, with its bright runs
 # between braces, is TEXT.
 expect_marks() {
-  local seen
-  seen=$(tm capture-pane -e -p -t e2e | "$screen_marks" | sed -n "$1p") ||
+  local marks seen
+  marks=$(tm capture-pane -e -p -t e2e | "$screen_marks") ||
     fail "the window has text on a background other than black"
+  seen=$(sed -n "$1p" <<<"$marks")
   [ "$seen" = "$2" ] || fail "row $1 has the colours \"$seen\", expected \"$2\""
 }
 
@@ -1197,6 +1198,78 @@ EOF
   wait_for "Do you want to <K>eep or <E>rase the index file ?"
   press k
   expect_cleared_at_end 0
+}
+
+# The first session of the README, typed as it says, in a copy of the demo
+# under build/demo; the screen it pictures is the screen the program shows.
+journey_readme_walkthrough() {
+  local readme
+  readme="$(dirname "$0")/../README.md"
+  mkdir -p "$work/build"
+  paf="$work/build/demo"
+  mkdir -p "$paf"
+  use_demo_database
+  start_program "TREVOL_PRINTER=$printer"
+  wait_for "Enter drive:\\path of PAF data files ?"
+  type_line build/demo
+  wait_for "Enter base RIN  <ENTER> IF 1 :"
+  type_line ""
+  wait_for "Enter Number of Generations"
+  type_line 13
+  wait_for "<D>escendant chart or <A>hnentafel or <Q>uit ?"
+  press A
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press Y
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press Y
+  wait_for "Do you want a <T>ext or a <F>ocus file ?"
+  press T
+  wait_for "Your RIN list will be save in build/demo/AHNLST00.DAT" "Press any key to continue ..."
+  type_line ""
+  wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
+  press B
+  wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
+  press L
+  wait_for "Your disk file will be build/demo/AHNTAF00.DAT" "Enter the name for your chart"
+  type_line "Demo ancestors"
+  wait_for "THE END" "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
+  press S
+  wait_for "There is an existing index file for build/demo" "Use <E>xisting Index file or <C>reate a new one ?"
+  press E
+  wait_for "<D>escendant chart or <A>hnentafel or <Q>uit ?"
+  press D Y Y T
+  wait_for "build/demo/DECLST00.DAT"
+  type_line ""
+  wait_for "Ancestor" "1> RIN if known, else [ENTER]  :"
+  type_line ""
+  type_line fairchild
+  type_line florence
+  wait_for "RIN  18        FAIRCHILD, Florence" "Is this the individual you want [Y/N] ?"
+  press Y
+  wait_for "Descendant"
+  type_line 1
+  wait_for "RIN  1         HOLLOWAY, Daniel Walter" "Is this the individual you want [Y/N] ?"
+  press Y
+  wait_for "I have located  2    descent lines." "Send output to <D>isk file, <P>rinter, <Both, or <N>either ?"
+  press D
+  wait_for "Disk File will be build/demo/DESDAT00.DAT" "Enter Title of Chart :"
+  type_line "Florence Fairchild"
+  wait_for "There is another line of descent.  Do you want to print it <Y/N> :"
+  wait_screen < <(awk '/^```text$/ { inside = 1; next } /^```$/ { if (inside) exit } inside' "$readme")
+  press Y
+  wait_for "Send output to <D>isk file"
+  press D
+  wait_for "Disk File will be build/demo/DESDAT01.DAT" "Enter Title of Chart :"
+  type_line "Second line"
+  wait_for "Do you wish :"
+  press Q
+  wait_for "Do you want to <K>eep or <E>rase the index file ?"
+  press K
+  expect_cleared_at_end 0
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx AHNTAF00.DAT AHNLST00.DAT \
+    DESDAT00.DAT DESDAT01.DAT DECLST00.DAT DECLST01.DAT
+  [ "$(head -c 2 "$printer")" = "${ESC}E" ] || fail "the printer file does not begin with the laser reset"
+  expect_paf_files_unchanged
 }
 
 if ! declare -F "journey_$case_name" >/dev/null; then
