@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # A bounded fuzz run: builds the fuzz configuration with clang and runs
-# every target for FUZZ_SECONDS (60 unless set; the two small decoders get
-# half of it) from its kept corpus and regression inputs. The random seed
-# is fixed (FUZZ_SEED, 1 unless set) and every run starts from the kept
+# every target for FUZZ_SECONDS (60 unless set; the four small, fast targets
+# get half of it) from its kept corpus and regression inputs. The random
+# seed is fixed (FUZZ_SEED, 1 unless set) and every run starts from the kept
 # inputs alone, so that a run on a slower machine tries, as far as the
-# fuzzer is deterministic, the first part of what a longer run tried. A crash input is kept under build-fuzz/crashes/<target>/
-# and shown in hex, to be added to fuzz/regressions/<target>/ once the fault
-# is fixed; the run then fails. Without clang or its fuzzer runtime the run
-# is skipped with a message and does not fail.
+# fuzzer is deterministic, the first part of what a longer run tried. A
+# crash input is kept under build-fuzz/crashes/<target>/ and shown in hex,
+# to be added to fuzz/regressions/<target>/ once the fault is fixed; the run
+# then fails. Without clang or its fuzzer runtime the run is skipped with a
+# message and does not fail.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,7 +49,7 @@ for fuzzer in "$build"/fuzz/fuzz_*; do
     [ -d "$kept" ] && seeds+=("$kept")
   done
   budget="$seconds"
-  case "$target" in numbers | dates) budget=$(((seconds + 1) / 2)) ;; esac
+  case "$target" in numbers | dates | index_reader | name_tree) budget=$(((seconds + 1) / 2)) ;; esac
   echo "fuzz: $target for ${budget}s"
   if "$fuzzer" "$work" "${seeds[@]}" -seed="$seed" -max_total_time="$budget" -timeout=10 -rss_limit_mb=2048 \
       -dict=fuzz/fuzz.dict -print_final_stats=1 -artifact_prefix="$crashes/" >"$build/$target.log" 2>&1; then

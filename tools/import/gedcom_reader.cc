@@ -20,9 +20,12 @@ LineSource::LineSource(std::istream& in) : in_(in) { detectByteOrder(); }
 int LineSource::rawByte() {
   if (bufferPos_ == bufferEnd_) {
     in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    bufferEnd_ = static_cast<std::size_t>(in_.gcount());
+    auto got = static_cast<std::size_t>(in_.gcount());
+    // At the end the buffer keeps what it holds, so that the bytes read
+    // ahead for the byte-order test of a very short file can be put back.
+    if (got == 0) return -1;
+    bufferEnd_ = got;
     bufferPos_ = 0;
-    if (bufferEnd_ == 0) return -1;
   }
   return static_cast<unsigned char>(buffer_[bufferPos_++]);
 }

@@ -1,0 +1,52 @@
+// The GEDCOM import on any file: the import either refuses the file or
+// gives a database that the writer writes and the program's own readers
+// read back, person by person, with their names, dates and families.
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "fuzz/fuzz_input.h"
+#include "paf/dates.h"
+#include "paf/names.h"
+#include "paf/paf_files.h"
+#include "testing/temp_dir.h"
+#include "tools/import/gedcom_import.h"
+
+namespace {
+
+using namespace trevol;
+
+void readBack(const std::string& directory, std::size_t people) {
+  FileSystem files;
+  PafFiles paf(files, {directory + "/indiv2.dat", directory + "/marr2.dat", directory + "/name2.dat"}, 1);
+  if (paf.individualRecordCount() != static_cast<std::int64_t>(people) + 1) {
+    fuzz::violated("the individual file does not hold every person");
+  }
+  if (paf.highestRin() != static_cast<double>(people)) fuzz::violated("the header's highest RIN is wrong");
+  for (std::size_t rin = 1; rin <= people; ++rin) {
+    IndividualRecord person = paf.individual(static_cast<Rin>(rin));
+    readNameText(paf, person.surname());
+    for (int n = 1; n <= 3; ++n) readNameText(paf, person.givenName(n));
+    decodePafDate(person.birthDate());
+    for (Link family : {person.ownFamily(), person.parentsFamily()}) {
+      if (family != 0) paf.family(family);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  gedcom::ImportResult result;
+  try {
+    result = gedcom::importGedcom(in);
+  } catch (const gedcom::ImportRefused&) {
+    return 0;  // more than the PAF files can hold: refused, nothing written
+  }
+  testing::TempDir dir;
+  gedcom::writeImportedDatabase(result.database, dir.path(), gedcom::Overwrite::Replace);
+  readBack(dir.path(), result.database.personCount());
+  return 0;
+}
