@@ -1272,6 +1272,48 @@ journey_readme_walkthrough() {
   expect_paf_files_unchanged
 }
 
+# expect_diagnostic_line ROW CODE: the row holds a step number from column
+# 1 and the error code (any code when CODE is empty) from column 15.
+expect_diagnostic_line() {
+  local row
+  row=$(visible_rows | sed -n "$1p")
+  [[ "${row:0:14}" =~ ^\ [0-9]+\ +$ ]] || fail "row $1 (\"$row\") does not begin with a step number"
+  [[ "${row:14}" =~ ^\ ${2:-[0-9]+}$ ]] || fail "row $1 (\"$row\") has no error code ${2} from column 15"
+}
+
+journey_unknown_error() {
+  use_kemper_database
+  # The index check cannot open the index file: a directory stands in its
+  # place.
+  mkdir "$paf/trevol.idx"
+  start_program "TREVOL_PRINTER=$printer"
+  wait_for "Enter drive:\\path of PAF data files ?"
+  type_line "$paf"
+  wait_for "Unknown Error Encountered.  Program Terminating." "Enter <A>bort, or <R>etry"
+  local at
+  at=$(visible_rows | grep -n -m 1 "^Unknown Error Encountered.  Program Terminating.\$" | cut -d: -f1)
+  expect_diagnostic_line $((at - 1)) ""
+  expect_row $((at + 1)) ""
+  expect_row $((at + 2)) "Enter <A>bort, or <R>etry"
+  expect_marks $((at + 2)) "Enter <{A}>bort, or <{R}>etry"
+  # No printer fault is pending: Retry is itself a failure, code 20.
+  press r
+  local deadline=$((SECONDS + limit_seconds))
+  until [ "$(visible_rows | grep -c "^Unknown Error Encountered.  Program Terminating.\$")" -eq 2 ]; do
+    [ "$SECONDS" -ge "$deadline" ] && fail "Retry did not report a new failure"
+    sleep 0.05
+  done
+  expect_diagnostic_line $((at + 3)) 20
+  expect_row $((at + 4)) "Unknown Error Encountered.  Program Terminating."
+  expect_row $((at + 6)) "Enter <A>bort, or <R>etry"
+  press a
+  expect_normal_terminal 0
+  grep -qF "Unknown Error Encountered.  Program Terminating." <<<"$screen" ||
+    fail "the screen was cleared after Abort"
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx
+  expect_paf_files_unchanged
+}
+
 if ! declare -F "journey_$case_name" >/dev/null; then
   echo "unknown journey: $case_name"
   exit 2
