@@ -14,6 +14,7 @@
 #include "lists/output_file_names.h"
 #include "session/error_handler.h"
 #include "testing/captured_printer.h"
+#include "testing/golden_text.h"
 #include "testing/scripted_console.h"
 #include "testing/temp_dir.h"
 #include "writer/paf_writer.h"
@@ -21,6 +22,7 @@
 namespace trevol {
 namespace {
 
+using testing::lines;
 using writer::DateQualifier;
 using writer::encodePafDate;
 using writer::PafDatabase;
@@ -45,12 +47,6 @@ std::string labelField(int generation) {
 }
 std::string endLine() { return std::string(35, '+') + " THE END " + std::string(40, '+'); }
 std::string title(const std::string& name) { return std::string(30, ' ') + name; }
-
-std::string lines(const std::vector<std::string>& all) {
-  std::string bytes;
-  for (const std::string& line : all) bytes += line + "\r\n";
-  return bytes;
-}
 
 // A printed line longer than 120 characters continues on the next line.
 std::string printed(const std::string& line) {

@@ -5,22 +5,17 @@
 #include "charts/descendant_output.h"
 #include "charts/descendant_test_support.h"
 #include "lists/output_file_names.h"
+#include "testing/golden_text.h"
 
 namespace trevol {
 namespace {
 
+using testing::lines;
+using testing::spaces;
 using testing::DescendantSession;
 using writer::encodePafDate;
 using writer::PafDatabase;
 using writer::Person;
-
-std::string spaces(std::size_t n) { return std::string(n, ' '); }
-
-std::string lines(const std::vector<std::string>& all) {
-  std::string bytes;
-  for (const std::string& line : all) bytes += line + "\r\n";
-  return bytes;
-}
 
 Person person(const std::string& surname, const std::string& first, const std::string& second, char sex) {
   Person p;
