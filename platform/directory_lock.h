@@ -1,0 +1,37 @@
+#pragma once
+// An advisory lock on a PAF directory, so that one run at a time (of the
+// program or of the import) writes into it. The lock is taken on the
+// directory itself, so no lock file is ever left behind; the kernel drops
+// it when the holder ends, however it ends.
+
+#include <string>
+
+namespace trevol {
+
+class DirectoryLock {
+ public:
+  enum class Result {
+    Held,        // this object holds the lock until release()
+    InUse,       // another process holds it
+    Unavailable  // the directory could not be opened; error() says why
+  };
+
+  DirectoryLock() = default;
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  ~DirectoryLock() { release(); }
+
+  // Takes the lock without waiting. A lock this object already holds is
+  // released first, also when the same directory is named again.
+  Result tryAcquire(const std::string& directory);
+  void release();
+  bool held() const { return fd_ >= 0; }
+  // The errno of the last Unavailable result.
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+}  // namespace trevol
