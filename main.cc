@@ -13,11 +13,11 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
-#include "session/context.h"
+#include "core/context.h"
 #include "session/error_handler.h"
-#include "session/program_exit.h"
+#include "platform/program_exit.h"
 #include "session/session.h"
-#include "session/settings.h"
+#include "core/settings.h"
 
 namespace {
 

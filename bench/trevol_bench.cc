@@ -262,7 +262,7 @@ Measurement buildIndexOf(const std::string& directory, int generations, Screen s
   buildIndex(context);
   Measurement m;
   m.seconds = secondsSince(start);
-  m.items = IndexReader(files, settings.indexFile, 0).recordCount();
+  m.items = IndexReader(files, settings.indexFile, StepNumber{0}).recordCount();
   m.outputBytes = rendered.bytes();
   return m;
 }
@@ -274,7 +274,7 @@ Measurement writeRecordsSequentially(const std::string& directory, std::int64_t 
   std::string path = directory + "/baseline.idx";
   Clock::time_point start = Clock::now();
   {
-    std::unique_ptr<RecordFile> file = files.openRecordFile(path, kIndexRecordLength, Access::ReadWrite, 0);
+    std::unique_ptr<RecordFile> file = files.openRecordFile(path, kIndexRecordLength, Access::ReadWrite, StepNumber{0});
     file->truncate();
     for (std::int64_t k = 1; k <= count; ++k) {
       file->write(k, encodeIndexRecord(IndexRecord{static_cast<double>(k), static_cast<Rin>(k), 1}));
@@ -401,7 +401,7 @@ Measurement chartOf(const std::string& directory, Screen screenKind, const std::
   runAhnentafelChart(context);
   Measurement m;
   m.seconds = secondsSince(start);
-  m.items = IndexReader(files, settings.indexFile, 0).recordCount();
+  m.items = IndexReader(files, settings.indexFile, StepNumber{0}).recordCount();
   m.outputBytes = rendered.bytes();
   if (keepAs.empty()) {
     ::unlink(chartFile.c_str());
@@ -429,15 +429,15 @@ Measurement writeLinesOf(const std::string& reference, const std::string& direct
   std::string path = directory + "/baseline.txt";
   Clock::time_point start = Clock::now();
   {
-    files.createEmpty(path, 0);
-    std::unique_ptr<TextFile> file = files.openTextFile(path, TextMode::Create, 0);
+    files.createEmpty(path, StepNumber{0});
+    std::unique_ptr<TextFile> file = files.openTextFile(path, TextMode::Create, StepNumber{0});
     for (std::string_view line : lines) file->writeLine(line);
     file->close();
   }
   Measurement m;
   m.seconds = secondsSince(start);
   m.items = records;
-  m.outputBytes = static_cast<std::int64_t>(files.fileLength(path, 0).value_or(0));
+  m.outputBytes = static_cast<std::int64_t>(files.fileLength(path, StepNumber{0}).value_or(0));
   ::unlink(path.c_str());
   return m;
 }
@@ -521,7 +521,7 @@ Measurement readIndividualsOf(const std::string& directory) {
   for (int search = 0; search < kSearchesPerMeasurement; ++search) {
     FileSystem files;
     Clock::time_point start = Clock::now();
-    PafFiles paf(files, {directory + "/indiv2.dat", "", ""}, 0);
+    PafFiles paf(files, {directory + "/indiv2.dat", "", ""}, StepNumber{0});
     for (std::int64_t record = 2; record <= kSearchIndividuals + 1; ++record) {
       m.items += paf.individualAtRecord(record).surname() != 0 ? 1 : 0;
     }
@@ -560,8 +560,8 @@ Measurement descendantChartPhase(const std::string& directory, Rin lastRin, Desc
   RunSettings settings;
   ErrorHandler errors(console.console(), files, printer, settings);
   SessionContext context{console.console(), files, printer, errors, settings};
-  PafFiles paf(files, {directory + "/indiv2.dat", directory + "/marr2.dat", directory + "/name2.dat"}, 0);
-  IndexReader index(files, directory + "/trevol.idx", 0);
+  PafFiles paf(files, {directory + "/indiv2.dat", directory + "/marr2.dat", directory + "/name2.dat"}, StepNumber{0});
+  IndexReader index(files, directory + "/trevol.idx", StepNumber{0});
   Measurement m;
   m.items = index.recordCount();
 
@@ -584,7 +584,7 @@ Measurement descendantChartPhase(const std::string& directory, Rin lastRin, Desc
   std::optional<Candidate> candidate = finder.selectNextCandidate(console.console());
   if (!candidate) std::abort();
   ChartOutput output;
-  ChartPrinter chartPrinter(printer, errors, 0);
+  ChartPrinter chartPrinter(printer, errors, StepNumber{0});
   start = Clock::now();
   if (phase == DescendantPhase::Walk) {
     WalkEnd end = walkDescentLine(context, paf, index, output, chartPrinter, DescentLineStart{candidate->ahnentafel, 1});
@@ -601,7 +601,7 @@ Measurement descendantChartPhase(const std::string& directory, Rin lastRin, Desc
 // the disk and the buffering allow.
 Measurement readIndexSequentially(const std::string& directory) {
   FileSystem files;
-  IndexReader index(files, directory + "/trevol.idx", 0);
+  IndexReader index(files, directory + "/trevol.idx", StepNumber{0});
   Clock::time_point start = Clock::now();
   std::int64_t count = index.recordCount();
   std::uint64_t sum = 0;
@@ -630,7 +630,7 @@ void benchmarkDescendantChart() {
   Rin lastRin = 0;
   {
     FileSystem files;
-    IndexReader index(files, dir.file("trevol.idx"), 0);
+    IndexReader index(files, dir.file("trevol.idx"), StepNumber{0});
     lastRin = index.read(index.recordCount()).rin;
   }
   std::printf("Descendant chart: the index of %d generations of that pedigree; RIN %u stands in its last generation\n",

@@ -7,8 +7,8 @@
 #include "charts/printer_codes.h"
 #include "lists/output_file_names.h"
 #include "lists/rin_lists.h"
-#include "session/error_handler.h"
-#include "session/numbers.h"
+#include "core/step_numbers.h"
+#include "core/numbers.h"
 
 namespace trevol {
 namespace {
@@ -32,9 +32,9 @@ ahnentafel::RinDisplay rinDisplayOf(const RunSettings& settings) {
 
 }  // namespace
 
-Step runAhnentafelChart(SessionContext& context) {
+ChartOutcome runAhnentafelChart(SessionContext& context) {
   AhnentafelChart chart(context);
-  return chart.runAhnentafelChart();
+  return chart.run();
 }
 
 AhnentafelChart::AhnentafelChart(SessionContext& context)
@@ -43,7 +43,7 @@ AhnentafelChart::AhnentafelChart(SessionContext& context)
       beyondGeneration_(generationBound(generation_)),
       rinDisplay_(rinDisplayOf(context.settings)) {}
 
-Step AhnentafelChart::runAhnentafelChart() {
+ChartOutcome AhnentafelChart::run() {
   context_.console.clear();
   if (context_.settings.listKind == ListKind::Focus) createFocusFile(context_);
   askDestination();
@@ -61,7 +61,7 @@ Step AhnentafelChart::runAhnentafelChart() {
   writeChartTrailer(output_, printer_, context_.console);
   paf_.reset();
   context_.printer.close();
-  return Step::EndOfRunMenu;
+  return ChartOutcome::Finished;
 }
 
 void AhnentafelChart::askDestination() {

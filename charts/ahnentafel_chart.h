@@ -10,17 +10,16 @@
 #include <vector>
 
 #include "charts/ahnentafel_entry.h"
+#include "charts/chart_outcome.h"
 #include "charts/chart_output.h"
 #include "index/index_file.h"
 #include "paf/paf_files.h"
-#include "session/context.h"
-#include "session/steps.h"
+#include "core/context.h"
 
 namespace trevol {
 
-// Runs the chart from its prompts to its trailer; returns
-// Step::EndOfRunMenu.
-Step runAhnentafelChart(SessionContext& context);
+// Runs the chart from its prompts to its trailer; returns Finished.
+ChartOutcome runAhnentafelChart(SessionContext& context);
 
 // One run of the chart. Every run starts with all outputs off, so nothing
 // of an earlier chart of the session carries over.
@@ -28,7 +27,7 @@ class AhnentafelChart {
  public:
   explicit AhnentafelChart(SessionContext& context);
 
-  Step runAhnentafelChart();
+  ChartOutcome run();
   // Lists one index record: saves its RIN, writes its main line and second
   // line (and, for the base individual, the spouse's), and pages the
   // printer.

@@ -1,3 +1,4 @@
+#include "core/step_numbers.h"
 #include "charts/ahnentafel_chart.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ class AhnentafelChartTest : public ::testing::Test {
   // Runs one chart with the keys queued; the chart always ends at the
   // end-of-run menu.
   void runChart() {
-    EXPECT_EQ(runAhnentafelChart(context_), Step::EndOfRunMenu);
+    EXPECT_EQ(runAhnentafelChart(context_), ChartOutcome::Finished);
     EXPECT_EQ(console_.backend().keysLeft(), 0u) << "every queued key is read";
   }
 

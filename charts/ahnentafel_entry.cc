@@ -1,6 +1,6 @@
 #include "charts/ahnentafel_entry.h"
 
-#include "session/numbers.h"
+#include "core/numbers.h"
 
 namespace trevol::ahnentafel {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/printer.h"
-#include "session/error_handler.h"
+#include "core/failure_handler.h"
 
 namespace trevol {
 
@@ -17,7 +17,7 @@ enum class PrinterType { None, DotMatrix, Laser };
 
 class ChartPrinter {
  public:
-  ChartPrinter(PrinterPort& port, ErrorHandler& errors, int step)
+  ChartPrinter(PrinterPort& port, FailureHandler& errors, StepNumber step)
       : port_(port), errors_(errors), step_(step) {}
 
   // A printed line longer than the width continues on the next printed
@@ -33,8 +33,8 @@ class ChartPrinter {
   void send(std::string_view bytes);
 
   PrinterPort& port_;
-  ErrorHandler& errors_;
-  int step_;
+  FailureHandler& errors_;
+  StepNumber step_;
   int width_ = 80;
 };
 

@@ -38,9 +38,9 @@ TEST_F(ChartTrailerTest, ScreenFileAndPrinterInOrderThenTheFileIsClosed) {
   output.diskOutput = true;
   output.printerOutput = true;
   output.printerLineCounter = 71;
-  output.chartFile = files_.openTextFile(dir_.file("AHNTAF00.DAT"), TextMode::Create, 1);
+  output.chartFile = files_.openTextFile(dir_.file("AHNTAF00.DAT"), TextMode::Create, StepNumber{1});
   output.chartFile->writeLine("last entry");
-  ChartPrinter printer(printer_, errors_, 1);
+  ChartPrinter printer(printer_, errors_, StepNumber{1});
   printer.setLineWidth(120);
   console_.console().print("last entry");
   console_.console().endLine();
@@ -63,7 +63,7 @@ TEST_F(ChartTrailerTest, ScreenFileAndPrinterInOrderThenTheFileIsClosed) {
 
 TEST_F(ChartTrailerTest, ScreenOnlyWritesNothingElse) {
   ChartOutput output;
-  ChartPrinter printer(printer_, errors_, 1);
+  ChartPrinter printer(printer_, errors_, StepNumber{1});
   writeChartTrailer(output, printer, console_.console());
   EXPECT_EQ(printer_.bytes(), "");
   EXPECT_EQ(console_.row(2), chartEndLineForScreen());
@@ -72,7 +72,7 @@ TEST_F(ChartTrailerTest, ScreenOnlyWritesNothingElse) {
 TEST_F(ChartTrailerTest, PrinterFaultRetryGoesOnWithTheNextLine) {
   ChartOutput output;
   output.printerOutput = true;
-  ChartPrinter printer(printer_, errors_, 562);
+  ChartPrinter printer(printer_, errors_, StepNumber{562});
   printer.setLineWidth(120);
   printer_.failNextWrites(2);  // the empty line and the end line are lost
   console_.press("RR");

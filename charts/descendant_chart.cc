@@ -6,8 +6,8 @@
 #include "charts/descent_walk.h"
 #include "index/index_file.h"
 #include "paf/paf_files.h"
-#include "session/error_handler.h"
-#include "session/numbers.h"
+#include "core/step_numbers.h"
+#include "core/numbers.h"
 
 namespace trevol {
 namespace {
@@ -19,7 +19,7 @@ void closeEverything(SessionContext& context) {
   context.printer.close();
 }
 
-Step reenterOrQuit(SessionContext& context) {
+ChartOutcome reenterOrQuit(SessionContext& context) {
   closeEverything(context);
   Console& console = context.console;
   console.endLine();
@@ -29,7 +29,7 @@ Step reenterOrQuit(SessionContext& context) {
   console.printBright("Q");
   console.print(">uit ? ");
   console.endLine();
-  return console.waitForChoice("RQ") == 'R' ? Step::MainMenu : Step::EndOfRunMenu;
+  return console.waitForChoice("RQ") == 'R' ? ChartOutcome::ChooseAgain : ChartOutcome::Finished;
 }
 
 void showStandby(Console& console) {
@@ -54,8 +54,8 @@ struct ChartFiles {
 };
 
 // Charts every line the user asks for; returns where the run goes next.
-Step chartLines(SessionContext& context, ChartFiles& files, DescentLineFinder& finder,
-                const SelectedIndividual& ancestor, const SelectedIndividual& descendant) {
+ChartOutcome chartLines(SessionContext& context, ChartFiles& files, DescentLineFinder& finder,
+                        const SelectedIndividual& ancestor, const SelectedIndividual& descendant) {
   ChartOutput output;
   ChartPrinter printer(context.printer, context.errors, step_number::kDescendantPrint);
   for (;;) {
@@ -73,7 +73,7 @@ Step chartLines(SessionContext& context, ChartFiles& files, DescentLineFinder& f
       case WalkEnd::Finished:
         break;
     }
-    if (endDescendantLine(context, finder, output) == NextLine::EndOfRun) return Step::EndOfRunMenu;
+    if (endDescendantLine(context, finder, output) == NextLine::EndOfRun) return ChartOutcome::Finished;
   }
 }
 
@@ -124,12 +124,12 @@ NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, C
   return NextLine::Another;
 }
 
-Step runDescendantChart(SessionContext& context) {
+ChartOutcome runDescendantChart(SessionContext& context) {
   std::optional<SelectedIndividual> ancestor = selectIndividual(context, SearchRole::Ancestor);
-  if (!ancestor) return Step::ImmediateExit;
+  if (!ancestor) return ChartOutcome::QuitProgram;
   context.console.clear();
   std::optional<SelectedIndividual> descendant = selectIndividual(context, SearchRole::Descendant);
-  if (!descendant) return Step::ImmediateExit;
+  if (!descendant) return ChartOutcome::QuitProgram;
 
   showStandby(context.console);
   context.files.closeAll();

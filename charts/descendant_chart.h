@@ -4,17 +4,17 @@
 
 #include <string>
 
+#include "charts/chart_outcome.h"
 #include "charts/chart_output.h"
 #include "charts/descent_line_finder.h"
 #include "search/search_screen.h"
-#include "session/context.h"
-#include "session/steps.h"
+#include "core/context.h"
 
 namespace trevol {
 
-// Returns Step::MainMenu (re-enter), Step::EndOfRunMenu or
-// Step::ImmediateExit (the search screen's quit).
-Step runDescendantChart(SessionContext& context);
+// Returns ChooseAgain (re-enter after no line of descent), Finished or
+// QuitProgram (the search screen's quit).
+ChartOutcome runDescendantChart(SessionContext& context);
 
 // The message for an ancestor and descendant that no line joins, from the
 // cursor on.

@@ -142,10 +142,10 @@ class ThreeGenerationChart : public ::testing::Test, public DescendantSession {
     return backend_.waits().back();
   }
 
-  Step run() {
-    Step step = runDescendantChart(context_);
+  ChartOutcome run() {
+    ChartOutcome outcome = runDescendantChart(context_);
     EXPECT_EQ(backend_.keysLeft(), 0u);
-    return step;
+    return outcome;
   }
 };
 
@@ -153,7 +153,7 @@ TEST_F(ThreeGenerationChart, DiskFileHoldsTitleEntriesAndSentence) {
   pickAncestorAndDescendant();
   backend_.press("d");
   backend_.typeLine("The Miller Line");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
 
   std::vector<std::string> expected = {kTitle, " "};
   for (const std::string& line : threeGenerationBody()) expected.push_back(line);
@@ -166,7 +166,7 @@ TEST_F(ThreeGenerationChart, BothWithLaserPrinter) {
   backend_.press("Bl");
   backend_.typeLine("The Miller Line");
   backend_.press("x");  // the printer is ready
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
 
   std::vector<std::string> file = {"\x1b(s0p12h0s0b499T\x1b&a5L" + kTitle, " "};
   for (const std::string& line : threeGenerationBody()) file.push_back(line);
@@ -182,7 +182,7 @@ TEST_F(ThreeGenerationChart, BothWithDotMatrixPrinter) {
   backend_.press("BD");
   backend_.typeLine("The Miller Line");
   backend_.press(" ");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
 
   std::vector<std::string> file = {"\x1bM\x1b" "2" + kTitle, " "};
   for (const std::string& line : threeGenerationBody()) file.push_back(line);
@@ -200,7 +200,7 @@ TEST_F(ThreeGenerationChart, PrinterFaultRetryGoesOnWithTheNextSequence) {
   backend_.press(" ");
   backend_.press("R");  // Retry after the printer was off line
   printer_.failNextWrites(1);
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
 
   // The reset was lost; everything after it arrived.
   std::vector<std::string> printed = {"\x1b&l0E\x1b(s0p12h0s0b499T\x1b&a5L\x1b&l6D", "", kTitle, ""};
@@ -215,7 +215,7 @@ TEST_F(ThreeGenerationChart, PrinterOnlyCreatesNoFile) {
   backend_.press("pL");
   backend_.typeLine("The Miller Line");
   backend_.press(" ");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_FALSE(dir_.exists("DESDAT00.DAT"));
   EXPECT_EQ(printer_.bytes().substr(0, 5), "\x1b" "E\x1b&l");
 }
@@ -223,7 +223,7 @@ TEST_F(ThreeGenerationChart, PrinterOnlyCreatesNoFile) {
 TEST_F(ThreeGenerationChart, ScreenShowsEntriesWithTheirColumns) {
   pickAncestorAndDescendant();
   backend_.press("N");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_FALSE(dir_.exists("DESDAT00.DAT"));
   EXPECT_EQ(printer_.bytes(), "");
 
@@ -270,7 +270,7 @@ TEST_F(ThreeGenerationChart, WithoutRinsNamesEndAtTheSurname) {
   pickAncestorAndDescendant();
   backend_.press("D");
   backend_.typeLine("");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
   std::string file = dir_.read("DESDAT00.DAT");
   EXPECT_EQ(file.substr(0, 56), spaces(45) + "\r\n \r\n" + "     1");
   EXPECT_NE(file.find("     1> Johann Georg  MILLER\r\n"), std::string::npos);
@@ -280,10 +280,10 @@ TEST_F(ThreeGenerationChart, WithoutRinsNamesEndAtTheSurname) {
 TEST_F(ThreeGenerationChart, RinsOfTheLineGoToTheAnnouncedListFile) {
   settings_.saveRins = true;
   settings_.listKind = ListKind::DescendantList;
-  settings_.listFileName = pickOutputFileName(files_, settings_.pafDirectory, "DECLST", 1);
+  settings_.listFileName = pickOutputFileName(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
   pickAncestorAndDescendant();
   backend_.press("N");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(dir_.read("DECLST00.DAT"), lines({" 4 ", " 5 ", " 2 ", " 3 ", " 1 ", " 6 "}));
 }
 
@@ -293,7 +293,7 @@ TEST_F(ThreeGenerationChart, RinsOfTheLineAreMarkedInANewFocusFile) {
   pickAncestorAndDescendant();
   backend_.typeLine("Millers");
   backend_.press("N");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
   std::string focus = dir_.read("IFOCUS00.DAT");
   ASSERT_EQ(focus.size(), 8233u);
   EXPECT_EQ(focus.substr(0, 7), "Millers");

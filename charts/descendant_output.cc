@@ -3,7 +3,7 @@
 #include "charts/printer_codes.h"
 #include "lists/output_file_names.h"
 #include "lists/rin_lists.h"
-#include "session/steps.h"
+#include "core/step_numbers.h"
 
 namespace trevol {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "charts/chart_output.h"
-#include "session/context.h"
+#include "core/context.h"
 
 namespace trevol {
 

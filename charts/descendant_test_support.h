@@ -10,7 +10,7 @@
 
 #include "index/index_file.h"
 #include "platform/console.h"
-#include "session/context.h"
+#include "core/context.h"
 #include "session/error_handler.h"
 #include "testing/captured_printer.h"
 #include "testing/scripted_console.h"

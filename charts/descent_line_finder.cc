@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "session/numbers.h"
+#include "core/numbers.h"
 
 namespace trevol {
 namespace {

@@ -40,7 +40,7 @@ class FinderTest : public ::testing::Test {
  protected:
   IndexReader open(const std::vector<IndexRecord>& records) {
     dir_.write("trevol.idx", testing::indexFileBytes(records));
-    return IndexReader(files_, dir_.file("trevol.idx"), 1);
+    return IndexReader(files_, dir_.file("trevol.idx"), StepNumber{1});
   }
 
   testing::TempDir dir_;
@@ -81,7 +81,7 @@ TEST_F(FinderTest, TrailingPartOfARecordIsNotRead) {
   // Half a record naming the ancestor once more.
   bytes += testing::indexFileBytes({{3, 4, 0}}).substr(0, 10);
   dir_.write("trevol.idx", bytes);
-  IndexReader index(files_, dir_.file("trevol.idx"), 1);
+  IndexReader index(files_, dir_.file("trevol.idx"), StepNumber{1});
   DescentLineFinder finder(index, 4, 1);
   ASSERT_TRUE(finder.locateDescendant());
   finder.collectOccurrences(console_.console());

@@ -36,10 +36,10 @@ class LinesTest : public ::testing::Test, public DescendantSession {
     backend_.press("Y");
   }
 
-  Step run() {
-    Step step = runDescendantChart(context_);
+  ChartOutcome run() {
+    ChartOutcome outcome = runDescendantChart(context_);
     EXPECT_EQ(backend_.keysLeft(), 0u);
-    return step;
+    return outcome;
   }
 
   std::vector<std::string> screenRows() const {
@@ -93,7 +93,7 @@ TEST_F(TenGenerations, GenerationTenMovesTheLabelsOneColumn) {
   pick(10, 1);
   backend_.press("D");
   backend_.typeLine("Weber");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
   std::string file = dir_.read("DESDAT00.DAT");
   const std::string tail = lines({
       "     9> Hans   WEBER",
@@ -136,7 +136,7 @@ TEST_F(TenGenerations, PageBreakOnceTheCounterPassesFiftyTwo) {
   backend_.press("BD");
   backend_.typeLine("Weber");
   backend_.press(" ");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
 
   std::string file = dir_.read("DESDAT00.DAT");
   std::string title = spaces(43) + "Weber";
@@ -186,7 +186,7 @@ class PedigreeCollapse : public LinesTest {
                {15, 11, xy}});
     settings_.saveRins = true;
     settings_.listKind = ListKind::DescendantList;
-    settings_.listFileName = pickOutputFileName(files_, settings_.pafDirectory, "DECLST", 1);
+    settings_.listFileName = pickOutputFileName(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
   }
 };
 
@@ -201,7 +201,7 @@ TEST_F(PedigreeCollapse, ThreeLinesInAscendingOrderEachWithItsOwnFiles) {
   backend_.press("Y");
   backend_.press("D");
   backend_.typeLine("Third");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
 
   EXPECT_EQ(backend_.history()[0], "");
   std::vector<std::string> counts(backend_.history().begin() + 1, backend_.history().begin() + 5);
@@ -255,7 +255,7 @@ TEST_F(PedigreeCollapse, EachLineChoosesItsOwnOutput) {
   backend_.press("D");
   backend_.typeLine("Second");
   backend_.press("N");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
   std::string printed = printer_.bytes();
   // The printer got the first line only: it ends with that line's sentence.
   const std::string first = "      Xaver   FINK is the grandfather of Anton   FINK\r\n";
@@ -271,7 +271,7 @@ TEST_F(PedigreeCollapse, NoAtTheQuestionEndsTheRun) {
   pick(10, 1);
   backend_.press("N");
   backend_.press("x?n");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(furtherLineQuestions(), 1);
   EXPECT_FALSE(dir_.exists("DECLST01.DAT"));
 }
@@ -283,7 +283,7 @@ TEST_F(PedigreeCollapse, CandidateThatDoesNotLeadIsPassedOver) {
   backend_.press("N");
   backend_.press("Y");
   backend_.press("N");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(furtherLineQuestions(), 1);
   EXPECT_EQ(dir_.read("DECLST00.DAT"), lines({" 10 ", " 11 ", " 4 ", " 5 ", " 3 ", " 2 "}));
   EXPECT_EQ(dir_.read("DECLST01.DAT"), lines({" 10 ", " 11 ", " 5 ", " 4 ", " 3 ", " 2 "}));
@@ -295,7 +295,7 @@ TEST_F(PedigreeCollapse, CandidateThatDoesNotLeadIsPassedOver) {
 TEST_F(PedigreeCollapse, NoQuestionWhenNoRemainingCandidateLeads) {
   pick(10, 2);
   backend_.press("N");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(furtherLineQuestions(), 0);
   EXPECT_EQ(dir_.read("DECLST00.DAT"), lines({" 10 ", " 11 ", " 2 ", " 3 "}));
 }
@@ -365,7 +365,7 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
     session.backend_.typeLine(std::to_string(c.descendant));
     session.backend_.press("Y");
     session.backend_.press("R");
-    EXPECT_EQ(runDescendantChart(session.context_), Step::MainMenu);
+    EXPECT_EQ(runDescendantChart(session.context_), ChartOutcome::ChooseAgain);
     EXPECT_EQ(session.backend_.keysLeft(), 0u);
 
     const ScreenModel& screen = session.backend_.waits().back();
@@ -394,7 +394,7 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
 TEST_F(PedigreeCollapse, QuitAtTheNotFoundQuestionGoesToTheEndOfRunMenu) {
   pick(2, 2);
   backend_.press("xq");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(files_.openCount(), 0u);
 }
 
@@ -402,7 +402,7 @@ TEST_F(PedigreeCollapse, QuitInTheSearchEndsAtOnce) {
   backend_.typeLine("10");
   backend_.press("N");
   backend_.press("Q");
-  EXPECT_EQ(run(), Step::ImmediateExit);
+  EXPECT_EQ(run(), ChartOutcome::QuitProgram);
 }
 
 // An index without the number 2: the walk from 4 cannot find the next
@@ -420,7 +420,7 @@ TEST_F(LinesTest, LineBreaksOffWhenAPersonIsMissing) {
   backend_.press("D");
   backend_.typeLine("Broken");
   backend_.press("r");
-  EXPECT_EQ(run(), Step::MainMenu);
+  EXPECT_EQ(run(), ChartOutcome::ChooseAgain);
   EXPECT_EQ(dir_.read("DESDAT00.DAT"),
             lines({spaces(42) + "Broken", " ", "     1> Xaver   FINK", "\r" + spaces(9) + "Spouse:  Yvonne   STERN",
                    spaces(11) + "Marr: 1800" + spaces(19), ""}));
@@ -445,7 +445,7 @@ TEST_F(LinesTest, FamilyWithoutSpouseGoesOnToTheNextGeneration) {
   pick(2, 1);
   backend_.press("D");
   backend_.typeLine("X");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(dir_.read("DESDAT00.DAT"),
             lines({spaces(45) + "X", " ", "     1> Jakob   FINK", "     2> Anton   FINK", "", "",
                    "      Jakob   FINK is the father of Anton   FINK"}));
@@ -464,7 +464,7 @@ TEST_F(LinesTest, PersonOfNeitherSexHasNoSpouseEntry) {
   pick(2, 1);
   backend_.press("D");
   backend_.typeLine("X");
-  EXPECT_EQ(run(), Step::EndOfRunMenu);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(dir_.read("DESDAT00.DAT"),
             lines({spaces(45) + "X", " ", "     1> Kim   FINK", "     2> Anton   FINK", "", "",
                    "      Kim   FINK is the parent of Anton   FINK"}));

@@ -10,7 +10,7 @@
 #include "lists/rin_lists.h"
 #include "paf/dates.h"
 #include "paf/names.h"
-#include "session/numbers.h"
+#include "core/numbers.h"
 
 namespace trevol {
 namespace {

@@ -8,7 +8,7 @@
 #include "charts/chart_output.h"
 #include "index/index_file.h"
 #include "paf/paf_files.h"
-#include "session/context.h"
+#include "core/context.h"
 
 namespace trevol {
 

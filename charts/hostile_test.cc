@@ -78,16 +78,16 @@ class HostileIndexChart : public ::testing::Test, public testing::DescendantSess
 
   // Charts the line from the ancestor to the descendant (both by RIN) to the
   // screen only; `after` answers the question the chart ends with.
-  Step chart(Rin ancestor, Rin descendant, std::string_view after) {
+  ChartOutcome chart(Rin ancestor, Rin descendant, std::string_view after) {
     backend_.typeLine(std::to_string(ancestor));
     backend_.press("Y");
     backend_.typeLine(std::to_string(descendant));
     backend_.press("Y");
     backend_.press("N");  // neither disk nor printer
     backend_.press(after);
-    Step step = runDescendantChart(context_);
+    ChartOutcome outcome = runDescendantChart(context_);
     EXPECT_EQ(backend_.keysLeft(), 0u) << console_.screen().text();
-    return step;
+    return outcome;
   }
   bool screenShows(std::string_view text) const {
     return console_.screen().text().find(text) != std::string::npos;
@@ -105,7 +105,7 @@ TEST_F(HostileIndexChart, ADescendantNumberedZeroOrBelowIsInNoLineOfDescent) {
     backend_.typeLine("1");
     backend_.press("Y");
     backend_.press("Q");  // at the re-enter-or-quit question
-    EXPECT_EQ(runDescendantChart(context_), Step::EndOfRunMenu);
+    EXPECT_EQ(runDescendantChart(context_), ChartOutcome::Finished);
     EXPECT_TRUE(screenShows(" not found in the index.")) << console_.screen().text();
     EXPECT_EQ(backend_.keysLeft(), 0u);
   }
@@ -118,14 +118,14 @@ TEST_F(HostileIndexChart, AnAncestorWhoseNumbersAreNotFiniteLeadsNowhere) {
   backend_.typeLine("1");
   backend_.press("Y");
   backend_.press("R");
-  EXPECT_EQ(runDescendantChart(context_), Step::MainMenu);
+  EXPECT_EQ(runDescendantChart(context_), ChartOutcome::ChooseAgain);
   EXPECT_TRUE(screenShows(" not found in the index.")) << console_.screen().text();
 }
 
 TEST_F(HostileIndexChart, AnAncestorPastTwoToThePower53BreaksOffWhereTheLineIsMissing) {
   // 2^60 halves down to 1, but nobody stands between them in the index.
   dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {std::exp2(60), 2, 1}}));
-  EXPECT_EQ(chart(2, 1, "Q"), Step::EndOfRunMenu);
+  EXPECT_EQ(chart(2, 1, "Q"), ChartOutcome::Finished);
   EXPECT_TRUE(screenShows("Father")) << console_.screen().text();
   EXPECT_TRUE(screenShows("<R>e-enter or <Q>uit ?")) << console_.screen().text();
 }
@@ -133,7 +133,7 @@ TEST_F(HostileIndexChart, AnAncestorPastTwoToThePower53BreaksOffWhereTheLineIsMi
 TEST_F(HostileIndexChart, RecordsOutOfOrderAndATrailingPartStillGiveTheLine) {
   // The mother stands before the father, and five stray bytes follow.
   dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {3, 3, 1}, {2, 2, 1}}) + "stray");
-  EXPECT_EQ(chart(2, 1, ""), Step::EndOfRunMenu);
+  EXPECT_EQ(chart(2, 1, ""), ChartOutcome::Finished);
   EXPECT_TRUE(screenShows(" 1 > Father   LOOP")) << console_.screen().text();
   EXPECT_TRUE(screenShows("Spouse: Mother   LOOP")) << console_.screen().text();
   EXPECT_TRUE(screenShows(" 2 > Base   LOOP")) << console_.screen().text();
@@ -143,7 +143,7 @@ TEST_F(HostileIndexChart, AFamilyLinkAbove32767PastTheEndGivesNoSpouse) {
   // The father's family link 40000 reads as a family of zeros: no marriage
   // and no wife, and the line goes on to the base.
   dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {2, 2, 40000}}));
-  EXPECT_EQ(chart(2, 1, ""), Step::EndOfRunMenu);
+  EXPECT_EQ(chart(2, 1, ""), ChartOutcome::Finished);
   EXPECT_TRUE(screenShows(" 1 > Father   LOOP")) << console_.screen().text();
   EXPECT_TRUE(screenShows(" 2 > Base   LOOP")) << console_.screen().text();
   EXPECT_FALSE(screenShows("Spouse:")) << console_.screen().text();
@@ -158,7 +158,7 @@ TEST_F(HostileIndexChart, APedigreeLoopGivesOneShortLinePerOccurrence) {
   db_.setParents(1, db_.addFamily({.husband = 1}));
   db_.write(dir_.path());
   dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {2, 1, 1}, {4, 1, 1}}));
-  EXPECT_EQ(chart(1, 1, "YN"), Step::EndOfRunMenu);
+  EXPECT_EQ(chart(1, 1, "YN"), ChartOutcome::Finished);
   EXPECT_TRUE(screenShows("Self   LOOP")) << console_.screen().text();
 }
 
@@ -198,7 +198,7 @@ TEST(HostileAhnentafelChart, GoesOnWithoutRecordsWhoseNumberNamesNoAncestor) {
   ErrorHandler errors(console.console(), files, printer, settings);
   SessionContext context{console.console(), files, printer, errors, settings};
   console.press("D").typeLine("HOSTILE");
-  EXPECT_EQ(runAhnentafelChart(context), Step::EndOfRunMenu);
+  EXPECT_EQ(runAhnentafelChart(context), ChartOutcome::Finished);
   EXPECT_EQ(console.backend().keysLeft(), 0u);
 
   auto header = [](char generation) {

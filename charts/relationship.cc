@@ -1,6 +1,6 @@
 #include "charts/relationship.h"
 
-#include "session/numbers.h"
+#include "core/numbers.h"
 
 namespace trevol {
 namespace {

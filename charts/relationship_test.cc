@@ -61,8 +61,8 @@ TEST_F(RelationshipSentenceTest, ScreenFromColumnSixFileAndPrinterAfterAnEmptyLi
   output.diskOutput = true;
   output.printerOutput = true;
   output.printerLineCounter = 60;
-  output.chartFile = files_.openTextFile(dir_.file("chart.dat"), TextMode::Create, 1);
-  ChartPrinter printer(printer_, errors_, 1);
+  output.chartFile = files_.openTextFile(dir_.file("chart.dat"), TextMode::Create, StepNumber{1});
+  ChartPrinter printer(printer_, errors_, StepNumber{1});
   printer.setLineWidth(96);
 
   writeRelationshipSentence(console_.console(), output, printer,
@@ -81,7 +81,7 @@ TEST_F(RelationshipSentenceTest, ScreenFromColumnSixFileAndPrinterAfterAnEmptyLi
 
 TEST_F(RelationshipSentenceTest, ScreenOnlyWhenNoOutputIsChosen) {
   ChartOutput output;
-  ChartPrinter printer(printer_, errors_, 1);
+  ChartPrinter printer(printer_, errors_, StepNumber{1});
   writeRelationshipSentence(console_.console(), output, printer,
                             RelationshipLine{"Hans  Maria  WEBER", Sex::Neither, "Eva   WEBER", 2});
   EXPECT_EQ(console_.row(2), "     Hans  Maria  WEBER is the parent of Eva   WEBER");

@@ -56,9 +56,9 @@ void checkSoundFailure(const Failure& failure) {
       error_code::kDeviceUnavailable,   error_code::kPermissionDenied, error_code::kDiskNotReady,
       error_code::kDiskMediaError,      error_code::kPathAccessError,  error_code::kPathNotFound};
   if (std::find(kCodes.begin(), kCodes.end(), failure.code()) == kCodes.end()) {
-    violated("failure with unknown error code " + std::to_string(failure.code()));
+    violated("failure with unknown error code " + std::to_string(failure.code().value));
   }
-  if (failure.step() <= 0) violated("failure with step number " + std::to_string(failure.step()));
+  if (failure.step().value <= 0) violated("failure with step number " + std::to_string(failure.step().value));
 }
 
 }  // namespace trevol::fuzz

@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "index/index_file.h"
-#include "session/steps.h"
+#include "core/step_numbers.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "paf/names.h"
 #include "paf/paf_files.h"
 #include "search/name_search.h"
-#include "session/steps.h"
+#include "core/step_numbers.h"
 #include "testing/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,7 +11,7 @@
 #include "fuzz/fuzz_input.h"
 #include "paf/names.h"
 #include "paf/paf_files.h"
-#include "session/steps.h"
+#include "core/step_numbers.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_input.h"
-#include "session/numbers.h"
+#include "core/numbers.h"
 
 namespace {
 

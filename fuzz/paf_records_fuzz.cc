@@ -17,7 +17,7 @@
 #include "paf/dates.h"
 #include "paf/names.h"
 #include "paf/paf_files.h"
-#include "session/steps.h"
+#include "core/step_numbers.h"
 #include "testing/temp_dir.h"
 
 namespace {

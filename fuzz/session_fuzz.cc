@@ -21,9 +21,9 @@
 
 #include "fuzz/fuzz_input.h"
 #include "platform/console.h"
-#include "session/context.h"
+#include "core/context.h"
 #include "session/error_handler.h"
-#include "session/program_exit.h"
+#include "platform/program_exit.h"
 #include "session/session.h"
 #include "testing/captured_printer.h"
 #include "testing/temp_dir.h"

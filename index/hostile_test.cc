@@ -14,7 +14,7 @@
 #include "index/index_file.h"
 #include "platform/failure.h"
 #include "session/error_handler.h"
-#include "session/steps.h"
+#include "core/step_numbers.h"
 #include "testing/captured_printer.h"
 #include "testing/raw_records.h"
 #include "testing/scripted_console.h"

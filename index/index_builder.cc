@@ -9,8 +9,8 @@
 #include "index/index_file.h"
 #include "paf/paf_files.h"
 #include "platform/failure.h"
-#include "session/numbers.h"
-#include "session/steps.h"
+#include "core/numbers.h"
+#include "core/step_numbers.h"
 
 namespace trevol {
 namespace {
@@ -26,7 +26,7 @@ constexpr double kLargestRin = 65535;
 // Runs `operation`, reporting a failure under `step`. The files report the
 // step that opened them; the build tells which of its own steps failed.
 template <typename Operation>
-auto atStep(int step, Operation&& operation) {
+auto atStep(StepNumber step, Operation&& operation) {
   try {
     return operation();
   } catch (const Failure& failure) {

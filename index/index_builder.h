@@ -1,7 +1,7 @@
 #pragma once
 // Builds the Ahnentafel index of a base individual's ancestors.
 
-#include "session/context.h"
+#include "core/context.h"
 
 namespace trevol {
 

@@ -12,7 +12,7 @@
 
 #include "platform/failure.h"
 #include "session/error_handler.h"
-#include "session/steps.h"
+#include "core/step_numbers.h"
 #include "testing/captured_printer.h"
 #include "testing/scripted_console.h"
 #include "testing/temp_dir.h"

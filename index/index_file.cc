@@ -32,7 +32,7 @@ IndexRecord decodeIndexRecord(std::span<const std::uint8_t> bytes) {
   return IndexRecord{std::bit_cast<double>(bits), fieldAt(bytes, 9), fieldAt(bytes, 11)};
 }
 
-IndexReader::IndexReader(FileSystem& files, const std::string& path, int step)
+IndexReader::IndexReader(FileSystem& files, const std::string& path, StepNumber step)
     : file_(files.openRecordFile(path, kIndexRecordLength, Access::ReadOnly, step)) {}
 
 IndexRecord IndexReader::read(std::int64_t position) const {

@@ -40,7 +40,7 @@ IndexRecord decodeIndexRecord(std::span<const std::uint8_t> bytes);
 class IndexReader {
  public:
   // A missing index file is the failure "file not found" of `step`.
-  IndexReader(FileSystem& files, const std::string& path, int step);
+  IndexReader(FileSystem& files, const std::string& path, StepNumber step);
 
   // The whole records of the file; a trailing part shorter than a record
   // is not counted and not read.

@@ -12,7 +12,7 @@ std::string counterText(int n) {
 }  // namespace
 
 std::string pickOutputFileName(FileSystem& files, const std::string& pafDirectory,
-                               std::string_view stem, int step) {
+                               std::string_view stem, StepNumber step) {
   for (int n = 0;; ++n) {
     std::string candidate = pafDirectory + std::string(stem) + counterText(n) + ".DAT";
     // A file whose name differs only in case is this file: it is taken when

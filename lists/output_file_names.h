@@ -14,6 +14,6 @@ namespace trevol {
 // when it is missing or empty; when this returns, a file of that name
 // exists and is empty.
 std::string pickOutputFileName(FileSystem& files, const std::string& pafDirectory,
-                               std::string_view stem, int step);
+                               std::string_view stem, StepNumber step);
 
 }  // namespace trevol

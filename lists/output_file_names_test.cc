@@ -12,7 +12,7 @@
 namespace trevol {
 namespace {
 
-constexpr int kStep = 700;
+constexpr StepNumber kStep{700};
 
 struct NamingCase {
   const char* what;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "lists/output_file_names.h"
-#include "session/numbers.h"
-#include "session/steps.h"
+#include "core/numbers.h"
+#include "core/step_numbers.h"
 
 namespace trevol {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "paf/records.h"
-#include "session/context.h"
+#include "core/context.h"
 
 namespace trevol {
 

@@ -1,3 +1,4 @@
+#include "core/step_numbers.h"
 #include "lists/rin_lists.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "paf/names.h"
 
-#include "session/numbers.h"
+#include "core/numbers.h"
 
 namespace trevol {
 namespace {

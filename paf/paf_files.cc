@@ -2,20 +2,20 @@
 
 #include <cassert>
 
-#include "session/numbers.h"
+#include "core/numbers.h"
 
 namespace trevol {
 namespace {
 
 std::unique_ptr<RecordFile> openIfNamed(FileSystem& files, const std::string& name,
-                                        std::size_t length, int step) {
+                                        std::size_t length, StepNumber step) {
   if (name.empty()) return nullptr;
   return files.openRecordFile(name, length, Access::ReadOnly, step);
 }
 
 }  // namespace
 
-PafFiles::PafFiles(FileSystem& files, const Names& names, int step)
+PafFiles::PafFiles(FileSystem& files, const Names& names, StepNumber step)
     : individuals_(openIfNamed(files, names.individualFile, kIndividualRecordLength, step)),
       families_(openIfNamed(files, names.familyFile, kFamilyRecordLength, step)),
       names_(openIfNamed(files, names.nameFile, kNameRecordLength, step)) {}

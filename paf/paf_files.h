@@ -19,7 +19,7 @@ class PafFiles {
     std::string familyFile;
     std::string nameFile;
   };
-  PafFiles(FileSystem& files, const Names& names, int step);
+  PafFiles(FileSystem& files, const Names& names, StepNumber step);
 
   IndividualRecord individual(Rin rin) const;
   IndividualRecord individualAtRecord(std::int64_t record) const;

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/failure.h"
-#include "session/steps.h"
+#include "core/step_numbers.h"
 #include "testing/temp_dir.h"
 
 namespace trevol {

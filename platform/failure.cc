@@ -1,17 +1,23 @@
 #include "platform/failure.h"
 
 #include <cerrno>
+#include <ostream>
 
 namespace trevol {
 
-Failure::Failure(int code, int step)
-    : std::runtime_error("failure " + std::to_string(code) + " in step " + std::to_string(step)),
+Failure::Failure(ErrorCode code, StepNumber step)
+    : std::runtime_error("failure " + std::to_string(code.value) + " in step " +
+                         std::to_string(step.value)),
       code_(code),
       step_(step) {}
 
-void fail(int code, int step) { throw Failure(code, step); }
+std::ostream& operator<<(std::ostream& out, ErrorCode code) { return out << "code " << code.value; }
 
-int errorCodeForErrno(int error) {
+std::ostream& operator<<(std::ostream& out, StepNumber step) { return out << "step " << step.value; }
+
+void fail(ErrorCode code, StepNumber step) { throw Failure(code, step); }
+
+ErrorCode errorCodeForErrno(int error) {
   using namespace error_code;
   switch (error) {
     case ENOENT:
@@ -50,6 +56,6 @@ int errorCodeForErrno(int error) {
   }
 }
 
-void failWithErrno(int step) { fail(errorCodeForErrno(errno), step); }
+void failWithErrno(StepNumber step) { fail(errorCodeForErrno(errno), step); }
 
 }  // namespace trevol

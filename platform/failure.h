@@ -3,51 +3,68 @@
 // number to the one error handler of the session. Nothing returns failure
 // codes.
 
+#include <iosfwd>
 #include <stdexcept>
 #include <string>
 
 namespace trevol {
 
+// The code and the step number a failure reports are two types of their
+// own, so that one cannot be passed where the other belongs.
+struct ErrorCode {
+  int value;
+  friend bool operator==(ErrorCode, ErrorCode) = default;
+};
+
+struct StepNumber {
+  int value;
+  friend bool operator==(StepNumber, StepNumber) = default;
+};
+
+// As the diagnostic line shows them, for test messages.
+std::ostream& operator<<(std::ostream& out, ErrorCode code);
+std::ostream& operator<<(std::ostream& out, StepNumber step);
+
 // The error codes the diagnostic line shows.
 namespace error_code {
-inline constexpr int kRetryWithoutFailure = 20;
-inline constexpr int kPrinterTimeOut = 24;
-inline constexpr int kPrinterDeviceFault = 25;
-inline constexpr int kPrinterOutOfPaper = 27;
-inline constexpr int kBadFileNumber = 52;
-inline constexpr int kFileNotFound = 53;
-inline constexpr int kFileAlreadyOpen = 55;
-inline constexpr int kDeviceIoError = 57;
-inline constexpr int kDiskFull = 61;
-inline constexpr int kBadRecordNumber = 63;
-inline constexpr int kBadFileName = 64;
-inline constexpr int kTooManyFiles = 67;
-inline constexpr int kDeviceUnavailable = 68;
-inline constexpr int kPermissionDenied = 70;
-inline constexpr int kDiskNotReady = 71;
-inline constexpr int kDiskMediaError = 72;
-inline constexpr int kPathAccessError = 75;
-inline constexpr int kPathNotFound = 76;
+inline constexpr ErrorCode kRetryWithoutFailure{20};
+inline constexpr ErrorCode kPrinterTimeOut{24};
+inline constexpr ErrorCode kPrinterDeviceFault{25};
+inline constexpr ErrorCode kPrinterOutOfPaper{27};
+inline constexpr ErrorCode kBadFileNumber{52};
+inline constexpr ErrorCode kFileNotFound{53};
+inline constexpr ErrorCode kFileAlreadyOpen{55};
+inline constexpr ErrorCode kDeviceIoError{57};
+inline constexpr ErrorCode kDiskFull{61};
+inline constexpr ErrorCode kBadRecordNumber{63};
+inline constexpr ErrorCode kBadFileName{64};
+inline constexpr ErrorCode kTooManyFiles{67};
+inline constexpr ErrorCode kDeviceUnavailable{68};
+inline constexpr ErrorCode kPermissionDenied{70};
+inline constexpr ErrorCode kDiskNotReady{71};
+inline constexpr ErrorCode kDiskMediaError{72};
+inline constexpr ErrorCode kPathAccessError{75};
+inline constexpr ErrorCode kPathNotFound{76};
 }  // namespace error_code
 
 class Failure : public std::runtime_error {
  public:
-  Failure(int code, int step);
-  int code() const { return code_; }
-  int step() const { return step_; }
+  Failure(ErrorCode code, StepNumber step);
+  ErrorCode code() const { return code_; }
+  StepNumber step() const { return step_; }
 
  private:
-  int code_;
-  int step_;
+  ErrorCode code_;
+  StepNumber step_;
 };
 
-[[noreturn]] void fail(int code, int step);
+[[noreturn]] void fail(ErrorCode code, StepNumber step);
 
 // The error code for a system error number; the one place where the
 // system's errors are mapped.
-int errorCodeForErrno(int error);
+ErrorCode errorCodeForErrno(int error);
 
 // Throws the Failure for the current errno.
-[[noreturn]] void failWithErrno(int step);
+[[noreturn]] void failWithErrno(StepNumber step);
 
 }  // namespace trevol

@@ -24,7 +24,7 @@ constexpr std::uint64_t kLargestMappedFile = 16 * 1024 * 1024;
 constexpr std::size_t kPendingBytes = 256 * 1024;
 constexpr std::size_t kTextBufferBytes = 64 * 1024;
 
-void writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset, int step) {
+void writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset, StepNumber step) {
   while (size > 0) {
     ssize_t done = ::pwrite(fd, data, size, static_cast<off_t>(offset));
     if (done < 0) {
@@ -37,7 +37,7 @@ void writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t 
   }
 }
 
-void appendAll(int fd, const char* data, std::size_t size, int step) {
+void appendAll(int fd, const char* data, std::size_t size, StepNumber step) {
   while (size > 0) {
     ssize_t done = ::write(fd, data, size);
     if (done < 0) {
@@ -65,7 +65,7 @@ std::string baseNameOf(const std::string& path) {
 
 // ---- OpenFile
 
-OpenFile::OpenFile(FileSystem& files, std::string path, int fd, int step)
+OpenFile::OpenFile(FileSystem& files, std::string path, int fd, StepNumber step)
     : files_(files), path_(std::move(path)), fd_(fd), step_(step) {
   files_.registerFile(this);
 }
@@ -92,7 +92,7 @@ void OpenFile::requireOpen() const {
 
 // ---- RecordFile
 
-RecordFile::RecordFile(FileSystem& files, std::string path, int fd, int step,
+RecordFile::RecordFile(FileSystem& files, std::string path, int fd, StepNumber step,
                        std::size_t recordLength, Access access, std::uint64_t length)
     : OpenFile(files, std::move(path), fd, step),
       recordLength_(recordLength),
@@ -234,7 +234,7 @@ void RecordFile::truncate() {
 
 // ---- TextFile
 
-TextFile::TextFile(FileSystem& files, std::string path, int fd, int step)
+TextFile::TextFile(FileSystem& files, std::string path, int fd, StepNumber step)
     : OpenFile(files, std::move(path), fd, step) {}
 
 TextFile::~TextFile() {
@@ -286,7 +286,7 @@ FileSystem::~FileSystem() { closeAll(); }
 
 std::unique_ptr<RecordFile> FileSystem::openRecordFile(const std::string& path,
                                                        std::size_t recordLength, Access access,
-                                                       int step) {
+                                                       StepNumber step) {
   std::string name = resolveName(path);
   int flags = access == Access::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT);
   int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0644);
@@ -315,7 +315,7 @@ std::unique_ptr<RecordFile> FileSystem::openRecordFile(const std::string& path,
   }
 }
 
-std::unique_ptr<TextFile> FileSystem::openTextFile(const std::string& path, TextMode mode, int step) {
+std::unique_ptr<TextFile> FileSystem::openTextFile(const std::string& path, TextMode mode, StepNumber step) {
   std::string name = resolveName(path);
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == TextMode::Create ? O_TRUNC : O_APPEND);
   int fd = ::open(name.c_str(), flags, 0644);
@@ -323,7 +323,7 @@ std::unique_ptr<TextFile> FileSystem::openTextFile(const std::string& path, Text
   return std::unique_ptr<TextFile>(new TextFile(*this, name, fd, step));
 }
 
-std::optional<std::uint64_t> FileSystem::fileLength(const std::string& path, int step) const {
+std::optional<std::uint64_t> FileSystem::fileLength(const std::string& path, StepNumber step) const {
   struct stat info {};
   std::string name = resolveName(path);
   if (::stat(name.c_str(), &info) == 0) {
@@ -337,13 +337,13 @@ std::optional<std::uint64_t> FileSystem::fileLength(const std::string& path, int
   return std::nullopt;
 }
 
-void FileSystem::createEmpty(const std::string& path, int step) {
+void FileSystem::createEmpty(const std::string& path, StepNumber step) {
   int fd = ::open(resolveName(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) failWithErrno(step);
   ::close(fd);
 }
 
-void FileSystem::remove(const std::string& path, int step) {
+void FileSystem::remove(const std::string& path, StepNumber step) {
   if (::unlink(resolveName(path).c_str()) == 0) return;
   if (errno == ENOENT) fail(error_code::kFileNotFound, step);
   failWithErrno(step);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace trevol {
 
 class FileSystem;
@@ -24,14 +26,14 @@ class OpenFile {
   virtual ~OpenFile();
 
   const std::string& path() const { return path_; }
-  int step() const { return step_; }
+  StepNumber step() const { return step_; }
   bool isOpen() const { return fd_ >= 0; }
   // Writes what is buffered and closes the file. Closing a closed file
   // does nothing.
   void close();
 
  protected:
-  OpenFile(FileSystem& files, std::string path, int fd, int step);
+  OpenFile(FileSystem& files, std::string path, int fd, StepNumber step);
   virtual void flushBuffers() = 0;
   // Fails with "bad file number" when the file was closed (by close all).
   void requireOpen() const;
@@ -41,7 +43,7 @@ class OpenFile {
   FileSystem& files_;
   std::string path_;
   int fd_;
-  int step_;
+  StepNumber step_;
 };
 
 enum class Access { ReadOnly, ReadWrite };
@@ -71,7 +73,7 @@ class RecordFile final : public OpenFile {
 
  private:
   friend class FileSystem;
-  RecordFile(FileSystem& files, std::string path, int fd, int step, std::size_t recordLength,
+  RecordFile(FileSystem& files, std::string path, int fd, StepNumber step, std::size_t recordLength,
              Access access, std::uint64_t length);
   void flushBuffers() override;
   void readBytes(std::uint64_t offset, std::span<std::uint8_t> out);
@@ -110,7 +112,7 @@ class TextFile final : public OpenFile {
 
  private:
   friend class FileSystem;
-  TextFile(FileSystem& files, std::string path, int fd, int step);
+  TextFile(FileSystem& files, std::string path, int fd, StepNumber step);
   void flushBuffers() override;
 
   std::string buffer_;
@@ -128,18 +130,18 @@ class FileSystem {
 
   // Read-only files must exist; read-write files are created when absent.
   std::unique_ptr<RecordFile> openRecordFile(const std::string& path, std::size_t recordLength,
-                                             Access access, int step);
+                                             Access access, StepNumber step);
   // Create empties the file (creating it when absent); Append adds to it.
-  std::unique_ptr<TextFile> openTextFile(const std::string& path, TextMode mode, int step);
+  std::unique_ptr<TextFile> openTextFile(const std::string& path, TextMode mode, StepNumber step);
 
   // The length of the file, or nothing when there is no such file in an
   // existing directory. A directory that does not exist is a failure.
-  std::optional<std::uint64_t> fileLength(const std::string& path, int step) const;
+  std::optional<std::uint64_t> fileLength(const std::string& path, StepNumber step) const;
   // Creates the file empty when it does not exist.
-  void createEmpty(const std::string& path, int step);
+  void createEmpty(const std::string& path, StepNumber step);
   // Deletes the file; a file that is not there is the failure "file not
   // found".
-  void remove(const std::string& path, int step);
+  void remove(const std::string& path, StepNumber step);
 
   // The name under which the file is on disk: the path itself when it
   // exists as written, otherwise the one entry of its directory whose name

@@ -30,7 +30,7 @@ std::string DevicePrinter::targetFromEnvironment() {
   return value != nullptr && *value != '\0' ? std::string(value) : std::string(kDefaultPrinterDevice);
 }
 
-void DevicePrinter::open(int step) {
+void DevicePrinter::open(StepNumber step) {
   if (fd_ >= 0) return;
   if (!target_.empty() && target_.front() == '|') {
     openPipe(step);
@@ -41,7 +41,7 @@ void DevicePrinter::open(int step) {
 }
 
 // The command is the user's own setting, run by the shell as typed there.
-void DevicePrinter::openPipe(int step) {
+void DevicePrinter::openPipe(StepNumber step) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) fail(error_code::kPrinterDeviceFault, step);
   pid_t child = ::fork();
@@ -68,7 +68,7 @@ void DevicePrinter::openPipe(int step) {
   child_ = child;
 }
 
-void DevicePrinter::write(std::string_view bytes, int step) {
+void DevicePrinter::write(std::string_view bytes, StepNumber step) {
   open(step);
   const char* data = bytes.data();
   std::size_t left = bytes.size();

@@ -5,14 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure.h"
+
 namespace trevol {
 
 class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
   // Every failure to open or write is the printer device fault.
-  virtual void open(int step) = 0;
-  virtual void write(std::string_view bytes, int step) = 0;
+  virtual void open(StepNumber step) = 0;
+  virtual void write(std::string_view bytes, StepNumber step) = 0;
   virtual void close() = 0;
 };
 
@@ -26,12 +28,12 @@ class DevicePrinter final : public PrinterPort {
   // The target named by the environment.
   static std::string targetFromEnvironment();
 
-  void open(int step) override;
-  void write(std::string_view bytes, int step) override;
+  void open(StepNumber step) override;
+  void write(std::string_view bytes, StepNumber step) override;
   void close() override;
 
  private:
-  void openPipe(int step);
+  void openPipe(StepNumber step);
   void startPipe();
 
   std::string target_;

@@ -11,22 +11,22 @@
 namespace trevol {
 namespace {
 
-int faultCode(PrinterPort& printer, std::string_view bytes) {
+ErrorCode faultCode(PrinterPort& printer, std::string_view bytes) {
   try {
-    printer.write(bytes, 7);
+    printer.write(bytes, StepNumber{7});
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.step(), 7);
+    EXPECT_EQ(failure.step(), StepNumber{7});
     return failure.code();
   }
-  return 0;
+  return ErrorCode{0};
 }
 
 TEST(DevicePrinterTest, AFileTargetCollectsTheBytesUnchangedAcrossCharts) {
   testing::TempDir dir;
   DevicePrinter printer(dir.file("printout.prn"));
-  printer.write("\x1b" "E\r\n\x0c\xe9", 1);
+  printer.write("\x1b" "E\r\n\x0c\xe9", StepNumber{1});
   printer.close();
-  printer.write("second chart", 1);
+  printer.write("second chart", StepNumber{1});
   printer.close();
   EXPECT_EQ(dir.read("printout.prn"), "\x1b" "E\r\n\x0c\xe9" "second chart");
 }
@@ -47,8 +47,8 @@ TEST(DevicePrinterTest, ATargetThatCannotBeOpenedIsADeviceFault) {
 TEST(DevicePrinterTest, ACommandTargetReceivesTheBytesOnItsStandardInput) {
   testing::TempDir dir;
   DevicePrinter printer("|cat > '" + dir.file("queued.prn") + "'");
-  printer.write("\x1b(s0p12h0s0b499T", 1);
-  printer.write("line\r\n", 1);
+  printer.write("\x1b(s0p12h0s0b499T", StepNumber{1});
+  printer.write("line\r\n", StepNumber{1});
   printer.close();  // waits for the command to finish
   EXPECT_EQ(dir.read("queued.prn"), "\x1b(s0p12h0s0b499Tline\r\n");
 }
@@ -59,10 +59,10 @@ TEST(DevicePrinterTest, ACommandThatEndsEarlyIsADeviceFault) {
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
   DevicePrinter printer("|true");
-  printer.open(1);
-  int code = 0;
+  printer.open(StepNumber{1});
+  ErrorCode code{0};
   // The command has gone; writing to it fails once the pipe is found closed.
-  for (int i = 0; i < 100 && code == 0; ++i) code = faultCode(printer, std::string(65536, 'x'));
+  for (int i = 0; i < 100 && code == ErrorCode{0}; ++i) code = faultCode(printer, std::string(65536, 'x'));
   EXPECT_EQ(code, error_code::kPrinterDeviceFault);
   ::sigaction(SIGPIPE, &previous, nullptr);
 }

@@ -21,7 +21,7 @@
 #include "platform/console.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
-#include "session/program_exit.h"
+#include "platform/program_exit.h"
 
 namespace trevol {
 

@@ -2,7 +2,7 @@
 
 #include "paf/dates.h"
 #include "paf/names.h"
-#include "session/numbers.h"
+#include "core/numbers.h"
 
 namespace trevol {
 namespace {

@@ -4,8 +4,8 @@
 // candidates' names. Opened when the input of a search is complete.
 
 #include "paf/paf_files.h"
-#include "session/settings.h"
-#include "session/steps.h"
+#include "core/settings.h"
+#include "core/step_numbers.h"
 
 namespace trevol {
 

@@ -8,7 +8,7 @@
 #include "search/candidate.h"
 #include "search/name_search.h"
 #include "search/search_files.h"
-#include "session/numbers.h"
+#include "core/numbers.h"
 
 namespace trevol {
 namespace {

@@ -1,3 +1,4 @@
+#include "core/step_numbers.h"
 #include "search/search_screen.h"
 
 #include <gtest/gtest.h>
@@ -485,8 +486,8 @@ TEST_F(SearchScreenTest, ARinAboveSixteenBitsIsOutOfRangeWhateverTheHeaderSays) 
 
 TEST_F(SearchScreenTest, StartsByClosingEveryOpenFileAndThePrinter) {
   std::unique_ptr<RecordFile> index =
-      files_.openRecordFile(dir_.file("trevol.idx"), 12, Access::ReadWrite, 1);
-  printer_.open(1);
+      files_.openRecordFile(dir_.file("trevol.idx"), 12, Access::ReadWrite, StepNumber{1});
+  printer_.open(StepNumber{1});
   type("1");
   press("y");
   ASSERT_TRUE(run());
@@ -498,7 +499,7 @@ TEST_F(SearchScreenTest, AMissingDataFileIsTheFailureFileNotFoundOfItsOpeningSte
   struct Case {
     std::string_view missing;
     std::string_view rin;
-    int step;
+    StepNumber step;
   };
   const Case cases[] = {
       {"indiv2.dat", "1", step_number::kSearchOpenIndividuals},

@@ -1,7 +1,8 @@
 #include "session/error_handler.h"
 
-#include "session/numbers.h"
-#include "session/program_exit.h"
+#include "core/numbers.h"
+#include "core/step_numbers.h"
+#include "platform/program_exit.h"
 
 namespace trevol {
 namespace {
@@ -10,36 +11,41 @@ constexpr int kPrintZoneWidth = 14;
 
 }  // namespace
 
-Step ErrorHandler::handle(const Failure& failure) {
+HandlerOutcome ErrorHandler::handle(const Failure& failure) {
   Failure current = failure;
   for (;;) {
     printDiagnosticLine(current);
     if (current.step() == step_number::kDataFileCheck) {
       closeAllFiles();
       reportPathNotFound();
-      return Step::DataNotFoundKeys;
+      return HandlerOutcome::ReenterOrQuit;
     }
     bool printerFault = current.code() == error_code::kPrinterDeviceFault;
     console_.printAt(1, printerFault ? "Device I/O error.  Printer not on line or out of paper."
                                      : "Unknown Error Encountered.  Program Terminating.");
     console_.endLine();
-    abortOrRetry();
-    if (printerFault) return Step::MainMenu;  // the caller resumes; the value is not used
+    if (userChoosesAbort()) {
+      closeAllFiles();
+      return HandlerOutcome::Abort;
+    }
+    if (printerFault) return HandlerOutcome::Resume;
     current = Failure(error_code::kRetryWithoutFailure, step_number::kRetry);
   }
 }
 
+// Abort in the middle of a chart ends the program from where the printer
+// line was sent.
 void ErrorHandler::sendToPrinter(const std::function<void()>& send) {
   try {
     send();
   } catch (const Failure& failure) {
     if (failure.code() != error_code::kPrinterDeviceFault) throw;
-    handle(failure);
+    if (handle(failure) == HandlerOutcome::Abort) throw ProgramExit{0, ProgramExit::Screen::Keep};
   }
 }
 
 void ErrorHandler::printDiagnosticLine(const Failure& failure) {
-  console_.print(printedNumber(failure.step()));
+  console_.print(printedNumber(failure.step().value));
   int column = console_.column();
   int nextZone = ((column - 1) / kPrintZoneWidth + 1) * kPrintZoneWidth + 1;
   if (nextZone > kScreenColumns) {
@@ -47,7 +53,7 @@ void ErrorHandler::printDiagnosticLine(const Failure& failure) {
   } else {
     console_.moveToColumn(nextZone);
   }
-  console_.print(printedNumber(failure.code()));
+  console_.print(printedNumber(failure.code().value));
   console_.endLine();
 }
 
@@ -71,7 +77,7 @@ void ErrorHandler::reportPathNotFound() {
   console_.endLine();
 }
 
-void ErrorHandler::abortOrRetry() {
+bool ErrorHandler::userChoosesAbort() {
   console_.endLine();
   console_.printAt(1, "Enter <");
   console_.printBright("A");
@@ -79,10 +85,7 @@ void ErrorHandler::abortOrRetry() {
   console_.printBright("R");
   console_.print(">etry ");
   console_.endLine();
-  if (console_.waitForChoice("AR") == 'A') {
-    closeAllFiles();
-    throw ProgramExit{0, ProgramExit::Screen::Keep};
-  }
+  return console_.waitForChoice("AR") == 'A';
 }
 
 }  // namespace trevol

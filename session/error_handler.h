@@ -4,39 +4,32 @@
 // place where a printer line was sent, so that Retry goes on with the next
 // line.
 
-#include <functional>
-
+#include "core/failure_handler.h"
+#include "core/settings.h"
 #include "platform/console.h"
-#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/printer.h"
-#include "session/settings.h"
-#include "session/steps.h"
 
 namespace trevol {
 
-class ErrorHandler {
+class ErrorHandler final : public FailureHandler {
  public:
   ErrorHandler(Console& console, FileSystem& files, PrinterPort& printer, const RunSettings& settings)
       : console_(console), files_(files), printer_(printer), settings_(settings) {}
 
-  // Reports the failure and leaves in one of the handler's ways: returns
-  // Step::DataNotFoundKeys after a failed data-file check; returns (with the
-  // failure no longer pending) after Retry on a printer device fault;
-  // otherwise throws ProgramExit when the user chooses Abort.
-  Step handle(const Failure& failure);
-
-  // Runs an operation that sends to the printer; a printer device fault is
-  // handled in place, so that after Retry the caller goes on with its next
-  // line. Every other failure passes on.
-  void sendToPrinter(const std::function<void()>& send);
+  // Reports the failure and returns the user's answer: ReenterOrQuit after
+  // a failed data-file check; Resume after Retry on a printer device fault;
+  // Abort when the user chooses Abort. Retry after any other failure
+  // reports that there is no failure to retry and asks again.
+  HandlerOutcome handle(const Failure& failure) override;
+  void sendToPrinter(const std::function<void()>& send) override;
 
  private:
   void printDiagnosticLine(const Failure& failure);
   void closeAllFiles();
   void reportPathNotFound();
-  // The Abort or Retry choice: returns for Retry, ends the program for Abort.
-  void abortOrRetry();
+  // The Abort or Retry choice.
+  bool userChoosesAbort();
 
   Console& console_;
   FileSystem& files_;

@@ -1,8 +1,9 @@
+#include "core/step_numbers.h"
 #include "session/error_handler.h"
 
 #include <gtest/gtest.h>
 
-#include "session/program_exit.h"
+#include "platform/program_exit.h"
 #include "testing/captured_printer.h"
 #include "testing/scripted_console.h"
 #include "testing/temp_dir.h"
@@ -39,17 +40,9 @@ struct ErrorHandlerTest : ::testing::Test {
   std::string row(int r) const { return scripted.row(r); }
   std::string rowColour(int r) const { return testing::rowColours(scripted.screen(), r); }
 
-  // Expects the handler to end the program with status 0, the screen left
-  // as it is.
-  void expectAbort(const Failure& failure) {
-    try {
-      errors.handle(failure);
-      ADD_FAILURE() << "Abort must end the program";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 0);
-      EXPECT_EQ(exit.screen, ProgramExit::Screen::Keep);
-    }
-  }
+  // Expects the handler to answer Abort, which the session turns into the
+  // end of the program with the screen left as it is.
+  void expectAbort(const Failure& failure) { EXPECT_EQ(errors.handle(failure), HandlerOutcome::Abort); }
 };
 
 TEST_F(ErrorHandlerTest, TheDiagnosticLineHasTheStepThenTheCodeFromColumn15) {
@@ -65,7 +58,7 @@ TEST_F(ErrorHandlerTest, TheDiagnosticLineHasTheStepThenTheCodeFromColumn15) {
     ErrorHandler handler(console.console(), files, printer, settings);
     console.press("A");
     try {
-      handler.handle(Failure(c.code, c.step));  // 162 returns to the re-enter wait
+      handler.handle(Failure(ErrorCode{c.code}, StepNumber{c.step}));  // 162 returns to the re-enter wait
     } catch (const ProgramExit&) {
       // Abort after the other steps' failures.
     }
@@ -76,11 +69,11 @@ TEST_F(ErrorHandlerTest, TheDiagnosticLineHasTheStepThenTheCodeFromColumn15) {
 
 TEST_F(ErrorHandlerTest, AFailedDataFileCheckReportsThePathClosesFilesAndGoesToTheReenterWait) {
   settings.pafDirectory = "/no/such/dir/";
-  auto open = files.openTextFile(dir.file("open.txt"), TextMode::Create, 500);
-  printer.open(524);
+  auto open = files.openTextFile(dir.file("open.txt"), TextMode::Create, StepNumber{500});
+  printer.open(StepNumber{524});
 
   EXPECT_EQ(errors.handle(Failure(error_code::kPathNotFound, step_number::kDataFileCheck)),
-            Step::DataNotFoundKeys);
+            HandlerOutcome::ReenterOrQuit);
 
   EXPECT_EQ(row(1), " 162" + std::string(11, ' ') + "76");
   EXPECT_EQ(row(2), "");
@@ -97,7 +90,7 @@ TEST_F(ErrorHandlerTest, AFailedDataFileCheckReportsThePathClosesFilesAndGoesToT
 }
 
 TEST_F(ErrorHandlerTest, APrinterFaultOffersRetryWhichReturnsToTheCaller) {
-  auto open = files.openTextFile(dir.file("chart.txt"), TextMode::Create, 540);
+  auto open = files.openTextFile(dir.file("chart.txt"), TextMode::Create, StepNumber{540});
   scripted.press("xR");
   errors.handle(Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint));
 
@@ -112,8 +105,8 @@ TEST_F(ErrorHandlerTest, APrinterFaultOffersRetryWhichReturnsToTheCaller) {
 }
 
 TEST_F(ErrorHandlerTest, AbortClosesEveryFileAndLeavesTheScreen) {
-  auto open = files.openTextFile(dir.file("chart.txt"), TextMode::Create, 540);
-  printer.open(524);
+  auto open = files.openTextFile(dir.file("chart.txt"), TextMode::Create, StepNumber{540});
+  printer.open(StepNumber{524});
   scripted.press("a");
   expectAbort(Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint));
   EXPECT_EQ(row(2), kPrinterError);
@@ -139,11 +132,11 @@ TEST_F(ErrorHandlerTest, RetryAfterAnyOtherFailureIsFailure20UntilAbort) {
 }
 
 TEST_F(ErrorHandlerTest, PrinterTimeOutAndOutOfPaperCanOnlyEndTheProgram) {
-  for (int code : {error_code::kPrinterTimeOut, error_code::kPrinterOutOfPaper}) {
+  for (ErrorCode code : {error_code::kPrinterTimeOut, error_code::kPrinterOutOfPaper}) {
     testing::ScriptedConsole console;
     ErrorHandler handler(console.console(), files, printer, settings);
     console.press("RA");
-    EXPECT_THROW(handler.handle(Failure(code, step_number::kDescendantPrint)), ProgramExit);
+    EXPECT_EQ(handler.handle(Failure(code, step_number::kDescendantPrint)), HandlerOutcome::Abort);
     EXPECT_EQ(console.row(2), kUnknownError);
     EXPECT_EQ(console.row(5), " 100" + std::string(11, ' ') + "20");
   }
@@ -171,6 +164,20 @@ TEST_F(ErrorHandlerTest, SendToPrinterHandlesAPrinterFaultInPlaceAndPassesOtherF
     EXPECT_EQ(failure.step(), step_number::kDescendantWriteFile);
   }
   EXPECT_EQ(row(6), "") << "a failure that passes on is not reported here";
+}
+
+TEST_F(ErrorHandlerTest, AbortAtAPrinterFaultInTheMiddleOfAChartEndsTheProgramKeepingTheScreen) {
+  auto open = files.openTextFile(dir.file("chart.txt"), TextMode::Create, StepNumber{540});
+  scripted.press("A");
+  try {
+    errors.sendToPrinter([] { fail(error_code::kPrinterDeviceFault, step_number::kDescendantPrint); });
+    ADD_FAILURE() << "Abort must end the program";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+    EXPECT_EQ(exit.screen, ProgramExit::Screen::Keep);
+  }
+  EXPECT_FALSE(open->isOpen());
+  EXPECT_EQ(row(2), kPrinterError);
 }
 
 }  // namespace

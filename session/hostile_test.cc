@@ -13,7 +13,7 @@
 
 #include "session/error_handler.h"
 #include "session/session.h"
-#include "session/steps.h"
+#include "core/step_numbers.h"
 #include "testing/captured_printer.h"
 #include "testing/raw_records.h"
 #include "testing/scripted_console.h"
@@ -41,9 +41,9 @@ std::string individualFile(std::string_view highest = "3") {
 
 std::string familyFile() { return std::string(kFamilyRecordLength, '\0') + raw::family(2, 3); }
 
-std::string diagnosticLine(int step, int code) {
-  std::string stepText = " " + std::to_string(step);
-  return stepText + std::string(15 - stepText.size(), ' ') + std::to_string(code);
+std::string diagnosticLine(StepNumber step, ErrorCode code) {
+  std::string stepText = " " + std::to_string(step.value);
+  return stepText + std::string(15 - stepText.size(), ' ') + std::to_string(code.value);
 }
 
 struct Case {

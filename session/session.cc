@@ -5,8 +5,8 @@
 #include "index/index_builder.h"
 #include "lists/output_file_names.h"
 #include "index/index_file.h"
-#include "session/error_handler.h"
-#include "session/steps.h"
+#include "core/step_numbers.h"
+#include "session/step.h"
 
 namespace trevol {
 namespace {
@@ -23,19 +23,18 @@ class Session {
   Session(SessionContext& context, const SessionParts& parts)
       : context_(context), parts_(parts), console_(context.console), settings_(context.settings) {}
 
-  // Runs steps until one of them ends the program by throwing ProgramExit.
-  [[noreturn]] void run() {
+  // Runs steps until one of them ends the run. A signal, or Abort at a
+  // printer fault in the middle of a chart, ends it by ProgramExit instead.
+  ProgramExit run() {
     Step step = Step::Startup;
-    for (;;) {
+    while (!endsTheRun(step)) {
       try {
         step = perform(step);
       } catch (const Failure& failure) {
-        // After Retry on a printer fault that reached this level the chart
-        // cannot go on where it stopped; the handler's answer says where the
-        // session goes instead.
-        step = context_.errors.handle(failure);
+        step = stepAfter(context_.errors.handle(failure));
       }
     }
+    return exitFor(step);
   }
 
  private:
@@ -50,15 +49,45 @@ class Session {
       case Step::IndexCheck: return indexCheck();
       case Step::IndexBuild: return indexBuild();
       case Step::MainMenu: return mainMenu();
-      case Step::DescendantChart: return parts_.descendantChart(context_);
-      case Step::AhnentafelChart: return parts_.ahnentafelChart(context_);
+      case Step::DescendantChart: return stepAfter(parts_.descendantChart(context_));
+      case Step::AhnentafelChart: return stepAfter(parts_.ahnentafelChart(context_));
       case Step::EndOfRunMenu: return endOfRunMenu();
       case Step::UserTermination: return userTermination();
       case Step::KeepOrErase: return keepOrErase();
-      case Step::End: return endProgram();
-      case Step::ImmediateExit: return endProgram();
+      case Step::End:
+      case Step::ImmediateExit:
+      case Step::Aborted:
+        break;
     }
-    return Step::End;
+    return step;
+  }
+
+  static bool endsTheRun(Step step) {
+    return step == Step::End || step == Step::ImmediateExit || step == Step::Aborted;
+  }
+
+  static ProgramExit exitFor(Step step) {
+    return ProgramExit{0, step == Step::Aborted ? ProgramExit::Screen::Keep : ProgramExit::Screen::Clear};
+  }
+
+  static Step stepAfter(ChartOutcome outcome) {
+    switch (outcome) {
+      case ChartOutcome::Finished: return Step::EndOfRunMenu;
+      case ChartOutcome::ChooseAgain: return Step::MainMenu;
+      case ChartOutcome::QuitProgram: return Step::ImmediateExit;
+    }
+    return Step::EndOfRunMenu;
+  }
+
+  // After Retry on a printer fault that reached this level the chart cannot
+  // go on where it stopped: the session goes back to the main menu.
+  static Step stepAfter(HandlerOutcome outcome) {
+    switch (outcome) {
+      case HandlerOutcome::ReenterOrQuit: return Step::DataNotFoundKeys;
+      case HandlerOutcome::Resume: return Step::MainMenu;
+      case HandlerOutcome::Abort: return Step::Aborted;
+    }
+    return Step::Aborted;
   }
 
   Step startup() {
@@ -281,8 +310,6 @@ class Session {
     return Step::End;
   }
 
-  [[noreturn]] Step endProgram() { throw ProgramExit{0, ProgramExit::Screen::Clear}; }
-
   void closeAll() {
     context_.files.closeAll();
     context_.printer.close();
@@ -303,14 +330,16 @@ SessionParts SessionParts::program() {
 ProgramExit runSession(SessionContext& context) { return runSession(context, SessionParts::program()); }
 
 ProgramExit runSession(SessionContext& context, const SessionParts& parts) {
+  ProgramExit exit;
   try {
-    Session(context, parts).run();
-  } catch (const ProgramExit& exit) {
-    context.files.closeAll();
-    context.printer.close();
-    if (exit.screen == ProgramExit::Screen::Clear) context.console.clear();
-    return exit;
+    exit = Session(context, parts).run();
+  } catch (const ProgramExit& ended) {
+    exit = ended;
   }
+  context.files.closeAll();
+  context.printer.close();
+  if (exit.screen == ProgramExit::Screen::Clear) context.console.clear();
+  return exit;
 }
 
 }  // namespace trevol

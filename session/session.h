@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "session/context.h"
-#include "session/program_exit.h"
-#include "session/steps.h"
+#include "charts/chart_outcome.h"
+#include "core/context.h"
+#include "platform/program_exit.h"
 
 namespace trevol {
 
@@ -22,8 +22,8 @@ ProgramExit runSession(SessionContext& context);
 // alone may put in its own.
 struct SessionParts {
   std::function<void(SessionContext&)> buildIndex;
-  std::function<Step(SessionContext&)> descendantChart;
-  std::function<Step(SessionContext&)> ahnentafelChart;
+  std::function<ChartOutcome(SessionContext&)> descendantChart;
+  std::function<ChartOutcome(SessionContext&)> ahnentafelChart;
 
   static SessionParts program();
 };

@@ -98,18 +98,18 @@ class SessionTest : public ::testing::Test {
   std::string row(int r) const { return scripted.row(r); }
   std::string rowColour(int r) const { return rowColours(scripted.screen(), r); }
 
-  Step chart(SessionContext& c) {
+  ChartOutcome chart(SessionContext& c) {
     ++charts;
     chartSettings.push_back(c.settings);
     screenAtChart.push_back(c.console.screen().text());
     cursorAtChart = {c.console.row(), c.console.column()};
-    Step next = Step::EndOfRunMenu;
+    ChartOutcome next = ChartOutcome::Finished;
     if (!chartSteps.empty()) {
       next = chartSteps.front();
       chartSteps.pop_front();
     }
     if (chartFailure) {
-      chartFile = c.files.openTextFile(paf.file("DESDAT00.DAT"), TextMode::Create, 522);
+      chartFile = c.files.openTextFile(paf.file("DESDAT00.DAT"), TextMode::Create, StepNumber{522});
       Failure failure = *chartFailure;
       chartFailure.reset();
       throw failure;
@@ -140,7 +140,7 @@ class SessionTest : public ::testing::Test {
   std::vector<RunSettings> chartSettings;
   std::vector<std::string> screenAtChart;
   std::pair<int, int> cursorAtChart;
-  std::deque<Step> chartSteps;
+  std::deque<ChartOutcome> chartSteps;
   std::optional<Failure> chartFailure;
   std::unique_ptr<TextFile> chartFile;
 };
@@ -396,7 +396,7 @@ TEST_F(SessionTest, TheMainMenuScreenWithTheTextListAnnouncement) {
   press("DYY");
   press("T");
   scripted.typeLine("typed text is not used");
-  chartSteps.push_back(Step::ImmediateExit);
+  chartSteps.push_back(ChartOutcome::QuitProgram);
   expectEnd(run(), ProgramExit::Screen::Clear);
 
   const ScreenModel& screen = atLastKey();  // the Enter of the any-key line
@@ -445,7 +445,7 @@ TEST_P(SessionMainMenu, SetsTheChartAndRinOptionsFromTheAcceptedKeys) {
   paf.write("DECLST00.DAT", " 3 \r\n");  // an earlier list is never overwritten
   press(c.keys);
   if (*c.listFile != '\0') scripted.typeLine("");
-  chartSteps.push_back(Step::ImmediateExit);
+  chartSteps.push_back(ChartOutcome::QuitProgram);
   expectEnd(run(), ProgramExit::Screen::Clear);
 
   ASSERT_EQ(charts, 1);
@@ -573,7 +573,7 @@ TEST_F(SessionTest, TheChartsReturnToTheMainMenuOrEndTheProgramAtOnce) {
   toMainMenu();
   press("DNN");
   press("ANN");
-  chartSteps = {Step::MainMenu, Step::ImmediateExit};
+  chartSteps = {ChartOutcome::ChooseAgain, ChartOutcome::QuitProgram};
   expectEnd(run(), ProgramExit::Screen::Clear);
   ASSERT_EQ(charts, 2);
   EXPECT_EQ(chartSettings[0].chartKind, ChartKind::Descendant);
@@ -586,7 +586,7 @@ TEST_F(SessionTest, TheChartsReturnToTheMainMenuOrEndTheProgramAtOnce) {
 TEST_F(SessionTest, AFailureInAChartIsReportedAndRetryIsFailure20UntilAbort) {
   toMainMenu();
   press("DNN");
-  chartFailure = Failure(error_code::kDiskFull, 540);
+  chartFailure = Failure(error_code::kDiskFull, StepNumber{540});
   press("RRA");
   expectEnd(run(), ProgramExit::Screen::Keep);
 
@@ -607,7 +607,7 @@ TEST_F(SessionTest, AFailureInAChartIsReportedAndRetryIsFailure20UntilAbort) {
 TEST_F(SessionTest, APrinterFaultThatEndsAChartGoesBackToTheMainMenuAfterRetry) {
   toMainMenu();
   press("DNN");
-  chartFailure = Failure(error_code::kPrinterDeviceFault, 524);
+  chartFailure = Failure(error_code::kPrinterDeviceFault, StepNumber{524});
   press("R");
   press("Q");
   expectEnd(run(), ProgramExit::Screen::Clear);

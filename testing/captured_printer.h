@@ -11,12 +11,12 @@ namespace trevol::testing {
 
 class CapturedPrinter final : public PrinterPort {
  public:
-  void open(int step) override {
+  void open(StepNumber step) override {
     if (offline_) fail(error_code::kPrinterDeviceFault, step);
     ++opens_;
     open_ = true;
   }
-  void write(std::string_view bytes, int step) override {
+  void write(std::string_view bytes, StepNumber step) override {
     if (offline_ || failWrites_ > 0) {
       if (failWrites_ > 0) --failWrites_;
       fail(error_code::kPrinterDeviceFault, step);

@@ -14,7 +14,7 @@
 
 #include "paf/paf_files.h"
 #include "platform/files.h"
-#include "session/numbers.h"
+#include "core/numbers.h"
 #include "testing/temp_dir.h"
 
 namespace trevol::writer {
@@ -30,7 +30,7 @@ std::string padded(std::string text) {
 // Reads a written database back through the program's own record readers.
 struct ReadBack {
   explicit ReadBack(const TempDir& dir)
-      : paf(files, {dir.file("indiv2.dat"), dir.file("marr2.dat"), dir.file("name2.dat")}, 1) {}
+      : paf(files, {dir.file("indiv2.dat"), dir.file("marr2.dat"), dir.file("name2.dat")}, StepNumber{1}) {}
 
   std::string text(Link link) const { return paf.name(link).text(); }
 

@@ -1,4 +1,4 @@
-#include "session/numbers.h"
+#include "core/numbers.h"
 
 #include <gtest/gtest.h>
 

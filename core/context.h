@@ -5,17 +5,16 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/printer.h"
-#include "session/settings.h"
+#include "core/failure_handler.h"
+#include "core/settings.h"
 
 namespace trevol {
-
-class ErrorHandler;
 
 struct SessionContext {
   Console& console;
   FileSystem& files;
   PrinterPort& printer;
-  ErrorHandler& errors;
+  FailureHandler& errors;
   RunSettings& settings;
 };
 
