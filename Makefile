@@ -1,32 +1,52 @@
 # The two commands a newcomer needs:  make run   and   make test
+# Each first installs what it needs and the machine lacks (scripts/install-deps).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 
-.PHONY: all build run test test-plain test-sanitize bench clean
+.PHONY: all build run test test-plain test-sanitize bench install package clean
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	scripts/install-deps build
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/trevol
 
+# Warnings are errors here, as in CI. The last two lines sum up each build.
 test: test-plain test-sanitize
+	@cat $(BUILD)/test-summary.txt $(ASAN_BUILD)/test-summary.txt
 
-test-plain: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+test-plain:
+	scripts/install-deps build test
+	$(MAKE) build CMAKE_FLAGS=-DTREVOL_WERROR=ON
+	scripts/run-tests $(BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTREVOL_SANITIZE=ON
+	scripts/install-deps build test
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTREVOL_SANITIZE=ON -DTREVOL_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE no-sanitize
+	scripts/run-tests $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE no-sanitize
 
 # Benchmarks print their figures beside a baseline of the same run.
 bench: build
 	./$(BUILD)/bench/trevol_bench
 
+# make install PREFIX=/usr DESTDIR=/tmp/stage
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of a Release build: $(PACKAGE_BUILD)/trevol_VERSION_ARCH.deb
+package:
+	scripts/install-deps build package
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD)

@@ -416,6 +416,11 @@ TEST(ImportCommand, ExplainsItselfAndRejectsBadArguments) {
   CommandRun help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: trevol-import [--force] FILE.ged DIR\n")) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+  CommandRun version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "trevol-import " TREVOL_VERSION "\n");
+  EXPECT_EQ(version.err, "");
   for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"one"}, {"a", "b", "c"}, {"--fast", "a", "b"}}) {
     CommandRun bad = run(arguments);
     EXPECT_EQ(bad.status, 2);

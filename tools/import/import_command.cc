@@ -10,6 +10,7 @@ namespace trevol::gedcom {
 namespace {
 
 constexpr std::string_view kUsage = R"(Usage: trevol-import [--force] FILE.ged DIR
+       trevol-import --help | --version
 
 Makes a PAF 2 database (indiv2.dat, marr2.dat, name2.dat) in the directory
 DIR from the GEDCOM 5.5 file FILE.ged, so that TREVOL can chart it. DIR is
@@ -17,6 +18,7 @@ created when missing.
 
   --force   replace the PAF files that DIR already holds
   --help    show this text
+  --version show the program's version
 
 Individuals get RINs 1, 2, 3 ... in the order of the file. Names, sex,
 birth, christening, death and burial with date and place, the first own
@@ -29,6 +31,7 @@ end. Characters are converted to code page 437.
 
 struct Arguments {
   bool help = false;
+  bool version = false;
   Overwrite overwrite = Overwrite::Refuse;
   std::vector<std::string> files;
   std::string unknown;
@@ -39,6 +42,8 @@ Arguments parse(const std::vector<std::string>& arguments) {
   for (const std::string& a : arguments) {
     if (a == "--help" || a == "-h") {
       parsed.help = true;
+    } else if (a == "--version") {
+      parsed.version = true;
     } else if (a == "--force") {
       parsed.overwrite = Overwrite::Replace;
     } else if (a.size() > 1 && a.front() == '-') {
@@ -106,6 +111,10 @@ int runImportCommand(const std::vector<std::string>& arguments, std::ostream& ou
   Arguments parsed = parse(arguments);
   if (parsed.help) {
     out << kUsage;
+    return 0;
+  }
+  if (parsed.version) {
+    out << "trevol-import " << TREVOL_VERSION << "\n";
     return 0;
   }
   if (!parsed.unknown.empty() || parsed.files.size() != 2) {

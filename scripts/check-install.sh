@@ -1,0 +1,34 @@
+#!/bin/sh
+# check-install.sh BUILD VERSION: installs the build into a staging
+# directory (DESTDIR, prefix /usr) as a packager does, and checks that the
+# programs, their manual pages and the README land where a Unix tool's do
+# and that the installed programs give VERSION.
+build="$1"
+version="$2"
+stage="$(mktemp -d)"
+trap 'rm -rf "$stage"' EXIT
+failed=0
+
+fail() {
+  echo "$1"
+  failed=1
+}
+
+if ! DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$stage.log" 2>&1; then
+  cat "$stage.log"
+  rm -f "$stage.log"
+  exit 1
+fi
+rm -f "$stage.log"
+for program in trevol trevol-import; do
+  [ -x "$stage/usr/bin/$program" ] || fail "not installed: /usr/bin/$program"
+  [ -f "$stage/usr/share/man/man1/$program.1" ] || fail "not installed: /usr/share/man/man1/$program.1"
+  said="$("$stage/usr/bin/$program" --version 2>&1)"
+  [ "$said" = "$program $version" ] || fail "/usr/bin/$program --version says '$said', not '$program $version'"
+done
+[ -f "$stage/usr/share/doc/trevol/README.md" ] || fail "not installed: /usr/share/doc/trevol/README.md"
+if [ "$failed" -ne 0 ]; then
+  echo "installed:"
+  (cd "$stage" && find . -type f | sort)
+fi
+exit "$failed"
