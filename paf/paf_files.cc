@@ -10,7 +10,7 @@ namespace {
 std::unique_ptr<RecordFile> openIfNamed(FileSystem& files, const std::string& name,
                                         std::size_t length, StepNumber step) {
   if (name.empty()) return nullptr;
-  return files.openRecordFile(name, length, Access::ReadOnly, step);
+  return files.openRecordFile(name, length, Access::ReadOnlyInMemory, step);
 }
 
 }  // namespace

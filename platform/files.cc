@@ -1,11 +1,7 @@
 #include "platform/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,16 +13,17 @@ namespace trevol {
 namespace {
 
 constexpr std::size_t kReadWindowBytes = 64 * 1024;
-// Read-only files up to this size are mapped whole: the PAF files (a few
-// megabytes at most) are read at random. Larger ones, such as a long index,
-// are read through the window so that memory does not grow with the file.
-constexpr std::uint64_t kLargestMappedFile = 16 * 1024 * 1024;
+// Files to be read into memory are read whole up to this size: the PAF
+// files hold a few megabytes at most. A larger file in their place is read
+// through the window, so that memory does not grow with it.
+constexpr std::uint64_t kLargestInMemoryFile = 16 * 1024 * 1024;
 constexpr std::size_t kPendingBytes = 256 * 1024;
 constexpr std::size_t kTextBufferBytes = 64 * 1024;
 
-void writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset, StepNumber step) {
+void writeAll(Disk& disk, int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset,
+              StepNumber step) {
   while (size > 0) {
-    ssize_t done = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    long done = disk.pwrite(fd, data, size, offset);
     if (done < 0) {
       if (errno == EINTR) continue;
       failWithErrno(step);
@@ -37,9 +34,9 @@ void writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t 
   }
 }
 
-void appendAll(int fd, const char* data, std::size_t size, StepNumber step) {
+void appendAll(Disk& disk, int fd, const char* data, std::size_t size, StepNumber step) {
   while (size > 0) {
-    ssize_t done = ::write(fd, data, size);
+    long done = disk.write(fd, data, size);
     if (done < 0) {
       if (errno == EINTR) continue;
       failWithErrno(step);
@@ -61,6 +58,22 @@ std::string baseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Reads from the offset until `out` is full or the file ends; the number of
+// bytes read.
+std::size_t readAll(Disk& disk, int fd, std::span<std::uint8_t> out, std::uint64_t offset, StepNumber step) {
+  std::size_t filled = 0;
+  while (filled < out.size()) {
+    long got = disk.pread(fd, out.data() + filled, out.size() - filled, offset + filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      failWithErrno(step);
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  return filled;
+}
+
 }  // namespace
 
 // ---- OpenFile
@@ -72,6 +85,8 @@ OpenFile::OpenFile(FileSystem& files, std::string path, int fd, StepNumber step)
 
 OpenFile::~OpenFile() { files_.unregisterFile(this); }
 
+Disk& OpenFile::disk() const { return files_.disk_; }
+
 void OpenFile::close() {
   if (fd_ < 0) return;
   int fd = fd_;
@@ -79,11 +94,11 @@ void OpenFile::close() {
     flushBuffers();
   } catch (...) {
     fd_ = -1;
-    ::close(fd);
+    disk().close(fd);
     throw;
   }
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) failWithErrno(step_);
+  if (disk().close(fd) != 0 && errno != EINTR) failWithErrno(step_);
 }
 
 void OpenFile::requireOpen() const {
@@ -98,10 +113,12 @@ RecordFile::RecordFile(FileSystem& files, std::string path, int fd, StepNumber s
       recordLength_(recordLength),
       access_(access),
       diskLength_(length) {
-  if (access_ == Access::ReadOnly && diskLength_ > 0 && diskLength_ <= kLargestMappedFile) {
-    void* map = ::mmap(nullptr, diskLength_, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (map == MAP_FAILED) failWithErrno(step);
-    map_ = static_cast<const std::uint8_t*>(map);
+  if (access_ == Access::ReadOnlyInMemory && diskLength_ <= kLargestInMemoryFile) {
+    contents_.resize(static_cast<std::size_t>(diskLength_));
+    // A file cut short since it was looked at holds what could be read.
+    contents_.resize(readAll(disk(), fd, contents_, 0, step));
+    diskLength_ = contents_.size();
+    inMemory_ = true;
   }
 }
 
@@ -112,7 +129,6 @@ RecordFile::~RecordFile() {
     // A destructor cannot report; the owner closes explicitly where a
     // failure must reach the handler.
   }
-  if (map_ != nullptr) ::munmap(const_cast<std::uint8_t*>(map_), diskLength_);
 }
 
 std::uint64_t RecordFile::lengthBytes() const {
@@ -128,10 +144,10 @@ void RecordFile::read(std::int64_t k, std::span<std::uint8_t> out) {
 
 void RecordFile::readBytes(std::uint64_t offset, std::span<std::uint8_t> out) {
   std::fill(out.begin(), out.end(), 0);
-  if (map_ != nullptr) {
+  if (inMemory_) {
     if (offset >= diskLength_) return;
     std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), diskLength_ - offset));
-    std::memcpy(out.data(), map_ + offset, available);
+    std::memcpy(out.data(), contents_.data() + offset, available);
     return;
   }
   std::uint64_t end = offset + out.size();
@@ -160,26 +176,18 @@ void RecordFile::fillReadWindow(std::uint64_t offset) {
   std::uint64_t windowBytes = std::max<std::uint64_t>(1, kReadWindowBytes / recordLength_) * recordLength_;
   readWindow_.resize(static_cast<std::size_t>(windowBytes));
   readWindowStart_ = offset / windowBytes * windowBytes;
-  offset = readWindowStart_;
-  std::size_t filled = 0;
-  while (filled < readWindow_.size()) {
-    ssize_t got = ::pread(fd(), readWindow_.data() + filled, readWindow_.size() - filled,
-                          static_cast<off_t>(offset + filled));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      readWindow_.clear();
-      failWithErrno(step());
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+  try {
+    readWindow_.resize(readAll(disk(), fd(), readWindow_, readWindowStart_, step()));
+  } catch (const Failure&) {
+    readWindow_.clear();
+    throw;
   }
-  readWindow_.resize(filled);
 }
 
 void RecordFile::write(std::int64_t k, std::span<const std::uint8_t> record) {
   requireOpen();
   if (k <= 0) fail(error_code::kBadRecordNumber, step());
-  if (access_ == Access::ReadOnly) fail(error_code::kPermissionDenied, step());
+  if (access_ != Access::ReadWrite) fail(error_code::kPermissionDenied, step());
   std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * recordLength_;
   record = record.first(recordLength_);
   std::uint64_t pendingEnd = pendingStart_ + pending_.size();
@@ -205,13 +213,13 @@ void RecordFile::flushBuffers() {
   // Only whole records reach the file: a disk that fills up in the middle
   // of a record leaves the records before it complete.
   try {
-    writeAll(fd(), bytes.data(), bytes.size(), start, step());
+    writeAll(disk(), fd(), bytes.data(), bytes.size(), start, step());
   } catch (const Failure&) {
-    struct stat info {};
-    if (::fstat(fd(), &info) == 0) {
-      std::uint64_t length = static_cast<std::uint64_t>(info.st_size);
+    FileStatus info;
+    if (disk().fstat(fd(), info) == 0) {
+      std::uint64_t length = info.size;
       std::uint64_t whole = length / recordLength_ * recordLength_;
-      if (whole != length && ::ftruncate(fd(), static_cast<off_t>(whole)) == 0) length = whole;
+      if (whole != length && disk().ftruncate(fd(), whole) == 0) length = whole;
       diskLength_ = length;
     }
     throw;
@@ -228,7 +236,7 @@ void RecordFile::truncate() {
   requireOpen();
   pending_.clear();
   readWindow_.clear();
-  if (::ftruncate(fd(), 0) != 0) failWithErrno(step());
+  if (disk().ftruncate(fd(), 0) != 0) failWithErrno(step());
   diskLength_ = 0;
 }
 
@@ -267,7 +275,7 @@ void TextFile::flushBuffers() {
   // The buffer keeps its capacity for the next lines. On a failure its
   // bytes are dropped, so that a later close does not write them again.
   try {
-    appendAll(fd(), buffer_.data(), buffer_.size(), step());
+    appendAll(disk(), fd(), buffer_.data(), buffer_.size(), step());
   } catch (const Failure&) {
     buffer_.clear();
     throw;
@@ -288,29 +296,28 @@ std::unique_ptr<RecordFile> FileSystem::openRecordFile(const std::string& path,
                                                        std::size_t recordLength, Access access,
                                                        StepNumber step) {
   std::string name = resolveName(path);
-  int flags = access == Access::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT);
-  int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0644);
+  int flags = access == Access::ReadWrite ? (O_RDWR | O_CREAT) : O_RDONLY;
+  int fd = disk_.open(name, flags | O_CLOEXEC, 0644);
   if (fd < 0) {
-    if (errno == ENOENT && access == Access::ReadOnly && fileLength(path, step) == std::nullopt) {
+    if (errno == ENOENT && access != Access::ReadWrite && fileLength(path, step) == std::nullopt) {
       fail(error_code::kFileNotFound, step);
     }
     failWithErrno(step);
   }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  FileStatus info;
+  if (disk_.fstat(fd, info) != 0) {
     int error = errno;
-    ::close(fd);
+    disk_.close(fd);
     fail(errorCodeForErrno(error), step);
   }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
+  if (info.kind == FileStatus::Kind::Directory) {
+    disk_.close(fd);
     fail(error_code::kPathAccessError, step);
   }
   try {
-    return std::unique_ptr<RecordFile>(new RecordFile(*this, name, fd, step, recordLength, access,
-                                                      static_cast<std::uint64_t>(info.st_size)));
+    return std::unique_ptr<RecordFile>(new RecordFile(*this, name, fd, step, recordLength, access, info.size));
   } catch (...) {
-    ::close(fd);
+    disk_.close(fd);
     throw;
   }
 }
@@ -318,54 +325,54 @@ std::unique_ptr<RecordFile> FileSystem::openRecordFile(const std::string& path,
 std::unique_ptr<TextFile> FileSystem::openTextFile(const std::string& path, TextMode mode, StepNumber step) {
   std::string name = resolveName(path);
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == TextMode::Create ? O_TRUNC : O_APPEND);
-  int fd = ::open(name.c_str(), flags, 0644);
+  int fd = disk_.open(name, flags, 0644);
   if (fd < 0) failWithErrno(step);
   return std::unique_ptr<TextFile>(new TextFile(*this, name, fd, step));
 }
 
 std::optional<std::uint64_t> FileSystem::fileLength(const std::string& path, StepNumber step) const {
-  struct stat info {};
+  FileStatus info;
   std::string name = resolveName(path);
-  if (::stat(name.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) fail(error_code::kPathAccessError, step);
-    return static_cast<std::uint64_t>(info.st_size);
+  if (disk_.stat(name, info) == 0) {
+    if (info.kind == FileStatus::Kind::Directory) fail(error_code::kPathAccessError, step);
+    return info.size;
   }
   if (errno != ENOENT) failWithErrno(step);
-  struct stat directory {};
-  if (::stat(directoryOf(name).c_str(), &directory) != 0) failWithErrno(step);
-  if (!S_ISDIR(directory.st_mode)) fail(error_code::kPathNotFound, step);
+  FileStatus directory;
+  if (disk_.stat(directoryOf(name), directory) != 0) failWithErrno(step);
+  if (directory.kind != FileStatus::Kind::Directory) fail(error_code::kPathNotFound, step);
   return std::nullopt;
 }
 
 void FileSystem::createEmpty(const std::string& path, StepNumber step) {
-  int fd = ::open(resolveName(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  int fd = disk_.open(resolveName(path), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) failWithErrno(step);
-  ::close(fd);
+  disk_.close(fd);
 }
 
 void FileSystem::remove(const std::string& path, StepNumber step) {
-  if (::unlink(resolveName(path).c_str()) == 0) return;
+  if (disk_.unlink(resolveName(path)) == 0) return;
   if (errno == ENOENT) fail(error_code::kFileNotFound, step);
   failWithErrno(step);
 }
 
 std::string FileSystem::resolveName(const std::string& path) const {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) return path;
-  std::string directory = directoryOf(path);
+  FileStatus info;
+  if (disk_.lstat(path, info) == 0) return path;
   std::string wanted = baseNameOf(path);
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return path;
-  std::string found;
-  while (dirent* entry = ::readdir(dir)) {
-    if (::strcasecmp(entry->d_name, wanted.c_str()) == 0) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  ::closedir(dir);
-  if (found.empty()) return path;
-  return path.substr(0, path.size() - wanted.size()) + found;
+  std::vector<std::string> names;
+  if (disk_.listDirectory(directoryOf(path), names) != 0) return path;
+  auto found = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+    return ::strcasecmp(name.c_str(), wanted.c_str()) == 0;
+  });
+  if (found == names.end()) return path;
+  return path.substr(0, path.size() - wanted.size()) + *found;
+}
+
+std::uint64_t FileSystem::freeSpace(const std::string& directory, StepNumber step) const {
+  std::uint64_t bytes = 0;
+  if (disk_.freeSpace(directory, bytes) != 0) failWithErrno(step);
+  return bytes;
 }
 
 void FileSystem::closeAll() {

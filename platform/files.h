@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/disk.h"
 #include "platform/failure.h"
 
 namespace trevol {
@@ -35,6 +36,7 @@ class OpenFile {
  protected:
   OpenFile(FileSystem& files, std::string path, int fd, StepNumber step);
   virtual void flushBuffers() = 0;
+  Disk& disk() const;
   // Fails with "bad file number" when the file was closed (by close all).
   void requireOpen() const;
   int fd() const { return fd_; }
@@ -46,12 +48,14 @@ class OpenFile {
   StepNumber step_;
 };
 
-enum class Access { ReadOnly, ReadWrite };
+// ReadOnlyInMemory reads the whole file into memory when it is opened: for
+// small files read at random (the PAF files), which then stay whole whatever
+// another program does to them on disk.
+enum class Access { ReadOnly, ReadOnlyInMemory, ReadWrite };
 
-// A file of fixed-length records; record 1 starts at byte 0. A small
-// read-only file is mapped; larger ones and read-write files are buffered
-// (a read-write file for writing too, and reads see records not yet
-// flushed).
+// A file of fixed-length records; record 1 starts at byte 0. A file read
+// into memory is read from there; other files are buffered (a read-write
+// file for writing too, and reads see records not yet flushed).
 class RecordFile final : public OpenFile {
  public:
   ~RecordFile() override;
@@ -82,9 +86,10 @@ class RecordFile final : public OpenFile {
   std::size_t recordLength_;
   Access access_;
   std::uint64_t diskLength_;
-  // Read-only files: the mapping of the whole file.
-  const std::uint8_t* map_ = nullptr;
-  // Read-write files: a window of bytes read from disk, and one contiguous
+  // A file read into memory: its bytes.
+  std::vector<std::uint8_t> contents_;
+  bool inMemory_ = false;
+  // Other files: a window of bytes read from disk, and one contiguous
   // run of bytes written but not yet on disk.
   std::vector<std::uint8_t> readWindow_;
   std::uint64_t readWindowStart_ = 0;
@@ -123,7 +128,9 @@ enum class TextMode { Create, Append };
 
 class FileSystem {
  public:
-  FileSystem() = default;
+  // The files of the running system.
+  FileSystem() : FileSystem(posixDisk()) {}
+  explicit FileSystem(Disk& disk) : disk_(disk) {}
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
   ~FileSystem();
@@ -148,6 +155,10 @@ class FileSystem {
   // differs from it only in case, otherwise the path as written.
   std::string resolveName(const std::string& path) const;
 
+  // The bytes that may still be written on the file system that holds the
+  // directory.
+  std::uint64_t freeSpace(const std::string& directory, StepNumber step) const;
+
   // Flushes and closes every open file; failures while closing are
   // ignored, since this runs while a failure is being reported.
   void closeAll();
@@ -158,6 +169,7 @@ class FileSystem {
   void registerFile(OpenFile* file) { open_.push_back(file); }
   void unregisterFile(OpenFile* file);
 
+  Disk& disk_;
   std::vector<OpenFile*> open_;
 };
 

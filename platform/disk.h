@@ -1,0 +1,56 @@
+#pragma once
+// The system calls that FileSystem makes, behind one small interface: the
+// POSIX disk of the running system, or an in-memory disk in tests that can
+// be told to fail any call with a chosen error. Every call answers as the
+// system call does: a count, a descriptor or 0 on success, -1 with errno
+// set on failure. Open flags are the O_ flags of <fcntl.h>.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace trevol {
+
+// What stat tells about a name.
+struct FileStatus {
+  enum class Kind { Regular, Directory, SymbolicLink, Other };  // Other: FIFO, device, socket
+  Kind kind = Kind::Regular;
+  std::uint64_t size = 0;
+  // Time of the last change to the contents, in nanoseconds since the epoch.
+  std::int64_t modifiedNanoseconds = 0;
+};
+
+class Disk {
+ public:
+  Disk() = default;
+  Disk(const Disk&) = delete;
+  Disk& operator=(const Disk&) = delete;
+  virtual ~Disk() = default;
+
+  virtual int open(const std::string& path, int flags, unsigned mode) = 0;
+  virtual long pread(int fd, void* data, std::size_t size, std::uint64_t offset) = 0;
+  virtual long pwrite(int fd, const void* data, std::size_t size, std::uint64_t offset) = 0;
+  virtual long write(int fd, const void* data, std::size_t size) = 0;
+  virtual int fstat(int fd, FileStatus& status) = 0;
+  // stat follows links; lstat tells about the link itself.
+  virtual int stat(const std::string& path, FileStatus& status) = 0;
+  virtual int lstat(const std::string& path, FileStatus& status) = 0;
+  virtual int ftruncate(int fd, std::uint64_t length) = 0;
+  virtual int fsync(int fd) = 0;
+  virtual int close(int fd) = 0;
+  virtual int unlink(const std::string& path) = 0;
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  // Makes the entries of the directory (a rename into it) durable.
+  virtual int syncDirectory(const std::string& path) = 0;
+  // The names in the directory, without "." and "..".
+  virtual int listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+  // The bytes an unprivileged program may still write on the file system
+  // that holds the path.
+  virtual int freeSpace(const std::string& path, std::uint64_t& bytes) = 0;
+};
+
+// The disk of the running system. It holds no state of its own.
+Disk& posixDisk();
+
+}  // namespace trevol

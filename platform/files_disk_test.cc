@@ -1,0 +1,110 @@
+// FileSystem over the in-memory disk: the errors of the system calls become
+// the failure codes of the diagnostic line, with the step of the file, and
+// no descriptor is left open after a failure.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+#include "testing/memory_disk.h"
+#include "testing/temp_dir.h"
+
+namespace trevol {
+namespace {
+
+using testing::DiskFault;
+using testing::DiskOperation;
+
+constexpr StepNumber kStep{316};
+
+ErrorCode failureCodeOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.step(), kStep);
+    return failure.code();
+  }
+  ADD_FAILURE() << "no failure";
+  return ErrorCode{0};
+}
+
+TEST(FilesOnAFaultyDisk, EachErrorOfEachCallBecomesItsFailureCodeAndNoDescriptorStaysOpen) {
+  struct Case {
+    DiskOperation operation;
+    int error;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {DiskOperation::Write, ENOSPC, error_code::kDiskFull},
+      {DiskOperation::Write, EIO, error_code::kDeviceIoError},
+      {DiskOperation::Open, EACCES, error_code::kPermissionDenied},
+      {DiskOperation::Open, EROFS, error_code::kPermissionDenied},
+      {DiskOperation::Open, EMFILE, error_code::kTooManyFiles},
+      {DiskOperation::Status, EIO, error_code::kDeviceIoError},
+      {DiskOperation::Close, EIO, error_code::kDeviceIoError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("operation " + std::to_string(static_cast<int>(c.operation)) + ", errno " + std::to_string(c.error));
+    testing::MemoryDisk disk;
+    disk.makeDirectory("/paf");
+    disk.addFault({c.operation, "trevol.idx", c.error});
+    FileSystem files(disk);
+    ErrorCode code = failureCodeOf([&] {
+      auto file = files.openRecordFile("/paf/trevol.idx", 12, Access::ReadWrite, kStep);
+      file->write(1, std::vector<std::uint8_t>(12, 7));
+      file->close();
+    });
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(disk.openDescriptors(), 0u);
+    EXPECT_EQ(files.openCount(), 0u);
+  }
+}
+
+TEST(FilesOnAFaultyDisk, AFaultStrikesAfterItsSucceedingCallsAndOnlyForItsFailingCalls) {
+  testing::MemoryDisk disk;
+  disk.makeDirectory("/d");
+  disk.addFault({DiskOperation::Open, "LIST", EIO, 2, 1});
+  FileSystem files(disk);
+  std::vector<bool> failed;
+  for (int i = 0; i < 4; ++i) {
+    try {
+      files.openTextFile("/d/LIST.DAT", TextMode::Append, kStep)->writeLine("x");
+      failed.push_back(false);
+    } catch (const Failure&) {
+      failed.push_back(true);
+    }
+  }
+  EXPECT_EQ(failed, (std::vector<bool>{false, false, true, false}));
+  EXPECT_EQ(disk.readFile("/d/LIST.DAT"), "x\r\nx\r\nx\r\n");
+}
+
+TEST(FilesOnAFaultyDisk, FreeSpaceIsWhatTheFileSystemCanStillHold) {
+  testing::MemoryDisk disk;
+  disk.makeDirectory("/paf");
+  disk.writeFile("/paf/indiv2.dat", std::string(100, 'x'));
+  disk.setCapacity(1000);
+  FileSystem files(disk);
+  EXPECT_EQ(files.freeSpace("/paf", kStep), 900u);
+  disk.addFault({DiskOperation::FreeSpace, "/paf", EIO});
+  EXPECT_EQ(failureCodeOf([&] { files.freeSpace("/paf", kStep); }), error_code::kDeviceIoError);
+
+  testing::TempDir real;
+  FileSystem realFiles;
+  EXPECT_GT(realFiles.freeSpace(real.path(), kStep), 0u);
+  EXPECT_EQ(failureCodeOf([&] { realFiles.freeSpace(real.file("missing"), kStep); }), error_code::kPathNotFound);
+}
+
+TEST(FilesOnAFaultyDisk, NamesDifferingOnlyInCaseAreFoundThroughTheDirectoryListing) {
+  testing::MemoryDisk disk;
+  disk.makeDirectory("/paf");
+  disk.writeFile("/paf/INDIV2.DAT", "bytes");
+  FileSystem files(disk);
+  EXPECT_EQ(files.resolveName("/paf/indiv2.dat"), "/paf/INDIV2.DAT");
+  EXPECT_EQ(files.fileLength("/paf/indiv2.dat", kStep), 5u);
+  disk.addFault({DiskOperation::ListDirectory, "/paf", EIO});
+  EXPECT_EQ(files.resolveName("/paf/indiv2.dat"), "/paf/indiv2.dat") << "an unreadable directory: the name as typed";
+}
+
+}  // namespace
+}  // namespace trevol

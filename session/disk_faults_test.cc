@@ -1,0 +1,293 @@
+// Whole runs of the program over the in-memory disk: a full disk, an I/O
+// error or refused access while the index is built, a chart is written or a
+// RIN list is written reaches the error handler with the step that failed,
+// every file is closed, and Abort ends the run with the screen kept.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "core/step_numbers.h"
+#include "index/index_file.h"
+#include "platform/program_exit.h"
+#include "session/error_handler.h"
+#include "session/session.h"
+#include "testing/captured_printer.h"
+#include "testing/memory_disk.h"
+#include "testing/scripted_console.h"
+#include "testing/temp_dir.h"
+#include "writer/paf_writer.h"
+
+namespace trevol {
+namespace {
+
+using testing::DiskFault;
+using testing::DiskOperation;
+
+const std::string kUnknownError = "Unknown Error Encountered.  Program Terminating.";
+const std::string kAbortOrRetry = "Enter <A>bort, or <R>etry";
+
+std::string diagnosticLine(StepNumber step, ErrorCode code) {
+  std::string stepText = " " + std::to_string(step.value);
+  return stepText + std::string(15 - stepText.size(), ' ') + std::to_string(code.value);
+}
+
+// A child with both parents and all four grandparents, written by the PAF
+// writer and copied onto the in-memory disk under /paf.
+void putThreeGenerations(testing::MemoryDisk& disk) {
+  writer::PafDatabase database;
+  auto person = [&](const char* surname, const char* given, char sex) {
+    return database.addPerson({.surname = surname, .given = {given, "", ""}, .sex = sex});
+  };
+  Rin child = person("MILLER", "Anna", 'F');
+  Rin father = person("MILLER", "Jakob", 'M');
+  Rin mother = person("BAUER", "Eva", 'F');
+  database.setParents(child, database.marry(father, mother));
+  database.setParents(father, database.marry(person("MILLER", "Hans", 'M'), person("KOCH", "Grete", 'F')));
+  database.setParents(mother, database.marry(person("BAUER", "Karl", 'M'), person("LANG", "Marie", 'F')));
+  testing::TempDir dir;
+  database.write(dir.path());
+  disk.makeDirectory("/paf");
+  for (const char* name : {"indiv2.dat", "marr2.dat", "name2.dat"}) {
+    disk.writeFile(std::string("/paf/") + name, dir.read(name));
+  }
+}
+
+// One run of the program with its real builder and charts.
+struct ProgramRun {
+  ProgramRun() { putThreeGenerations(disk); }
+
+  // The directory, a new index of the child over three generations.
+  void typeUpToMainMenu() { scripted.typeLine("/paf").typeLine("1").typeLine("3"); }
+  // An Ahnentafel chart with RINs saved to a text list, written to disk.
+  void typeAhnentafelToDisk() {
+    scripted.press("AYYT").typeLine("");
+    scripted.press("D").typeLine("Tim");
+  }
+
+  int rowOf(const std::string& text) const {
+    for (int r = 1; r <= kScreenRows; ++r) {
+      if (scripted.row(r) == text) return r;
+    }
+    return 0;
+  }
+
+  // Runs to the end and expects the failure reported, then Abort.
+  void expectReportedThenAborted(StepNumber step, ErrorCode code) {
+    ProgramExit exit = runSession(context);
+    EXPECT_EQ(exit.screen, ProgramExit::Screen::Keep) << "Abort keeps the screen";
+    int r = rowOf(diagnosticLine(step, code));
+    ASSERT_NE(r, 0) << "no diagnostic line " << diagnosticLine(step, code) << " on\n" << scripted.screen().text();
+    EXPECT_EQ(scripted.row(r + 1), kUnknownError);
+    EXPECT_EQ(scripted.row(r + 3), kAbortOrRetry);
+    EXPECT_EQ(files.openCount(), 0u) << "every file is closed";
+    EXPECT_EQ(disk.openDescriptors(), 0u) << "every descriptor is closed";
+  }
+
+  testing::MemoryDisk disk;
+  testing::ScriptedConsole scripted;
+  FileSystem files{disk};
+  testing::CapturedPrinter printer;
+  RunSettings settings;
+  ErrorHandler errors{scripted.console(), files, printer, settings};
+  SessionContext context{scripted.console(), files, printer, errors, settings};
+};
+
+struct FaultCase {
+  const char* what;
+  DiskFault fault;
+  bool chart;  // the fault strikes in the chart rather than in the build
+  StepNumber step;
+  ErrorCode code;
+};
+
+TEST(DiskFaults, EachIsReportedWithItsStepAndCodeAndAbortClosesEverything) {
+  const FaultCase cases[] = {
+      {"full disk while the index is written", {DiskOperation::Write, "trevol.idx", ENOSPC}, false,
+       step_number::kBuildWriteIndex, error_code::kDiskFull},
+      {"I/O error while the index is written", {DiskOperation::Write, "trevol.idx", EIO}, false,
+       step_number::kBuildWriteIndex, error_code::kDeviceIoError},
+      {"index refused", {DiskOperation::Open, "trevol.idx", EACCES}, false, step_number::kBuildOpenIndex,
+       error_code::kPermissionDenied},
+      {"read-only file system for the index", {DiskOperation::Open, "trevol.idx", EROFS}, false,
+       step_number::kBuildOpenIndex, error_code::kPermissionDenied},
+      {"too many open files at the family file", {DiskOperation::Open, "marr2.dat", EMFILE}, false,
+       step_number::kBuildOpenFamilies, error_code::kTooManyFiles},
+      {"I/O error reading the individual file", {DiskOperation::Read, "indiv2.dat", EIO}, false,
+       step_number::kBuildOpenIndividuals, error_code::kDeviceIoError},
+      // The chart file is written when its buffer is full or at its close;
+      // the failure reports the step that opened it.
+      {"full disk in the chart file", {DiskOperation::Write, "AHNTAF00.DAT", ENOSPC}, true,
+       step_number::kAhnentafelChartFile, error_code::kDiskFull},
+      {"I/O error in the chart file", {DiskOperation::Write, "AHNTAF00.DAT", EIO}, true,
+       step_number::kAhnentafelChartFile, error_code::kDeviceIoError},
+      {"chart file refused", {DiskOperation::Open, "AHNTAF00.DAT", EACCES}, true,
+       step_number::kPickOutputName, error_code::kPermissionDenied},
+      {"full disk at the third RIN of the list", {DiskOperation::Write, "AHNLST00.DAT", ENOSPC, 2}, true,
+       step_number::kAppendRin, error_code::kDiskFull},
+      {"RIN list refused after its name was reserved and two RINs written",
+       {DiskOperation::Open, "AHNLST00.DAT", EACCES, 3}, true, step_number::kAppendRin,
+       error_code::kPermissionDenied},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramRun run;
+    run.typeUpToMainMenu();
+    if (c.chart) run.typeAhnentafelToDisk();
+    run.scripted.press("A");
+    run.disk.addFault(c.fault);
+    run.expectReportedThenAborted(c.step, c.code);
+  }
+}
+
+TEST(DiskFaults, RetryAfterAFullDiskIsFailure20AndTheNextAbortEnds) {
+  ProgramRun run;
+  run.typeUpToMainMenu();
+  run.scripted.press("RA");
+  run.disk.addFault({DiskOperation::Write, "trevol.idx", ENOSPC});
+  run.expectReportedThenAborted(step_number::kRetry, error_code::kRetryWithoutFailure);
+  EXPECT_NE(run.rowOf(diagnosticLine(step_number::kBuildWriteIndex, error_code::kDiskFull)), 0);
+}
+
+TEST(DiskFaults, ADiskThatFillsUpInTheMiddleOfARecordKeepsOnlyWholeIndexRecords) {
+  ProgramRun run;
+  run.typeUpToMainMenu();
+  run.scripted.press("A");
+  // Room for the three PAF files and four and a half index records.
+  std::uint64_t paf = run.disk.readFile("/paf/indiv2.dat").size() + run.disk.readFile("/paf/marr2.dat").size() +
+                      run.disk.readFile("/paf/name2.dat").size();
+  run.disk.setCapacity(paf + 4 * kIndexRecordLength + kIndexRecordLength / 2);
+  run.expectReportedThenAborted(step_number::kBuildWriteIndex, error_code::kDiskFull);
+  EXPECT_EQ(run.disk.readFile("/paf/trevol.idx").size(), 4 * kIndexRecordLength);
+}
+
+}  // namespace
+}  // namespace trevol
+
+namespace trevol {
+namespace {
+
+// The disk of the system, which cuts the individual and name files of the
+// PAF directory to nothing on disk once the chart has opened them: the
+// chart opens the name file after the individual file, and the first call
+// after that which is not on the name file finds both cut.
+class CuttingDisk final : public Disk {
+ public:
+  explicit CuttingDisk(std::string directory) : directory_(std::move(directory)) {}
+  int open(const std::string& path, int flags, unsigned mode) override {
+    before(-1);
+    int fd = real_.open(path, flags, mode);
+    if (path.ends_with("name2.dat") && fd >= 0 && !cut_) nameFd_ = fd;
+    return fd;
+  }
+  long pread(int fd, void* data, std::size_t size, std::uint64_t offset) override {
+    before(fd);
+    return real_.pread(fd, data, size, offset);
+  }
+  long pwrite(int fd, const void* data, std::size_t size, std::uint64_t offset) override {
+    before(fd);
+    return real_.pwrite(fd, data, size, offset);
+  }
+  long write(int fd, const void* data, std::size_t size) override {
+    before(fd);
+    return real_.write(fd, data, size);
+  }
+  int fstat(int fd, FileStatus& status) override {
+    before(fd);
+    return real_.fstat(fd, status);
+  }
+  int stat(const std::string& path, FileStatus& status) override {
+    before(-1);
+    return real_.stat(path, status);
+  }
+  int lstat(const std::string& path, FileStatus& status) override {
+    before(-1);
+    return real_.lstat(path, status);
+  }
+  int ftruncate(int fd, std::uint64_t length) override {
+    before(fd);
+    return real_.ftruncate(fd, length);
+  }
+  int fsync(int fd) override {
+    before(fd);
+    return real_.fsync(fd);
+  }
+  int close(int fd) override {
+    before(-1);
+    return real_.close(fd);
+  }
+  int unlink(const std::string& path) override {
+    before(-1);
+    return real_.unlink(path);
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    before(-1);
+    return real_.rename(from, to);
+  }
+  int syncDirectory(const std::string& path) override {
+    before(-1);
+    return real_.syncDirectory(path);
+  }
+  int listDirectory(const std::string& path, std::vector<std::string>& names) override {
+    before(-1);
+    return real_.listDirectory(path, names);
+  }
+  int freeSpace(const std::string& path, std::uint64_t& bytes) override {
+    before(-1);
+    return real_.freeSpace(path, bytes);
+  }
+
+  bool cut() const { return cut_; }
+
+ private:
+  void before(int fd) {
+    if (nameFd_ < 0 || fd == nameFd_) return;
+    nameFd_ = -1;
+    cut_ = true;
+    for (const char* name : {"/indiv2.dat", "/name2.dat"}) std::filesystem::resize_file(directory_ + name, 0);
+  }
+
+  Disk& real_ = posixDisk();
+  std::string directory_;
+  int nameFd_ = -1;
+  bool cut_ = false;
+};
+
+// The Ahnentafel chart file of a run over three generations in `dir`.
+std::string chartFileOfARun(const testing::TempDir& dir, Disk& disk) {
+  testing::ScriptedConsole scripted;
+  FileSystem files(disk);
+  testing::CapturedPrinter printer;
+  RunSettings settings;
+  ErrorHandler errors{scripted.console(), files, printer, settings};
+  SessionContext context{scripted.console(), files, printer, errors, settings};
+  scripted.typeLine(dir.path()).typeLine("1").typeLine("3");
+  scripted.press("ANN").press("D").typeLine("Tim").press("QK");
+  EXPECT_EQ(runSession(context).screen, ProgramExit::Screen::Clear) << scripted.screen().text();
+  return dir.read("AHNTAF00.DAT");
+}
+
+TEST(PafFilesCutShort, AChartWhosePafFilesAreCutShortOnDiskAfterOpeningCompletesFromMemory) {
+  testing::MemoryDisk source;
+  putThreeGenerations(source);
+  auto copyDatabase = [&](const testing::TempDir& dir) {
+    for (const char* name : {"indiv2.dat", "marr2.dat", "name2.dat"}) {
+      dir.write(name, source.readFile(std::string("/paf/") + name));
+    }
+  };
+  testing::TempDir whole;
+  copyDatabase(whole);
+  std::string expected = chartFileOfARun(whole, posixDisk());
+  ASSERT_NE(expected.find("BAUER, Karl"), std::string::npos);
+
+  testing::TempDir cut;
+  copyDatabase(cut);
+  CuttingDisk cutting(cut.path());
+  EXPECT_EQ(chartFileOfARun(cut, cutting), expected);
+  EXPECT_TRUE(cutting.cut());
+  EXPECT_EQ(cut.read("indiv2.dat"), "") << "the file on disk was cut short during the chart";
+}
+
+}  // namespace
+}  // namespace trevol

@@ -1,0 +1,125 @@
+#pragma once
+// A disk held in memory, for tests of what the program does when a system
+// call fails: any operation on any file can be told to fail with a chosen
+// errno (ENOSPC, EIO, EACCES, EROFS, EMFILE...) after a number of calls
+// that succeed. Directories, regular files, links and FIFOs are kept by
+// their full path; a link holds the path it points to.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/disk.h"
+
+namespace trevol::testing {
+
+enum class DiskOperation {
+  Open,
+  Read,
+  Write,   // pwrite and write
+  Status,  // fstat, stat and lstat
+  Truncate,
+  Sync,  // fsync of a file and of a directory
+  Close,
+  Unlink,
+  Rename,
+  ListDirectory,
+  FreeSpace,
+};
+
+// A call of `operation` on a path that contains `pathPart` fails with
+// `error`, after `succeedingCalls` such calls went through, for
+// `failingCalls` calls (forever when negative).
+struct DiskFault {
+  DiskOperation operation;
+  std::string pathPart;
+  int error;
+  int succeedingCalls = 0;
+  int failingCalls = -1;
+};
+
+class MemoryDisk final : public Disk {
+ public:
+  // The disk starts with the root directory "/" only.
+  MemoryDisk();
+  ~MemoryDisk() override;
+
+  // ---- Setting up and looking at the disk
+  void makeDirectory(const std::string& path);
+  void writeFile(const std::string& path, std::string_view bytes);
+  // The bytes of the regular file (following links); fails the test
+  // through an exception when there is none.
+  std::string readFile(const std::string& path) const;
+  void makeLink(const std::string& path, const std::string& target);
+  void makeFifo(const std::string& path);
+  bool exists(const std::string& path) const;
+  // The names of the directory's entries, sorted.
+  std::vector<std::string> entries(const std::string& directory) const;
+  void setModified(const std::string& path, std::int64_t nanoseconds);
+  // The bytes all regular files may hold together; writes beyond it fail
+  // with ENOSPC after writing what fits, as a full disk does.
+  void setCapacity(std::uint64_t bytes);
+  void addFault(DiskFault fault);
+  void clearFaults();
+  // Descriptors not closed yet.
+  std::size_t openDescriptors() const { return descriptors_.size(); }
+  // How many times a path containing `pathPart` was opened.
+  int opens(std::string_view pathPart) const;
+  // How many fsync calls went to a path containing `pathPart`.
+  int syncs(std::string_view pathPart) const;
+
+  // ---- Disk
+  int open(const std::string& path, int flags, unsigned mode) override;
+  long pread(int fd, void* data, std::size_t size, std::uint64_t offset) override;
+  long pwrite(int fd, const void* data, std::size_t size, std::uint64_t offset) override;
+  long write(int fd, const void* data, std::size_t size) override;
+  int fstat(int fd, FileStatus& status) override;
+  int stat(const std::string& path, FileStatus& status) override;
+  int lstat(const std::string& path, FileStatus& status) override;
+  int ftruncate(int fd, std::uint64_t length) override;
+  int fsync(int fd) override;
+  int close(int fd) override;
+  int unlink(const std::string& path) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int syncDirectory(const std::string& path) override;
+  int listDirectory(const std::string& path, std::vector<std::string>& names) override;
+  int freeSpace(const std::string& path, std::uint64_t& bytes) override;
+
+ private:
+  struct Node;
+  struct Descriptor {
+    std::shared_ptr<Node> node;
+    std::string path;
+    int flags;
+    std::uint64_t position = 0;  // where write() goes on
+  };
+  struct ArmedFault {
+    DiskFault fault;
+    int calls = 0;
+  };
+
+  // Sets errno and answers true when a fault is armed for this call.
+  bool faulted(DiskOperation operation, const std::string& path);
+  // The path with links followed, or empty when a link leads nowhere.
+  std::string resolved(const std::string& path, int depth = 0) const;
+  std::shared_ptr<Node> find(const std::string& path) const;
+  bool parentIsDirectory(const std::string& path) const;
+  Descriptor* descriptor(int fd);
+  std::uint64_t usedBytes() const;
+  long writeAt(Descriptor& d, const void* data, std::size_t size, std::uint64_t offset);
+  FileStatus statusOf(const Node& node) const;
+
+  std::map<std::string, std::shared_ptr<Node>> nodes_;
+  std::map<int, Descriptor> descriptors_;
+  std::vector<ArmedFault> faults_;
+  std::map<std::string, int> openCounts_;
+  std::map<std::string, int> syncCounts_;
+  std::uint64_t capacity_ = UINT64_MAX;
+  std::int64_t clock_ = 1'000'000'000;
+  int nextFd_ = 3;
+};
+
+}  // namespace trevol::testing
