@@ -11,6 +11,7 @@
 #include "paf/names.h"
 #include "paf/paf_files.h"
 #include "testing/temp_dir.h"
+#include "tools/import/database_replacement.h"
 #include "tools/import/gedcom_import.h"
 
 namespace {

@@ -242,12 +242,17 @@ void PafDatabase::write(const std::string& directory) const {
 }
 
 void PafDatabase::write(const PafFilePaths& paths) const {
+  PafFileContents bytes = contents();
+  writeFile(paths.individualFile, bytes.individualFile);
+  writeFile(paths.familyFile, bytes.familyFile);
+  writeFile(paths.nameFile, bytes.nameFile);
+}
+
+PafFileContents PafDatabase::contents() const {
   NameTable names(people_, families_);
   if (names.size() > kMaxNameTexts)
     throw std::invalid_argument("more than " + std::to_string(kMaxNameTexts) + " name texts");
-  writeFile(paths.individualFile, individualFileBytes(people_, names));
-  writeFile(paths.familyFile, familyFileBytes(families_, names));
-  writeFile(paths.nameFile, names.fileBytes());
+  return PafFileContents{individualFileBytes(people_, names), familyFileBytes(families_, names), names.fileBytes()};
 }
 
 }  // namespace trevol::writer

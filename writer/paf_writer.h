@@ -57,6 +57,14 @@ struct PafFilePaths {
   std::string nameFile;
 };
 
+// The bytes of the three files, for writers that put them in place
+// themselves (the import, which replaces a database as a whole).
+struct PafFileContents {
+  std::string individualFile;
+  std::string familyFile;
+  std::string nameFile;
+};
+
 // The most people and families that 16-bit RINs and links can number, and
 // the most name texts (name link 1 is the root of the name tree).
 inline constexpr std::size_t kMaxPeople = 65535;
@@ -93,6 +101,8 @@ class PafDatabase {
   // written; a file that cannot be written is std::system_error.
   void write(const std::string& directory) const;
   void write(const PafFilePaths& paths) const;
+  // The bytes that write() writes, with the same checks.
+  PafFileContents contents() const;
 
  private:
   std::vector<Person> people_;

@@ -1,14 +1,12 @@
 #include "tools/import/gedcom_import.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
 #include <utility>
-
-#include <unistd.h>
 
 #include "tools/import/charset.h"
 #include "tools/import/gedcom_dates.h"
@@ -56,8 +54,12 @@ struct PendingPerson {
   std::string id;
   std::size_t line = 0;
   std::string ownFamily;
-  std::string parentsFamily;
-  bool parentsIsBirthFamily = false;
+  std::string parentsFamily;  // the first birth family
+  // The first parents' family that is no birth family (adoptive, foster,
+  // sealing): never linked, but reported when there is no birth family.
+  std::string otherFamily;
+  std::string otherPedigree;
+  std::size_t otherLine = 0;
 };
 
 struct PendingFamily {
@@ -68,13 +70,40 @@ struct PendingFamily {
   std::vector<std::string> children;
 };
 
+constexpr std::size_t kQuotedLength = 40;
+constexpr std::size_t kFirstRecordsKept = 3;
+constexpr std::size_t kLoopRecordsShown = 12;
+
 class Importer {
  public:
-  ImportResult run(std::istream& in) {
+  ImportResult run(std::istream& in, Trailer trailer) {
     RecordSource records(in);
-    while (auto record = records.next()) take(*record, records.byteOrder());
-    for (std::size_t line : records.skippedLines()) notice(Problem::SkippedLine, line, "", "not a GEDCOM line");
+    auto first = records.next();
+    std::vector<std::size_t> skipped = records.takeSkippedLines();
+    if (!first && skipped.empty()) throw ImportRefused("the file is empty: it is no GEDCOM file");
+    if (!first) throw ImportRefused("the file does not begin with 0 HEAD: it is no GEDCOM file");
+    if (first->tag != "HEAD" || !first->xref.empty() || (!skipped.empty() && skipped.front() < first->lineNumber))
+      throw ImportRefused("the file does not begin with 0 HEAD: it is no GEDCOM file");
+    std::string lastTag;
+    for (auto record = std::move(first); record; record = records.next()) {
+      take(*record, records.byteOrder());
+      for (std::size_t line : skipped) notice(Problem::SkippedLine, line, "", "not a GEDCOM line");
+      skipped = records.takeSkippedLines();
+      if (records.firstLineLeftOut() != 0)
+        notice(Problem::RecordCut, records.firstLineLeftOut(), record->xref,
+               "the record has more than " + std::to_string(kRecordLinesKept) + " lines; the rest were skipped");
+      lastTag = record->tag;
+    }
+    for (std::size_t line : skipped) notice(Problem::SkippedLine, line, "", "not a GEDCOM line");
+    if (lastTag != "TRLR") {
+      if (trailer == Trailer::Require)
+        throw ImportRefused("the file ends at line " + std::to_string(records.lastLine()) +
+                            " without 0 TRLR and may have been cut short (without --strict it is imported with a "
+                            "warning)");
+      result_.endsWithoutTrailerAt = records.lastLine();
+    }
     link();
+    reportLoops();
     if (result_.charset.empty()) result_.charset = "ANSEL (no CHAR given)";
     return std::move(result_);
   }
@@ -111,9 +140,10 @@ class Importer {
     }
   }
 
-  // A value in code page 437: "@@" is one "@"; without a known character
-  // set, UTF-8 where the bytes are valid UTF-8, ANSEL otherwise.
-  std::string text(std::string_view raw) {
+  // A node's value in code page 437: "@@" is one "@"; without a known
+  // character set, UTF-8 where the bytes are valid UTF-8, ANSEL otherwise.
+  std::string text(const Node& n) {
+    const std::string& raw = n.value;
     std::string value;
     for (std::size_t i = 0; i < raw.size(); ++i) {
       value += raw[i];
@@ -121,27 +151,35 @@ class Importer {
     }
     Charset charset = charset_ ? *charset_ : isUtf8BeyondAscii(value) ? Charset::Utf8 : Charset::Ansel;
     Cp437Text converted = toCp437(value, charset);
-    result_.substitutedCharacters += static_cast<std::size_t>(converted.substitutions);
+    if (converted.substitutions > 0) {
+      int count = converted.substitutions;
+      notice(Problem::CharacterReplaced, n.lineNumber, recordId_,
+             std::to_string(count) + (count == 1 ? " character" : " characters") +
+                 " that code page 437 lacks, stored as " + quoted(converted.bytes));
+    }
     return converted.bytes;
   }
 
   std::string fitted(std::string value, const Node& at) {
     if (value.size() > kTextLength) {
-      notice(Problem::TextCut, at.lineNumber, recordId_, "'" + value + "' cut to '" + value.substr(0, kTextLength) + "'");
+      notice(Problem::TextCut, at.lineNumber, recordId_, quoted(value) + " cut to " + quoted(value.substr(0, kTextLength)));
       value.resize(kTextLength);
     }
-    if (plainLastLetter(value)) ++result_.substitutedCharacters;
+    std::string before = value;
+    if (plainLastLetter(value))
+      notice(Problem::LastLetterPlain, at.lineNumber, recordId_,
+             quoted(before) + " stored as " + quoted(value) + ": PAF readers drop an accented last letter");
     return value;
   }
 
   void individual(const Node& record) {
     if (result_.database.personCount() >= kMaxImportPeople)
       throw ImportRefused("the file holds more than " + std::to_string(kMaxImportPeople) +
-                          " individuals, more than a PAF database can number; nothing was written");
+                          " individuals, more than a PAF database can number");
     recordId_ = record.xref;
     Person person;
     person.sex = 'U';
-    PendingPerson pending{record.xref, record.lineNumber, "", "", false};
+    PendingPerson pending{record.xref, record.lineNumber, "", "", "", "", 0};
     bool named = false;
     const Node* christening = record.child("CHR");
     for (const Node& n : record.children) {
@@ -177,23 +215,25 @@ class Importer {
            "a further own family " + id + "; the person keeps " + pending.ownFamily + " as own family");
   }
 
-  // The first birth family: a FAMC with PEDI birth or without PEDI;
-  // failing that the first FAMC.
+  // The first birth family: a FAMC with PEDI birth or without PEDI. An
+  // adoptive, foster or sealing family (or any other PEDI) is never taken
+  // for the birth parents.
   void parentsFamily(const Node& n, PendingPerson& pending) {
     const Node* pedigree = n.child("PEDI");
-    bool birth = !pedigree || upperCase(trimBlanks(pedigree->value)) == "BIRTH";
+    std::string kind = pedigree ? std::string(trimBlanks(pedigree->value)) : "";
     std::string id(trimBlanks(n.value));
-    if (birth && !pending.parentsIsBirthFamily) {
-      pending.parentsFamily = id;
-      pending.parentsIsBirthFamily = true;
-    } else if (pending.parentsFamily.empty()) {
-      pending.parentsFamily = id;
+    if (!pedigree || upperCase(kind) == "BIRTH") {
+      if (pending.parentsFamily.empty()) pending.parentsFamily = id;
+    } else if (pending.otherFamily.empty()) {
+      pending.otherFamily = id;
+      pending.otherPedigree = kind;
+      pending.otherLine = n.lineNumber;
     }
   }
 
   // "Given names /Surname/ suffix"; without a value, GIVN and SURN.
   void name(const Node& n, Person& person) {
-    std::string value = text(n.value);
+    std::string value = text(n);
     std::string given;
     std::string surname;
     std::size_t open = value.find('/');
@@ -205,18 +245,18 @@ class Importer {
       surname = value.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
       std::string suffix = close == std::string::npos ? "" : std::string(trimBlanks(value.substr(close + 1)));
       if (!suffix.empty())
-        notice(Problem::NameSuffixDropped, n.lineNumber, recordId_, "'" + suffix + "' after the surname dropped");
+        notice(Problem::NameSuffixDropped, n.lineNumber, recordId_, quoted(suffix) + " after the surname dropped");
     }
     if (trimBlanks(value).empty()) {
-      if (const Node* g = n.child("GIVN")) given = text(g->value);
-      if (const Node* s = n.child("SURN")) surname = text(s->value);
+      if (const Node* g = n.child("GIVN")) given = text(*g);
+      if (const Node* s = n.child("SURN")) surname = text(*s);
     }
     person.surname = fitted(std::string(trimBlanks(surname)), n);
     std::vector<std::string> pieces = words(given, " \t,");
     if (pieces.size() > kGivenNames) {
       std::string dropped;
       for (std::size_t i = kGivenNames; i < pieces.size(); ++i) dropped += (dropped.empty() ? "" : " ") + pieces[i];
-      notice(Problem::GivenNamesDropped, n.lineNumber, recordId_, "given names '" + dropped + "' dropped");
+      notice(Problem::GivenNamesDropped, n.lineNumber, recordId_, "given names " + quoted(dropped) + " dropped");
     }
     for (std::size_t i = 0; i < std::min(pieces.size(), kGivenNames); ++i) person.given[i] = fitted(pieces[i], n);
   }
@@ -228,20 +268,20 @@ class Importer {
   }
 
   PafDate convertedDate(const Node& n) {
-    std::string value = text(n.value);
+    std::string value = text(n);
     ConvertedDate converted = convertGedcomDate(value);
     switch (converted.outcome) {
       case DateOutcome::Empty:
       case DateOutcome::Stored:
         break;
       case DateOutcome::StoredUnshown:
-        notice(Problem::DateNotShown, n.lineNumber, recordId_, "'" + value + "' is stored but after 2010");
+        notice(Problem::DateNotShown, n.lineNumber, recordId_, quoted(value) + " is stored but after 2010");
         break;
       case DateOutcome::NotRecognised:
-        notice(Problem::DateNotRecognised, n.lineNumber, recordId_, "'" + value + "' is no date PAF can hold");
+        notice(Problem::DateNotRecognised, n.lineNumber, recordId_, quoted(value) + " is no date PAF can hold");
         break;
       case DateOutcome::CannotHold:
-        notice(Problem::DateCannotBeHeld, n.lineNumber, recordId_, "'" + value + "' is beyond the stored date");
+        notice(Problem::DateCannotBeHeld, n.lineNumber, recordId_, quoted(value) + " is beyond the stored date");
         break;
     }
     return converted.date;
@@ -249,7 +289,7 @@ class Importer {
 
   // Levels at the commas, level 1 first; the fourth takes all the rest.
   Place placeLevels(const Node& n) {
-    std::string value = text(n.value);
+    std::string value = text(n);
     std::vector<std::string> levels;
     std::size_t start = 0;
     while (true) {
@@ -269,7 +309,7 @@ class Importer {
         if (trimmed.empty()) continue;
         joined += (joined.empty() ? "" : ", ") + std::string(trimmed);
       }
-      notice(Problem::PlaceLevelsJoined, n.lineNumber, recordId_, "levels '" + joined + "' joined into level 4");
+      notice(Problem::PlaceLevelsJoined, n.lineNumber, recordId_, "levels " + quoted(joined) + " joined into level 4");
       levels.back() = joined;
     }
     Place place{};
@@ -281,7 +321,7 @@ class Importer {
   void family(const Node& record) {
     if (result_.database.familyCount() >= kMaxImportFamilies)
       throw ImportRefused("the file holds more than " + std::to_string(kMaxImportFamilies) +
-                          " families, more than a PAF database can link; nothing was written");
+                          " families, more than a PAF database can link");
     recordId_ = record.xref;
     Family family;
     PendingFamily pending{record.xref, record.lineNumber, "", "", {}};
@@ -303,12 +343,14 @@ class Importer {
     if (id.empty()) return none;
     auto it = map.find(id);
     if (it != map.end()) return it->second;
-    notice(Problem::MissingRecord, line, from, "refers to " + id + ", which the file does not have");
+    notice(Problem::MissingRecord, line, from, "refers to " + quoted(id) + ", which the file does not have");
     return none;
   }
 
-  // Resolves the references. A person without FAMS or FAMC takes the
-  // first family that names them as spouse or child.
+  // Resolves the references. A person without FAMS takes the first family
+  // that names them as spouse; one without any FAMC the first that names
+  // them as child. A person whose parents' families are all adoptive,
+  // foster or sealing ones gets no parents.
   void link() {
     auto& db = result_.database;
     for (std::size_t i = 0; i < people_.size(); ++i) {
@@ -316,6 +358,10 @@ class Importer {
       Person& person = db.person(static_cast<Rin>(i + 1));
       person.ownFamily = resolve(familiesById_, p.ownFamily, p.line, p.id);
       person.parentsFamily = resolve(familiesById_, p.parentsFamily, p.line, p.id);
+      if (p.parentsFamily.empty() && !p.otherFamily.empty())
+        notice(Problem::NoBirthFamily, p.otherLine, p.id,
+               "no birth family, only " + quoted(p.otherFamily) + " (PEDI " + p.otherPedigree +
+                   "); no parents linked");
     }
     for (std::size_t i = 0; i < families_.size(); ++i) {
       const PendingFamily& f = families_[i];
@@ -328,17 +374,81 @@ class Importer {
       }
       for (const std::string& child : f.children) {
         Rin rin = resolve(peopleById_, child, f.line, f.id);
-        if (rin != 0 && db.person(rin).parentsFamily == 0) db.person(rin).parentsFamily = link;
+        if (rin != 0 && db.person(rin).parentsFamily == 0 && people_[rin - 1u].otherFamily.empty())
+          db.person(rin).parentsFamily = link;
       }
     }
     if (db.nameTextCount() > kMaxImportNameTexts)
       throw ImportRefused("the file holds more than " + std::to_string(kMaxImportNameTexts) +
-                          " different name and place texts, more than a PAF name file can link; nothing was written");
+                          " different name and place texts, more than a PAF name file can link");
+  }
+
+  // The parents of a person as RINs (0 for none).
+  std::array<Rin, 2> parents(Rin rin) {
+    auto& db = result_.database;
+    Link family = db.person(rin).parentsFamily;
+    if (family == 0) return {0, 0};
+    return {db.family(family).husband, db.family(family).wife};
+  }
+
+  std::string recordName(Rin rin) const {
+    const std::string& id = people_[rin - 1u].id;
+    return id.empty() ? "RIN " + std::to_string(rin) : id;
+  }
+
+  // A person who is their own ancestor makes the pedigree endless: each
+  // loop (found as a depth-first walk up the parent links returns to a
+  // person on its own path) is reported with the people that form it.
+  void reportLoops() {
+    enum class Mark : std::uint8_t { New, OnPath, Done };
+    std::size_t count = result_.database.personCount();
+    std::vector<Mark> marks(count + 1, Mark::New);
+    struct Step {
+      Rin rin;
+      std::size_t next;  // the next parent to visit: 0, 1, then done
+    };
+    std::vector<Step> path;
+    for (std::size_t start = 1; start <= count; ++start) {
+      if (marks[start] != Mark::New) continue;
+      path.push_back({static_cast<Rin>(start), 0});
+      marks[start] = Mark::OnPath;
+      while (!path.empty()) {
+        Step& top = path.back();
+        if (top.next == 2) {
+          marks[top.rin] = Mark::Done;
+          path.pop_back();
+          continue;
+        }
+        Rin parent = parents(top.rin)[top.next++];
+        if (parent == 0 || parent > count) continue;
+        if (marks[parent] == Mark::OnPath) {
+          reportLoop(path, parent);
+        } else if (marks[parent] == Mark::New) {
+          marks[parent] = Mark::OnPath;
+          path.push_back({parent, 0});
+        }
+      }
+    }
+  }
+
+  template <typename Path>
+  void reportLoop(const Path& path, Rin ancestor) {
+    std::size_t from = 0;
+    while (path[from].rin != ancestor) ++from;
+    std::size_t people = path.size() - from;
+    std::string chain;
+    for (std::size_t i = from; i < path.size() && i - from < kLoopRecordsShown; ++i) chain += recordName(path[i].rin) + " > ";
+    chain += people > kLoopRecordsShown ? "... (" + std::to_string(people) + " people in all)" : recordName(ancestor);
+    notice(Problem::PedigreeLoop, people_[ancestor - 1u].line, recordName(ancestor),
+           "a loop in the pedigree, each a child of the next: " + chain);
   }
 
   void notice(Problem problem, std::size_t line, const std::string& record, std::string detail) {
-    ++result_.problemCounts[static_cast<std::size_t>(problem)];
-    result_.notices.push_back(Notice{problem, line, record, std::move(detail)});
+    auto index = static_cast<std::size_t>(problem);
+    std::size_t seen = ++result_.problemCounts[index];
+    std::vector<std::string>& first = result_.firstRecords[index];
+    if (!record.empty() && first.size() < kFirstRecordsKept) first.push_back(record);
+    if (seen <= kNoticesKept) result_.notices.push_back(Notice{problem, line, record, std::move(detail)});
   }
 
   ImportResult result_;
@@ -350,22 +460,14 @@ class Importer {
   std::unordered_map<std::string, Link> familiesById_;
 };
 
-bool isPafFileName(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  return name == "indiv2.dat" || name == "marr2.dat" || name == "name2.dat";
-}
-
-std::vector<std::filesystem::path> existingPafFiles(const std::filesystem::path& directory) {
-  std::vector<std::filesystem::path> found;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    if (isPafFileName(entry.path().filename().string())) found.push_back(entry.path());
-  }
-  return found;
-}
-
 }  // namespace
 
-ImportResult importGedcom(std::istream& in) { return Importer().run(in); }
+ImportResult importGedcom(std::istream& in, Trailer trailer) { return Importer().run(in, trailer); }
+
+std::string quoted(std::string_view text) {
+  if (text.size() <= kQuotedLength) return "'" + std::string(text) + "'";
+  return "'" + std::string(text.substr(0, kQuotedLength)) + "' (the beginning of a longer text)";
+}
 
 std::string problemSummary(Problem problem) {
   switch (problem) {
@@ -391,37 +493,18 @@ std::string problemSummary(Problem problem) {
       return "lines that are not GEDCOM lines (skipped)";
     case Problem::UnknownCharset:
       return "unknown character set names";
+    case Problem::CharacterReplaced:
+      return "texts with characters that code page 437 lacks (replaced by a plain letter or \"?\")";
+    case Problem::LastLetterPlain:
+      return "texts whose accented last letter was made plain (PAF readers drop it)";
+    case Problem::NoBirthFamily:
+      return "people whose only parents' families are adoptive, foster or sealing ones (no parents linked)";
+    case Problem::PedigreeLoop:
+      return "loops in the pedigree, people who are their own ancestors (linked as the file has them)";
+    case Problem::RecordCut:
+      return "records of more lines than the import keeps (the rest skipped)";
   }
   return {};
-}
-
-void writeImportedDatabase(const writer::PafDatabase& database, const std::string& directory,
-                           Overwrite overwrite) {
-  namespace fs = std::filesystem;
-  fs::path dir(directory);
-  fs::create_directories(dir);
-  std::vector<fs::path> existing = existingPafFiles(dir);
-  if (!existing.empty() && overwrite == Overwrite::Refuse)
-    throw ImportRefused(directory + " already holds " + existing.front().filename().string() +
-                        "; give --force to replace the PAF files there");
-  const std::string names[] = {"indiv2.dat", "marr2.dat", "name2.dat"};
-  std::string prefix = ".trevol-import-" + std::to_string(::getpid()) + "-";
-  writer::PafFilePaths temporary{(dir / (prefix + names[0])).string(), (dir / (prefix + names[1])).string(),
-                                 (dir / (prefix + names[2])).string()};
-  const std::string* temporaryPaths[] = {&temporary.individualFile, &temporary.familyFile, &temporary.nameFile};
-  try {
-    database.write(temporary);
-  } catch (const std::exception&) {
-    std::error_code ignored;
-    for (const std::string* path : temporaryPaths) fs::remove(*path, ignored);
-    throw;
-  }
-  for (const fs::path& old : existing) {
-    if (old.filename() != fs::path(names[0]) && old.filename() != fs::path(names[1]) &&
-        old.filename() != fs::path(names[2]))
-      fs::remove(old);
-  }
-  for (std::size_t i = 0; i < 3; ++i) fs::rename(*temporaryPaths[i], dir / names[i]);
 }
 
 }  // namespace trevol::gedcom

@@ -8,6 +8,7 @@
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "writer/paf_writer.h"
@@ -33,8 +34,16 @@ enum class Problem {
   MissingRecord,      // a reference to a record the file does not have
   SkippedLine,        // a line that is not a GEDCOM line
   UnknownCharset,     // a CHAR value the import does not know
+  CharacterReplaced,  // a text with characters that code page 437 lacks
+  LastLetterPlain,    // a text whose accented last letter was made plain
+  NoBirthFamily,      // only adoptive, foster or sealing parents' families
+  PedigreeLoop,       // a person who is their own ancestor
+  RecordCut,          // a record of more lines than the import keeps
 };
-inline constexpr std::size_t kProblemCount = 11;
+inline constexpr std::size_t kProblemCount = 16;
+
+// The notices kept of each problem; the count goes on beyond them.
+inline constexpr std::size_t kNoticesKept = 1000;
 
 // One thing the import could not carry over as it stands.
 struct Notice {
@@ -46,33 +55,38 @@ struct Notice {
 
 struct ImportResult {
   writer::PafDatabase database;
+  // In the order of the file, at most kNoticesKept of each problem.
   std::vector<Notice> notices;
   std::array<std::size_t, kProblemCount> problemCounts{};
-  // Characters that code page 437 lacks, replaced by a plain letter or "?".
-  std::size_t substitutedCharacters = 0;
+  // The records of the first notices of each problem, for the summary.
+  std::array<std::vector<std::string>, kProblemCount> firstRecords{};
   std::string charset;  // as the file declared or as it was detected
+  // The file's last line when it does not end with a 0 TRLR record (it may
+  // have been cut short); 0 when it does.
+  std::size_t endsWithoutTrailerAt = 0;
 };
 
-// The file exceeds what the PAF files can hold; nothing is to be written.
+// The file is no GEDCOM file, or exceeds what the PAF files can hold, or is
+// refused for another reason; nothing is to be written.
 class ImportRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Reads the whole file. Throws ImportRefused for more than the limits above.
-ImportResult importGedcom(std::istream& in);
+// Whether a file that ends without 0 TRLR is refused or imported with a
+// warning.
+enum class Trailer { Warn, Require };
+
+// Reads the whole file. Throws ImportRefused for a file whose first line is
+// not 0 HEAD, for more than the limits above, and for a missing trailer
+// when it is required.
+ImportResult importGedcom(std::istream& in, Trailer trailer = Trailer::Warn);
+
+// At most a short beginning of a text, quoted and marked as cut when it is
+// longer: what notices show of the texts they name.
+std::string quoted(std::string_view text);
 
 // The summary line's name of a problem ("name texts cut to 17 characters").
 std::string problemSummary(Problem problem);
-
-enum class Overwrite { Refuse, Replace };
-
-// Writes the three PAF files into the directory (created when missing),
-// first under temporary names that are renamed into place at the end, so
-// that a failure leaves no half-written database. Existing PAF files (in
-// any case of their names) are ImportRefused unless they are to be
-// replaced.
-void writeImportedDatabase(const writer::PafDatabase& database, const std::string& directory,
-                           Overwrite overwrite);
 
 }  // namespace trevol::gedcom

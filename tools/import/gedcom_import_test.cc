@@ -11,6 +11,8 @@
 #include "platform/files.h"
 #include "search/name_search.h"
 #include "testing/temp_dir.h"
+#include "tools/import/database_replacement.h"
+#include "tools/import/faulty_directory.h"
 #include "tools/import/import_command.h"
 #include "writer/paf_writer.h"
 
@@ -235,8 +237,11 @@ TEST(GedcomImport, ReportsEveryLossWithItsLineAndRecord) {
       {Problem::TextCut, 2},           {Problem::GivenNamesDropped, 1}, {Problem::NameSuffixDropped, 1},
       {Problem::PlaceLevelsJoined, 1}, {Problem::DateNotRecognised, 1}, {Problem::DateCannotBeHeld, 1},
       {Problem::DateNotShown, 1},      {Problem::FurtherFamily, 1},     {Problem::MissingRecord, 2},
-      {Problem::SkippedLine, 1},       {Problem::UnknownCharset, 0},
+      {Problem::SkippedLine, 1},       {Problem::UnknownCharset, 0},    {Problem::CharacterReplaced, 0},
+      {Problem::LastLetterPlain, 1},   {Problem::NoBirthFamily, 0},     {Problem::PedigreeLoop, 0},
+      {Problem::RecordCut, 0},
   };
+  ASSERT_EQ(std::size(expected), kProblemCount);
   for (const Expected& e : expected) {
     EXPECT_EQ(result.problemCounts[static_cast<std::size_t>(e.problem)], e.count) << problemSummary(e.problem);
   }
@@ -263,7 +268,10 @@ TEST(GedcomImport, ReportsEveryLossWithItsLineAndRecord) {
   Notice missing = find(Problem::MissingRecord);
   EXPECT_EQ(missing.record, "@I1@");
   EXPECT_NE(missing.detail.find("@F9@"), std::string::npos);
-  EXPECT_EQ(result.substitutedCharacters, 1u) << "the last letter of Ren\xE9, made plain";
+  Notice plain = find(Problem::LastLetterPlain);
+  EXPECT_EQ(plain.line, 61u) << "the last letter of Ren\xE9, made plain, is no character code page 437 lacks";
+  EXPECT_EQ(plain.record, "@I7@");
+  EXPECT_EQ(plain.detail, "'Ren\x82' stored as 'Rene': PAF readers drop an accented last letter");
 }
 
 TEST(GedcomImport, ReadsEveryCharacterSet) {
@@ -362,17 +370,15 @@ TEST(GedcomImportFiles, CreatesTheDirectory) {
 
 TEST(GedcomImportFiles, AFailedWriteLeavesNothingBehind) {
   TempDir dir;
-  // A directory where the name file's temporary file should go makes
-  // writing it fail after the other two have been written.
-  std::string blocker = dir.file(".trevol-import-" + std::to_string(::getpid()) + "-name2.dat");
-  std::filesystem::create_directory(blocker);
-  dir.write(".trevol-import-" + std::to_string(::getpid()) + "-name2.dat/keep", "");
-  EXPECT_THROW(writeImportedDatabase(writer::PafDatabase{}, dir.path(), Overwrite::Refuse), std::system_error);
+  // The name file's temporary file fails after the other two have been
+  // written.
+  FaultyDirectory files(openDirectoryFiles(dir.path()), 2, ENOSPC, FaultyDirectory::After::Recovers);
+  EXPECT_THROW(replaceDatabase(files, dir.path(), writer::PafDatabase{}.contents(), Overwrite::Refuse), WriteFailed);
+  ASSERT_EQ(files.created().size(), 2u) << "the third file was the one that failed";
   EXPECT_FALSE(dir.exists("indiv2.dat"));
   EXPECT_FALSE(dir.exists("marr2.dat"));
   EXPECT_FALSE(dir.exists("name2.dat"));
-  EXPECT_FALSE(dir.exists(".trevol-import-" + std::to_string(::getpid()) + "-indiv2.dat"));
-  EXPECT_FALSE(dir.exists(".trevol-import-" + std::to_string(::getpid()) + "-marr2.dat"));
+  EXPECT_FALSE(hasTemporaryFiles(dir));
 }
 
 struct CommandRun {
@@ -415,7 +421,7 @@ TEST(ImportCommand, ImportsReportsAndRefuses) {
 TEST(ImportCommand, ExplainsItselfAndRejectsBadArguments) {
   CommandRun help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: trevol-import [--force] FILE.ged DIR\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: trevol-import [--force] [--strict] FILE.ged DIR\n")) << help.out;
   EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
   CommandRun version = run({"--version"});
   EXPECT_EQ(version.status, 0);

@@ -123,7 +123,7 @@ std::optional<std::string> LineSource::next() {
       if (!line.empty()) return line;
       continue;
     }
-    line += static_cast<char>(byte);
+    if (line.size() < kLineBytesKept) line += static_cast<char>(byte);
   }
 }
 
@@ -167,10 +167,15 @@ void RecordSource::add(Node& record, std::vector<Node*>& path, const Line& line,
   auto depth = static_cast<std::size_t>(line.level);
   if (line.tag == "CONC" || line.tag == "CONT") {
     Node& owner = *path[std::min(depth, path.size()) - 1];
-    if (line.tag == "CONT") owner.value += '\n';
-    owner.value += line.value;
+    if (line.tag == "CONT" && owner.value.size() < kValueBytesKept) owner.value += '\n';
+    owner.value.append(line.value, 0, kValueBytesKept - std::min(owner.value.size(), kValueBytesKept));
     return;
   }
+  if (linesKept_ == kRecordLinesKept) {
+    if (firstLeftOut_ == 0) firstLeftOut_ = number;
+    return;
+  }
+  ++linesKept_;
   path.resize(std::min(depth, path.size()));
   Node& parent = path.empty() ? record : *path.back();
   parent.children.push_back(Node{line.tag, line.xref, line.value, number, {}});
@@ -201,6 +206,8 @@ std::optional<Node> RecordSource::next() {
       }
       record = Node{line.tag, line.xref, line.value, number, {}};
       path.assign(1, &*record);
+      linesKept_ = 0;
+      firstLeftOut_ = 0;
       continue;
     }
     if (!record) {

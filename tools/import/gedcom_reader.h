@@ -2,7 +2,9 @@
 // Reading a GEDCOM file: bytes (a UTF-16 file turned into UTF-8 on the
 // way), lines split at CR, LF or CR LF, and records of nested lines with
 // their CONC and CONT continuations joined. Everything streams: one record
-// is in memory at a time.
+// is in memory at a time, and what is kept of it is bounded (a line, a
+// joined value and the lines of a record each have their limit), so that
+// memory stays bounded whatever the file holds.
 
 #include <array>
 #include <cstdint>
@@ -10,9 +12,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace trevol::gedcom {
+
+// A GEDCOM line is at most 255 characters; longer lines are read, but only
+// their beginning is kept. Values joined from CONC and CONT lines are kept
+// to the same length, and a record keeps at most so many lines.
+inline constexpr std::size_t kLineBytesKept = 4096;
+inline constexpr std::size_t kValueBytesKept = kLineBytesKept;
+inline constexpr std::size_t kRecordLinesKept = 10000;
 
 // What the first bytes of the file said about its encoding.
 enum class ByteOrder { None, Utf8Mark, Utf16LittleEndian, Utf16BigEndian };
@@ -23,8 +33,9 @@ class LineSource {
  public:
   explicit LineSource(std::istream& in);
 
-  // The next line, or nothing at the end of the file. `lineNumber` is the
-  // number of the line in the file, counted from 1.
+  // The next line (its first kLineBytesKept bytes), or nothing at the end
+  // of the file. `lineNumber` is the number of the line in the file,
+  // counted from 1.
   std::optional<std::string> next();
   std::size_t lineNumber() const { return lineNumber_; }
   ByteOrder byteOrder() const { return byteOrder_; }
@@ -81,10 +92,16 @@ class RecordSource {
   explicit RecordSource(std::istream& in) : lines_(in) {}
 
   // The next record, or nothing at the end of the file. Lines that are not
-  // GEDCOM lines are skipped and counted in `skippedLines`.
+  // GEDCOM lines are skipped and listed in `takeSkippedLines`.
   std::optional<Node> next();
   ByteOrder byteOrder() const { return lines_.byteOrder(); }
-  const std::vector<std::size_t>& skippedLines() const { return skipped_; }
+  // The numbers of the lines skipped since the last call.
+  std::vector<std::size_t> takeSkippedLines() { return std::exchange(skipped_, {}); }
+  // The first line left out of the record last read for being beyond
+  // kRecordLinesKept, or 0.
+  std::size_t firstLineLeftOut() const { return firstLeftOut_; }
+  // The number of the file's last line.
+  std::size_t lastLine() const { return lines_.lineNumber(); }
 
  private:
   void add(Node& record, std::vector<Node*>& path, const Line& line, std::size_t number);
@@ -92,6 +109,8 @@ class RecordSource {
   LineSource lines_;
   std::optional<std::pair<Line, std::size_t>> ahead_;
   std::vector<std::size_t> skipped_;
+  std::size_t linesKept_ = 0;
+  std::size_t firstLeftOut_ = 0;
 };
 
 }  // namespace trevol::gedcom

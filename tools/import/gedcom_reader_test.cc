@@ -110,7 +110,9 @@ TEST(GedcomRecords, NestLinesAndJoinContinuations) {
       "1 SEX M\n"
       "0 TRLR\n");
   RecordSource records(in);
+  std::vector<std::size_t> skipped;
   auto head = records.next();
+  for (std::size_t line : records.takeSkippedLines()) skipped.push_back(line);
   ASSERT_TRUE(head);
   EXPECT_EQ(head->tag, "HEAD");
   ASSERT_NE(head->child("CHAR"), nullptr);
@@ -137,7 +139,8 @@ TEST(GedcomRecords, NestLinesAndJoinContinuations) {
   ASSERT_TRUE(trailer);
   EXPECT_EQ(trailer->tag, "TRLR");
   EXPECT_FALSE(records.next());
-  EXPECT_EQ(records.skippedLines(), (std::vector<std::size_t>{1, 15}));
+  for (std::size_t line : records.takeSkippedLines()) skipped.push_back(line);
+  EXPECT_EQ(skipped, (std::vector<std::size_t>{1, 15}));
 }
 
 }  // namespace

@@ -1,22 +1,33 @@
 #include "tools/import/import_command.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <memory>
 #include <system_error>
 
+#include "platform/directory_lock.h"
+#include "tools/import/database_replacement.h"
 #include "tools/import/gedcom_import.h"
 
 namespace trevol::gedcom {
 namespace {
 
-constexpr std::string_view kUsage = R"(Usage: trevol-import [--force] FILE.ged DIR
+constexpr std::string_view kUsage = R"(Usage: trevol-import [--force] [--strict] FILE.ged DIR
        trevol-import --help | --version
 
 Makes a PAF 2 database (indiv2.dat, marr2.dat, name2.dat) in the directory
 DIR from the GEDCOM 5.5 file FILE.ged, so that TREVOL can chart it. DIR is
 created when missing.
 
-  --force   replace the PAF files that DIR already holds
+  --force   replace the PAF files that DIR already holds (an index
+            trevol.idx there is removed with them)
+  --strict  refuse a file that does not end with 0 TRLR (it may have been
+            cut short) instead of importing it with a warning
   --help    show this text
   --version show the program's version
 
@@ -26,13 +37,19 @@ family, the birth family and families with husband, wife and marriage are
 carried over; places are split at commas into four levels. Anything the PAF
 files cannot hold (texts over 17 characters, more than three given names,
 dates PAF cannot store ...) is reported with its line and counted at the
-end. Characters are converted to code page 437.
+end. Characters are converted to code page 437. A file that does not begin
+with 0 HEAD is refused. The PAF files of DIR are replaced all three or not
+at all.
 )";
+
+// Problems whose summary line names their first records.
+constexpr Problem kNamedInSummary[] = {Problem::NoBirthFamily, Problem::PedigreeLoop};
 
 struct Arguments {
   bool help = false;
   bool version = false;
   Overwrite overwrite = Overwrite::Refuse;
+  Trailer trailer = Trailer::Warn;
   std::vector<std::string> files;
   std::string unknown;
 };
@@ -46,6 +63,8 @@ Arguments parse(const std::vector<std::string>& arguments) {
       parsed.version = true;
     } else if (a == "--force") {
       parsed.overwrite = Overwrite::Replace;
+    } else if (a == "--strict") {
+      parsed.trailer = Trailer::Require;
     } else if (a.size() > 1 && a.front() == '-') {
       parsed.unknown = a;
     } else {
@@ -61,13 +80,34 @@ void printNotices(const ImportResult& result, std::ostream& out) {
     if (!n.record.empty()) out << ", " << n.record;
     out << ": " << n.detail << "\n";
   }
+  for (std::size_t i = 0; i < kProblemCount; ++i) {
+    if (result.problemCounts[i] <= kNoticesKept) continue;
+    out << "... and " << result.problemCounts[i] - kNoticesKept
+        << " more notices not shown of: " << problemSummary(static_cast<Problem>(i)) << "\n";
+  }
 }
 
-void printSummary(const ImportResult& result, const std::string& directory, std::ostream& out) {
+std::string firstRecords(const ImportResult& result, std::size_t problem) {
+  const std::vector<std::string>& records = result.firstRecords[problem];
+  std::string named;
+  for (const std::string& record : records) named += (named.empty() ? ": " : ", ") + record;
+  if (!named.empty() && result.problemCounts[problem] > records.size()) named += " ...";
+  return named;
+}
+
+void printSummary(const ImportResult& result, const Replacement& replacement, const std::string& directory,
+                  std::ostream& out) {
   out << "Wrote " << result.database.personCount() << " individuals, " << result.database.familyCount()
       << " families and " << result.database.nameTextCount() << " name texts to " << directory
       << " (characters read as " << result.charset << ").\n";
-  bool any = result.substitutedCharacters > 0;
+  if (replacement.replacedDatabase) out << "They replace the PAF files that " << directory << " held before.\n";
+  if (!replacement.removedIndex.empty())
+    out << "Removed the index " << replacement.removedIndex
+        << ", which numbered the people of the database replaced.\n";
+  if (result.endsWithoutTrailerAt != 0)
+    out << "Warning: the file ends at line " << result.endsWithoutTrailerAt
+        << " without 0 TRLR; it may have been cut short.\n";
+  bool any = false;
   for (std::size_t count : result.problemCounts) any |= count > 0;
   if (!any) {
     out << "Everything was carried over.\n";
@@ -76,30 +116,100 @@ void printSummary(const ImportResult& result, const std::string& directory, std:
   out << "Not carried over as it stands:\n";
   for (std::size_t i = 0; i < kProblemCount; ++i) {
     if (result.problemCounts[i] == 0) continue;
-    out << std::setw(7) << result.problemCounts[i] << "  " << problemSummary(static_cast<Problem>(i)) << "\n";
+    auto problem = static_cast<Problem>(i);
+    out << std::setw(7) << result.problemCounts[i] << "  " << problemSummary(problem);
+    for (Problem named : kNamedInSummary) {
+      if (named == problem) out << firstRecords(result, i);
+    }
+    out << "\n";
   }
-  if (result.substitutedCharacters > 0)
-    out << std::setw(7) << result.substitutedCharacters
-        << "  characters that code page 437 lacks (replaced by a plain letter or \"?\")\n";
 }
 
-int import(const std::string& file, const std::string& directory, Overwrite overwrite, std::ostream& out,
-           std::ostream& err) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    err << "trevol-import: cannot read " << file << "\n";
-    return 1;
+// Why the file cannot be read as a GEDCOM file, or nothing.
+std::string unreadable(const std::string& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) return "cannot read " + file + ": " + std::strerror(errno);
+  if (S_ISDIR(status.st_mode)) return file + " is a directory, not a GEDCOM file";
+  if (!S_ISREG(status.st_mode)) return file + " is not a regular file";
+  return {};
+}
+
+// The directory locked against other runs, with what a stopped import
+// left there recovered before anything else.
+class TargetDirectory {
+ public:
+  TargetDirectory(std::string path, const DirectoryOpener& opener) : path_(std::move(path)), opener_(opener) {}
+
+  // Locks and recovers; an error message, or nothing.
+  std::string open(std::ostream& out) {
+    switch (lock_.tryAcquire(path_)) {
+      case DirectoryLock::Result::Held:
+        break;
+      case DirectoryLock::Result::InUse:
+        return path_ + " is in use by another run of TREVOL or trevol-import";
+      case DirectoryLock::Result::Unavailable:
+        return "cannot lock " + path_ + ": " + std::strerror(lock_.error());
+    }
+    files_ = opener_(path_);
+    Recovery recovery = Recovery::Nothing;
+    try {
+      recovery = recoverInterruptedImport(*files_);
+    } catch (const ImportRefused& refused) {
+      return path_ + ": " + refused.what();
+    }
+    std::string recovered = describeRecovery(recovery, path_);
+    if (!recovered.empty()) out << recovered << "\n";
+    return {};
   }
+  DirectoryFiles& files() { return *files_; }
+
+ private:
+  std::string path_;
+  const DirectoryOpener& opener_;
+  DirectoryLock lock_;
+  std::unique_ptr<DirectoryFiles> files_;
+};
+
+int import(const std::string& file, const std::string& directory, const Arguments& arguments,
+           const DirectoryOpener& opener, std::ostream& out, std::ostream& err) {
+  auto refuse = [&](const std::string& why) {
+    err << "trevol-import: " << why << "; nothing was written\n";
+    return 1;
+  };
+  if (std::string why = unreadable(file); !why.empty()) return refuse(why);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return refuse("cannot read " + file + ": " + std::strerror(errno));
+  TargetDirectory target(directory, opener);
   try {
-    ImportResult result = importGedcom(in);
-    writeImportedDatabase(result.database, directory, overwrite);
+    bool existed = std::filesystem::is_directory(directory);
+    if (existed) {
+      if (std::string why = target.open(out); !why.empty()) return refuse(why);
+    }
+    ImportResult result;
+    try {
+      result = importGedcom(in, arguments.trailer);
+    } catch (const ImportRefused& refused) {
+      return refuse(file + ": " + refused.what());
+    }
+    if (in.bad()) return refuse("cannot read " + file + " to its end");
+    writer::PafFileContents contents = result.database.contents();
+    if (!existed) {
+      std::filesystem::create_directories(directory);
+      if (std::string why = target.open(out); !why.empty()) return refuse(why);
+    }
+    Replacement replacement = replaceDatabase(target.files(), directory, contents, arguments.overwrite);
     printNotices(result, out);
-    printSummary(result, directory, out);
+    printSummary(result, replacement, directory, out);
+    if (!replacement.cleanupFailure.empty()) err << "trevol-import: warning: " << replacement.cleanupFailure << "\n";
   } catch (const ImportRefused& refused) {
-    err << "trevol-import: " << refused.what() << "\n";
+    return refuse(refused.what());
+  } catch (const WriteFailed& failed) {
+    err << "trevol-import: " << failed.what() << "\n";
     return 1;
   } catch (const std::system_error& failed) {
-    err << "trevol-import: " << failed.what() << "; nothing was written\n";
+    // Before the replacement began: creating, opening or recovering the
+    // directory (a recovery cut short is taken up again by the next run).
+    err << "trevol-import: " << failed.what() << "; the PAF files of " << directory << " were not replaced\n";
     return 1;
   }
   return 0;
@@ -108,6 +218,11 @@ int import(const std::string& file, const std::string& directory, Overwrite over
 }  // namespace
 
 int runImportCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  return runImportCommand(arguments, out, err, openDirectoryFiles);
+}
+
+int runImportCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                     const DirectoryOpener& open) {
   Arguments parsed = parse(arguments);
   if (parsed.help) {
     out << kUsage;
@@ -122,7 +237,7 @@ int runImportCommand(const std::vector<std::string>& arguments, std::ostream& ou
     err << kUsage;
     return 2;
   }
-  return import(parsed.files[0], parsed.files[1], parsed.overwrite, out, err);
+  return import(parsed.files[0], parsed.files[1], parsed, open, out, err);
 }
 
 }  // namespace trevol::gedcom

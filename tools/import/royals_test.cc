@@ -20,6 +20,7 @@
 #include "testing/captured_printer.h"
 #include "testing/scripted_console.h"
 #include "testing/temp_dir.h"
+#include "tools/import/database_replacement.h"
 #include "tools/import/gedcom_import.h"
 
 namespace trevol::gedcom {

@@ -1,0 +1,275 @@
+#include "tools/import/database_replacement.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "tools/import/gedcom_import.h"
+
+namespace trevol::gedcom {
+namespace {
+
+const std::array<std::string, 3> kFinalNames = {"indiv2.dat", "marr2.dat", "name2.dat"};
+const std::string kTemporaryPrefix = ".trevol-import-";
+const std::string kJournal = ".trevol-import-journal";
+const std::string kBackupPrefix = ".trevol-backup-";
+const std::string kJournalHeading = "trevol-import journal\n";
+constexpr std::size_t kTokenLength = 16;
+
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+bool isPafFileName(const std::string& name) {
+  std::string lower = lowerCase(name);
+  return std::find(kFinalNames.begin(), kFinalNames.end(), lower) != kFinalNames.end();
+}
+
+bool isIndexName(const std::string& name) { return lowerCase(name) == "trevol.idx"; }
+
+bool isBackupName(const std::string& name) {
+  return name.starts_with(kBackupPrefix) && name.size() > kBackupPrefix.size();
+}
+
+bool isToken(std::string_view text) {
+  return text.size() == kTokenLength &&
+         std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// ".trevol-import-TOKEN-indiv2.dat" and the like.
+bool isTemporaryName(const std::string& name) {
+  if (!name.starts_with(kTemporaryPrefix)) return false;
+  std::string_view rest = std::string_view(name).substr(kTemporaryPrefix.size());
+  if (rest.size() < kTokenLength + 1 || rest[kTokenLength] != '-') return false;
+  std::string final(rest.substr(kTokenLength + 1));
+  return isToken(rest.substr(0, kTokenLength)) &&
+         std::find(kFinalNames.begin(), kFinalNames.end(), final) != kFinalNames.end();
+}
+
+std::string temporaryName(const std::string& token, std::size_t file) {
+  return kTemporaryPrefix + token + "-" + kFinalNames[file];
+}
+
+std::string randomToken() {
+  std::random_device random;
+  std::uniform_int_distribution<int> digit(0, 15);
+  std::string token;
+  for (std::size_t i = 0; i < kTokenLength; ++i) token += "0123456789abcdef"[digit(random)];
+  return token;
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The journal's token, or nothing for a journal cut short or not ours.
+std::string journalToken(DirectoryFiles& directory) {
+  std::string text = directory.read(kJournal, 256);
+  if (!text.starts_with(kJournalHeading)) return {};
+  std::string_view rest = std::string_view(text).substr(kJournalHeading.size());
+  if (rest.size() != kTokenLength + 1 || rest.back() != '\n') return {};
+  rest.remove_suffix(1);
+  return isToken(rest) ? std::string(rest) : std::string();
+}
+
+void removeLeftoverTemporaryFiles(DirectoryFiles& directory) {
+  for (const std::string& name : directory.names()) {
+    if (isTemporaryName(name) && directory.isRegularFile(name)) directory.remove(name);
+  }
+}
+
+// Step 5: the new database is whole.
+void completeReplacement(DirectoryFiles& directory) {
+  for (const std::string& name : directory.names()) {
+    if (isBackupName(name)) directory.remove(name);
+  }
+  directory.sync();
+  directory.remove(kJournal);
+  directory.sync();
+}
+
+// Puts the old database back: each new file in place goes back under its
+// temporary name (so that the journal's rule still holds if this is cut
+// short), then the backups return to their names, and the journal goes
+// only once the old files are all back.
+void undoReplacement(DirectoryFiles& directory, const std::string& token) {
+  std::vector<std::string> names = directory.names();
+  for (std::size_t i = 0; i < kFinalNames.size(); ++i) {
+    std::string temporary = temporaryName(token, i);
+    if (contains(names, temporary)) continue;
+    if (contains(names, kFinalNames[i])) {
+      directory.rename(kFinalNames[i], temporary);
+    } else {
+      directory.create(temporary, "");
+    }
+  }
+  directory.sync();
+  for (const std::string& name : directory.names()) {
+    if (isBackupName(name)) directory.rename(name, name.substr(kBackupPrefix.size()));
+  }
+  directory.sync();
+  directory.remove(kJournal);
+  directory.sync();
+  removeLeftoverTemporaryFiles(directory);
+  directory.sync();
+}
+
+std::vector<std::string> backups(const std::vector<std::string>& names) {
+  std::vector<std::string> found;
+  for (const std::string& name : names) {
+    if (isBackupName(name)) found.push_back(name);
+  }
+  return found;
+}
+
+// The PAF files and the index of the directory, which the new database
+// replaces.
+struct Replaced {
+  std::vector<std::string> pafFiles;
+  std::string index;
+};
+
+Replaced replacedFiles(DirectoryFiles& directory) {
+  Replaced replaced;
+  for (const std::string& name : directory.names()) {
+    if (isPafFileName(name)) replaced.pafFiles.push_back(name);
+    if (isIndexName(name)) replaced.index = name;
+  }
+  std::sort(replaced.pafFiles.begin(), replaced.pafFiles.end());
+  return replaced;
+}
+
+// Steps 1 and 2; a failure removes what they wrote.
+void writeNewFiles(DirectoryFiles& directory, const std::string& path, const std::string& token,
+                   const writer::PafFileContents& files) {
+  const std::string* bytes[] = {&files.individualFile, &files.familyFile, &files.nameFile};
+  try {
+    for (std::size_t i = 0; i < kFinalNames.size(); ++i) directory.create(temporaryName(token, i), *bytes[i]);
+    directory.sync();
+    directory.create(kJournal, kJournalHeading + token + "\n");
+    directory.sync();
+  } catch (const std::system_error& failed) {
+    std::string held = "nothing was written";
+    try {
+      std::vector<std::string> names = directory.names();
+      if (contains(names, kJournal) && journalToken(directory) == token) directory.remove(kJournal);
+      for (std::size_t i = 0; i < kFinalNames.size(); ++i) {
+        if (contains(names, temporaryName(token, i))) directory.remove(temporaryName(token, i));
+      }
+    } catch (const std::system_error& cleanup) {
+      held = "the PAF files of " + path + " were not changed, but its temporary files could not be removed (" +
+             cleanup.what() + "); the next trevol-import on " + path + " removes them";
+    }
+    throw WriteFailed(std::string(failed.what()) + "; " + held);
+  }
+}
+
+}  // namespace
+
+Recovery recoverInterruptedImport(DirectoryFiles& directory) {
+  std::vector<std::string> names = directory.names();
+  if (contains(names, kJournal)) {
+    std::string token = directory.isRegularFile(kJournal) ? journalToken(directory) : "";
+    if (token.empty()) {
+      if (!backups(names).empty())
+        throw ImportRefused("the directory holds " + backups(names).front() +
+                            " and a journal .trevol-import-journal that cannot be read; move them away first");
+      directory.remove(kJournal);
+      removeLeftoverTemporaryFiles(directory);
+      directory.sync();
+      return Recovery::LeftoversRemoved;
+    }
+    bool anyTemporaryLeft = false;
+    for (std::size_t i = 0; i < kFinalNames.size(); ++i) anyTemporaryLeft |= contains(names, temporaryName(token, i));
+    if (!anyTemporaryLeft) {
+      completeReplacement(directory);
+      removeLeftoverTemporaryFiles(directory);
+      return Recovery::Completed;
+    }
+    undoReplacement(directory, token);
+    return Recovery::Restored;
+  }
+  if (!backups(names).empty())
+    throw ImportRefused("the directory holds " + backups(names).front() +
+                        ", a backup without the journal of the import that made it; move it away first");
+  bool leftovers = std::any_of(names.begin(), names.end(), isTemporaryName);
+  if (!leftovers) return Recovery::Nothing;
+  removeLeftoverTemporaryFiles(directory);
+  directory.sync();
+  return Recovery::LeftoversRemoved;
+}
+
+std::string describeRecovery(Recovery recovery, const std::string& directory) {
+  switch (recovery) {
+    case Recovery::Nothing:
+      return {};
+    case Recovery::Completed:
+      return "An earlier import into " + directory +
+             " was stopped after its new PAF files were all in place: its replacement was completed and the "
+             "backups of the files before it removed.";
+    case Recovery::Restored:
+      return "An earlier import into " + directory +
+             " was stopped before its new PAF files were all in place: the files that were there before it "
+             "were put back.";
+    case Recovery::LeftoversRemoved:
+      return "An earlier import into " + directory +
+             " was stopped before it changed anything there: its temporary files were removed.";
+  }
+  return {};
+}
+
+Replacement replaceDatabase(DirectoryFiles& directory, const std::string& path,
+                            const writer::PafFileContents& files, Overwrite overwrite) {
+  Replaced replaced = replacedFiles(directory);
+  if (!replaced.pafFiles.empty() && overwrite == Overwrite::Refuse)
+    throw ImportRefused(path + " already holds " + replaced.pafFiles.front() +
+                        "; give --force to replace the PAF files there");
+  std::string token = randomToken();
+  writeNewFiles(directory, path, token, files);
+  std::vector<std::string> old = replaced.pafFiles;
+  if (!replaced.index.empty()) old.push_back(replaced.index);
+  try {
+    for (const std::string& name : old) directory.rename(name, kBackupPrefix + name);
+    directory.sync();
+    for (std::size_t i = 0; i < kFinalNames.size(); ++i) directory.rename(temporaryName(token, i), kFinalNames[i]);
+    directory.sync();
+  } catch (const std::system_error& failed) {
+    try {
+      undoReplacement(directory, token);
+    } catch (const std::system_error& undo) {
+      throw WriteFailed(std::string(failed.what()) + "; putting back the files there before failed too (" +
+                        undo.what() + "): " + path +
+                        " may hold a mixture of two databases, the files before kept as " + kBackupPrefix +
+                        "NAME; the next trevol-import on " + path + " puts them back");
+    }
+    throw WriteFailed(std::string(failed.what()) + "; " +
+                      (old.empty() ? std::string("nothing was written")
+                                   : "the files that " + path + " held before were put back unchanged"));
+  }
+  Replacement result;
+  result.replacedDatabase = !replaced.pafFiles.empty();
+  result.removedIndex = replaced.index;
+  try {
+    completeReplacement(directory);
+  } catch (const std::system_error& failed) {
+    result.cleanupFailure = std::string(failed.what()) + "; the backups " + kBackupPrefix +
+                            "NAME of the files before are left in " + path +
+                            " and the next trevol-import there removes them";
+  }
+  return result;
+}
+
+Replacement writeImportedDatabase(const writer::PafDatabase& database, const std::string& directory,
+                                  Overwrite overwrite) {
+  writer::PafFileContents files = database.contents();
+  std::filesystem::create_directories(directory);
+  auto opened = openDirectoryFiles(directory);
+  recoverInterruptedImport(*opened);
+  return replaceDatabase(*opened, directory, files, overwrite);
+}
+
+}  // namespace trevol::gedcom
