@@ -49,12 +49,14 @@ class FaultyDirectory final : public DirectoryFiles {
   // The changes counted so far, and the names created.
   std::size_t changes() const { return count_; }
   const std::vector<std::string>& created() const { return created_; }
-  // Every change tried, in order ("rename A to B", "sync" ...).
-  const std::vector<std::string>& log() const { return log_; }
+  // Every change tried, in order ("rename A to B", "sync" ...); the log
+  // outlives the directory object when its handle is kept.
+  const std::vector<std::string>& log() const { return *log_; }
+  std::shared_ptr<const std::vector<std::string>> logHandle() const { return log_; }
 
  private:
   void change(const std::string& what) {
-    log_.push_back(what);
+    log_->push_back(what);
     std::size_t number = count_++;
     bool fails = number == at_ || (number > at_ && after_ == After::StaysBroken);
     if (!fails) return;
@@ -68,7 +70,7 @@ class FaultyDirectory final : public DirectoryFiles {
   After after_;
   std::size_t count_ = 0;
   std::vector<std::string> created_;
-  std::vector<std::string> log_;
+  std::shared_ptr<std::vector<std::string>> log_ = std::make_shared<std::vector<std::string>>();
 };
 
 }  // namespace trevol::gedcom

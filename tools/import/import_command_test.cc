@@ -1,0 +1,290 @@
+// The trevol-import command on what it must refuse, on a directory another
+// run holds, on failing and killed replacements: exit status, messages, and
+// what the directory holds afterwards.
+
+#include "tools/import/import_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/directory_lock.h"
+#include "testing/temp_dir.h"
+#include "tools/import/faulty_directory.h"
+
+namespace trevol::gedcom {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using Contents = std::map<std::string, std::string>;
+
+const std::string kFamily =
+    "0 HEAD\n1 CHAR ASCII\n"
+    "0 @I1@ INDI\n1 NAME Adam /Ashworth/\n1 SEX M\n1 FAMS @F1@\n"
+    "0 @I2@ INDI\n1 NAME Beth /Lee/\n1 SEX F\n1 FAMS @F1@\n"
+    "0 @I3@ INDI\n1 NAME Carl /Ashworth/\n1 SEX M\n1 FAMC @F1@\n"
+    "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"
+    "0 TRLR\n";
+const std::string kOtherFamily =
+    "0 HEAD\n0 @I1@ INDI\n1 NAME Dora /Kemper/\n1 SEX F\n"
+    "0 @I2@ INDI\n1 NAME Emil /Kemper/\n1 FAMC @F1@\n2 PEDI adopted\n"
+    "0 @F1@ FAM\n1 WIFE @I1@\n1 CHIL @I2@\n0 TRLR\n";
+
+struct CommandRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CommandRun run(const std::vector<std::string>& arguments, const DirectoryOpener& opener = openDirectoryFiles) {
+  std::ostringstream out;
+  std::ostringstream err;
+  int status = runImportCommand(arguments, out, err, opener);
+  return {status, out.str(), err.str()};
+}
+
+Contents contentsOf(const std::string& directory) {
+  Contents found;
+  if (!fs::exists(directory)) return found;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    found[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return found;
+}
+
+// A directory holding the database of kFamily and its index.
+struct Databases {
+  Databases() {
+    work.write("family.ged", kFamily);
+    work.write("other.ged", kOtherFamily);
+    EXPECT_EQ(run({work.file("family.ged"), work.file("old")}).status, 0);
+    work.write("old/trevol.idx", "an index of the old people");
+    oldContents = contentsOf(work.file("old"));
+    EXPECT_EQ(run({work.file("other.ged"), work.file("new")}).status, 0);
+    newContents = contentsOf(work.file("new"));
+  }
+  TempDir work;
+  Contents oldContents;
+  Contents newContents;
+};
+
+std::string randomBytes(std::size_t size) {
+  std::mt19937 random(7);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+TEST(ImportCommandRefusals, WhatIsRefusedWritesNothing) {
+  Databases db;
+  TempDir& work = db.work;
+  work.write("random.ged", randomBytes(1 << 20));
+  work.write("empty.ged", "");
+  work.write("letter.ged", "Dear Anna,\n0 HEAD\n");
+  work.write("cut.ged", kFamily.substr(0, kFamily.size() / 2));
+  fs::create_directory(work.file("folder.ged"));
+  struct Case {
+    std::vector<std::string> options;
+    std::string input;
+    std::string why;
+  };
+  const Case cases[] = {
+      {{}, "random.ged", "random.ged: the file does not begin with 0 HEAD: it is no GEDCOM file"},
+      {{}, "empty.ged", "empty.ged: the file is empty: it is no GEDCOM file"},
+      {{}, "letter.ged", "letter.ged: the file does not begin with 0 HEAD: it is no GEDCOM file"},
+      {{}, "folder.ged", "folder.ged is a directory, not a GEDCOM file"},
+      {{}, "absent.ged", "cannot read " + work.file("absent.ged") + ": No such file or directory"},
+      {{"--strict"}, "cut.ged", "cut.ged: the file ends at line 10 without 0 TRLR and may have been cut short"},
+  };
+  for (const Case& c : cases) {
+    for (const char* target : {"old", "missing"}) {
+      SCOPED_TRACE(c.input + " into " + target);
+      std::vector<std::string> arguments = c.options;
+      arguments.push_back("--force");
+      arguments.push_back(work.file(c.input));
+      arguments.push_back(work.file(target));
+      CommandRun refused = run(arguments);
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_EQ(refused.out, "");
+      EXPECT_TRUE(refused.err.starts_with("trevol-import: ")) << refused.err;
+      EXPECT_NE(refused.err.find(c.why), std::string::npos) << refused.err;
+      EXPECT_TRUE(refused.err.ends_with("; nothing was written\n")) << refused.err;
+      EXPECT_EQ(contentsOf(work.file("old")), db.oldContents);
+      EXPECT_FALSE(fs::exists(work.file("missing")));
+    }
+  }
+}
+
+TEST(ImportCommandRefusals, ADirectoryInUseByAnotherRunIsLeftAlone) {
+  Databases db;
+  DirectoryLock other;
+  ASSERT_EQ(other.tryAcquire(db.work.file("old")), DirectoryLock::Result::Held);
+  CommandRun busy = run({"--force", db.work.file("other.ged"), db.work.file("old")});
+  EXPECT_EQ(busy.status, 1);
+  EXPECT_EQ(busy.err, "trevol-import: " + db.work.file("old") +
+                          " is in use by another run of TREVOL or trevol-import; nothing was written\n");
+  EXPECT_EQ(contentsOf(db.work.file("old")), db.oldContents);
+  other.release();
+  EXPECT_EQ(run({"--force", db.work.file("other.ged"), db.work.file("old")}).status, 0);
+}
+
+TEST(ImportCommandReport, SaysWhatWasReplacedRemovedAndMayBeMissing) {
+  Databases db;
+  std::string cut = kOtherFamily.substr(0, kOtherFamily.find("0 TRLR"));
+  db.work.write("cut.ged", cut);
+  CommandRun replaced = run({"--force", db.work.file("cut.ged"), db.work.file("old")});
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  std::string dir = db.work.file("old");
+  EXPECT_EQ(replaced.out,
+            "line 7, @I2@: no birth family, only '@F1@' (PEDI adopted); no parents linked\n"
+            "Wrote 2 individuals, 1 families and 3 name texts to " + dir + " (characters read as ANSEL (no CHAR given)).\n"
+            "They replace the PAF files that " + dir + " held before.\n"
+            "Removed the index trevol.idx, which numbered the people of the database replaced.\n"
+            "Warning: the file ends at line 11 without 0 TRLR; it may have been cut short.\n"
+            "Not carried over as it stands:\n"
+            "      1  people whose only parents' families are adoptive, foster or sealing ones (no parents linked): "
+            "@I2@\n");
+  EXPECT_EQ(replaced.err, "");
+  EXPECT_EQ(contentsOf(dir), db.newContents) << "the same database as the whole file gives";
+}
+
+TEST(ImportCommandReport, AHugeLineIsReadButQuotedShort) {
+  TempDir work;
+  work.write("long.ged", "0 HEAD\n0 @I1@ INDI\n1 NAME " + std::string(3 << 20, 'x') + "\n0 TRLR\n");
+  CommandRun long_line = run({work.file("long.ged"), work.file("paf")});
+  EXPECT_EQ(long_line.status, 0) << long_line.err;
+  EXPECT_LT(long_line.out.size(), 1000u) << "the text is not echoed";
+  EXPECT_NE(long_line.out.find("line 3, @I1@: '" + std::string(40, 'x') + "' (the beginning of a longer text) cut to '" +
+                               std::string(17, 'x') + "'\n"),
+            std::string::npos)
+      << long_line.out.substr(0, 300);
+}
+
+// The changes of the command's replacement of the old database by the
+// other family, as tried (create, rename, remove, sync).
+std::vector<std::string> commandSteps(const Databases& db) {
+  TempDir copy;
+  fs::copy(db.work.file("old"), copy.file("old"));
+  std::shared_ptr<const std::vector<std::string>> log;
+  CommandRun done = run({"--force", db.work.file("other.ged"), copy.file("old")}, [&](const std::string& directory) {
+    auto files = std::make_unique<FaultyDirectory>(openDirectoryFiles(directory), SIZE_MAX, EIO,
+                                                   FaultyDirectory::After::Recovers);
+    log = files->logHandle();
+    return files;
+  });
+  EXPECT_EQ(done.status, 0) << done.err;
+  return *log;
+}
+
+// The step at which the n-th new file is put in place (counted from 1).
+std::size_t placing(const std::vector<std::string>& steps, int n) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].starts_with("rename .trevol-import-") && --n == 0) return i;
+  }
+  ADD_FAILURE() << "no such step";
+  return 0;
+}
+
+DirectoryOpener failingAt(std::size_t at, int error) {
+  return [at, error](const std::string& directory) {
+    return std::make_unique<FaultyDirectory>(openDirectoryFiles(directory), at, error,
+                                             FaultyDirectory::After::Recovers);
+  };
+}
+
+TEST(ImportCommandFailures, TheMessageSaysWhatTheDirectoryHolds) {
+  Databases db;
+  std::vector<std::string> steps = commandSteps(db);
+  std::string dir = db.work.file("old");
+  CommandRun second = run({"--force", db.work.file("other.ged"), dir}, failingAt(placing(steps, 2), EIO));
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.out, "") << "no summary of a database that was not written";
+  EXPECT_TRUE(second.err.starts_with("trevol-import: cannot rename .trevol-import-")) << second.err;
+  EXPECT_TRUE(second.err.ends_with(" to marr2.dat: Input/output error; the files that " + dir +
+                                   " held before were put back unchanged\n"))
+      << second.err;
+  EXPECT_EQ(second.err.find("nothing was written"), std::string::npos);
+  EXPECT_EQ(contentsOf(dir), db.oldContents);
+
+  CommandRun full = run({"--force", db.work.file("other.ged"), dir}, failingAt(0, ENOSPC));
+  EXPECT_EQ(full.status, 1);
+  EXPECT_TRUE(full.err.ends_with(": No space left on device; nothing was written\n")) << full.err;
+  EXPECT_EQ(contentsOf(dir), db.oldContents);
+
+  CommandRun cleanup = run({"--force", db.work.file("other.ged"), dir}, failingAt(steps.size() - 3, EIO));
+  EXPECT_EQ(cleanup.status, 0) << "the new database is in place";
+  EXPECT_NE(cleanup.out.find("They replace the PAF files that " + dir + " held before.\n"), std::string::npos);
+  EXPECT_NE(cleanup.err.find("trevol-import: warning: cannot "), std::string::npos) << cleanup.err;
+  EXPECT_NE(cleanup.err.find("the next trevol-import there removes them"), std::string::npos) << cleanup.err;
+}
+
+// The command, run in a child process, is killed with SIGKILL at a chosen
+// step; the installed trevol-import, run next on the directory (with a
+// file it refuses, so that it changes nothing else), recovers it and says
+// how.
+TEST(ImportCommandFailures, AnImportKilledMidwayIsRecoveredByTheNextRun) {
+  Databases db;
+  std::vector<std::string> steps = commandSteps(db);
+  struct Case {
+    std::size_t killedAt;
+    const char* said;
+    bool whole;
+  };
+  const Case cases[] = {
+      {placing(steps, 2), "was stopped before its new PAF files were all in place", false},
+      {placing(steps, 3) + 1, "was stopped after its new PAF files were all in place", true},
+      {1, "was stopped before it changed anything there", false},
+  };
+  db.work.write("empty.ged", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE("killed at " + steps[c.killedAt]);
+    TempDir target;
+    fs::copy(db.work.file("old"), target.file("paf"));
+    std::fflush(nullptr);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::ostringstream out, err;
+      runImportCommand({"--force", db.work.file("other.ged"), target.file("paf")}, out, err,
+                       [&](const std::string& directory) {
+                         return std::make_unique<FaultyDirectory>(openDirectoryFiles(directory), c.killedAt, EIO,
+                                                                  FaultyDirectory::After::KillsProcess);
+                       });
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    std::string command = std::string(TREVOL_IMPORT_COMMAND) + " '" + db.work.file("empty.ged") + "' '" +
+                          target.file("paf") + "' 2>&1";
+    FILE* next = ::popen(command.c_str(), "r");
+    ASSERT_NE(next, nullptr);
+    std::string said;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, next)) said.append(buffer, n);
+    int exit = ::pclose(next);
+    EXPECT_EQ(WEXITSTATUS(exit), 1) << "the empty file is refused after the recovery";
+    EXPECT_NE(said.find("An earlier import into " + target.file("paf") + " " + c.said), std::string::npos) << said;
+    Contents expected = c.whole ? db.newContents : db.oldContents;
+    EXPECT_EQ(contentsOf(target.file("paf")), expected);
+  }
+}
+
+}  // namespace
+}  // namespace trevol::gedcom
