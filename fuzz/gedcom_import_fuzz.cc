@@ -3,6 +3,7 @@
 // read back, person by person, with their names, dates and families.
 
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -46,8 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const gedcom::ImportRefused&) {
     return 0;  // more than the PAF files can hold: refused, nothing written
   }
+  // The replacement runs in a directory in memory (flushing a real one
+  // for every input would slow the fuzzer down a hundredfold); its files
+  // are then read back from a real directory by the program's readers.
+  writer::PafFileContents files = result.database.contents();
+  gedcom::MemoryDirectoryFiles memory;
+  gedcom::replaceDatabase(memory, "fuzz", files, gedcom::Overwrite::Replace);
+  std::map<std::string, std::string> placed = memory.contents();
+  if (placed.size() != 3 || placed["indiv2.dat"] != files.individualFile || placed["marr2.dat"] != files.familyFile ||
+      placed["name2.dat"] != files.nameFile)
+    fuzz::violated("the replacement did not leave exactly the three new files");
   testing::TempDir dir;
-  gedcom::writeImportedDatabase(result.database, dir.path(), gedcom::Overwrite::Replace);
+  for (const auto& [name, bytes] : placed) dir.write(name, bytes);
   readBack(dir.path(), result.database.personCount());
   return 0;
 }
