@@ -23,7 +23,6 @@ class ChartPrinter {
   // A printed line longer than the width continues on the next printed
   // line.
   void setLineWidth(int width) { width_ = width; }
-  int lineWidth() const { return width_; }
   // Control sequences go out as they are, without a line end.
   void sendControl(std::string_view bytes);
   void writeLine(std::string_view text);

@@ -32,10 +32,6 @@ class PafFiles {
   std::int64_t individualRecordCount() const { return individuals_->recordCount(); }
   std::int64_t nameRecordCount() const { return names_->recordCount(); }
 
-  bool hasIndividuals() const { return individuals_ != nullptr; }
-  bool hasFamilies() const { return families_ != nullptr; }
-  bool hasNames() const { return names_ != nullptr; }
-
  private:
   std::unique_ptr<RecordFile> individuals_;
   std::unique_ptr<RecordFile> families_;

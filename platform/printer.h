@@ -34,7 +34,6 @@ class DevicePrinter final : public PrinterPort {
 
  private:
   void openPipe(StepNumber step);
-  void startPipe();
 
   std::string target_;
   int fd_ = -1;

@@ -1,6 +1,6 @@
 #pragma once
 // A printer port for tests: records every byte sent, and can be told to
-// fail like a printer that is off line.
+// fail its next writes like a printer that is off line.
 
 #include <string>
 
@@ -11,14 +11,13 @@ namespace trevol::testing {
 
 class CapturedPrinter final : public PrinterPort {
  public:
-  void open(StepNumber step) override {
-    if (offline_) fail(error_code::kPrinterDeviceFault, step);
+  void open(StepNumber) override {
     ++opens_;
     open_ = true;
   }
   void write(std::string_view bytes, StepNumber step) override {
-    if (offline_ || failWrites_ > 0) {
-      if (failWrites_ > 0) --failWrites_;
+    if (failWrites_ > 0) {
+      --failWrites_;
       fail(error_code::kPrinterDeviceFault, step);
     }
     open_ = true;
@@ -30,15 +29,12 @@ class CapturedPrinter final : public PrinterPort {
   void clear() { bytes_.clear(); }
   bool isOpen() const { return open_; }
   int opens() const { return opens_; }
-  // Every open and write fails while off line.
-  void setOffline(bool offline) { offline_ = offline; }
   // The next n writes fail, then the printer works again.
   void failNextWrites(int n) { failWrites_ = n; }
 
  private:
   std::string bytes_;
   bool open_ = false;
-  bool offline_ = false;
   int failWrites_ = 0;
   int opens_ = 0;
 };
