@@ -91,8 +91,6 @@ int runProgram() {
   trevol::ErrorHandler errors(console, files, printer, settings);
   trevol::SessionContext context{console, files, printer, errors, settings};
   trevol::ProgramExit end = runToEnd(context);
-  files.closeAll();
-  printer.close();
   terminal.finish(console.screen(), end.screen);
   return end.status;
 }

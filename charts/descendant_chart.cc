@@ -14,13 +14,8 @@ namespace {
 
 constexpr int kMessageColumn = 5;
 
-void closeEverything(SessionContext& context) {
-  context.files.closeAll();
-  context.printer.close();
-}
-
 ChartOutcome reenterOrQuit(SessionContext& context) {
-  closeEverything(context);
+  context.closeAll();
   Console& console = context.console;
   console.endLine();
   console.printAt(30, "<");
@@ -108,7 +103,7 @@ void showNotFoundMessage(Console& console, const SelectedIndividual& ancestor,
 
 NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, ChartOutput& output) {
   if (!finder.hasFurtherLine()) {
-    closeEverything(context);
+    context.closeAll();
     return NextLine::EndOfRun;
   }
   Console& console = context.console;
@@ -117,7 +112,7 @@ NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, C
   console.print("There is another line of descent.  Do you want to print it <Y/N> : ");
   console.endLine();
   if (console.waitForChoice("YN") == 'N') {
-    closeEverything(context);
+    context.closeAll();
     return NextLine::EndOfRun;
   }
   if (output.chartFile) output.chartFile->close();
@@ -132,7 +127,7 @@ ChartOutcome runDescendantChart(SessionContext& context) {
   if (!descendant) return ChartOutcome::QuitProgram;
 
   showStandby(context.console);
-  context.files.closeAll();
+  context.closeAll();
   ChartFiles files(context);
   DescentLineFinder finder(files.index, ancestor->rin, descendant->rin);
   if (!finder.locateDescendant()) {

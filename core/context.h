@@ -10,12 +10,22 @@
 
 namespace trevol {
 
+// Flushes and closes every open file and releases the printer: before a
+// screen that opens its files afresh, when a failure is reported and at the
+// end of the run.
+inline void closeFilesAndPrinter(FileSystem& files, PrinterPort& printer) {
+  files.closeAll();
+  printer.close();
+}
+
 struct SessionContext {
   Console& console;
   FileSystem& files;
   PrinterPort& printer;
   FailureHandler& errors;
   RunSettings& settings;
+
+  void closeAll() const { closeFilesAndPrinter(files, printer); }
 };
 
 }  // namespace trevol

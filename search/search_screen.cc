@@ -48,7 +48,7 @@ class SearchScreen {
 
   std::optional<SelectedIndividual> run() {
     for (;;) {
-      closeAllFiles();
+      context_.closeAll();
       console_.clear();
       drawScreen();
       SearchInput input = readInput();
@@ -66,11 +66,6 @@ class SearchScreen {
   }
 
  private:
-  void closeAllFiles() {
-    context_.files.closeAll();
-    context_.printer.close();
-  }
-
   void drawScreen() {
     console_.moveTo(1, 30);
     console_.printBright(roleText(role_));
@@ -195,7 +190,7 @@ class SearchScreen {
     console_.printBright(printedNumber(highest));
     console_.endLine();
     console_.waitAnyKey();
-    closeAllFiles();
+    context_.closeAll();
     console_.clear();
   }
 

@@ -1,5 +1,6 @@
 #include "session/error_handler.h"
 
+#include "core/context.h"
 #include "core/numbers.h"
 #include "core/step_numbers.h"
 #include "platform/program_exit.h"
@@ -16,7 +17,7 @@ HandlerOutcome ErrorHandler::handle(const Failure& failure) {
   for (;;) {
     printDiagnosticLine(current);
     if (current.step() == step_number::kDataFileCheck) {
-      closeAllFiles();
+      closeFilesAndPrinter(files_, printer_);
       reportPathNotFound();
       return HandlerOutcome::ReenterOrQuit;
     }
@@ -25,7 +26,7 @@ HandlerOutcome ErrorHandler::handle(const Failure& failure) {
                                      : "Unknown Error Encountered.  Program Terminating.");
     console_.endLine();
     if (userChoosesAbort()) {
-      closeAllFiles();
+      closeFilesAndPrinter(files_, printer_);
       return HandlerOutcome::Abort;
     }
     if (printerFault) return HandlerOutcome::Resume;
@@ -55,11 +56,6 @@ void ErrorHandler::printDiagnosticLine(const Failure& failure) {
   }
   console_.print(printedNumber(failure.code().value));
   console_.endLine();
-}
-
-void ErrorHandler::closeAllFiles() {
-  files_.closeAll();
-  printer_.close();
 }
 
 void ErrorHandler::reportPathNotFound() {

@@ -26,7 +26,6 @@ class ErrorHandler final : public FailureHandler {
 
  private:
   void printDiagnosticLine(const Failure& failure);
-  void closeAllFiles();
   void reportPathNotFound();
   // The Abort or Retry choice.
   bool userChoosesAbort();

@@ -92,7 +92,7 @@ class Session {
 
   Step startup() {
     console_.clear();
-    closeAll();
+    context_.closeAll();
     console_.printAt(35, "TREVOL.EXE");
     console_.endLine();
     console_.printAt(28, "Version 3.3b, 10 Jun 1996");
@@ -221,7 +221,7 @@ class Session {
   // so that an index that cannot be read is reported before any chart
   // starts.
   void reopenIndex() {
-    closeAll();
+    context_.closeAll();
     context_.files
         .openRecordFile(settings_.indexFile, kIndexRecordLength, Access::ReadOnly,
                         step_number::kMainMenuIndex)
@@ -304,15 +304,10 @@ class Session {
     console_.print(">rase the index file ?");
     console_.endLine();
     if (console_.waitForChoice("KE") == 'E' && !settings_.indexFile.empty()) {
-      closeAll();
+      context_.closeAll();
       context_.files.remove(settings_.indexFile, step_number::kKeepOrErase);
     }
     return Step::End;
-  }
-
-  void closeAll() {
-    context_.files.closeAll();
-    context_.printer.close();
   }
 
   SessionContext& context_;
@@ -336,8 +331,7 @@ ProgramExit runSession(SessionContext& context, const SessionParts& parts) {
   } catch (const ProgramExit& ended) {
     exit = ended;
   }
-  context.files.closeAll();
-  context.printer.close();
+  context.closeAll();
   if (exit.screen == ProgramExit::Screen::Clear) context.console.clear();
   return exit;
 }
