@@ -68,15 +68,7 @@ void AhnentafelChart::askDestination() {
   Console& console = context_.console;
   console.endLine();
   console.endLine();
-  console.printAt(kDestinationColumn, "Output to <");
-  console.printBright("P");
-  console.print(">rinter, <");
-  console.printBright("D");
-  console.print(">isk file, <");
-  console.printBright("B");
-  console.print(">oth, or <");
-  console.printBright("N");
-  console.print(">either ? ");
+  console.printMarkedAt(kDestinationColumn, "Output to <{P}>rinter, <{D}>isk file, <{B}>oth, or <{N}>either ? ");
   console.endLine();
   switch (console.waitForChoice("PDBN")) {
     case 'P':
@@ -96,11 +88,7 @@ void AhnentafelChart::askDestination() {
 
 void AhnentafelChart::askPrinterType() {
   Console& console = context_.console;
-  console.printAt(kPrinterTypeColumn, "Is your Printer: <");
-  console.printBright("D");
-  console.print(">ot Matrix or <");
-  console.printBright("L");
-  console.print(">aser ?");
+  console.printMarkedAt(kPrinterTypeColumn, "Is your Printer: <{D}>ot Matrix or <{L}>aser ?");
   console.endLine();
   output_.printerType = console.waitForChoice("DL") == 'D' ? PrinterType::DotMatrix : PrinterType::Laser;
   context_.errors.sendToPrinter([&] { context_.printer.open(step_number::kAhnentafelPrint); });

@@ -6,6 +6,7 @@
 #include "charts/descent_walk.h"
 #include "index/index_file.h"
 #include "paf/paf_files.h"
+#include "core/reenter_or_quit.h"
 #include "core/step_numbers.h"
 #include "core/numbers.h"
 
@@ -16,15 +17,10 @@ constexpr int kMessageColumn = 5;
 
 ChartOutcome reenterOrQuit(SessionContext& context) {
   context.closeAll();
-  Console& console = context.console;
-  console.endLine();
-  console.printAt(30, "<");
-  console.printBright("R");
-  console.print(">e-enter or <");
-  console.printBright("Q");
-  console.print(">uit ? ");
-  console.endLine();
-  return console.waitForChoice("RQ") == 'R' ? ChartOutcome::ChooseAgain : ChartOutcome::Finished;
+  context.console.endLine();
+  showReenterOrQuit(context.console, kReenterOrQuitQuestion);
+  return waitReenterOrQuit(context.console) == Reentry::Reenter ? ChartOutcome::ChooseAgain
+                                                                : ChartOutcome::Finished;
 }
 
 void showStandby(Console& console) {
@@ -82,8 +78,7 @@ void showNotFoundMessage(Console& console, const SelectedIndividual& ancestor,
   console.print(" or ");
   console.printBright(ancestor.displayName);
   console.endLine();
-  console.printAt(kMessageColumn, "is");
-  console.printBright(" not found in the index.");
+  console.printMarkedAt(kMessageColumn, "is{ not found in the index.}");
   console.endLine();
   console.endLine();
   console.printAt(kMessageColumn, "To be found as a descendant, both the descendant and the Ancestor ");

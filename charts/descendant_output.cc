@@ -32,15 +32,8 @@ enum class Destination { Disk, Printer, Both, Neither };
 
 Destination askDestination(Console& console) {
   console.endLine();
-  console.printAt(7, "Send output to <");
-  console.printBright("D");
-  console.print(">isk file, <");
-  console.printBright("P");
-  console.print(">rinter, <");
-  console.printBright("B");
-  console.print("oth, or <");
-  console.printBright("N");
-  console.print(">either ? ");
+  // The screen texts are kept letter for letter, as users know them.
+  console.printMarkedAt(7, "Send output to <{D}>isk file, <{P}>rinter, <{B}oth, or <{N}>either ? ");
   switch (console.waitForChoice("DPBN")) {
     case 'D':
       return Destination::Disk;
@@ -67,11 +60,7 @@ void openChartFile(SessionContext& context, ChartOutput& output) {
 
 PrinterType askPrinterType(Console& console) {
   console.endLine();
-  console.printAt(15, "Is your Printer: <");
-  console.printBright("D");
-  console.print(">ot Matrix or <");
-  console.printBright("L");
-  console.print(">aser ?");
+  console.printMarkedAt(15, "Is your Printer: <{D}>ot Matrix or <{L}>aser ?");
   return console.waitForChoice("DL") == 'D' ? PrinterType::DotMatrix : PrinterType::Laser;
 }
 

@@ -35,9 +35,7 @@ auto atStep(StepNumber step, Operation&& operation) {
 }
 
 void printBaseRinPrompt(Console& console) {
-  console.printAt(15, "Enter base ");
-  console.printBright("RIN");
-  console.print("  <ENTER> IF 1 : ");
+  console.printMarkedAt(15, "Enter base {RIN}  <ENTER> IF 1 : ");
 }
 
 // Asks until the answer is empty (RIN 1) or a whole number from 1 to the

@@ -31,6 +31,26 @@ void Console::printBright(std::string_view text) {
   changed();
 }
 
+void Console::printMarked(std::string_view text) {
+  for (;;) {
+    std::size_t open = text.find('{');
+    screen_.print(text.substr(0, open));
+    if (open == std::string_view::npos) break;
+    std::size_t close = text.find('}', open);
+    screen_.setColour(Colour::Bright);
+    screen_.print(text.substr(open + 1, close - open - 1));
+    screen_.setColour(Colour::Normal);
+    if (close == std::string_view::npos) break;
+    text.remove_prefix(close + 1);
+  }
+  changed();
+}
+
+void Console::printMarkedAt(int column, std::string_view text) {
+  screen_.moveToColumn(column);
+  printMarked(text);
+}
+
 void Console::endLine() {
   screen_.endLine();
   changed();

@@ -65,6 +65,12 @@ class Console {
   void print(std::string_view text);
   // Prints the text in bright white, then sets normal white again.
   void printBright(std::string_view text);
+  // Prints a screen text whose marked parts stand out: every part in braces
+  // is printed as printBright prints it, the rest as print does, the braces
+  // not at all: "<{D}>escendant chart or <Q>uit" shows the D bright. Every
+  // prompt is written whole this way, so that it can be found as one text.
+  void printMarked(std::string_view text);
+  void printMarkedAt(int column, std::string_view text);
   void endLine();
   // Prints the text and ends the line as one change of the screen: the
   // charts show line after line, and every change is told to the backend.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace trevol {
 namespace {
@@ -41,6 +43,46 @@ TEST(PrintLine, ShowsWhatPrintAndEndLineShowAsOneChange) {
       EXPECT_EQ(byLine.row(), byParts.row());
       EXPECT_EQ(byLine.column(), 1);
       EXPECT_EQ(lineBackend.changes, 1);
+    }
+  }
+}
+
+// The marked text and the same text printed in parts with printBright give
+// the same screen, cell by cell and colour by colour, and leave the same
+// colour set after them.
+TEST(PrintMarked, ShowsTheMarkedPartsAsPrintBrightShowsThem) {
+  struct Case {
+    std::string marked;
+    std::vector<std::pair<std::string, bool>> parts;  // text, bright
+  };
+  const std::vector<Case> cases = {
+      {"no marks at all", {{"no marks at all", false}}},
+      {"<{D}>escendant chart or <{A}>hnentafel or <Q>uit ? ",
+       {{"<", false}, {"D", true}, {">escendant chart or <", false}, {"A", true},
+        {">hnentafel or <Q>uit ? ", false}}},
+      {"{PAF} first", {{"PAF", true}, {" first", false}}},
+      {"ends {bright}", {{"ends ", false}, {"bright", true}}},
+      {"<{B}oth", {{"<", false}, {"B", true}, {"oth", false}}},
+      {"{}empty mark", {{"", true}, {"empty mark", false}}},
+  };
+  for (const Case& c : cases) {
+    // Once from normal white and once from bright, as line input leaves it.
+    for (Colour before : {Colour::Normal, Colour::Bright}) {
+      SCOPED_TRACE(c.marked);
+      CountingBackend markedBackend;
+      Console marked(markedBackend);
+      CountingBackend partsBackend;
+      Console parts(partsBackend);
+      marked.setColour(before);
+      parts.setColour(before);
+      marked.printMarkedAt(7, c.marked);
+      parts.moveToColumn(7);
+      for (const auto& [text, bright] : c.parts) bright ? parts.printBright(text) : parts.print(text);
+
+      EXPECT_EQ(marked.screen(), parts.screen()) << marked.screen().text();
+      EXPECT_EQ(marked.column(), parts.column());
+      EXPECT_EQ(marked.screen().colour(), parts.screen().colour());
+      EXPECT_EQ(markedBackend.changes, 1);
     }
   }
 }

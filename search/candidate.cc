@@ -38,9 +38,7 @@ void showTexts(Console& console, Rin rin, const CandidateTexts& texts) {
 
 bool isConfirmed(Console& console) {
   console.moveTo(kQuestionRow, 16);
-  console.print("Is this the individual you want [");
-  console.printBright("Y");
-  console.print("/N] ? ");
+  console.printMarked("Is this the individual you want [{Y}/N] ? ");
   console.endLine();
   return console.waitForChoice("NY") == 'Y';
 }
@@ -48,11 +46,7 @@ bool isConfirmed(Console& console) {
 CandidateAnswer continueOrQuit(Console& console) {
   blankQuestionRow(console);
   console.moveTo(kQuestionRow, 24);
-  console.print("<");
-  console.printBright("C");
-  console.print(">ontinue or <");
-  console.printBright("Q");
-  console.print(">uit ?");
+  console.printMarked("<{C}>ontinue or <{Q}>uit ?");
   char answer = console.waitForChoice("CQ");
   blankQuestionRow(console);
   showSearching(console);

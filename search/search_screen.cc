@@ -184,9 +184,7 @@ class SearchScreen {
     console_.print("***  RIN out of range, Press any key to continue  ***");
     console_.endLine();
     console_.moveTo(5, 24);
-    console_.print(" RIN must be between ");
-    console_.printBright("1 ");
-    console_.print("and ");
+    console_.printMarked(" RIN must be between {1 }and ");
     console_.printBright(printedNumber(highest));
     console_.endLine();
     console_.waitAnyKey();
@@ -196,11 +194,7 @@ class SearchScreen {
 
   bool wantsToSearchAgain() {
     console_.moveTo(14, 20);
-    console_.print("Press <");
-    console_.printBright("S");
-    console_.print(">earch again or <");
-    console_.printBright("Q");
-    console_.print(">uit.");
+    console_.printMarked("Press <{S}>earch again or <{Q}>uit.");
     console_.endLine();
     return console_.waitForChoice("SQ") == 'S';
   }

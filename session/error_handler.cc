@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/numbers.h"
+#include "core/reenter_or_quit.h"
 #include "core/step_numbers.h"
 #include "platform/program_exit.h"
 
@@ -60,26 +61,17 @@ void ErrorHandler::printDiagnosticLine(const Failure& failure) {
 
 void ErrorHandler::reportPathNotFound() {
   console_.endLine();
-  console_.printAt(15, "Path ");
+  console_.printAt(kPressReenterOrQuit.column, "Path ");
   console_.printBright(settings_.pafDirectory);
   console_.print(" not found");
   console_.endLine();
   console_.endLine();
-  console_.printAt(15, "Press <");
-  console_.printBright("R");
-  console_.print(">e-enter or <");
-  console_.printBright("Q");
-  console_.print(">uit");
-  console_.endLine();
+  showReenterOrQuit(console_, kPressReenterOrQuit);
 }
 
 bool ErrorHandler::userChoosesAbort() {
   console_.endLine();
-  console_.printAt(1, "Enter <");
-  console_.printBright("A");
-  console_.print(">bort, or <");
-  console_.printBright("R");
-  console_.print(">etry ");
+  console_.printMarkedAt(1, "Enter <{A}>bort, or <{R}>etry ");
   console_.endLine();
   return console_.waitForChoice("AR") == 'A';
 }

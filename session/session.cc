@@ -5,6 +5,7 @@
 #include "index/index_builder.h"
 #include "lists/output_file_names.h"
 #include "index/index_file.h"
+#include "core/reenter_or_quit.h"
 #include "core/step_numbers.h"
 #include "session/step.h"
 
@@ -109,11 +110,7 @@ class Session {
   }
 
   Step directoryPrompt() {
-    console_.printAt(kPromptColumn, "Enter ");
-    console_.printBright("drive:\\path");
-    console_.print(" of ");
-    console_.printBright("PAF");
-    console_.print(" data files ?  ");
+    console_.printMarkedAt(kPromptColumn, "Enter {drive:\\path} of {PAF} data files ?  ");
     std::string directory = console_.readLine();
     if (directory.empty() || directory.back() != kDirectorySeparator) directory += kDirectorySeparator;
     settings_.pafDirectory = directory;
@@ -133,27 +130,16 @@ class Session {
 
   Step dataNotFound() {
     console_.endLine();
-    console_.moveToColumn(kPromptColumn);
-    console_.printBright("PAF ");
-    console_.print("data not found in ");
+    console_.printMarkedAt(kPromptColumn, "{PAF }data not found in ");
     console_.printBright(settings_.pafDirectory);
     console_.endLine();
     console_.endLine();
-    printReenterOrQuit();
+    showReenterOrQuit(console_, kPressReenterOrQuit);
     return Step::DataNotFoundKeys;
   }
 
-  void printReenterOrQuit() {
-    console_.printAt(kPromptColumn, "Press <");
-    console_.printBright("R");
-    console_.print(">e-enter or <");
-    console_.printBright("Q");
-    console_.print(">uit");
-    console_.endLine();
-  }
-
   Step dataNotFoundKeys() {
-    return console_.waitForChoice("RQ") == 'R' ? Step::DirectoryPrompt : Step::UserTermination;
+    return waitReenterOrQuit(console_) == Reentry::Reenter ? Step::DirectoryPrompt : Step::UserTermination;
   }
 
   Step indexCheck() {
@@ -171,11 +157,7 @@ class Session {
     console_.printBright(std::string_view(directory).substr(0, directory.size() - 1));
     console_.endLine();
     console_.endLine();
-    console_.printAt(kPromptColumn, "Use <");
-    console_.printBright("E");
-    console_.print(">xisting Index file or <");
-    console_.printBright("C");
-    console_.print(">reate a new one ?");
+    console_.printMarkedAt(kPromptColumn, "Use <{E}>xisting Index file or <{C}>reate a new one ?");
     return console_.waitForChoice("EC") == 'E' ? Step::MainMenu : Step::IndexBuild;
   }
 
@@ -193,11 +175,7 @@ class Session {
     settings_.familyFile = settings_.pafDirectory + "marr2.dat";
     reopenIndex();
 
-    console_.printAt(kPromptColumn, "<");
-    console_.printBright("D");
-    console_.print(">escendant chart or <");
-    console_.printBright("A");
-    console_.print(">hnentafel or <Q>uit ? ");
+    console_.printMarkedAt(kPromptColumn, "<{D}>escendant chart or <{A}>hnentafel or <Q>uit ? ");
     console_.endLine();
     switch (console_.waitForChoice("DAQ")) {
       case 'D': settings_.chartKind = ChartKind::Descendant; break;
@@ -206,9 +184,9 @@ class Session {
     }
 
     console_.endLine();
-    settings_.printRins = askYesNo("Do you want to print RIN numbers on the chart [");
+    settings_.printRins = askYesNo("Do you want to print RIN numbers on the chart [{Y}/N] ? ");
     console_.endLine();
-    settings_.saveRins = askYesNo("Do you want to save RIN numbers to disk file [");
+    settings_.saveRins = askYesNo("Do you want to save RIN numbers to disk file [{Y}/N] ? ");
     settings_.listKind = ListKind::None;
     settings_.listFileName.clear();
     if (settings_.saveRins) chooseListKind();
@@ -229,18 +207,12 @@ class Session {
   }
 
   bool askYesNo(std::string_view question) {
-    console_.printAt(kQuestionColumn, question);
-    console_.printBright("Y");
-    console_.print("/N] ? ");
+    console_.printMarkedAt(kQuestionColumn, question);
     return console_.waitForChoice("YN") == 'Y';
   }
 
   void chooseListKind() {
-    console_.printAt(kQuestionColumn, "Do you want a <");
-    console_.printBright("T");
-    console_.print(">ext or a <");
-    console_.printBright("F");
-    console_.print(">ocus file ? ");
+    console_.printMarkedAt(kQuestionColumn, "Do you want a <{T}>ext or a <{F}>ocus file ? ");
     console_.endLine();
     if (console_.waitForChoice("TF") == 'F') {
       settings_.listKind = ListKind::Focus;
@@ -252,6 +224,7 @@ class Session {
                                                 descendant ? "DECLST" : "AHNLST",
                                                 step_number::kMainMenuListName);
     console_.endLine();
+    // The screen texts are kept letter for letter, as users know them.
     console_.printAt(kQuestionColumn, "Your RIN list will be save in ");
     console_.printBright(settings_.listFileName);
     console_.endLine();
@@ -269,13 +242,7 @@ class Session {
     console_.endLine();
     console_.printAt(kEndMenuColumn, "Do you wish :   ");
     console_.endLine();
-    console_.printAt(kEndMenuColumn, "<");
-    console_.printBright("N");
-    console_.print(">ew Data Base    <");
-    console_.printBright("S");
-    console_.print(">ame Data Base  or   <");
-    console_.printBright("Q");
-    console_.print(">uit");
+    console_.printMarkedAt(kEndMenuColumn, "<{N}>ew Data Base    <{S}>ame Data Base  or   <{Q}>uit");
     console_.endLine();
     char choice = console_.waitForChoice("NSQ");
     console_.clear();
@@ -297,11 +264,7 @@ class Session {
   // from a later directory that had no data.
   Step keepOrErase() {
     console_.endLine();
-    console_.printAt(kEndMenuColumn, "Do you want to <");
-    console_.printBright("K");
-    console_.print(">eep or <");
-    console_.printBright("E");
-    console_.print(">rase the index file ?");
+    console_.printMarkedAt(kEndMenuColumn, "Do you want to <{K}>eep or <{E}>rase the index file ?");
     console_.endLine();
     if (console_.waitForChoice("KE") == 'E' && !settings_.indexFile.empty()) {
       context_.closeAll();
