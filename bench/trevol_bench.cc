@@ -249,8 +249,7 @@ Measurement buildIndexOf(const std::string& directory, int generations, Screen s
   FileSystem files;
   testing::CapturedPrinter printer;
   RunSettings settings;
-  settings.pafDirectory = directory + "/";
-  settings.individualFile = directory + "/indiv2.dat";
+  settings.usePafDirectory(directory + "/");
   settings.indexFile = directory + "/trevol.idx";
   ErrorHandler errors(console, files, printer, settings);
   SessionContext context{console, files, printer, errors, settings};

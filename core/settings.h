@@ -19,6 +19,7 @@ enum class ListKind {
 struct RunSettings {
   // The directory as typed, always ending in the directory separator.
   std::string pafDirectory;
+  // The three PAF files of that directory, named by usePafDirectory.
   std::string individualFile;
   std::string familyFile;
   std::string nameFile;
@@ -31,6 +32,15 @@ struct RunSettings {
   ListKind listKind = ListKind::None;
   // The RIN list or focus file the chart writes to.
   std::string listFileName;
+
+  // Takes the directory (ending in the separator) and names the PAF files
+  // in it: the one place where their names are derived.
+  void usePafDirectory(const std::string& directory) {
+    pafDirectory = directory;
+    individualFile = directory + "indiv2.dat";
+    familyFile = directory + "marr2.dat";
+    nameFile = directory + "name2.dat";
+  }
 };
 
 }  // namespace trevol

@@ -27,8 +27,7 @@ TEST(DemoDatabase, IndexOfRinOneSpansThirteenGenerationsWithRepeatedAncestors) {
   // The index goes into a directory of its own; the demo stays untouched.
   testing::TempDir dir;
   RunSettings settings;
-  settings.pafDirectory = kDemoDirectory + "/";
-  settings.individualFile = kDemoDirectory + "/indiv2.dat";
+  settings.usePafDirectory(kDemoDirectory + "/");
   settings.indexFile = dir.file("trevol.idx");
   testing::ScriptedConsole console;
   console.typeLine("").typeLine("13");

@@ -157,8 +157,6 @@ void buildIndex(SessionContext& context) {
   // The index may still be open for the charts of an earlier round; no file
   // of this database stays open across the build.
   context.files.closeAll();
-  // The build is where the family file is first named in a run.
-  context.settings.familyFile = context.settings.pafDirectory + "marr2.dat";
   IndexBuild build(context);
   build.run();
 }

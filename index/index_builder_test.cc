@@ -106,8 +106,7 @@ class ProgressRecorder final : public ConsoleBackend {
 class IndexBuilderTest : public ::testing::Test {
  protected:
   IndexBuilderTest() {
-    settings_.pafDirectory = dir_.withSeparator();
-    settings_.individualFile = dir_.file("indiv2.dat");
+    settings_.usePafDirectory(dir_.withSeparator());
     settings_.indexFile = dir_.file("trevol.idx");
   }
 

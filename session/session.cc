@@ -113,8 +113,7 @@ class Session {
     console_.printMarkedAt(kPromptColumn, "Enter {drive:\\path} of {PAF} data files ?  ");
     std::string directory = console_.readLine();
     if (directory.empty() || directory.back() != kDirectorySeparator) directory += kDirectorySeparator;
-    settings_.pafDirectory = directory;
-    settings_.individualFile = directory + "indiv2.dat";
+    settings_.usePafDirectory(directory);
     return Step::DataFileCheck;
   }
 
@@ -161,18 +160,13 @@ class Session {
     return console_.waitForChoice("EC") == 'E' ? Step::MainMenu : Step::IndexBuild;
   }
 
-  // The build reads the family file, so its name is set here as well as at
-  // the main menu.
   Step indexBuild() {
-    settings_.familyFile = settings_.pafDirectory + "marr2.dat";
     parts_.buildIndex(context_);
     return Step::MainMenu;
   }
 
   Step mainMenu() {
     console_.clear();
-    settings_.nameFile = settings_.pafDirectory + "name2.dat";
-    settings_.familyFile = settings_.pafDirectory + "marr2.dat";
     reopenIndex();
 
     console_.printMarkedAt(kPromptColumn, "<{D}>escendant chart or <{A}>hnentafel or <Q>uit ? ");
