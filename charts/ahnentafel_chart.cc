@@ -54,7 +54,9 @@ ChartOutcome AhnentafelChart::run() {
   paf_ = std::make_unique<PafFiles>(
       context_.files,
       PafFiles::Names{context_.settings.individualFile, "", context_.settings.nameFile},
-      step_number::kAhnentafelOpenFiles);
+      step_number::kAhnentafelOpenFiles,
+      PafFiles::ReadSteps{.individual = step_number::kAhnentafelReadIndividual,
+                          .name = step_number::kAhnentafelReadName});
   setUpPrinter();
   writeTitleBlock();
   listIndex();
@@ -160,7 +162,8 @@ void AhnentafelChart::writeTitleBlock() {
 }
 
 void AhnentafelChart::listIndex() {
-  IndexReader index(context_.files, context_.settings.indexFile, step_number::kAhnentafelReadIndex);
+  IndexReader index(context_.files, context_.settings.indexFile, step_number::kAhnentafelOpenFiles,
+                    step_number::kAhnentafelReadIndex);
   std::int64_t count = index.recordCount();
   for (std::int64_t i = 1; i <= count; ++i) {
     IndexRecord record = index.read(i);
@@ -228,6 +231,8 @@ void AhnentafelChart::saveRin(Rin rin) {
 }
 
 bool AhnentafelChart::printSpouse(const IndividualRecord& base, Link family) {
+  // The family file is opened for the base individual's marriage alone, and
+  // read in the same step.
   FamilyRecord marriage =
       PafFiles(context_.files, PafFiles::Names{"", context_.settings.familyFile, ""},
                step_number::kAhnentafelReadFamily)

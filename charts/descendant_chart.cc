@@ -40,8 +40,12 @@ struct ChartFiles {
       : paf(context.files,
             PafFiles::Names{context.settings.individualFile, context.settings.familyFile,
                             context.settings.nameFile},
-            step_number::kFinderOpenFiles),
-        index(context.files, context.settings.indexFile, step_number::kFinderOpenFiles) {}
+            step_number::kFinderOpenFiles,
+            {.individual = step_number::kDescendantReadIndividual,
+             .family = step_number::kDescendantReadFamily,
+             .name = step_number::kDescendantReadName}),
+        index(context.files, context.settings.indexFile, step_number::kFinderOpenFiles,
+              step_number::kDescendantReadIndex) {}
 };
 
 // Charts every line the user asks for; returns where the run goes next.

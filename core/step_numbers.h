@@ -6,11 +6,12 @@
 namespace trevol {
 
 // Each step that can fail has its own number, so a reported number tells
-// where it failed.
+// where it failed. Opening a file and reading it are steps of their own; a
+// file that one step opens and writes (a chart file, a RIN list) reports
+// that step for both.
 namespace step_number {
 inline constexpr StepNumber kDataFileCheck{162};
 inline constexpr StepNumber kRetry{100};
-inline constexpr StepNumber kStartup{110};
 inline constexpr StepNumber kIndexCheck{170};
 inline constexpr StepNumber kKeepOrErase{180};
 inline constexpr StepNumber kMainMenuIndex{190};
@@ -30,31 +31,22 @@ inline constexpr StepNumber kSearchReadIndividual{410};
 inline constexpr StepNumber kSearchReadName{412};
 // Descendant chart: 500-599.
 inline constexpr StepNumber kFinderOpenFiles{500};
-inline constexpr StepNumber kFinderReadIndex{510};
 inline constexpr StepNumber kChartOutputListName{520};
 inline constexpr StepNumber kChartOutputFile{522};
-inline constexpr StepNumber kChartOutputPrinter{524};
 inline constexpr StepNumber kDescendantReadIndividual{530};
 inline constexpr StepNumber kDescendantReadName{532};
 inline constexpr StepNumber kDescendantReadFamily{534};
 inline constexpr StepNumber kDescendantReadIndex{536};
-inline constexpr StepNumber kDescendantWriteFile{540};
+inline constexpr StepNumber kDescendantWriteFile{540};  // opened and written
 inline constexpr StepNumber kDescendantPrint{542};
-inline constexpr StepNumber kDescendantSaveRin{544};
-inline constexpr StepNumber kRelationshipWrite{550};
-inline constexpr StepNumber kRelationshipPrint{552};
-inline constexpr StepNumber kTrailerWrite{560};
-inline constexpr StepNumber kTrailerPrint{562};
 // Ahnentafel chart: 600-699.
 inline constexpr StepNumber kAhnentafelOpenFiles{600};
 inline constexpr StepNumber kAhnentafelReadIndex{610};
 inline constexpr StepNumber kAhnentafelReadIndividual{612};
 inline constexpr StepNumber kAhnentafelReadName{614};
-inline constexpr StepNumber kAhnentafelReadFamily{616};
-inline constexpr StepNumber kAhnentafelChartFile{620};
-inline constexpr StepNumber kAhnentafelWriteFile{622};
+inline constexpr StepNumber kAhnentafelReadFamily{616};  // the base's marriage: opened and read
+inline constexpr StepNumber kAhnentafelChartFile{620};  // opened and written
 inline constexpr StepNumber kAhnentafelPrint{624};
-inline constexpr StepNumber kAhnentafelSaveRin{626};
 // RIN lists and focus files: 700-749.
 inline constexpr StepNumber kPickOutputName{700};
 inline constexpr StepNumber kAppendRin{710};

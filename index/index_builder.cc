@@ -23,17 +23,6 @@ constexpr double kLargestGenerationExponent = 52;
 // RINs are 16-bit numbers, whatever the header of the individual file says.
 constexpr double kLargestRin = 65535;
 
-// Runs `operation`, reporting a failure under `step`. The files report the
-// step that opened them; the build tells which of its own steps failed.
-template <typename Operation>
-auto atStep(StepNumber step, Operation&& operation) {
-  try {
-    return operation();
-  } catch (const Failure& failure) {
-    throw Failure(failure.code(), step);
-  }
-}
-
 void printBaseRinPrompt(Console& console) {
   console.printMarkedAt(15, "Enter base {RIN}  <ENTER> IF 1 : ");
 }
@@ -80,8 +69,10 @@ class IndexBuild {
  public:
   explicit IndexBuild(SessionContext& context)
       : console_(context.console),
-        individuals_(context.files, individualFileOnly(context.settings), step_number::kBuildOpenIndividuals),
-        families_(context.files, familyFileOnly(context.settings), step_number::kBuildOpenFamilies),
+        individuals_(context.files, individualFileOnly(context.settings), step_number::kBuildOpenIndividuals,
+                     {.individual = step_number::kBuildReadIndividual}),
+        families_(context.files, familyFileOnly(context.settings), step_number::kBuildOpenFamilies,
+                  {.family = step_number::kBuildReadFamily}),
         index_(context.files.openRecordFile(context.settings.indexFile, kIndexRecordLength,
                                             Access::ReadWrite, step_number::kBuildOpenIndex)) {
     atStep(step_number::kBuildOpenIndex, [&] { index_->truncate(); });
@@ -115,13 +106,13 @@ class IndexBuild {
   void addParents(const IndexRecord& child) {
     Link parents = readIndividual(child.rin).parentsFamily();
     if (parents == 0) return;
-    FamilyRecord family = atStep(step_number::kBuildReadFamily, [&] { return families_.family(parents); });
+    FamilyRecord family = families_.family(parents);
     if (family.husband() != 0) append(IndexRecord{2 * child.ahnentafel, family.husband(), parents});
     if (family.wife() != 0) append(IndexRecord{2 * child.ahnentafel + 1, family.wife(), parents});
   }
 
   IndividualRecord readIndividual(Rin rin) {
-    return atStep(step_number::kBuildReadIndividual, [&] { return individuals_.individual(rin); });
+    return individuals_.individual(rin);
   }
 
   IndexRecord readIndex(std::int64_t position) {

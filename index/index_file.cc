@@ -32,14 +32,15 @@ IndexRecord decodeIndexRecord(std::span<const std::uint8_t> bytes) {
   return IndexRecord{std::bit_cast<double>(bits), fieldAt(bytes, 9), fieldAt(bytes, 11)};
 }
 
-IndexReader::IndexReader(FileSystem& files, const std::string& path, StepNumber step)
-    : file_(files.openRecordFile(path, kIndexRecordLength, Access::ReadOnly, step)) {}
+IndexReader::IndexReader(FileSystem& files, const std::string& path, StepNumber openStep,
+                         StepNumber readStep)
+    : readStep_(readStep), file_(files.openRecordFile(path, kIndexRecordLength, Access::ReadOnly, openStep)) {}
 
 IndexRecord IndexReader::read(std::int64_t position) const {
   IndexRecordBytes bytes{};
   // A trailing part shorter than a record is never taken for one.
   if (position > recordCount()) return IndexRecord{};
-  file_->read(position, bytes);
+  atStep(readStep_, [&] { file_->read(position, bytes); });
   return decodeIndexRecord(bytes);
 }
 

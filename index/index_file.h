@@ -39,8 +39,12 @@ IndexRecord decodeIndexRecord(std::span<const std::uint8_t> bytes);
 // record file's buffering, so memory does not grow with the index.
 class IndexReader {
  public:
-  // A missing index file is the failure "file not found" of `step`.
-  IndexReader(FileSystem& files, const std::string& path, StepNumber step);
+  // A missing index file is the failure "file not found" of `openStep`; a
+  // failed read reports `readStep`.
+  IndexReader(FileSystem& files, const std::string& path, StepNumber openStep, StepNumber readStep);
+  // Every failure, of opening and of reading, reports `step`.
+  IndexReader(FileSystem& files, const std::string& path, StepNumber step)
+      : IndexReader(files, path, step, step) {}
 
   // The whole records of the file; a trailing part shorter than a record
   // is not counted and not read.
@@ -52,6 +56,7 @@ class IndexReader {
   bool isOpen() const { return file_->isOpen(); }
 
  private:
+  StepNumber readStep_;
   std::unique_ptr<RecordFile> file_;
 };
 

@@ -93,6 +93,33 @@ TEST_F(IndexReaderTest, PositionZeroFailsAndAMissingIndexIsNotFound) {
   }
 }
 
+TEST_F(IndexReaderTest, AReadReportsItsOwnStepAndTheOpeningItsOwn) {
+  writeRecords(2);
+  const StepNumber kOpen{1}, kRead{2};
+  IndexReader reader(files_, path(), kOpen, kRead);
+  try {
+    reader.read(0);
+    FAIL() << "position 0 was read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), error_code::kBadRecordNumber);
+    EXPECT_EQ(failure.step(), kRead);
+  }
+  files_.closeAll();
+  try {
+    reader.read(1);
+    FAIL() << "a closed index was read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), error_code::kBadFileNumber);
+    EXPECT_EQ(failure.step(), kRead);
+  }
+  try {
+    IndexReader missing(files_, dir_.file("other.idx"), kOpen, kRead);
+    FAIL() << "a missing index was opened";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.step(), kOpen);
+  }
+}
+
 // An index larger than the files that are mapped whole is read through a
 // window; forwards and backwards reads must see the same records.
 TEST_F(IndexReaderTest, ReadsALargeIndexForwardsAndBackwards) {

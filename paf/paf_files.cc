@@ -15,31 +15,32 @@ std::unique_ptr<RecordFile> openIfNamed(FileSystem& files, const std::string& na
 
 }  // namespace
 
-PafFiles::PafFiles(FileSystem& files, const Names& names, StepNumber step)
-    : individuals_(openIfNamed(files, names.individualFile, kIndividualRecordLength, step)),
-      families_(openIfNamed(files, names.familyFile, kFamilyRecordLength, step)),
-      names_(openIfNamed(files, names.nameFile, kNameRecordLength, step)) {}
+PafFiles::PafFiles(FileSystem& files, const Names& names, StepNumber openStep, const ReadSteps& readSteps)
+    : readSteps_(readSteps),
+      individuals_(openIfNamed(files, names.individualFile, kIndividualRecordLength, openStep)),
+      families_(openIfNamed(files, names.familyFile, kFamilyRecordLength, openStep)),
+      names_(openIfNamed(files, names.nameFile, kNameRecordLength, openStep)) {}
 
 IndividualRecord PafFiles::individual(Rin rin) const { return individualAtRecord(recordOfRin(rin)); }
 
 IndividualRecord PafFiles::individualAtRecord(std::int64_t record) const {
   assert(individuals_ && "the individual file is not open");
   IndividualRecord result;
-  individuals_->read(record, result.bytes);
+  atStep(readSteps_.individual, [&] { individuals_->read(record, result.bytes); });
   return result;
 }
 
 FamilyRecord PafFiles::family(Link link) const {
   assert(families_ && "the family file is not open");
   FamilyRecord result;
-  families_->read(recordOfLink(link), result.bytes);
+  atStep(readSteps_.family, [&] { families_->read(recordOfLink(link), result.bytes); });
   return result;
 }
 
 NameRecord PafFiles::nameAtRecord(std::int64_t record) const {
   assert(names_ && "the name file is not open");
   NameRecord result;
-  names_->read(record, result.bytes);
+  atStep(readSteps_.name, [&] { names_->read(record, result.bytes); });
   return result;
 }
 

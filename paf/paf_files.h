@@ -12,14 +12,23 @@ namespace trevol {
 
 class PafFiles {
  public:
-  // Opens the files that are named (an empty name opens nothing); a missing
-  // file is the failure "file not found" of the given step.
   struct Names {
     std::string individualFile;
     std::string familyFile;
     std::string nameFile;
   };
-  PafFiles(FileSystem& files, const Names& names, StepNumber step);
+  // The step a failed read of each file reports.
+  struct ReadSteps {
+    StepNumber individual{0};
+    StepNumber family{0};
+    StepNumber name{0};
+  };
+  // Opens the files that are named (an empty name opens nothing); a missing
+  // file is the failure "file not found" of `openStep`.
+  PafFiles(FileSystem& files, const Names& names, StepNumber openStep, const ReadSteps& readSteps);
+  // Every failure, of opening and of reading, reports `step`.
+  PafFiles(FileSystem& files, const Names& names, StepNumber step)
+      : PafFiles(files, names, step, ReadSteps{step, step, step}) {}
 
   IndividualRecord individual(Rin rin) const;
   IndividualRecord individualAtRecord(std::int64_t record) const;
@@ -33,6 +42,7 @@ class PafFiles {
   std::int64_t nameRecordCount() const { return names_->recordCount(); }
 
  private:
+  ReadSteps readSteps_;
   std::unique_ptr<RecordFile> individuals_;
   std::unique_ptr<RecordFile> families_;
   std::unique_ptr<RecordFile> names_;

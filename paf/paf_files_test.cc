@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "platform/failure.h"
 #include "core/step_numbers.h"
@@ -132,6 +133,44 @@ TEST_F(PafRecords, RecordNumberZeroFailsWithBadRecordNumber) {
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.code(), error_code::kBadRecordNumber);
     EXPECT_EQ(failure.step(), step_number::kBuildOpenIndividuals);
+  }
+}
+
+// Opening and each kind of read are steps of their own: a read that fails
+// (here on files closed under it) reports the step of that read.
+TEST_F(PafRecords, EachKindOfReadReportsItsOwnStep) {
+  dir_.write("name2.dat", std::string(2 * kNameRecordLength, ' '));
+  const StepNumber kOpen{1}, kIndividual{2}, kFamily{3}, kName{4};
+  struct Case {
+    const char* read;
+    std::function<void(const PafFiles&)> call;
+    StepNumber step;
+  };
+  const Case cases[] = {
+      {"individual", [](const PafFiles& paf) { paf.individual(1); }, kIndividual},
+      {"highest RIN", [](const PafFiles& paf) { paf.highestRin(); }, kIndividual},
+      {"family", [](const PafFiles& paf) { paf.family(1); }, kFamily},
+      {"name", [](const PafFiles& paf) { paf.name(1); }, kName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
+    PafFiles paf(files_, {individualFile(), familyFile(), dir_.file("name2.dat")}, kOpen,
+                 {.individual = kIndividual, .family = kFamily, .name = kName});
+    files_.closeAll();
+    try {
+      c.call(paf);
+      FAIL() << "a closed file was read";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), error_code::kBadFileNumber);
+      EXPECT_EQ(failure.step(), c.step);
+    }
+  }
+  try {
+    PafFiles paf(files_, {individualFile(), dir_.file("missing.dat"), ""}, kOpen,
+                 {.individual = kIndividual, .family = kFamily, .name = kName});
+    FAIL() << "a missing family file was opened";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.step(), kOpen);
   }
 }
 

@@ -60,6 +60,18 @@ class Failure : public std::runtime_error {
 
 [[noreturn]] void fail(ErrorCode code, StepNumber step);
 
+// Runs `operation`, reporting a failure it raises under `step`. A file
+// reports the step that opened it; a reader that knows which of its own
+// steps is running says so.
+template <typename Operation>
+auto atStep(StepNumber step, Operation&& operation) {
+  try {
+    return operation();
+  } catch (const Failure& failure) {
+    throw Failure(failure.code(), step);
+  }
+}
+
 // The error code for a system error number; the one place where the
 // system's errors are mapped.
 ErrorCode errorCodeForErrno(int error);

@@ -11,8 +11,10 @@ namespace trevol {
 
 struct SearchFiles {
   SearchFiles(FileSystem& files, const RunSettings& settings)
-      : individuals(files, {settings.individualFile, "", ""}, step_number::kSearchOpenIndividuals),
-        names(files, {"", "", settings.nameFile}, step_number::kSearchOpenNames) {}
+      : individuals(files, {settings.individualFile, "", ""}, step_number::kSearchOpenIndividuals,
+                    {.individual = step_number::kSearchReadIndividual}),
+        names(files, {"", "", settings.nameFile}, step_number::kSearchOpenNames,
+              {.name = step_number::kSearchReadName}) {}
 
   PafFiles individuals;
   PafFiles names;
