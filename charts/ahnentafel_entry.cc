@@ -17,7 +17,7 @@ constexpr std::string_view kBurialLabel = "                     bu:";
 }  // namespace
 
 std::string generationHeader(int generation) {
-  std::string label = numberText(generation).substr(0, kLabelField);
+  std::string label = numberWithSignPosition(generation).substr(0, kLabelField);
   label.resize(kLabelField, ' ');
   std::string header(kHeaderLeadingPlus, '+');
   header += " Generation ";
@@ -39,7 +39,7 @@ std::string rinText(RinDisplay display, Rin rin) {
     case RinDisplay::Hidden:
       return "";
     case RinDisplay::Shown:
-      return " (" + digitsText(rin) + ")";
+      return " (" + numberDigits(rin) + ")";
   }
   return "";
 }
@@ -55,8 +55,8 @@ PersonLines personLines(const PersonEntry& person, std::string_view rin) {
 }
 
 void buildMainLine(double number, const PersonLines& person, std::string& line) {
-  line.clear();
-  appendNumberText(line, number);
+  // Assigned, not moved in: the line keeps its room from entry to entry.
+  line.assign(numberWithSignPosition(number));
   line += person.afterNumber;
 }
 

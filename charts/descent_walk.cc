@@ -153,7 +153,7 @@ void DescentWalk::writeEntry(Rin rin, EntryKind kind, const IndividualRecord& pe
   PersonEntry entry = assemblePersonEntry(paf_, person);
   std::string names = withoutLeadingSeparators(entry.given1) + " " + withoutLeadingSeparators(entry.given2) +
                       " " + withoutLeadingSeparators(entry.given3) + " " + entry.surname;
-  std::string rinText = context_.settings.printRins ? "  (" + digitsText(rin) + ")" : "";
+  std::string rinText = context_.settings.printRins ? "  (" + numberDigits(rin) + ")" : "";
   writeNameLines(rin, kind, names + rinText);
 
   if (kind == EntryKind::Main) {
@@ -194,7 +194,7 @@ void DescentWalk::writeNameLines(Rin rin, EntryKind kind, const std::string& nam
     case EntryKind::Main:
       console_.print(printedNumber(generation_) + "> ");
       console_.printBright(namePart);
-      fileLine = "     " + digitsText(generation_) + "> " + namePart;
+      fileLine = "     " + numberDigits(generation_) + "> " + namePart;
       break;
   }
   console_.endLine();

@@ -37,7 +37,7 @@ std::string relationshipPhrase(int generations, Sex ancestorSex) {
   if (generations == 4) {
     return formFor({"greatgrandfather of ", "greatgrandmother of ", "greatgrandparent of "}, ancestorSex);
   }
-  return numberText(generations - 3) +
+  return numberWithSignPosition(generations - 3) +
          formFor({" ggrandfather of ", " ggrandmother of ", " ggrandparent of "}, ancestorSex);
 }
 

@@ -62,26 +62,18 @@ double numberValue(std::string_view text) {
   return std::isfinite(value) ? value : 0;
 }
 
-std::string digitsText(double value) {
+std::string numberDigits(double value) {
   char digits[kMostDigits];
   return std::string(digits, writeDigits(digits, value));
 }
 
-std::string numberText(double value) {
-  std::string text;
-  appendNumberText(text, value);
-  return text;
-}
-
-void appendNumberText(std::string& text, double value) {
-  // The sign position and the digits written side by side, then appended
-  // in one go: the charts write one number text per line.
+std::string numberWithSignPosition(double value) {
   char number[1 + kMostDigits];
   number[0] = value < 0 ? '-' : ' ';
-  text.append(number, writeDigits(number + 1, value));
+  return std::string(number, writeDigits(number + 1, value));
 }
 
-std::string printedNumber(double value) { return numberText(value) + " "; }
+std::string printedNumber(double value) { return numberWithSignPosition(value) + " "; }
 
 bool isWholeNumberIn(double value, double low, double high) {
   return value >= low && value <= high && std::trunc(value) == value;

@@ -12,16 +12,17 @@ namespace trevol {
 // a number.
 double numberValue(std::string_view text);
 
-// A printed number: the sign position (a space, or "-"), the digits, and
-// one trailing space. 12 gives " 12 ", -3 gives "-3 ".
+// The three forms a number takes in the program's texts. Each shows every
+// digit of the whole part, never an exponent; they differ in what stands
+// around the digits.
+//
+// As the console prints a number: the sign position (a space, or "-"), the
+// digits and one trailing space. 12 gives " 12 ", -3 gives "-3 ".
 std::string printedNumber(double value);
-// The number text of messages and file names: the printed number without
-// its trailing space (" 12", "-3").
-std::string numberText(double value);
-// Appends the number text to `text`: for lines built once per record.
-void appendNumberText(std::string& text, double value);
-// The digits alone, without the sign position ("12").
-std::string digitsText(double value);
+// Without the trailing space, for numbers inside a text: " 12", "-3".
+std::string numberWithSignPosition(double value);
+// The digits alone, without the sign position: "12", and "3" for -3.
+std::string numberDigits(double value);
 
 // True when the value is a whole number in [low, high].
 bool isWholeNumberIn(double value, double low, double high);

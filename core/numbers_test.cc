@@ -22,15 +22,14 @@ TEST(PrintedNumber, HasSignPositionAndTrailingSpace) {
   EXPECT_EQ(printedNumber(12), " 12 ");
   EXPECT_EQ(printedNumber(-3), "-3 ");
   EXPECT_EQ(printedNumber(0), " 0 ");
-  EXPECT_EQ(numberText(12), " 12");
-  EXPECT_EQ(numberText(-3), "-3");
-  EXPECT_EQ(numberText(0), " 0");
-  EXPECT_EQ(digitsText(40000), "40000");
-  EXPECT_EQ(numberText(9007199254740991.0), " 9007199254740991");
-  std::string line = "No.";
-  appendNumberText(line, 1048575);
-  appendNumberText(line, -2.5);
-  EXPECT_EQ(line, "No. 1048575-2");
+  EXPECT_EQ(numberWithSignPosition(12), " 12");
+  EXPECT_EQ(numberWithSignPosition(-3), "-3");
+  EXPECT_EQ(numberWithSignPosition(0), " 0");
+  EXPECT_EQ(numberDigits(40000), "40000");
+  EXPECT_EQ(numberWithSignPosition(9007199254740991.0), " 9007199254740991");
+  EXPECT_EQ(numberWithSignPosition(1048575), " 1048575");
+  EXPECT_EQ(numberWithSignPosition(-2.5), "-2");
+  EXPECT_EQ(numberDigits(-3), "3");
 }
 
 TEST(PrintedNumber, DigitsOfEveryWholePartWithoutExponent) {
@@ -45,8 +44,8 @@ TEST(PrintedNumber, DigitsOfEveryWholePartWithoutExponent) {
       {9223372036854775808.0, "9223372036854775808"},  // 2^63
       {1e20, "100000000000000000000"},
   };
-  for (const Case& c : cases) EXPECT_EQ(digitsText(c.value), c.digits) << c.value;
-  EXPECT_EQ(digitsText(1e300).size(), 301u);
+  for (const Case& c : cases) EXPECT_EQ(numberDigits(c.value), c.digits) << c.value;
+  EXPECT_EQ(numberDigits(1e300).size(), 301u);
 }
 
 }  // namespace

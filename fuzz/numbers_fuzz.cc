@@ -18,10 +18,10 @@ namespace {
 void checkPrintedForms(double value) {
   using namespace trevol;
   std::string printed = printedNumber(value);
-  std::string number = numberText(value);
-  if (printed != number + " ") fuzz::violated("printed number is not the number text and a space");
+  std::string number = numberWithSignPosition(value);
+  if (printed != number + " ") fuzz::violated("printed number is not the number with its sign position and a space");
   if (number.size() < 2 || (number[0] != ' ' && number[0] != '-')) fuzz::violated("no sign position");
-  if (digitsText(value).empty()) fuzz::violated("no digits");
+  if (numberDigits(value).empty()) fuzz::violated("no digits");
 }
 
 }  // namespace
