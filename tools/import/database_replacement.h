@@ -48,9 +48,9 @@ class WriteFailed : public std::runtime_error {
 };
 
 enum class Recovery {
-  Nothing,       // no trace of an earlier import
-  Completed,     // the new database was whole; its backups were removed
-  Restored,      // the new database was not whole; the old one is back
+  Nothing,           // no trace of an earlier import
+  Completed,         // the new database was whole; its backups were removed
+  Restored,          // the new database was not whole; the old one is back
   LeftoversRemoved,  // temporary files of an import that changed nothing
 };
 

@@ -89,6 +89,9 @@ class Importer {
       take(*record, records.byteOrder());
       for (std::size_t line : skipped) notice(Problem::SkippedLine, line, "", "not a GEDCOM line");
       skipped = records.takeSkippedLines();
+      for (std::size_t line : records.takeCutLines())
+        notice(Problem::LineCut, line, record->xref,
+               "a line longer than " + std::to_string(kLineBytesKept) + " bytes; the rest of it was not read");
       if (records.firstLineLeftOut() != 0)
         notice(Problem::RecordCut, records.firstLineLeftOut(), record->xref,
                "the record has more than " + std::to_string(kRecordLinesKept) + " lines; the rest were skipped");
@@ -503,6 +506,8 @@ std::string problemSummary(Problem problem) {
       return "loops in the pedigree, people who are their own ancestors (linked as the file has them)";
     case Problem::RecordCut:
       return "records of more lines than the import keeps (the rest skipped)";
+    case Problem::LineCut:
+      return "lines longer than the import keeps (the rest of each skipped)";
   }
   return {};
 }

@@ -39,8 +39,9 @@ enum class Problem {
   NoBirthFamily,      // only adoptive, foster or sealing parents' families
   PedigreeLoop,       // a person who is their own ancestor
   RecordCut,          // a record of more lines than the import keeps
+  LineCut,            // a line longer than the import keeps
 };
-inline constexpr std::size_t kProblemCount = 16;
+inline constexpr std::size_t kProblemCount = 17;
 
 // The notices kept of each problem; the count goes on beyond them.
 inline constexpr std::size_t kNoticesKept = 1000;

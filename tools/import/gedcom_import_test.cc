@@ -239,7 +239,7 @@ TEST(GedcomImport, ReportsEveryLossWithItsLineAndRecord) {
       {Problem::DateNotShown, 1},      {Problem::FurtherFamily, 1},     {Problem::MissingRecord, 2},
       {Problem::SkippedLine, 1},       {Problem::UnknownCharset, 0},    {Problem::CharacterReplaced, 0},
       {Problem::LastLetterPlain, 1},   {Problem::NoBirthFamily, 0},     {Problem::PedigreeLoop, 0},
-      {Problem::RecordCut, 0},
+      {Problem::RecordCut, 0},         {Problem::LineCut, 0},
   };
   ASSERT_EQ(std::size(expected), kProblemCount);
   for (const Expected& e : expected) {

@@ -106,6 +106,7 @@ int LineSource::nextByte() {
 
 std::optional<std::string> LineSource::next() {
   std::string line;
+  lineCut_ = false;
   while (true) {
     int byte = pendingByte_ != -2 ? pendingByte_ : nextByte();
     pendingByte_ = -2;
@@ -123,7 +124,11 @@ std::optional<std::string> LineSource::next() {
       if (!line.empty()) return line;
       continue;
     }
-    if (line.size() < kLineBytesKept) line += static_cast<char>(byte);
+    if (line.size() < kLineBytesKept) {
+      line += static_cast<char>(byte);
+    } else {
+      lineCut_ = true;
+    }
   }
 }
 
@@ -188,22 +193,28 @@ std::optional<Node> RecordSource::next() {
   while (true) {
     std::optional<std::pair<Line, std::size_t>> current = std::move(ahead_);
     ahead_.reset();
+    bool cut = std::exchange(aheadCut_, false);
     if (!current) {
       auto text = lines_.next();
       if (!text) return record;
+      cut = lines_.lineCut();
       auto line = parseLine(*text);
       if (!line) {
         skipped_.push_back(lines_.lineNumber());
+        if (cut) cut_.push_back(lines_.lineNumber());
         continue;
       }
       current.emplace(std::move(*line), lines_.lineNumber());
     }
     auto& [line, number] = *current;
+    if (line.level == 0 && record) {
+      // The next record's first line, kept for the next call.
+      ahead_ = std::move(current);
+      aheadCut_ = cut;
+      return record;
+    }
+    if (cut) cut_.push_back(number);
     if (line.level == 0) {
-      if (record) {
-        ahead_ = std::move(current);
-        return record;
-      }
       record = Node{line.tag, line.xref, line.value, number, {}};
       path.assign(1, &*record);
       linesKept_ = 0;

@@ -38,6 +38,8 @@ class LineSource {
   // counted from 1.
   std::optional<std::string> next();
   std::size_t lineNumber() const { return lineNumber_; }
+  // Whether the line last returned was longer than what it keeps.
+  bool lineCut() const { return lineCut_; }
   ByteOrder byteOrder() const { return byteOrder_; }
 
  private:
@@ -57,6 +59,7 @@ class LineSource {
   std::size_t queuedPos_ = 0;
   int pendingByte_ = -2;  // a byte read ahead (-2: none)
   std::size_t lineNumber_ = 0;
+  bool lineCut_ = false;
 };
 
 // One GEDCOM line: level, optional cross-reference id, tag, optional value.
@@ -97,6 +100,9 @@ class RecordSource {
   ByteOrder byteOrder() const { return lines_.byteOrder(); }
   // The numbers of the lines skipped since the last call.
   std::vector<std::size_t> takeSkippedLines() { return std::exchange(skipped_, {}); }
+  // The numbers of the lines cut to kLineBytesKept since the last call:
+  // lines of the record last read, and skipped lines.
+  std::vector<std::size_t> takeCutLines() { return std::exchange(cut_, {}); }
   // The first line left out of the record last read for being beyond
   // kRecordLinesKept, or 0.
   std::size_t firstLineLeftOut() const { return firstLeftOut_; }
@@ -108,7 +114,9 @@ class RecordSource {
 
   LineSource lines_;
   std::optional<std::pair<Line, std::size_t>> ahead_;
+  bool aheadCut_ = false;
   std::vector<std::size_t> skipped_;
+  std::vector<std::size_t> cut_;
   std::size_t linesKept_ = 0;
   std::size_t firstLeftOut_ = 0;
 };

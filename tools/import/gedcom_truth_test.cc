@@ -89,11 +89,24 @@ TEST(GedcomLongLines, AHugeLineKeepsOnlyItsBeginningAndIsQuotedShort) {
   ImportResult result = importText("0 HEAD\n0 @I1@ INDI\n1 NAME " + given + " /Lee/\n0 TRLR\n");
   EXPECT_EQ(result.database.person(1).given[0], std::string(17, 'A'));
   EXPECT_EQ(result.database.person(1).surname, "") << "the surname lay beyond what the line keeps";
+  ASSERT_EQ(count(result, Problem::LineCut), 1u);
+  const Notice* line = firstNotice(result, Problem::LineCut);
+  EXPECT_EQ(line->line, 3u);
+  EXPECT_EQ(line->record, "@I1@");
+  EXPECT_EQ(line->detail, "a line longer than 4096 bytes; the rest of it was not read");
   const Notice* cut = firstNotice(result, Problem::TextCut);
   ASSERT_NE(cut, nullptr);
   EXPECT_EQ(cut->line, 3u);
   EXPECT_EQ(cut->detail, "'" + std::string(40, 'A') + "' (the beginning of a longer text) cut to '" +
                              std::string(17, 'A') + "'");
+
+  ImportResult heads = importText("0 HEAD\n0 @I1@ INDI\n0 @I2@ INDI\n1 NAME " + given + "\n0 @N1@ NOTE " + given + "\n");
+  std::vector<std::pair<std::size_t, std::string>> cuts;
+  for (const Notice& n : heads.notices) {
+    if (n.problem == Problem::LineCut) cuts.emplace_back(n.line, n.record);
+  }
+  EXPECT_EQ(cuts, (std::vector<std::pair<std::size_t, std::string>>{{4, "@I2@"}, {5, "@N1@"}}))
+      << "each cut line is named with its own record, a record's first line too";
 
   std::istringstream in("0 N " + given + "\n1 CONC " + given + "\n1 CONT " + given + "\n");
   LineSource lines(in);

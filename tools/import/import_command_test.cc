@@ -173,6 +173,8 @@ TEST(ImportCommandReport, AHugeLineIsReadButQuotedShort) {
                                std::string(17, 'x') + "'\n"),
             std::string::npos)
       << long_line.out.substr(0, 300);
+  EXPECT_NE(long_line.out.find("line 3, @I1@: a line longer than 4096 bytes; the rest of it was not read\n"), std::string::npos)
+      << long_line.out.substr(0, 300);
 }
 
 // The changes of the command's replacement of the old database by the
