@@ -1110,6 +1110,43 @@ EOF
   expect_paf_files_unchanged
 }
 
+journey_print_pdf() {
+  # trevol-print as the printer command: an Ahnentafel chart printed on a
+  # laser printer comes out as a PDF file with the chart's pages.
+  [ -x "${TREVOL_PRINT_COMMAND:-}" ] || { echo "trevol-print was not built; journey skipped"; exit 77; }
+  for tool in pdfinfo pdftotext; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed (poppler-utils); journey skipped"; exit 77; }
+  done
+  use_demo_database
+  start_program "PATH=$(dirname "$TREVOL_PRINT_COMMAND"):$PATH" "TREVOL_PRINTER=|trevol-print -o $work/chart.pdf"
+  open_database_and_build 13
+  press a
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press y
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press n
+  wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
+  press b
+  wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
+  press l
+  wait_for "Enter the name for your chart"
+  type_line "Demo ancestors"
+  wait_for "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
+  press q
+  wait_for "Do you want to <K>eep or <E>rase the index file ?"
+  press k
+  expect_cleared_at_end 0
+  # One PDF page for every page that the chart's form feeds make.
+  local info pages
+  info=$(pdfinfo "$work/chart.pdf" 2>&1) || fail "chart.pdf is not a valid PDF: $info"
+  pages=$(ahnentafel_printer_body "$paf/AHNTAF00.DAT" 72 | tr -cd '\f' | wc -c)
+  grep -qx "Pages: *$pages" <<<"$info" || fail "chart.pdf does not have $pages pages: $info"
+  grep -q "^Page size: *612 x 792 pts (letter)" <<<"$info" || fail "chart.pdf is not on letter paper: $info"
+  pdftotext -f 1 -l 1 "$work/chart.pdf" - | grep -q "Demo ancestors" || fail "page 1 has no chart title"
+  pdftotext -f "$pages" -l "$pages" "$work/chart.pdf" - | grep -q "THE END" || fail "the last page has no chart trailer"
+  expect_paf_files_unchanged
+}
+
 journey_small_terminal() {
   # A window smaller than 80 x 25 is refused at once.
   window_columns=70 window_rows=20 start_program

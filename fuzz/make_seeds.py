@@ -80,3 +80,19 @@ put('session','reuse_index_printer_off_line',b'\x03'+db+SEP+index)
 for n, v in [('double_nan', nan), ('double_inf', inf), ('double_minus_inf', -inf), ('double_minus_zero', -0.0),
              ('double_largest', 1.7976931348623157e308), ('double_denormal', 5e-324), ('double_two_to_63', 2.0**63)]:
     put('numbers', n, struct.pack('<d', v))
+# Printer streams of trevol-print: the set-up of each chart and printer
+# with a few lines, a page break and accented letters; a stream with
+# sequences it does not know, binary data and a sequence cut off.
+ESC = b'\x1b'
+lines = b'\r\n\r\n' + b' ' * 30 + b'TITLE M\x81ller\r\n\r\n' + b'+' * 31 + b' Generation  1   ' + b'+' * 36 + b'\r\n'
+page_break = b'\x0c\r\n\r\n' + b' ' * 60 + b'Page  2 \r\n\r\n'
+setups = {
+    'dot_descendant': ESC + b'M' + ESC + b'2' + ESC + b'l\x0a',
+    'dot_ahnentafel': ESC + b'M' + ESC + b'l\x0a' + ESC + b'3\x18',
+    'laser_descendant': ESC + b'E' + ESC + b'&l0E' + ESC + b'(s0p12h0s0b499T' + ESC + b'&a5L' + ESC + b'&l6D',
+    'laser_ahnentafel': ESC + b'E' + ESC + b'(s0p13h0s0b499T' + ESC + b'&l8D' + ESC + b'&a10L' + ESC + b'&l0E',
+}
+for choice, (n, setup) in enumerate(setups.items()):
+    put('print_stream', n, bytes([choice * 5]) + setup + lines + page_break + b'x' * 130 + b'\r\n\x0c\r\n')
+put('print_stream', 'unknown_and_cut_off',
+    b'\x07' + ESC + b'z' + ESC + b'&k2Gab' + ESC + b'*b4Wdata\x07\r\n' + ESC + b'(s1q12H\xc9\xcd\xbb' + ESC + b'(s0p')

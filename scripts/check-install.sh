@@ -20,7 +20,10 @@ if ! DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$stage.log" 2>&1;
   exit 1
 fi
 rm -f "$stage.log"
-for program in trevol trevol-import; do
+programs="trevol trevol-import"
+# trevol-print is built where cairo is found.
+[ -x "$build/tools/trevol-print" ] && programs="$programs trevol-print"
+for program in $programs; do
   [ -x "$stage/usr/bin/$program" ] || fail "not installed: /usr/bin/$program"
   [ -f "$stage/usr/share/man/man1/$program.1" ] || fail "not installed: /usr/share/man/man1/$program.1"
   said="$("$stage/usr/bin/$program" --version 2>&1)"
