@@ -428,8 +428,7 @@ Measurement writeLinesOf(const std::string& reference, const std::string& direct
   std::string path = directory + "/baseline.txt";
   Clock::time_point start = Clock::now();
   {
-    files.createEmpty(path, StepNumber{0});
-    std::unique_ptr<TextFile> file = files.openTextFile(path, TextMode::Create, StepNumber{0});
+    std::unique_ptr<TextFile> file = files.claimTextFile(path, StepNumber{0}, StepNumber{0});
     for (std::string_view line : lines) file->writeLine(line);
     file->close();
   }

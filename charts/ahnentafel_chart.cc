@@ -101,14 +101,13 @@ void AhnentafelChart::askPrinterType() {
 
 void AhnentafelChart::createChartFile() {
   Console& console = context_.console;
-  output_.chartFileName = pickOutputFileName(context_.files, context_.settings.pafDirectory,
-                                             kChartFileStem, step_number::kPickOutputName);
+  output_.chartFile = claimOutputTextFile(context_.files, context_.settings.pafDirectory, kChartFileStem,
+                                          step_number::kPickOutputName, step_number::kAhnentafelChartFile);
+  output_.chartFileName = output_.chartFile->path();
   console.endLine();
   console.print("     Your disk file will be ");
   console.printBright(output_.chartFileName);
   console.endLine();
-  output_.chartFile = context_.files.openTextFile(output_.chartFileName, TextMode::Create,
-                                                  step_number::kAhnentafelChartFile);
 }
 
 void AhnentafelChart::askChartName() {

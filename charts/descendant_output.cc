@@ -47,15 +47,14 @@ Destination askDestination(Console& console) {
 }
 
 void openChartFile(SessionContext& context, ChartOutput& output) {
-  output.chartFileName = pickOutputFileName(context.files, context.settings.pafDirectory, "DESDAT",
-                                            step_number::kChartOutputFile);
+  output.chartFile = claimOutputTextFile(context.files, context.settings.pafDirectory, "DESDAT",
+                                         step_number::kChartOutputFile, step_number::kDescendantWriteFile);
+  output.chartFileName = output.chartFile->path();
   Console& console = context.console;
   console.endLine();
   console.printAt(15, "Disk File will be ");
   console.printBright(output.chartFileName);
   console.endLine();
-  output.chartFile = context.files.openTextFile(output.chartFileName, TextMode::Create,
-                                                step_number::kDescendantWriteFile);
 }
 
 PrinterType askPrinterType(Console& console) {

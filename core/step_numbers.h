@@ -24,6 +24,7 @@ inline constexpr StepNumber kBuildReadIndividual{310};
 inline constexpr StepNumber kBuildReadFamily{312};
 inline constexpr StepNumber kBuildReadIndex{314};
 inline constexpr StepNumber kBuildWriteIndex{316};
+inline constexpr StepNumber kBuildReplaceIndex{318};
 // Search: 400-449.
 inline constexpr StepNumber kSearchOpenIndividuals{400};
 inline constexpr StepNumber kSearchOpenNames{402};

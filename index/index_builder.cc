@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string_view>
 
 #include "index/index_file.h"
@@ -52,6 +53,78 @@ double askExpansionBound(Console& console) {
   return std::exp2(std::min(exponent, kLargestGenerationExponent));
 }
 
+// Temporary index files: "trevol.idx-", 16 lowercase hexadecimal digits
+// of random bytes, ".tmp".
+constexpr std::string_view kTemporaryPrefix = "trevol.idx-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kTemporaryDigits = 16;
+
+std::string temporaryIndexName() {
+  std::random_device random;
+  std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) ^ random();
+  constexpr std::string_view kHex = "0123456789abcdef";
+  std::string digits(kTemporaryDigits, '0');
+  for (char& digit : digits) {
+    digit = kHex[bits & 15];
+    bits >>= 4;
+  }
+  return std::string(kTemporaryPrefix) + digits + std::string(kTemporarySuffix);
+}
+
+// Removes what earlier builds in the directory left when they were killed.
+void removeStaleTemporaryFiles(FileSystem& files, const std::string& pafDirectory) {
+  for (const std::string& name : files.listDirectory(pafDirectory, step_number::kBuildOpenIndex)) {
+    if (isTemporaryIndexName(name)) files.remove(pafDirectory + name, step_number::kBuildOpenIndex);
+  }
+}
+
+// The new index under its temporary name. Unless it is committed, the file
+// is removed when the build ends in any way, so that only the index file
+// as it was stays.
+class TemporaryIndex {
+ public:
+  explicit TemporaryIndex(SessionContext& context) : files_(context.files) {
+    const std::string& directory = context.settings.pafDirectory;
+    removeStaleTemporaryFiles(files_, directory);
+    while (!file_) {
+      path_ = directory + temporaryIndexName();
+      file_ = files_.createRecordFile(path_, kIndexRecordLength, step_number::kBuildOpenIndex);
+    }
+  }
+  TemporaryIndex(const TemporaryIndex&) = delete;
+  TemporaryIndex& operator=(const TemporaryIndex&) = delete;
+  ~TemporaryIndex() {
+    if (committed_) return;
+    try {
+      file_->close();
+    } catch (const Failure&) {
+      // The file goes anyway.
+    }
+    try {
+      files_.remove(path_, step_number::kBuildReplaceIndex);
+    } catch (const Failure&) {
+      // Left for the next build to remove.
+    }
+  }
+
+  RecordFile& file() { return *file_; }
+
+  // The bytes on disk first, then the name, then the name on disk.
+  void commit(const std::string& indexFile, const std::string& directory) {
+    atStep(step_number::kBuildWriteIndex, [&] { file_->sync(); });
+    atStep(step_number::kBuildWriteIndex, [&] { file_->close(); });
+    files_.rename(path_, indexFile, step_number::kBuildReplaceIndex);
+    committed_ = true;
+    files_.syncDirectory(directory, step_number::kBuildReplaceIndex);
+  }
+
+ private:
+  FileSystem& files_;
+  std::string path_;
+  std::unique_ptr<RecordFile> file_;
+  bool committed_ = false;
+};
+
 void showStandbyScreen(Console& console) {
   console.clear();
   console.printAt(30, "***** STANDBY *****");
@@ -68,19 +141,18 @@ void showStandbyScreen(Console& console) {
 class IndexBuild {
  public:
   explicit IndexBuild(SessionContext& context)
-      : console_(context.console),
+      : context_(context),
+        console_(context.console),
         individuals_(context.files, individualFileOnly(context.settings), step_number::kBuildOpenIndividuals,
                      {.individual = step_number::kBuildReadIndividual}),
         families_(context.files, familyFileOnly(context.settings), step_number::kBuildOpenFamilies,
-                  {.family = step_number::kBuildReadFamily}),
-        index_(context.files.openRecordFile(context.settings.indexFile, kIndexRecordLength,
-                                            Access::ReadWrite, step_number::kBuildOpenIndex)) {
-    atStep(step_number::kBuildOpenIndex, [&] { index_->truncate(); });
-  }
+                  {.family = step_number::kBuildReadFamily}) {}
 
   void run() {
     Rin baseRin = askBaseRin(console_, individuals_.highestRin());
     double bound = askExpansionBound(console_);
+    TemporaryIndex temporary(context_);
+    index_ = &temporary.file();
     showStandbyScreen(console_);
     IndividualRecord base = readIndividual(baseRin);
     append(IndexRecord{1, baseRin, base.ownFamily()});
@@ -92,7 +164,7 @@ class IndexBuild {
       addParents(record);
       if (position % kProgressInterval == 0) showProgress();
     }
-    atStep(step_number::kBuildWriteIndex, [&] { index_->close(); });
+    temporary.commit(context_.settings.indexFile, context_.settings.pafDirectory);
   }
 
  private:
@@ -134,15 +206,26 @@ class IndexBuild {
     nextSymbol_ = (nextSymbol_ + 1) % kProgressSymbols.size();
   }
 
+  SessionContext& context_;
   Console& console_;
   PafFiles individuals_;
   PafFiles families_;
-  std::unique_ptr<RecordFile> index_;
+  // The temporary index while the build runs; its records are the work
+  // queue.
+  RecordFile* index_ = nullptr;
   std::int64_t nextPosition_ = 1;
   std::size_t nextSymbol_ = 0;
 };
 
 }  // namespace
+
+bool isTemporaryIndexName(std::string_view name) {
+  if (name.size() != kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size()) return false;
+  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return false;
+  std::string_view digits = name.substr(kTemporaryPrefix.size(), kTemporaryDigits);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 void buildIndex(SessionContext& context) {
   // The index may still be open for the charts of an earlier round; no file

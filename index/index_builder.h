@@ -1,13 +1,22 @@
 #pragma once
 // Builds the Ahnentafel index of a base individual's ancestors.
 
+#include <string_view>
+
 #include "core/context.h"
 
 namespace trevol {
 
-// Asks for the base RIN and the number of generations and replaces the
-// contents of the index file with the new index. Sets the family file name
-// from the PAF directory; reads the individual and index file names.
+// Asks for the base RIN and the number of generations and builds the new
+// index under a temporary name in the PAF directory, which replaces the
+// index file only once the whole index is on disk. A build that fails or is
+// ended leaves the index file as it was and removes its temporary file;
+// temporary files of a run that was killed are removed by the next build.
+// Sets the family file name from the PAF directory; reads the individual
+// and index file names.
 void buildIndex(SessionContext& context);
+
+// Whether the name is one the builder gives its temporary files.
+bool isTemporaryIndexName(std::string_view name);
 
 }  // namespace trevol

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -325,15 +328,17 @@ class FileSizeLimit {
   void (*oldHandler_)(int);
 };
 
-TEST_F(IndexBuilderTest, AFullDiskFailsTheBuildAndLeavesOnlyWholeRecords) {
+TEST_F(IndexBuilderTest, AFullDiskFailsTheBuildAndLeavesThePreviousIndexAndNoTemporaryFile) {
   // Everyone's parents are 1 and 2: every number below the bound is filled,
-  // 2^15 - 1 records in all.
+  // 2^15 - 1 records in all, more than the file size limit holds.
   db_.addPerson(named("ADAM", 'M'));
   db_.addPerson(named("EVE", 'F'));
   Link parents = db_.marry(1, 2);
   db_.setParents(1, parents);
   db_.setParents(2, parents);
   db_.write(dir_.path());
+  const std::string previous = indexBytes({{1, 2, 1}, {2, 1, 1}});
+  dir_.write("trevol.idx", previous);
   backend_.keys.push(Key::character(kEnterKey));
   for (char ch : std::string("15\r")) backend_.keys.push(Key::character(ch == '\r' ? kEnterKey : ch));
   const rlim_t limit = 100'000;  // not a multiple of 12
@@ -346,14 +351,14 @@ TEST_F(IndexBuilderTest, AFullDiskFailsTheBuildAndLeavesOnlyWholeRecords) {
     EXPECT_EQ(failure.code(), error_code::kDiskFull);
     EXPECT_EQ(failure.step(), step_number::kBuildWriteIndex);
   }
-  std::vector<Expected> expected = {{1, 1, 1}};
-  for (int n = 2; n < (1 << 15); ++n) expected.push_back({static_cast<double>(n), static_cast<Rin>(n % 2 == 0 ? 1 : 2), parents});
-  std::string full = indexBytes(expected);
-  std::string written = index();
-  EXPECT_EQ(written.size() % 12, 0u) << written.size();
-  EXPECT_GE(written.size(), limit - 12);
-  EXPECT_LE(written.size(), limit);
-  EXPECT_TRUE(written == full.substr(0, written.size())) << describe(written);
+  EXPECT_TRUE(index() == previous) << describe(index());
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx"}));
+  EXPECT_EQ(files_.openCount(), 0u);
 }
 
 }  // namespace

@@ -9,22 +9,40 @@ std::string counterText(int n) {
   return digits.size() < 2 ? "0" + digits : digits;
 }
 
+// Tries the numbered names in order until `claim` gets one. A name that
+// differs only in case is the same file: the file system resolves it.
+template <typename Claim>
+auto claimFirstFree(const std::string& pafDirectory, std::string_view stem, Claim claim) {
+  for (int n = 0;; ++n) {
+    auto file = claim(pafDirectory + std::string(stem) + counterText(n) + ".DAT");
+    if (file) return file;
+  }
+}
+
 }  // namespace
+
+std::unique_ptr<TextFile> claimOutputTextFile(FileSystem& files, const std::string& pafDirectory,
+                                              std::string_view stem, StepNumber claimStep,
+                                              StepNumber fileStep) {
+  return claimFirstFree(pafDirectory, stem, [&](const std::string& name) {
+    return files.claimTextFile(name, claimStep, fileStep);
+  });
+}
+
+std::unique_ptr<RecordFile> claimOutputRecordFile(FileSystem& files, const std::string& pafDirectory,
+                                                  std::string_view stem, std::size_t recordLength,
+                                                  StepNumber claimStep, StepNumber fileStep) {
+  return claimFirstFree(pafDirectory, stem, [&](const std::string& name) {
+    return files.claimRecordFile(name, recordLength, claimStep, fileStep);
+  });
+}
 
 std::string pickOutputFileName(FileSystem& files, const std::string& pafDirectory,
                                std::string_view stem, StepNumber step) {
-  for (int n = 0;; ++n) {
-    std::string candidate = pafDirectory + std::string(stem) + counterText(n) + ".DAT";
-    // A file whose name differs only in case is this file: it is taken when
-    // it holds anything, and reused under its own name when it is empty.
-    std::string onDisk = files.resolveName(candidate);
-    std::optional<std::uint64_t> length = files.fileLength(onDisk, step);
-    if (!length) {
-      files.createEmpty(onDisk, step);
-      return onDisk;
-    }
-    if (*length == 0) return onDisk;
-  }
+  std::unique_ptr<TextFile> file = claimOutputTextFile(files, pafDirectory, stem, step, step);
+  std::string name = file->path();
+  file->close();
+  return name;
 }
 
 }  // namespace trevol

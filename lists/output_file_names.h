@@ -2,6 +2,7 @@
 // Numbered names of the program's output files, so that no earlier output
 // is overwritten.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,10 +10,21 @@
 
 namespace trevol {
 
-// The first free name for the stem in the PAF directory: the directory,
-// the stem, the counter with at least two digits, ".DAT". A file is free
-// when it is missing or empty; when this returns, a file of that name
-// exists and is empty.
+// Output files are named in the PAF directory by the stem, a counter with
+// at least two digits and ".DAT". The first free name is claimed: a name is
+// free when nothing has it or it holds an empty regular file (left by an
+// earlier run); a file with contents, a link, a FIFO, a device or a
+// directory holds it. The claimed file is returned open, empty, reporting
+// `fileStep`; a failure while claiming reports `claimStep`.
+std::unique_ptr<TextFile> claimOutputTextFile(FileSystem& files, const std::string& pafDirectory,
+                                              std::string_view stem, StepNumber claimStep,
+                                              StepNumber fileStep);
+std::unique_ptr<RecordFile> claimOutputRecordFile(FileSystem& files, const std::string& pafDirectory,
+                                                  std::string_view stem, std::size_t recordLength,
+                                                  StepNumber claimStep, StepNumber fileStep);
+
+// The first free name, claimed and closed again: when this returns, a file
+// of that name exists and is empty, for a list that is appended to later.
 std::string pickOutputFileName(FileSystem& files, const std::string& pafDirectory,
                                std::string_view stem, StepNumber step);
 

@@ -6,7 +6,10 @@
 #include <cctype>
 #include <map>
 
+#include <sys/stat.h>
+
 #include "platform/failure.h"
+#include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
 
 namespace trevol {
@@ -98,6 +101,94 @@ TEST(OutputFileNamingFailure, AMissingDirectoryFailsWithPathNotFoundAndTheCaller
     EXPECT_EQ(failure.code(), error_code::kPathNotFound);
     EXPECT_EQ(failure.step(), kStep);
   }
+}
+
+}  // namespace
+}  // namespace trevol
+
+namespace trevol {
+namespace {
+
+// What can stand under a numbered name besides a file, on the real file
+// system where links and FIFOs behave as they do for users.
+enum class Holder { DanglingLink, LinkToEmptyFile, LinkToFileWithContents, Fifo, Directory, SecondNameOfEmptyFile };
+
+void makeHolder(const testing::TempDir& dir, const std::string& name, Holder holder) {
+  std::string path = dir.file(name);
+  switch (holder) {
+    case Holder::DanglingLink:
+      std::filesystem::create_symlink(dir.file("target"), path);
+      return;
+    case Holder::LinkToEmptyFile:
+      dir.write("target", "");
+      std::filesystem::create_symlink(dir.file("target"), path);
+      return;
+    case Holder::LinkToFileWithContents:
+      dir.write("target", "precious");
+      std::filesystem::create_symlink(dir.file("target"), path);
+      return;
+    case Holder::Fifo:
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+      return;
+    case Holder::Directory:
+      std::filesystem::create_directory(path);
+      return;
+    case Holder::SecondNameOfEmptyFile:
+      dir.write("target", "");
+      std::filesystem::create_hard_link(dir.file("target"), path);
+      return;
+  }
+}
+
+TEST(OutputFileNamingHolders, ANameHeldByAnythingButARegularFileOfItsOwnIsTakenAndNothingIsWrittenThrough) {
+  const Holder holders[] = {Holder::DanglingLink, Holder::LinkToEmptyFile, Holder::LinkToFileWithContents,
+                            Holder::Fifo,         Holder::Directory,       Holder::SecondNameOfEmptyFile};
+  for (const char* stem : {"AHNTAF", "DESDAT", "AHNLST", "DECLST", "IFOCUS"}) {
+    for (Holder holder : holders) {
+      SCOPED_TRACE(std::string(stem) + " held by holder " + std::to_string(static_cast<int>(holder)));
+      testing::TempDir dir;
+      std::string held = std::string(stem) + "00.DAT";
+      makeHolder(dir, held, holder);
+      std::string target = dir.exists("target") ? dir.read("target") : "(none)";
+      FileSystem files;
+
+      std::unique_ptr<TextFile> file = claimOutputTextFile(files, dir.withSeparator(), stem, kStep, StepNumber{540});
+      file->writeLine("chart");
+      file->close();
+
+      EXPECT_EQ(file->path(), dir.file(std::string(stem) + "01.DAT"));
+      EXPECT_EQ(dir.read(std::string(stem) + "01.DAT"), "chart\r\n");
+      EXPECT_EQ(dir.exists("target") ? dir.read("target") : "(none)", target) << "the link's target is untouched";
+    }
+  }
+}
+
+TEST(OutputFileNamingHolders, TheClaimedFileIsTheOneWrittenIntoAndReportsTheFilesStep) {
+  testing::TempDir dir;
+  dir.write("AHNTAF00.DAT", "");  // left empty by an earlier run: reused
+  FileSystem files;
+  std::unique_ptr<TextFile> file =
+      claimOutputTextFile(files, dir.withSeparator(), "AHNTAF", kStep, StepNumber{620});
+  EXPECT_EQ(file->path(), dir.file("AHNTAF00.DAT"));
+  EXPECT_EQ(file->step(), StepNumber{620});
+  // Once the open file holds something, the next claim gets the next number.
+  file->writeLine("x");
+  file->flush();
+  std::unique_ptr<TextFile> next = claimOutputTextFile(files, dir.withSeparator(), "AHNTAF", kStep, kStep);
+  EXPECT_EQ(next->path(), dir.file("AHNTAF01.DAT"));
+  std::unique_ptr<RecordFile> focus =
+      claimOutputRecordFile(files, dir.withSeparator(), "IFOCUS", 1, kStep, StepNumber{720});
+  EXPECT_EQ(focus->path(), dir.file("IFOCUS00.DAT"));
+  EXPECT_EQ(focus->step(), StepNumber{720});
+}
+
+TEST(OutputFileNamingHolders, OnTheInMemoryDiskAFifoIsNeverOpened) {
+  testing::MemoryDisk disk;
+  disk.makeDirectory("/paf");
+  disk.makeFifo("/paf/AHNTAF00.DAT");
+  FileSystem files(disk);
+  EXPECT_EQ(claimOutputTextFile(files, "/paf/", "AHNTAF", kStep, kStep)->path(), "/paf/AHNTAF01.DAT");
+  EXPECT_EQ(disk.opens("AHNTAF00"), 0) << "the FIFO was opened";
 }
 
 }  // namespace

@@ -36,14 +36,14 @@ void createFocusFile(SessionContext& context) {
   Console& console = context.console;
   console.printAt(kFocusPromptColumn, "Enter name for Focus File: ");
   std::string focusName = console.readLine();
-  std::string fileName = pickOutputFileName(context.files, context.settings.pafDirectory, "IFOCUS",
-                                            step_number::kPickOutputName);
+  std::unique_ptr<RecordFile> focus =
+      claimOutputRecordFile(context.files, context.settings.pafDirectory, "IFOCUS", kFocusFileLength,
+                            step_number::kPickOutputName, step_number::kCreateFocusFile);
+  const std::string& fileName = focus->path();
   console.endLine();
   console.printAt(kFocusPromptColumn, "Creating " + fileName + " (" + focusName + ")");
   console.endLine();
 
-  std::unique_ptr<RecordFile> focus = context.files.openRecordFile(
-      fileName, kFocusFileLength, Access::ReadWrite, step_number::kCreateFocusFile);
   focus->write(1, emptyFocusFile(focusName));
   focus->close();
   context.settings.listFileName = fileName;

@@ -17,6 +17,9 @@ struct FileStatus {
   enum class Kind { Regular, Directory, SymbolicLink, Other };  // Other: FIFO, device, socket
   Kind kind = Kind::Regular;
   std::uint64_t size = 0;
+  // The names the file has; a regular file with more than one is reached
+  // by other names too.
+  std::uint64_t linkCount = 1;
   // Time of the last change to the contents, in nanoseconds since the epoch.
   std::int64_t modifiedNanoseconds = 0;
 };

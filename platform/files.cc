@@ -232,6 +232,11 @@ void RecordFile::flush() {
   flushBuffers();
 }
 
+void RecordFile::sync() {
+  flush();
+  if (disk().fsync(fd()) != 0) failWithErrno(step());
+}
+
 void RecordFile::truncate() {
   requireOpen();
   pending_.clear();
@@ -296,24 +301,18 @@ std::unique_ptr<RecordFile> FileSystem::openRecordFile(const std::string& path,
                                                        std::size_t recordLength, Access access,
                                                        StepNumber step) {
   std::string name = resolveName(path);
-  int flags = access == Access::ReadWrite ? (O_RDWR | O_CREAT) : O_RDONLY;
-  int fd = disk_.open(name, flags | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (errno == ENOENT && access != Access::ReadWrite && fileLength(path, step) == std::nullopt) {
-      fail(error_code::kFileNotFound, step);
-    }
-    failWithErrno(step);
+  int fd = -1;
+  if (access == Access::ReadWrite) {
+    fd = openForWriting(name, O_RDWR | O_CREAT, step);
+  } else {
+    // Looked at before it is opened: opening a FIFO would wait for a writer.
+    std::optional<FileStatus> before = status(name, Links::Follow, step);
+    if (!before) fail(error_code::kFileNotFound, step);
+    if (before->kind != FileStatus::Kind::Regular) fail(error_code::kPathAccessError, step);
+    fd = disk_.open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) failWithErrno(step);
   }
-  FileStatus info;
-  if (disk_.fstat(fd, info) != 0) {
-    int error = errno;
-    disk_.close(fd);
-    fail(errorCodeForErrno(error), step);
-  }
-  if (info.kind == FileStatus::Kind::Directory) {
-    disk_.close(fd);
-    fail(error_code::kPathAccessError, step);
-  }
+  FileStatus info = requireRegularFile(fd, step);
   try {
     return std::unique_ptr<RecordFile>(new RecordFile(*this, name, fd, step, recordLength, access, info.size));
   } catch (...) {
@@ -324,30 +323,120 @@ std::unique_ptr<RecordFile> FileSystem::openRecordFile(const std::string& path,
 
 std::unique_ptr<TextFile> FileSystem::openTextFile(const std::string& path, TextMode mode, StepNumber step) {
   std::string name = resolveName(path);
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == TextMode::Create ? O_TRUNC : O_APPEND);
-  int fd = disk_.open(name, flags, 0644);
-  if (fd < 0) failWithErrno(step);
+  int fd = openForWriting(name, O_WRONLY | O_CREAT | (mode == TextMode::Create ? O_TRUNC : O_APPEND), step);
+  requireRegularFile(fd, step);
   return std::unique_ptr<TextFile>(new TextFile(*this, name, fd, step));
 }
 
+std::unique_ptr<TextFile> FileSystem::claimTextFile(const std::string& path, StepNumber claimStep,
+                                                    StepNumber fileStep) {
+  std::string name = resolveName(path);
+  int fd = claimDescriptor(name, O_WRONLY, claimStep);
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<TextFile>(new TextFile(*this, name, fd, fileStep));
+}
+
+std::unique_ptr<RecordFile> FileSystem::claimRecordFile(const std::string& path, std::size_t recordLength,
+                                                        StepNumber claimStep, StepNumber fileStep) {
+  std::string name = resolveName(path);
+  int fd = claimDescriptor(name, O_RDWR, claimStep);
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<RecordFile>(new RecordFile(*this, name, fd, fileStep, recordLength, Access::ReadWrite, 0));
+}
+
+std::unique_ptr<RecordFile> FileSystem::createRecordFile(const std::string& path, std::size_t recordLength,
+                                                         StepNumber step) {
+  int fd = disk_.open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return nullptr;
+    failWithErrno(step);
+  }
+  return std::unique_ptr<RecordFile>(new RecordFile(*this, path, fd, step, recordLength, Access::ReadWrite, 0));
+}
+
+void FileSystem::rename(const std::string& from, const std::string& to, StepNumber step) {
+  if (disk_.rename(from, to) != 0) failWithErrno(step);
+}
+
+void FileSystem::syncDirectory(const std::string& directory, StepNumber step) {
+  if (disk_.syncDirectory(directory) != 0) failWithErrno(step);
+}
+
+std::vector<std::string> FileSystem::listDirectory(const std::string& directory, StepNumber step) const {
+  std::vector<std::string> names;
+  if (disk_.listDirectory(directory, names) != 0) failWithErrno(step);
+  return names;
+}
+
+int FileSystem::claimDescriptor(const std::string& name, int access, StepNumber step) {
+  int fd = disk_.open(name, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd >= 0) return fd;
+  if (errno != EEXIST) failWithErrno(step);
+  // Only an empty regular file of this one name is reused; it is looked at
+  // before it is opened, so that no FIFO or device is opened.
+  FileStatus seen;
+  if (disk_.lstat(name, seen) != 0) {
+    if (errno == ENOENT) return -1;
+    failWithErrno(step);
+  }
+  if (seen.kind != FileStatus::Kind::Regular || seen.size != 0 || seen.linkCount != 1) return -1;
+  fd = disk_.open(name, access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ELOOP) return -1;
+    failWithErrno(step);
+  }
+  FileStatus info;
+  if (disk_.fstat(fd, info) != 0) {
+    int error = errno;
+    disk_.close(fd);
+    fail(errorCodeForErrno(error), step);
+  }
+  if (info.kind != FileStatus::Kind::Regular || info.size != 0 || info.linkCount != 1) {
+    disk_.close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int FileSystem::openForWriting(const std::string& name, int flags, StepNumber step) {
+  // Without O_NONBLOCK a FIFO would hold the program at the open; the file
+  // is refused after it anyway.
+  int fd = disk_.open(name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) failWithErrno(step);
+  return fd;
+}
+
+FileStatus FileSystem::requireRegularFile(int fd, StepNumber step) {
+  FileStatus info;
+  if (disk_.fstat(fd, info) != 0) {
+    int error = errno;
+    disk_.close(fd);
+    fail(errorCodeForErrno(error), step);
+  }
+  if (info.kind != FileStatus::Kind::Regular) {
+    disk_.close(fd);
+    fail(error_code::kPathAccessError, step);
+  }
+  return info;
+}
+
 std::optional<std::uint64_t> FileSystem::fileLength(const std::string& path, StepNumber step) const {
+  std::optional<FileStatus> info = status(path, Links::Follow, step);
+  if (!info) return std::nullopt;
+  if (info->kind == FileStatus::Kind::Directory) fail(error_code::kPathAccessError, step);
+  return info->size;
+}
+
+std::optional<FileStatus> FileSystem::status(const std::string& path, Links links, StepNumber step) const {
   FileStatus info;
   std::string name = resolveName(path);
-  if (disk_.stat(name, info) == 0) {
-    if (info.kind == FileStatus::Kind::Directory) fail(error_code::kPathAccessError, step);
-    return info.size;
-  }
+  int result = links == Links::Follow ? disk_.stat(name, info) : disk_.lstat(name, info);
+  if (result == 0) return info;
   if (errno != ENOENT) failWithErrno(step);
   FileStatus directory;
   if (disk_.stat(directoryOf(name), directory) != 0) failWithErrno(step);
   if (directory.kind != FileStatus::Kind::Directory) fail(error_code::kPathNotFound, step);
   return std::nullopt;
-}
-
-void FileSystem::createEmpty(const std::string& path, StepNumber step) {
-  int fd = disk_.open(resolveName(path), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) failWithErrno(step);
-  disk_.close(fd);
 }
 
 void FileSystem::remove(const std::string& path, StepNumber step) {

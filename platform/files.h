@@ -2,6 +2,12 @@
 // Files of the PAF directory: fixed-length record files, text files with
 // CR LF line ends and the column rule, and the names of files on disk.
 // Every failure is a Failure carrying the step that opened the file.
+//
+// The program writes only into regular files it reaches by their own name:
+// every file opened for writing is opened without following a link and
+// checked to be a regular file before a byte is written. Files only read
+// (the PAF files, which users may link) follow links, but a FIFO or a device
+// in their place is refused without being opened.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +80,8 @@ class RecordFile final : public OpenFile {
   // Empties the file.
   void truncate();
   void flush();
+  // Writes what is buffered and waits until the file's bytes are on disk.
+  void sync();
 
  private:
   friend class FileSystem;
@@ -141,11 +149,35 @@ class FileSystem {
   // Create empties the file (creating it when absent); Append adds to it.
   std::unique_ptr<TextFile> openTextFile(const std::string& path, TextMode mode, StepNumber step);
 
+  // Claims a name for a new output file: creates the file, or takes an
+  // empty regular file left there (by an earlier run that wrote nothing),
+  // and keeps it open. Nothing when the name is taken: by a file with
+  // contents, or by anything that is not a regular file of this one name
+  // (a link, a FIFO, a device, a directory). A failure while claiming
+  // reports `claimStep`; the file then reports `fileStep`.
+  std::unique_ptr<TextFile> claimTextFile(const std::string& path, StepNumber claimStep, StepNumber fileStep);
+  std::unique_ptr<RecordFile> claimRecordFile(const std::string& path, std::size_t recordLength,
+                                              StepNumber claimStep, StepNumber fileStep);
+
   // The length of the file, or nothing when there is no such file in an
   // existing directory. A directory that does not exist is a failure.
   std::optional<std::uint64_t> fileLength(const std::string& path, StepNumber step) const;
-  // Creates the file empty when it does not exist.
-  void createEmpty(const std::string& path, StepNumber step);
+  // Creates a new file for reading and writing; nothing when the name is
+  // taken by anything at all.
+  std::unique_ptr<RecordFile> createRecordFile(const std::string& path, std::size_t recordLength,
+                                               StepNumber step);
+  // Gives the file the new name, replacing what had it.
+  void rename(const std::string& from, const std::string& to, StepNumber step);
+  // Waits until the directory's entries (a rename into it) are on disk.
+  void syncDirectory(const std::string& directory, StepNumber step);
+  // The names in the directory.
+  std::vector<std::string> listDirectory(const std::string& directory, StepNumber step) const;
+
+  // What the name holds, following links or not; nothing when there is no
+  // such name in an existing directory. A directory that does not exist is
+  // a failure.
+  enum class Links { Follow, NoFollow };
+  std::optional<FileStatus> status(const std::string& path, Links links, StepNumber step) const;
   // Deletes the file; a file that is not there is the failure "file not
   // found".
   void remove(const std::string& path, StepNumber step);
@@ -168,6 +200,14 @@ class FileSystem {
   friend class OpenFile;
   void registerFile(OpenFile* file) { open_.push_back(file); }
   void unregisterFile(OpenFile* file);
+  // The descriptor of a claimed file, or -1 when the name is taken.
+  int claimDescriptor(const std::string& name, int access, StepNumber step);
+  // Opens for writing without following a link and makes sure the file is
+  // a regular file; fails with `step` otherwise.
+  int openForWriting(const std::string& name, int flags, StepNumber step);
+  // Fails with `step` unless the descriptor holds a regular file; closes it
+  // then.
+  FileStatus requireRegularFile(int fd, StepNumber step);
 
   Disk& disk_;
   std::vector<OpenFile*> open_;

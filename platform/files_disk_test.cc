@@ -79,6 +79,20 @@ TEST(FilesOnAFaultyDisk, AFaultStrikesAfterItsSucceedingCallsAndOnlyForItsFailin
   EXPECT_EQ(disk.readFile("/d/LIST.DAT"), "x\r\nx\r\nx\r\n");
 }
 
+TEST(FilesOnAFaultyDisk, ADiskThatFillsUpInTheMiddleOfARecordKeepsOnlyWholeRecords) {
+  testing::MemoryDisk disk;
+  disk.makeDirectory("/paf");
+  disk.setCapacity(4 * 12 + 6);
+  FileSystem files(disk);
+  auto file = files.openRecordFile("/paf/trevol.idx", 12, Access::ReadWrite, kStep);
+  for (std::int64_t k = 1; k <= 6; ++k) file->write(k, std::vector<std::uint8_t>(12, static_cast<std::uint8_t>(k)));
+  EXPECT_EQ(failureCodeOf([&] { file->close(); }), error_code::kDiskFull);
+  std::string expected;
+  for (char k = 1; k <= 4; ++k) expected += std::string(12, k);
+  EXPECT_EQ(disk.readFile("/paf/trevol.idx"), expected);
+  EXPECT_EQ(disk.openDescriptors(), 0u);
+}
+
 TEST(FilesOnAFaultyDisk, FreeSpaceIsWhatTheFileSystemCanStillHold) {
   testing::MemoryDisk disk;
   disk.makeDirectory("/paf");

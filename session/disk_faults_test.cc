@@ -150,16 +150,68 @@ TEST(DiskFaults, RetryAfterAFullDiskIsFailure20AndTheNextAbortEnds) {
   EXPECT_NE(run.rowOf(diagnosticLine(step_number::kBuildWriteIndex, error_code::kDiskFull)), 0);
 }
 
-TEST(DiskFaults, ADiskThatFillsUpInTheMiddleOfARecordKeepsOnlyWholeIndexRecords) {
+
+TEST(IndexInPlace, AnIndexNameHeldByALinkOrAFifoIsAFailureWithNothingWritten) {
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link ? "link" : "FIFO");
+    ProgramRun run;
+    run.disk.makeDirectory("/elsewhere");
+    run.disk.writeFile("/elsewhere/precious", "precious");
+    if (link) {
+      run.disk.makeLink("/paf/trevol.idx", "/elsewhere/precious");
+    } else {
+      run.disk.makeFifo("/paf/trevol.idx");
+    }
+    run.scripted.typeLine("/paf").press("A");
+    run.expectReportedThenAborted(step_number::kIndexCheck, error_code::kPathAccessError);
+    EXPECT_EQ(run.disk.readFile("/elsewhere/precious"), "precious");
+    EXPECT_EQ(run.disk.opens("trevol.idx"), 0);
+  }
+}
+
+TEST(IndexInPlace, APafFileThatIsAFifoIsRefusedWithoutBeingOpened) {
   ProgramRun run;
+  run.disk.unlink("/paf/marr2.dat");
+  run.disk.makeFifo("/paf/marr2.dat");
   run.typeUpToMainMenu();
   run.scripted.press("A");
-  // Room for the three PAF files and four and a half index records.
-  std::uint64_t paf = run.disk.readFile("/paf/indiv2.dat").size() + run.disk.readFile("/paf/marr2.dat").size() +
-                      run.disk.readFile("/paf/name2.dat").size();
-  run.disk.setCapacity(paf + 4 * kIndexRecordLength + kIndexRecordLength / 2);
-  run.expectReportedThenAborted(step_number::kBuildWriteIndex, error_code::kDiskFull);
-  EXPECT_EQ(run.disk.readFile("/paf/trevol.idx").size(), 4 * kIndexRecordLength);
+  run.expectReportedThenAborted(step_number::kBuildOpenFamilies, error_code::kPathAccessError);
+  EXPECT_EQ(run.disk.opens("marr2.dat"), 0);
+}
+
+TEST(IndexInPlace, PafFilesReachedThroughLinksAreRead) {
+  ProgramRun run;
+  run.disk.makeDirectory("/data");
+  for (const char* name : {"indiv2.dat", "marr2.dat", "name2.dat"}) {
+    run.disk.writeFile(std::string("/data/") + name, run.disk.readFile(std::string("/paf/") + name));
+    run.disk.unlink(std::string("/paf/") + name);
+    run.disk.makeLink(std::string("/paf/") + name, std::string("/data/") + name);
+  }
+  run.typeUpToMainMenu();
+  run.scripted.press("Q");
+  EXPECT_EQ(runSession(run.context).screen, ProgramExit::Screen::Clear);
+  EXPECT_EQ(run.disk.readFile("/paf/trevol.idx").size(), 7 * kIndexRecordLength);
+}
+
+TEST(IndexInPlace, TheExistingIndexScreenSaysWhenThePafFilesChangedSinceTheBuild) {
+  const std::string kChanged = "              The PAF files have changed since this index was built.";
+  struct Case {
+    const char* changed;  // the file written after the index, if any
+    bool said;
+  };
+  for (const Case& c : {Case{nullptr, false}, Case{"indiv2.dat", true}, Case{"marr2.dat", true},
+                        Case{"name2.dat", false}}) {
+    SCOPED_TRACE(c.changed ? c.changed : "none");
+    ProgramRun run;
+    run.disk.writeFile("/paf/trevol.idx", std::string("\0\0\0\0\0\0\xf0\x3f\x01\0\0\0", 12));
+    if (c.changed) run.disk.setModified(std::string("/paf/") + c.changed, INT64_MAX);
+    run.scripted.typeLine("/paf");
+    EXPECT_THROW(runSession(run.context), testing::ScriptExhausted);
+    int r = run.rowOf("              There is an existing index file for /paf");
+    ASSERT_NE(r, 0) << run.scripted.screen().text();
+    EXPECT_EQ(run.scripted.row(r + 1), c.said ? kChanged : "");
+    EXPECT_EQ(run.scripted.row(c.said ? r + 3 : r + 2), "              Use <E>xisting Index file or <C>reate a new one ?");
+  }
 }
 
 }  // namespace

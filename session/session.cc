@@ -143,10 +143,13 @@ class Session {
 
   Step indexCheck() {
     settings_.indexFile = settings_.pafDirectory + "trevol.idx";
-    std::optional<std::uint64_t> length =
-        context_.files.fileLength(settings_.indexFile, step_number::kIndexCheck);
-    if (!length) return Step::IndexBuild;
-    if (*length == 0) {
+    // The index is written only as a regular file of its own name: a link,
+    // FIFO, device or directory in its place is reported, nothing written.
+    std::optional<FileStatus> index =
+        context_.files.status(settings_.indexFile, FileSystem::Links::NoFollow, step_number::kIndexCheck);
+    if (!index) return Step::IndexBuild;
+    if (index->kind != FileStatus::Kind::Regular) fail(error_code::kPathAccessError, step_number::kIndexCheck);
+    if (index->size == 0) {
       context_.files.remove(settings_.indexFile, step_number::kIndexCheck);
       return Step::IndexBuild;
     }
@@ -155,9 +158,24 @@ class Session {
     const std::string& directory = settings_.pafDirectory;
     console_.printBright(std::string_view(directory).substr(0, directory.size() - 1));
     console_.endLine();
+    if (pafFilesChangedSince(*index)) {
+      console_.printAt(kPromptColumn, "The PAF files have changed since this index was built.");
+      console_.endLine();
+    }
     console_.endLine();
     console_.printMarkedAt(kPromptColumn, "Use <{E}>xisting Index file or <{C}>reate a new one ?");
     return console_.waitForChoice("EC") == 'E' ? Step::MainMenu : Step::IndexBuild;
+  }
+
+  // An index built before the individual or family file last changed may
+  // chart people who are no longer there.
+  bool pafFilesChangedSince(const FileStatus& index) {
+    for (const std::string* name : {&settings_.individualFile, &settings_.familyFile}) {
+      std::optional<FileStatus> paf =
+          context_.files.status(*name, FileSystem::Links::Follow, step_number::kIndexCheck);
+      if (paf && paf->modifiedNanoseconds > index.modifiedNanoseconds) return true;
+    }
+    return false;
   }
 
   Step indexBuild() {

@@ -330,6 +330,7 @@ int MemoryDisk::fsync(int fd) {
   if (!d) return -1;
   if (faulted(DiskOperation::Sync, d->path)) return -1;
   ++syncCounts_[d->path];
+  journal_.push_back("fsync " + d->path);
   return 0;
 }
 
@@ -350,6 +351,7 @@ int MemoryDisk::unlink(const std::string& rawPath) {
   if (!node) return failWith(ENOENT);
   if (node->kind == Node::Kind::Directory) return failWith(EISDIR);
   nodes_.erase(path);
+  journal_.push_back("unlink " + path);
   return 0;
 }
 
@@ -364,6 +366,7 @@ int MemoryDisk::rename(const std::string& rawFrom, const std::string& rawTo) {
   if (there && there->kind == Node::Kind::Directory) return failWith(EISDIR);
   nodes_.erase(from);
   nodes_[to] = node;
+  journal_.push_back("rename " + from + " " + to);
   return 0;
 }
 
@@ -374,6 +377,7 @@ int MemoryDisk::syncDirectory(const std::string& rawPath) {
   if (!node) return failWith(ENOENT);
   if (node->kind != Node::Kind::Directory) return failWith(ENOTDIR);
   ++syncCounts_[path];
+  journal_.push_back("sync directory " + path);
   return 0;
 }
 

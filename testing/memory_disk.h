@@ -70,6 +70,9 @@ class MemoryDisk final : public Disk {
   int opens(std::string_view pathPart) const;
   // How many fsync calls went to a path containing `pathPart`.
   int syncs(std::string_view pathPart) const;
+  // The calls that make data durable or move names, in order: "fsync
+  // PATH", "rename FROM TO", "sync directory PATH", "unlink PATH".
+  const std::vector<std::string>& journal() const { return journal_; }
 
   // ---- Disk
   int open(const std::string& path, int flags, unsigned mode) override;
@@ -117,6 +120,7 @@ class MemoryDisk final : public Disk {
   std::vector<ArmedFault> faults_;
   std::map<std::string, int> openCounts_;
   std::map<std::string, int> syncCounts_;
+  std::vector<std::string> journal_;
   std::uint64_t capacity_ = UINT64_MAX;
   std::int64_t clock_ = 1'000'000'000;
   int nextFd_ = 3;

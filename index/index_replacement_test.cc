@@ -1,0 +1,218 @@
+// The index file is whole or the previous one stays: the builder writes a
+// temporary file in the PAF directory and puts it in place of the index
+// only once it is on disk. Each way a build can end early is tried on the
+// in-memory disk.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <deque>
+
+#include "core/step_numbers.h"
+#include "index/index_builder.h"
+#include "index/index_file.h"
+#include "platform/program_exit.h"
+#include "session/error_handler.h"
+#include "testing/captured_printer.h"
+#include "testing/memory_disk.h"
+#include "testing/temp_dir.h"
+#include "writer/paf_writer.h"
+
+namespace trevol {
+namespace {
+
+using testing::DiskFault;
+using testing::DiskOperation;
+
+// Keys from a queue; the program is ended as by Ctrl-C when the queue is
+// empty at a key wait, or at the chosen change of the progress symbol.
+class EndingBackend final : public ConsoleBackend {
+ public:
+  Key waitKey(const ScreenModel&) override {
+    if (keys.empty()) throw ProgramExit{130, ProgramExit::Screen::Keep};
+    Key key = keys.front();
+    keys.pop_front();
+    return key;
+  }
+  void screenChanged(const ScreenModel& screen) override {
+    unsigned char symbol = screen.cell(6, 38).ch;
+    if (symbol != ' ' && symbol != last_ && ++progressChanges == endAtProgressChange) {
+      throw ProgramExit{143, ProgramExit::Screen::Keep};
+    }
+    last_ = symbol;
+  }
+  void typeLine(std::string_view line) {
+    for (char ch : line) keys.push_back(Key::character(static_cast<unsigned char>(ch)));
+    keys.push_back(Key::character(kEnterKey));
+  }
+
+  std::deque<Key> keys;
+  int progressChanges = 0;
+  int endAtProgressChange = -1;
+
+ private:
+  unsigned char last_ = ' ';
+};
+
+const std::string kPreviousIndex = std::string("\0\0\0\0\0\0\xf0\x3f\x07\0\0\0", 12);
+
+struct IndexReplacement {
+  IndexReplacement() {
+    // Everyone's parents are 1 and 2: twelve generations give 4095 records.
+    writer::PafDatabase database;
+    database.addPerson({.surname = "ADAM", .given = {"A", "", ""}, .sex = 'M'});
+    database.addPerson({.surname = "EVE", .given = {"E", "", ""}, .sex = 'F'});
+    Link parents = database.marry(1, 2);
+    database.setParents(1, parents);
+    database.setParents(2, parents);
+    testing::TempDir dir;
+    database.write(dir.path());
+    disk.makeDirectory("/paf");
+    for (const char* name : {"indiv2.dat", "marr2.dat", "name2.dat"}) {
+      disk.writeFile(std::string("/paf/") + name, dir.read(name));
+    }
+    disk.writeFile("/paf/trevol.idx", kPreviousIndex);
+    settings.usePafDirectory("/paf/");
+    settings.indexFile = "/paf/trevol.idx";
+    backend.typeLine("");
+    backend.typeLine("12");
+  }
+
+  void build() {
+    SessionContext context{console, files, printer, errors, settings};
+    buildIndex(context);
+  }
+
+  // The previous index byte for byte, nothing else new in the directory,
+  // and nothing left open.
+  void expectPreviousIndexAlone() {
+    EXPECT_EQ(disk.readFile("/paf/trevol.idx"), kPreviousIndex);
+    EXPECT_EQ(disk.entries("/paf"), (std::vector<std::string>{"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx"}));
+    EXPECT_EQ(disk.openDescriptors(), 0u);
+  }
+
+  testing::MemoryDisk disk;
+  FileSystem files{disk};
+  EndingBackend backend;
+  Console console{backend};
+  testing::CapturedPrinter printer;
+  RunSettings settings;
+  ErrorHandler errors{console, files, printer, settings};
+};
+
+TEST(IndexReplacement, AFailureAtAnyPointLeavesThePreviousIndexByteForByteAndNoTemporaryFile) {
+  struct Case {
+    const char* what;
+    DiskFault fault;
+    StepNumber step;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {"temporary file refused", {DiskOperation::Open, "trevol.idx-", EACCES}, step_number::kBuildOpenIndex,
+       error_code::kPermissionDenied},
+      {"too many open files", {DiskOperation::Open, "trevol.idx-", EMFILE}, step_number::kBuildOpenIndex,
+       error_code::kTooManyFiles},
+      {"full disk at the first write", {DiskOperation::Write, "trevol.idx-", ENOSPC}, step_number::kBuildWriteIndex,
+       error_code::kDiskFull},
+      {"I/O error while the index is written", {DiskOperation::Write, "trevol.idx-", EIO},
+       step_number::kBuildWriteIndex, error_code::kDeviceIoError},
+      {"I/O error when the bytes go to disk", {DiskOperation::Sync, "trevol.idx-", EIO},
+       step_number::kBuildWriteIndex, error_code::kDeviceIoError},
+      {"I/O error at the close", {DiskOperation::Close, "trevol.idx-", EIO}, step_number::kBuildWriteIndex,
+       error_code::kDeviceIoError},
+      {"the rename refused", {DiskOperation::Rename, "trevol.idx-", EACCES}, step_number::kBuildReplaceIndex,
+       error_code::kPermissionDenied},
+      {"the directory cannot be read for earlier temporary files", {DiskOperation::ListDirectory, "/paf", EIO},
+       step_number::kBuildOpenIndex, error_code::kDeviceIoError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IndexReplacement run;
+    run.disk.addFault(c.fault);
+    try {
+      run.build();
+      ADD_FAILURE() << "the build succeeded";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.step(), c.step);
+      EXPECT_EQ(failure.code(), c.code);
+    }
+    run.expectPreviousIndexAlone();
+  }
+}
+
+TEST(IndexReplacement, ADiskThatFillsUpLeavesThePreviousIndex) {
+  IndexReplacement run;
+  std::uint64_t free = 0;
+  ASSERT_EQ(run.disk.freeSpace("/paf", free), 0);
+  run.disk.setCapacity(UINT64_MAX - free + 1000 * kIndexRecordLength + 5);
+  EXPECT_THROW(run.build(), Failure);
+  run.expectPreviousIndexAlone();
+}
+
+TEST(IndexReplacement, EndingTheProgramAtTheQuestionsOrDuringTheBuildLeavesThePreviousIndex) {
+  for (int change : {1, 50}) {
+    SCOPED_TRACE("ended at progress change " + std::to_string(change));
+    IndexReplacement run;
+    run.backend.endAtProgressChange = change;
+    EXPECT_THROW(run.build(), ProgramExit);
+    EXPECT_EQ(run.backend.progressChanges, change);
+    run.expectPreviousIndexAlone();
+  }
+  IndexReplacement atPrompt;
+  atPrompt.backend.keys.clear();  // Ctrl-C at the base RIN prompt
+  EXPECT_THROW(atPrompt.build(), ProgramExit);
+  atPrompt.expectPreviousIndexAlone();
+}
+
+TEST(IndexReplacement, TheNewIndexIsOnDiskBeforeItTakesTheNameAndTheNameBeforeTheBuildEnds) {
+  IndexReplacement run;
+  run.build();
+  EXPECT_EQ(run.disk.readFile("/paf/trevol.idx").size(), 4095 * kIndexRecordLength);
+  EXPECT_EQ(run.disk.entries("/paf"), (std::vector<std::string>{"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx"}));
+  const std::vector<std::string>& journal = run.disk.journal();
+  ASSERT_EQ(journal.size(), 3u);
+  ASSERT_TRUE(journal[0].starts_with("fsync /paf/trevol.idx-")) << journal[0];
+  std::string temporary = journal[0].substr(6);
+  EXPECT_EQ(journal[1], "rename " + temporary + " /paf/trevol.idx");
+  EXPECT_EQ(journal[2], "sync directory /paf");
+  EXPECT_TRUE(isTemporaryIndexName(temporary.substr(5)));
+}
+
+TEST(IndexReplacement, TemporaryFilesOfAKilledRunAreRemovedAndNothingElse) {
+  IndexReplacement run;
+  run.disk.writeFile("/paf/trevol.idx-0123456789abcdef.tmp", "left by a killed run");
+  run.disk.writeFile("/paf/trevol.idx-fedcba9876543210.tmp", "");
+  for (const char* kept : {"trevol.idx-0123456789ABCDEF.tmp", "trevol.idx-0123.tmp", "trevol.idx.bak",
+                           "trevol.idx-0123456789abcdef.tmp.old"}) {
+    run.disk.writeFile(std::string("/paf/") + kept, "the user's");
+  }
+  run.build();
+  EXPECT_EQ(run.disk.entries("/paf"),
+            (std::vector<std::string>{"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx",
+                                      "trevol.idx-0123.tmp", "trevol.idx-0123456789ABCDEF.tmp",
+                                      "trevol.idx-0123456789abcdef.tmp.old", "trevol.idx.bak"}));
+}
+
+TEST(IndexReplacement, TemporaryNamesAreRecognisedByTheirWholePattern) {
+  struct Case {
+    const char* name;
+    bool temporary;
+  };
+  for (const Case& c : {Case{"trevol.idx-0123456789abcdef.tmp", true}, Case{"trevol.idx-ffffffffffffffff.tmp", true},
+                        Case{"trevol.idx-0123456789abcdeg.tmp", false}, Case{"trevol.idx-0123456789abcde.tmp", false},
+                        Case{"trevol.idx-0123456789abcdef0.tmp", false}, Case{"trevol.idx", false},
+                        Case{"xtrevol.idx-0123456789abcdef.tmp", false}, Case{"trevol.idx-0123456789abcdef.tmq", false}}) {
+    EXPECT_EQ(isTemporaryIndexName(c.name), c.temporary) << c.name;
+  }
+}
+
+TEST(IndexReplacement, TwoBuildsGetDifferentTemporaryNames) {
+  IndexReplacement first;
+  first.build();
+  IndexReplacement second;
+  second.build();
+  EXPECT_NE(first.disk.journal()[0], second.disk.journal()[0]);
+}
+
+}  // namespace
+}  // namespace trevol
