@@ -12,13 +12,14 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// The test is made on the text as stored, before case folding, so a stored
-// "Unknown" in mixed case is shown as UNKNOWN while "UNKNOWNS" is hidden.
+// The test is made on the text as stored, before it is put in capitals, so
+// a stored "Unknown" in mixed case is shown as UNKNOWN while "UNKNOWNS" is
+// hidden.
 std::string surnameText(const PafFiles& paf, Link link) {
   std::string stored = readNameText(paf, link);
   if (stored.empty() || stored == " ") return kUnknownSurname;
   if (startsWith(stored, "UNKNOWN") || startsWith(stored, " UNKNOWN")) return kUnknownSurname;
-  return foldNameCase(stored);
+  return displayNameCase(stored);
 }
 
 std::string behind(std::string_view separator, const std::string& name) {

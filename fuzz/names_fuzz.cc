@@ -30,6 +30,14 @@ void checkTrimAndFold(std::string_view text) {
     if (before <= 'Z' && after != before) fuzz::violated("folding changed a character at or below Z");
     if (before > 'Z' && after != before - 32) fuzz::violated("folding moved a character by other than 32");
   }
+  std::string shown = displayNameCase(text);
+  if (shown.size() != text.size()) fuzz::violated("showing in capitals changed the length");
+  if (displayNameCase(shown) != shown) fuzz::violated("capitals shown in capitals changed");
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char before = static_cast<unsigned char>(text[i]);
+    unsigned char after = static_cast<unsigned char>(shown[i]);
+    if (before < 'a' && after != before) fuzz::violated("showing in capitals changed a character below a");
+  }
 }
 
 void readEveryLink(const PafFiles& paf, std::string_view links) {

@@ -7,6 +7,31 @@ namespace {
 
 bool isFiller(unsigned char ch) { return ch < 33 || ch > 127; }
 
+// The code page 437 small letters that have a capital in the code page,
+// with that capital.
+struct CapitalOf {
+  unsigned char small;
+  unsigned char capital;
+};
+constexpr CapitalOf kCodePageCapitals[] = {
+    {0x81, 0x9A},  // ü Ü
+    {0x82, 0x90},  // é É
+    {0x84, 0x8E},  // ä Ä
+    {0x86, 0x8F},  // å Å
+    {0x87, 0x80},  // ç Ç
+    {0x91, 0x92},  // æ Æ
+    {0x94, 0x99},  // ö Ö
+    {0xA4, 0xA5},  // ñ Ñ
+};
+
+unsigned char displayCapital(unsigned char code) {
+  if (code >= 'a' && code <= 'z') return static_cast<unsigned char>(code - ('a' - 'A'));
+  for (const CapitalOf& letter : kCodePageCapitals) {
+    if (letter.small == code) return letter.capital;
+  }
+  return code;
+}
+
 }  // namespace
 
 std::string readNameText(const PafFiles& paf, Link link) {
@@ -38,6 +63,12 @@ std::string foldNameCase(std::string_view text) {
     if (code > 'Z') ch = static_cast<char>(code - 32);
   }
   return folded;
+}
+
+std::string displayNameCase(std::string_view text) {
+  std::string shown(text);
+  for (char& ch : shown) ch = static_cast<char>(displayCapital(static_cast<unsigned char>(ch)));
+  return shown;
 }
 
 }  // namespace trevol

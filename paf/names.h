@@ -1,6 +1,7 @@
 #pragma once
 // Name texts of the name file: reading by link, trimming of the stored
-// filler, and the program's only upper-casing of names.
+// filler, and the two upper-casings of names: the fold the name tree is
+// ordered and searched by, and the fold names are shown in.
 
 #include <string>
 #include <string_view>
@@ -16,7 +17,13 @@ std::string readNameText(const PafFiles& paf, Link link);
 // The text without trailing blanks, control characters and characters
 // above code 127; the first character is never removed.
 std::string trimNameText(std::string_view text);
-// Every character above "Z" moved down by 32 codes.
+// The comparison key of a name: every character above "Z" moved down by 32
+// codes. The name trees of stored name files are ordered by it, so it
+// stays as it is; it is never shown.
 std::string foldNameCase(std::string_view text);
+// A name as it is shown in capitals: "a" to "z" become "A" to "Z", and a
+// code page 437 small letter that has a capital there becomes that capital
+// (ü, é, ä, å, æ, ç, ö, ñ); every other character stays as it is.
+std::string displayNameCase(std::string_view text);
 
 }  // namespace trevol

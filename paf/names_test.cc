@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <vector>
 
 #include "core/step_numbers.h"
@@ -75,6 +76,70 @@ TEST(FoldNameCase, MovesEveryCharacterAboveZDownBy32) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(foldNameCase(c.text), c.folded) << '"' << c.text << '"';
+}
+
+// Code page 437 bytes of the letters the tests name.
+constexpr char kSmallUUmlaut = '\x81', kCapitalUUmlaut = '\x9A';
+constexpr char kSmallEAcute = '\x82', kCapitalEAcute = '\x90';
+constexpr char kSmallAUmlaut = '\x84', kCapitalAUmlaut = '\x8E';
+constexpr char kSmallARing = '\x86', kCapitalARing = '\x8F';
+constexpr char kSmallCCedilla = '\x87', kCapitalCCedilla = '\x80';
+constexpr char kSmallAe = '\x91', kCapitalAe = '\x92';
+constexpr char kSmallOUmlaut = '\x94', kCapitalOUmlaut = '\x99';
+constexpr char kSmallNTilde = '\xA4', kCapitalNTilde = '\xA5';
+constexpr char kSmallAAcute = '\xA0', kSmallIAcute = '\xA1', kSmallYDiaeresis = '\x98', kSharpS = '\xE1';
+
+std::string text(std::initializer_list<char> bytes) { return std::string(bytes); }
+
+TEST(DisplayNameCase, CapitalsForLettersThatHaveThemAndEverythingElseAsItIs) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"McDonald", "MCDONALD"},
+      {"O'Brien", "O'BRIEN"},
+      {"van Dyke", "VAN DYKE"},
+      {"________", "________"},
+      {"a_b[{~}|`", "A_B[{~}|`"},
+      {text({'M', kSmallUUmlaut, 'l', 'l', 'e', 'r'}), text({'M', kCapitalUUmlaut, 'L', 'L', 'E', 'R'})},
+      {text({kCapitalAUmlaut, 'n', 'g', 's', 't', 'r', kSmallOUmlaut, 'm'}),
+       text({kCapitalAUmlaut, 'N', 'G', 'S', 'T', 'R', kCapitalOUmlaut, 'M'})},
+      {text({'J', 'i', 'm', kSmallEAcute, 'n', 'e', 'z'}), text({'J', 'I', 'M', kCapitalEAcute, 'N', 'E', 'Z'})},
+      // Small letters without a capital in the code page stay small.
+      {text({'M', 'a', 'r', kSmallIAcute, 'n'}), text({'M', 'A', 'R', kSmallIAcute, 'N'})},
+      {text({kSmallAAcute, kSmallYDiaeresis, kSharpS}), text({kSmallAAcute, kSmallYDiaeresis, kSharpS})},
+      {text({kSmallARing, kSmallCCedilla, kSmallAe, kSmallNTilde}),
+       text({kCapitalARing, kCapitalCCedilla, kCapitalAe, kCapitalNTilde})},
+      // Capitals, digits, punctuation, control codes and code 127 stay.
+      {text({kCapitalUUmlaut, kCapitalEAcute, kCapitalNTilde}), text({kCapitalUUmlaut, kCapitalEAcute, kCapitalNTilde})},
+      {"AZ 09,-.@Z\x7f\x01", "AZ 09,-.@Z\x7f\x01"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(displayNameCase(c.text), c.shown) << '"' << c.text << '"';
+}
+
+TEST(DisplayNameCase, ChangesNoOtherByteOfTheCodePage) {
+  const std::string capitals = text({kCapitalUUmlaut, kCapitalEAcute, kCapitalAUmlaut, kCapitalARing,
+                                     kCapitalCCedilla, kCapitalAe, kCapitalOUmlaut, kCapitalNTilde});
+  const std::string smalls = text({kSmallUUmlaut, kSmallEAcute, kSmallAUmlaut, kSmallARing, kSmallCCedilla,
+                                   kSmallAe, kSmallOUmlaut, kSmallNTilde});
+  int changed = 0;
+  for (int code = 0; code < 256; ++code) {
+    std::string one(1, static_cast<char>(code));
+    std::string shown = displayNameCase(one);
+    ASSERT_EQ(shown.size(), 1u);
+    if (shown == one) continue;
+    ++changed;
+    std::size_t small = smalls.find(one[0]);
+    if (code >= 'a' && code <= 'z') {
+      EXPECT_EQ(shown[0], code - 32) << code;
+    } else {
+      ASSERT_NE(small, std::string::npos) << "code " << code << " changed";
+      EXPECT_EQ(shown[0], capitals[small]) << code;
+    }
+  }
+  EXPECT_EQ(changed, 26 + 8);
 }
 
 class ReadNameText : public ::testing::Test {

@@ -57,7 +57,7 @@ CandidateAnswer continueOrQuit(Console& console) {
 
 CandidateTexts gatherCandidate(const PafFiles& names, const IndividualRecord& record) {
   CandidateTexts texts;
-  texts.surname = foldNameCase(storedNameText(names, record.surname()));
+  texts.surname = displayNameCase(storedNameText(names, record.surname()));
   texts.firstName = storedNameText(names, record.givenName(1));
   texts.secondName = storedNameText(names, record.givenName(2));
   texts.dateLabel = "Born: ";

@@ -21,7 +21,7 @@ enum class CandidateAnswer {
 };
 
 struct CandidateTexts {
-  std::string surname;  // folded to capitals
+  std::string surname;  // in capitals
   std::string firstName;
   std::string secondName;
   std::string dateLabel;  // "Born: " or "Chri: "

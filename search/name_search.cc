@@ -27,10 +27,11 @@ std::int64_t lastScanRecord(const PafFiles& individuals) {
   return std::min(static_cast<std::int64_t>(last), individuals.individualRecordCount());
 }
 
-// The first name with only its first character folded.
+// The first name as the not-found message shows it: only its first
+// character in capitals.
 std::string firstNameDisplay(std::string_view firstName) {
   if (firstName.empty()) return "";
-  return foldNameCase(firstName.substr(0, 1)) + std::string(firstName.substr(1));
+  return displayNameCase(firstName.substr(0, 1)) + std::string(firstName.substr(1));
 }
 
 class NameSearch {
@@ -41,7 +42,7 @@ class NameSearch {
         files_(files),
         lastKey_(foldNameCase(lastName)),
         firstKey_(foldNameCase(firstName)),
-        lastDisplay_(lastKey_),
+        lastDisplay_(displayNameCase(lastName)),
         firstDisplay_(firstNameDisplay(firstName)) {}
 
   std::optional<SelectedIndividual> run() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbers.h"
 #include "platform/failure.h"
 #include "search/search_test_support.h"
 #include "session/error_handler.h"
@@ -309,6 +310,43 @@ TEST_F(SearchScreenTest, AnEmptyFirstNameOffersEveryBearerOfTheSurnameInRinOrder
   EXPECT_EQ(console_.waitCount(), queued_) << "Q ends the search without another question";
 }
 
+// Accented surnames are found by the fold the name tree is ordered by, and
+// shown with their accents in capitals.
+TEST_F(SearchScreenTest, AnAccentedSurnameIsFoundAndShownInCapitalsWithItsAccents) {
+  testing::NameTreeBuilder names;
+  Link mueller = names.add("M\x81ller");    // Müller
+  Link renee = names.add("Ren\x82" "e");        // Renée
+  Link angstroem = names.add("\x8engstr\x94m");  // Ängström
+  std::vector<HandMadePerson> people = {
+      {mueller, renee, 0, kDec1750, {}},  // 1
+      {angstroem, renee, 0, {}, {}},      // 2
+  };
+  dir_.write("name2.dat", names.bytes());
+  dir_.write("indiv2.dat", testing::individualFileBytes("2", people));
+  struct Case {
+    std::string_view last;
+    std::string_view shown;
+    const char* dateLine;
+    Rin rin;
+  };
+  const Case cases[] = {
+      {"m\x81ller", "M\x9aLLER, Ren\x82" "e ", "Born:  5 Dec 1750", 1},
+      {"\x8engstr\x94m", "\x8eNGSTR\x99M, Ren\x82" "e ", "Chri: ", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    type("");
+    type(c.last);
+    type("");
+    std::size_t answer = press("y");
+    std::optional<SelectedIndividual> chosen = run();
+    expectCandidate(wait(answer), printedNumber(c.rin), c.shown, c.dateLine);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->rin, c.rin);
+    EXPECT_EQ(chosen->displayName, c.shown);
+  }
+}
+
 TEST_F(SearchScreenTest, NamesAreMatchedFoldedAndWhole) {
   struct Case {
     std::string_view last;
@@ -327,7 +365,8 @@ TEST_F(SearchScreenTest, NamesAreMatchedFoldedAndWhole) {
       {"smith", "zacharias", "SMITH, Zacharias not found.", 0},
       {"smith", "john ", "SMITH, John  not found.", 0},
       {"zed", "john", "ZED, John not found.", 0},
-      {"smith", "\x82mil", "SMITH, bmil not found.", 0},
+      {"smith", "\x82mil", "SMITH, \x90mil not found.", 0},
+      {"m\x81ller", "", "M\x9aLLER,  not found.", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.last) + "/" + std::string(c.first));
