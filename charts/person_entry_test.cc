@@ -47,6 +47,7 @@ TEST_F(PersonEntryTest, SurnamesAndGivenNamesFollowTheirRules) {
       {"accents kept in capitals", "M\x81ller-Jim\x82nez", {"Ana\x8bs", "", ""}, "M\x9aLLER-JIM\x90NEZ",
        {", Ana\x8bs", "", ""}},
       {"a small letter without a capital stays", "Mar\xa1n", {"", "", ""}, "MAR\xa1N", {"", "", ""}},
+      {"a surname beginning with a number", "3 Miller", {"", "", ""}, "3 MILLER", {"", "", ""}},
       {"Anna, none, Maria", "Miller", {"Anna", "", "Maria"}, "MILLER", {", Anna", "", ",, Maria"}},
       {"none, Anna, none", "Miller", {"", "Anna", ""}, "MILLER", {"", ", Anna", ""}},
       {"Anna, Maria, Louise", "Miller", {"Anna", "Maria", "Louise"}, "MILLER", {", Anna", " Maria", " Louise"}},
@@ -69,7 +70,7 @@ TEST_F(PersonEntryTest, SurnamesAndGivenNamesFollowTheirRules) {
     EXPECT_EQ(entry.given2, c.expectedGiven[1]) << c.label;
     EXPECT_EQ(entry.given3, c.expectedGiven[2]) << c.label;
   }
-  EXPECT_EQ(assemblePersonEntry(paf, 13).nameText(), "MILLER, Anna,, Maria");
+  EXPECT_EQ(assemblePersonEntry(paf, 14).nameText(), "MILLER, Anna,, Maria");
   EXPECT_EQ(assemblePersonEntry(paf, 1).nameText(), "MILLER, Anna Maria");
 }
 

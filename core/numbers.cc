@@ -62,6 +62,14 @@ double numberValue(std::string_view text) {
   return std::isfinite(value) ? value : 0;
 }
 
+bool isNumberAlone(std::string_view text) {
+  std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  text.remove_prefix(start);
+  std::size_t length = numberPrefixLength(text);
+  return length > 0 && text.find_first_not_of(' ', length) == std::string_view::npos;
+}
+
 std::string numberDigits(double value) {
   char digits[kMostDigits];
   return std::string(digits, writeDigits(digits, value));

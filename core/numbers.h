@@ -11,6 +11,9 @@ namespace trevol {
 // decimal point, an optional exponent). 0 when the text does not begin with
 // a number.
 double numberValue(std::string_view text);
+// True when the text is a number in the sense of numberValue with nothing
+// but spaces before and after it: "12" and " 3 ", not "17 Bruton St.".
+bool isNumberAlone(std::string_view text);
 
 // The three forms a number takes in the program's texts. Each shows every
 // digit of the whole part, never an exponent; they differ in what stands

@@ -18,6 +18,19 @@ TEST(NumberValue, TakesTheLeadingNumber) {
   for (const Case& c : cases) EXPECT_EQ(numberValue(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(IsNumberAlone, OnlyANumberWithSpacesAroundIt) {
+  struct Case {
+    const char* text;
+    bool alone;
+  } cases[] = {
+      {"12", true},           {" 3 ", true},          {"+1", true},           {"-5", true},
+      {"0.5", true},          {"1e3", true},          {"  007   ", true},     {"17 Bruton St.", false},
+      {" 3 MILLER", false},   {"1st Baptist", false}, {"12 34", false},       {"MILLER 2", false},
+      {"", false},            {"   ", false},         {"-", false},           {"12\t", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isNumberAlone(c.text), c.alone) << '"' << c.text << '"';
+}
+
 TEST(PrintedNumber, HasSignPositionAndTrailingSpace) {
   EXPECT_EQ(printedNumber(12), " 12 ");
   EXPECT_EQ(printedNumber(-3), "-3 ");

@@ -45,10 +45,11 @@ std::string readNameText(const PafFiles& paf, Link link) {
   // is copied.
   NameRecord record = paf.name(link);
   std::string_view stored = record.storedText();
-  // A stored text that reads as a positive number is the header's count
-  // (link 0), not a name.
-  if (numberValue(stored) > 0) return {};
-  return trimNameText(stored);
+  // A text that is nothing but a positive number is a count like the
+  // header's (link 0), not a name.
+  std::string text = trimNameText(stored);
+  if (isNumberAlone(text) && numberValue(text) > 0) return {};
+  return text;
 }
 
 std::string trimNameText(std::string_view text) {

@@ -10,9 +10,11 @@
 
 namespace trevol {
 
-// The display text of a name link, possibly empty: empty for link 0, for a
-// stored text whose number value is above zero, and for a link beyond the
-// end of the name file.
+// The display text of a name link, trimmed, possibly empty: empty for link
+// 0, for a link beyond the end of the name file, and for a stored text that
+// is nothing but a number above zero (the kind of text the header record
+// holds). A text that merely begins with a number, such as "17 Bruton St.",
+// is a name like any other.
 std::string readNameText(const PafFiles& paf, Link link);
 // The text without trailing blanks, control characters and characters
 // above code 127; the first character is never removed.

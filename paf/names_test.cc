@@ -146,7 +146,7 @@ class ReadNameText : public ::testing::Test {
  protected:
   ReadNameText() {
     std::string bytes = nameRecord(padded(" 12"));  // the header: a count
-    for (const std::string& text : texts_) bytes += nameRecord(text);
+    for (const Case& c : cases_) bytes += nameRecord(c.stored);
     dir_.write("name2.dat", bytes);
   }
   std::string read(Link link) {
@@ -154,38 +154,46 @@ class ReadNameText : public ::testing::Test {
     return readNameText(paf, link);
   }
 
-  // Name links 1, 2, ... in order.
-  const std::vector<std::string> texts_ = {
-      padded("SMITH"),
-      padded(std::string("SMITH\0", 6)),
-      "SMIT" + std::string(13, char(200)),
-      std::string(17, ' '),
-      padded("12"),
-      padded(" 3 MILLER"),
-      padded("+1"),
-      padded("0"),
-      padded("-5"),
-      padded("MILLER 2"),
-      padded("1ST"),
-      padded("0.5"),
+  // Name links 1, 2, ... in order, each with the text it reads as.
+  struct Case {
+    std::string stored;
+    std::string read;
+  };
+  const std::vector<Case> cases_ = {
+      {padded("SMITH"), "SMITH"},
+      {padded(std::string("SMITH\0", 6)), "SMITH"},
+      {"SMIT" + std::string(13, char(200)), "SMIT"},
+      {std::string(17, ' '), " "},
+      // Nothing but a number above zero: a count, not a name.
+      {padded("12"), ""},
+      {padded(" 3 "), ""},
+      {padded("+1"), ""},
+      {padded("0.5"), ""},
+      {padded("12", '\0'), ""},
+      // A number of zero or below stays.
+      {padded("0"), "0"},
+      {padded("-5"), "-5"},
+      // A text that only begins with a number is a name like any other.
+      {padded("17 Bruton St."), "17 Bruton St."},
+      {padded(" 3 MILLER"), " 3 MILLER"},
+      {padded("1st Baptist Ch."), "1st Baptist Ch."},
+      {padded("1ST"), "1ST"},
+      {padded("MILLER 2"), "MILLER 2"},
   };
   TempDir dir_;
   FileSystem files_;
 };
 
-TEST_F(ReadNameText, TrimsTextsAndDropsThoseThatReadAsPositiveNumbers) {
-  const std::vector<std::string> expected = {"SMITH", "SMITH", "SMIT", " ", "", "", "", "0", "-5",
-                                             "MILLER 2", "", ""};
-  ASSERT_EQ(expected.size(), texts_.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(read(static_cast<Link>(i + 1)), expected[i]) << "link " << i + 1;
+TEST_F(ReadNameText, TrimsTextsAndDropsThoseThatAreNothingButAPositiveNumber) {
+  for (std::size_t i = 0; i < cases_.size(); ++i) {
+    EXPECT_EQ(read(static_cast<Link>(i + 1)), cases_[i].read) << "link " << i + 1 << " '" << cases_[i].stored << "'";
   }
 }
 
 TEST_F(ReadNameText, LinkZeroReadsTheHeaderAndGivesEmptyText) { EXPECT_EQ(read(0), ""); }
 
 TEST_F(ReadNameText, LinkBeyondTheEndOfTheFileGivesEmptyText) {
-  EXPECT_EQ(read(static_cast<Link>(texts_.size() + 1)), "");
+  EXPECT_EQ(read(static_cast<Link>(cases_.size() + 1)), "");
   EXPECT_EQ(read(32767), "");
   EXPECT_EQ(read(65535), "");
 }
