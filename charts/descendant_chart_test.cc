@@ -16,6 +16,7 @@ using testing::DescendantSession;
 using writer::encodePafDate;
 using writer::PafDatabase;
 using writer::Person;
+using writer::Place;
 
 Person person(const std::string& surname, const std::string& first, const std::string& second, char sex) {
   Person p;
@@ -87,7 +88,7 @@ std::vector<std::string> threeGenerationBody() {
       "",
       spaces(9) + "Spouse:  Maria Anna  KELLER  (3)",
       spaces(11) + "Born: Abt 1805" + spaces(15),
-      spaces(11) + "Marr: 1825" + spaces(19),
+      spaces(11) + "Marr: 1825" + spaces(19) + ", York",
       "",
       "     3> Peter   MILLER  (1)",
       spaces(11) + "Chri: 3 Mar 1830" + spaces(13) + "York, York, Pennsylvania",
@@ -96,7 +97,7 @@ std::vector<std::string> threeGenerationBody() {
       spaces(9) + "Spouse:  Susanna   BAUER  (6)",
       spaces(11) + "Born: 1832" + spaces(19) +
           "Saint Petersburgh, Westmoreland Cty, Pennsylvania Col., British America",
-      spaces(11) + "Marr: 10 Jun 1855" + spaces(12) + "York, York",
+      spaces(11) + "Marr: 10 Jun 1855" + spaces(12) + "York, York, USA",
       "",
       "",
       "      Johann Georg  MILLER is the grandfather of Peter   MILLER",
@@ -245,7 +246,7 @@ TEST_F(ThreeGenerationChart, ScreenShowsEntriesWithTheirColumns) {
       "",
       spaces(5) + "Spouse: Maria Anna  KELLER  (3)",
       spaces(7) + "Born: Abt 1805",
-      spaces(7) + "Marr: 1825",
+      spaces(7) + "Marr: 1825" + spaces(20) + ", York",
       "",
       " 3 > Peter   MILLER  (1)",
       spaces(7) + "Chri: 3 Mar 1830" + spaces(14) + "York, York, Pennsylvania",
@@ -254,7 +255,7 @@ TEST_F(ThreeGenerationChart, ScreenShowsEntriesWithTheirColumns) {
       spaces(5) + "Spouse: Susanna   BAUER  (6)",
       spaces(7) + "Born: 1832" + spaces(20) + "Saint Petersburgh, Westmoreland Cty, Pennsy",
       "lvania Col., British America",
-      spaces(7) + "Marr: 10 Jun 1855" + spaces(13) + "York, York",
+      spaces(7) + "Marr: 10 Jun 1855" + spaces(13) + "York, York, USA",
       "",
       "     Johann Georg  MILLER is the grandfather of Peter   MILLER",
       "",
@@ -263,6 +264,48 @@ TEST_F(ThreeGenerationChart, ScreenShowsEntriesWithTheirColumns) {
   // Only the name part of a main entry is bright; spouse entries are normal.
   EXPECT_EQ(testing::rowColours(screen, 7), std::string(5, 'n') + std::string(19, 'B'));
   EXPECT_EQ(testing::rowColours(screen, 4), "");
+}
+
+// The marriage line's place follows the rule of every other event's place:
+// an empty level leaves its piece out, an empty first level leaves the text
+// beginning with ", ".
+TEST(MarriagePlace, LeavesOutOnlyTheEmptyLevels) {
+  struct Case {
+    Place place;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {{"St. George Chap.", "Windsor", "Berkshire", "England"}, "St. George Chap., Windsor, Berkshire, England"},
+      {{"St. George Chap.", "Windsor", "", "England"}, "St. George Chap., Windsor, England"},
+      {{"", "Windsor", "Berkshire", "England"}, ", Windsor, Berkshire, England"},
+      {{"", "", "", "England"}, ", England"},
+      {{"Windsor", "", "", ""}, "Windsor"},
+      {{"17 Bruton St.", "London", "", ""}, "17 Bruton St., London"},
+      {{"", "", "", ""}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    DescendantSession session;
+    PafDatabase db;
+    db.addPerson(person("Fink", "Anton", "", 'M'));
+    db.addPerson(person("Fink", "Xaver", "", 'M'));
+    db.addPerson(person("Stern", "Yvonne", "", 'F'));
+    Link parents = db.marry(2, 3, encodePafDate(1800), c.place);
+    db.setParents(1, parents);
+    session.write(db, {{1, 1, 0}, {2, 2, parents}, {3, 3, parents}});
+    session.backend_.typeLine("2");
+    session.backend_.press("Y");
+    session.backend_.typeLine("1");
+    session.backend_.press("Y");
+    session.backend_.press("d");
+    session.backend_.typeLine("Places");
+    EXPECT_EQ(runDescendantChart(session.context_), ChartOutcome::Finished);
+    EXPECT_EQ(session.backend_.keysLeft(), 0u);
+    std::string line = spaces(11) + "Marr: 1800" + spaces(19) + c.shown;
+    EXPECT_EQ(session.dir_.read("DESDAT00.DAT"),
+              lines({spaces(42) + "Places", " ", "     1> Xaver   FINK", "\r" + spaces(9) + "Spouse:  Yvonne   STERN",
+                     line, "", "     2> Anton   FINK", "", "", "      Xaver   FINK is the father of Anton   FINK"}));
+  }
 }
 
 TEST_F(ThreeGenerationChart, WithoutRinsNamesEndAtTheSurname) {

@@ -22,24 +22,9 @@ constexpr std::size_t kEventPlaceOffset = 40;
 
 enum class EntryKind { Main, Spouse };
 
-// The marriage of the latest main entry's family.
-struct HeldMarriage {
-  std::string date;
-  std::array<std::string, 4> place;
-};
-
 std::string withoutLeadingSeparators(const std::string& given) {
   std::size_t start = given.find_first_not_of(", ");
   return start == std::string::npos ? std::string() : given.substr(start);
-}
-
-// Piece 2 only with level 1, piece 3 only with level 1, piece 4 only with
-// piece 3: a marriage place without its first level is shown empty.
-std::string marriagePlaceText(const std::array<std::string, 4>& p) {
-  std::string second = !p[0].empty() && !p[1].empty() ? ", " + p[1] : "";
-  std::string third = !p[2].empty() && (!second.empty() || !p[0].empty()) ? ", " + p[2] : "";
-  std::string fourth = !third.empty() && !p[3].empty() ? ", " + p[3] : "";
-  return p[0] + second + third + fourth;
 }
 
 class DescentWalk {
@@ -84,9 +69,9 @@ class DescentWalk {
   int generation_ = 1;
   int indent_ = 8;
   Rin latestMainRin_ = 0;
-  // Every line starts with an empty held marriage, so that no line depends
-  // on the one before it.
-  HeldMarriage marriage_;
+  // The marriage of the latest main entry's family. Every line starts with
+  // an empty held marriage, so that no line depends on the one before it.
+  EventTexts marriage_;
   RelationshipLine relationship_;
 };
 
@@ -177,7 +162,7 @@ void DescentWalk::writeEntry(Rin rin, EntryKind kind, const IndividualRecord& pe
   }
 
   if (marriage_.date.empty()) return;
-  if (kind == EntryKind::Spouse) writeEventLine("Marr:", marriage_.date, marriagePlaceText(marriage_.place));
+  if (kind == EntryKind::Spouse) writeEventLine("Marr:", marriage_.date, marriage_.placeText());
   writeChartLine("");
 }
 
@@ -228,8 +213,7 @@ void DescentWalk::saveRin(Rin rin) {
 
 void DescentWalk::holdMarriage(const FamilyRecord& family) {
   marriage_.date = decodePafDate(family.marriageDate());
-  PlaceLinks links = family.marriagePlace();
-  for (std::size_t level = 0; level < links.size(); ++level) marriage_.place[level] = readNameText(paf_, links[level]);
+  marriage_.place = placePieces(paf_, family.marriagePlace());
 }
 
 DescentWalk::After DescentWalk::advance() {

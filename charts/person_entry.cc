@@ -27,11 +27,6 @@ std::string behind(std::string_view separator, const std::string& name) {
   return joinTexts({separator, name});
 }
 
-std::array<std::string, 4> placePieces(const PafFiles& paf, const PlaceLinks& links) {
-  return {readNameText(paf, links[0]), behind(", ", readNameText(paf, links[1])),
-          behind(", ", readNameText(paf, links[2])), behind(", ", readNameText(paf, links[3]))};
-}
-
 EventTexts eventTexts(const PafFiles& paf, const PafDate& date, const PlaceLinks& place) {
   EventTexts event;
   event.date = decodePafDate(date);
@@ -48,6 +43,11 @@ EventTexts eventTextsWhenDated(const PafFiles& paf, const PafDate& date, const P
 }
 
 }  // namespace
+
+std::array<std::string, 4> placePieces(const PafFiles& paf, const PlaceLinks& links) {
+  return {readNameText(paf, links[0]), behind(", ", readNameText(paf, links[1])),
+          behind(", ", readNameText(paf, links[2])), behind(", ", readNameText(paf, links[3]))};
+}
 
 void appendTexts(std::string& text, std::initializer_list<std::string_view> parts) {
   std::size_t size = text.size();

@@ -33,6 +33,10 @@ struct EventTexts {
   std::string placeText() const { return joinTexts({place[0], place[1], place[2], place[3]}); }
 };
 
+// The four place pieces of an event's place links, as EventTexts holds
+// them. Every event's place, the marriage included, follows this one rule.
+std::array<std::string, 4> placePieces(const PafFiles& paf, const PlaceLinks& links);
+
 struct PersonEntry {
   std::string surname;
   // ", " before the first given name present, " " before a later one, and
