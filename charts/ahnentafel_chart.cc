@@ -195,8 +195,7 @@ void AhnentafelChart::printAhnentafelEntry(const IndexRecord& record) {
   const ahnentafel::PersonLines& person = linesOf(record.rin);
   ahnentafel::buildMainLine(record.ahnentafel, person, mainLine_);
   writeEntryLines(mainLine_, person.second);
-  bool hasFamily = static_cast<std::int16_t>(record.family) > 0;
-  if (record.ahnentafel == kBaseIndividualNumber && hasFamily &&
+  if (record.ahnentafel == kBaseIndividualNumber && record.family > 0 &&
       !printSpouse(paf_->individual(record.rin), record.family)) {
     return;
   }

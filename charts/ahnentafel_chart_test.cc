@@ -276,7 +276,26 @@ TEST_F(SmallFamilyTest, ShortIndexesGiveTheTitleBlockAndOnlyWholeRecords) {
 
 // ---- The base individual's spouse
 
+// A family record of the husband and wife RINs as link `family`, past the
+// families the writer makes: the file is extended with zero records.
+void writeFamilyAt(const std::string& path, Link family, Rin husband, Rin wife) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  std::string record(kFamilyRecordLength, '\0');
+  record[0] = static_cast<char>(husband & 0xFF);
+  record[1] = static_cast<char>(husband >> 8);
+  record[2] = static_cast<char>(wife & 0xFF);
+  record[3] = static_cast<char>(wife >> 8);
+  file.seekp(static_cast<std::streamoff>(family) * static_cast<std::streamoff>(kFamilyRecordLength));
+  file.write(record.data(), static_cast<std::streamsize>(record.size()));
+  ASSERT_TRUE(file.good()) << path;
+}
+
 TEST_F(AhnentafelChartTest, SpouseByTheBaseIndividualsSexAndFamily) {
+  // Read signed, this link would be negative.
+  constexpr Link kHighFamily = 40000;
+  auto writeFamilyAt = [&](Link family, Rin husband, Rin wife) {
+    trevol::writeFamilyAt(dir_.file("marr2.dat"), family, husband, wife);
+  };
   struct Case {
     const char* name;
     char sex;
@@ -289,6 +308,7 @@ TEST_F(AhnentafelChartTest, SpouseByTheBaseIndividualsSexAndFamily) {
       {"no sex recorded: the husband", ' ', 1, "    Spouse: HUSBAND, Hal  b: "},
       {"family link 0", 'M', 0, ""},
       {"a family that names no spouse", 'M', 2, ""},
+      {"a family link above 32767", 'M', kHighFamily, "    Spouse: WIFE, Wilma  b: "},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -300,6 +320,7 @@ TEST_F(AhnentafelChartTest, SpouseByTheBaseIndividualsSexAndFamily) {
     db.addFamily({.husband = 3, .wife = 2});
     db.addFamily({});
     db.write(dir_.path());
+    writeFamilyAt(kHighFamily, 3, 2);
     writeIndex({{1, 1, c.family}});
     console_.press("D").typeLine("S");
     runChart();
