@@ -5,6 +5,7 @@
 
 #include "charts/chart_trailer.h"
 #include "charts/printer_codes.h"
+#include "charts/printer_setup.h"
 #include "lists/output_file_names.h"
 #include "lists/rin_lists.h"
 #include "core/step_numbers.h"
@@ -93,10 +94,9 @@ void AhnentafelChart::askPrinterType() {
   console.printMarkedAt(kPrinterTypeColumn, "Is your Printer: <{D}>ot Matrix or <{L}>aser ?");
   console.endLine();
   output_.printerType = console.waitForChoice("DL") == 'D' ? PrinterType::DotMatrix : PrinterType::Laser;
-  context_.errors.sendToPrinter([&] { context_.printer.open(step_number::kAhnentafelPrint); });
-  // The dot-matrix pitch goes out at once, before the chart file and the
-  // chart name are asked for.
-  if (output_.printerType == PrinterType::DotMatrix) printer_.sendControl(printer_codes::kDotTwelvePitch);
+  // The printer is first reached by the first bytes sent to it: a fault
+  // there loses those bytes, as it loses any later line.
+  sendTypeChoiceCodes(printerSetUp(ChartKind::Ahnentafel, output_.printerType), printer_);
 }
 
 void AhnentafelChart::createChartFile() {
@@ -121,23 +121,8 @@ void AhnentafelChart::askChartName() {
 }
 
 void AhnentafelChart::setUpPrinter() {
-  switch (output_.printerType) {
-    case PrinterType::None:
-      return;
-    case PrinterType::DotMatrix:
-      printer_.setLineWidth(ahnentafel::kPrinterLineWidth);
-      printer_.sendControl(printer_codes::kDotLeftMarginTen);
-      printer_.sendControl(printer_codes::kDotSpacing24Of216);
-      return;
-    case PrinterType::Laser:
-      printer_.sendControl(printer_codes::kLaserReset);
-      printer_.setLineWidth(ahnentafel::kPrinterLineWidth);
-      printer_.sendControl(printer_codes::kLaserFont13Pitch);
-      printer_.sendControl(printer_codes::kLaserEightLinesPerInch);
-      printer_.sendControl(printer_codes::kLaserLeftMarginTen);
-      printer_.sendControl(printer_codes::kLaserTopMarginZero);
-      return;
-  }
+  if (!output_.printerOutput) return;
+  sendPrinterSetUp(printerSetUp(ChartKind::Ahnentafel, output_.printerType), printer_);
 }
 
 void AhnentafelChart::writeTitleBlock() {

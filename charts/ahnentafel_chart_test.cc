@@ -482,6 +482,67 @@ TEST_F(PrinterTest, RetryAfterAPrinterFaultGoesOnWithTheNextLine) {
   EXPECT_EQ(printer_.bytes(), kEsc + "l\x0a" + kEsc + "3\x18" + chartBytes("PRINTED", {57, 122}));
 }
 
+TEST_F(PrinterTest, ALaserPrinterIsFirstReachedByItsResetAfterTheChartName) {
+  printer_.failNextWrites(1);  // the reset
+  console_.press("pl").typeLine("PRINTED").press("r");
+  runChart();
+
+  const std::size_t retry = 2 + std::string("PRINTED").size() + 1;
+  const ScreenModel& report = console_.atWait(retry);
+  EXPECT_EQ(testing::trimmedRow(report, report.row() - 3), "Device I/O error.  Printer not on line or out of paper.");
+  EXPECT_EQ(printer_.bytes(), kEsc + "(s0p13h0s0b499T" + kEsc + "&l8D" + kEsc + "&a10L" + kEsc + "&l0E" +
+                                  chartBytes("PRINTED", {61}));
+}
+
+// With the printer off line from the start to the end, the first fault of
+// the chart is like every later one: after Retry its bytes are lost and the
+// chart goes on. The dot-matrix chart first reaches the printer with its
+// pitch, right after the printer type, and reports that fault once before
+// the chart name is asked for; the laser chart first reaches it with its
+// reset, after the chart name.
+TEST_F(AhnentafelChartTest, TheFirstPrinterFaultIsLostLikeEveryOtherWithThePrinterStillOffLine) {
+  PafDatabase db;
+  db.addPerson(Person{.surname = "Roe", .given = {"Ann", "", ""}, .sex = 'F'});
+  db.write(dir_.path());
+  writeIndex({{1, 1, 0}});
+  struct Case {
+    const char* key;
+    std::size_t faultsBeforeChartName;
+    std::size_t setUpSequences;
+  };
+  const Case cases[] = {{"D", 1, 2}, {"L", 0, 5}};
+  // Title block 6 (three empty lines, title, empty line, header), the one
+  // entry, trailer 5 (empty line, end line, empty line, credit, form feed).
+  constexpr std::size_t kPrintedLines = 6 + 1 + 5;
+  const std::string retryPrompt = "Enter <A>bort, or <R>etry";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    testing::ScriptedConsole console;
+    ErrorHandler errors{console.console(), files_, printer_, settings_};
+    SessionContext context{console.console(), files_, printer_, errors, settings_};
+    printer_.setOffline(true);
+    std::size_t faults = c.faultsBeforeChartName + c.setUpSequences + kPrintedLines;
+    console.press("p").press(c.key).press(std::string(c.faultsBeforeChartName, 'r')).typeLine("OFF");
+    console.press(std::string(faults - c.faultsBeforeChartName, 'r'));
+    EXPECT_EQ(runAhnentafelChart(context), ChartOutcome::Finished);
+    EXPECT_EQ(console.backend().keysLeft(), 0u) << "one Retry for every step that sent to the printer";
+
+    EXPECT_EQ(printer_.bytes(), "");
+    EXPECT_EQ(printer_.opens(), 0);
+    std::size_t wait = 2;
+    for (; wait < 2 + c.faultsBeforeChartName; ++wait) {
+      const ScreenModel& screen = console.atWait(wait);
+      EXPECT_EQ(testing::trimmedRow(screen, screen.row() - 1), retryPrompt) << "wait " << wait;
+    }
+    const ScreenModel& chartName = console.atWait(wait);
+    EXPECT_EQ(testing::trimmedRow(chartName, chartName.row()), "     Enter the name for your chart")
+        << chartName.text();
+    std::size_t lastWait = console.waitCount() - 1;
+    const ScreenModel& last = console.atWait(lastWait);
+    EXPECT_EQ(testing::trimmedRow(last, last.row() - 1), retryPrompt);
+  }
+}
+
 // ---- RIN lists and focus files
 
 TEST_F(SmallFamilyTest, ListsAndFocusFilesHoldBaseAndAncestorsButNotTheSpouse) {

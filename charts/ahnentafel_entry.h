@@ -26,7 +26,6 @@ inline constexpr int kLaserPageLines = 72;
 inline constexpr int kLinesAfterTitleBlock = 7;
 inline constexpr int kLinesAfterPageBreak = 3;
 inline constexpr int kFirstNumberedPage = 2;
-inline constexpr int kPrinterLineWidth = 120;
 
 enum class RinDisplay { Hidden, Shown };
 

@@ -211,6 +211,51 @@ TEST_F(ThreeGenerationChart, PrinterFaultRetryGoesOnWithTheNextSequence) {
   EXPECT_EQ(testing::trimmedRow(retry, retry.row() - 1), "Enter <A>bort, or <R>etry");
 }
 
+// With the printer off line from the start to the end, the first fault is
+// like every later one: after Retry its bytes are lost and the chart goes
+// on. The first bytes go out with the set-up, after the any-key wait.
+TEST(DescendantPrinterOffLine, TheFirstPrinterFaultIsLostLikeEveryOther) {
+  struct Case {
+    const char* key;
+    std::size_t setUpSequences;
+  };
+  const Case cases[] = {{"D", 3}, {"L", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    DescendantSession session;
+    session.write(threeGenerations(), kThreeGenerationIndex);
+    session.settings_.printRins = true;
+    session.printer_.setOffline(true);
+    // Two empty lines, the title and an empty line, then one write per line
+    // of the body.
+    std::size_t faults = c.setUpSequences + 4 + threeGenerationBody().size();
+    session.backend_.typeLine("4");
+    session.backend_.press("Y");
+    session.backend_.typeLine("1");
+    session.backend_.press("Y");
+    session.backend_.press("P");
+    session.backend_.press(c.key);
+    const std::string title = "The Miller Line";
+    session.backend_.typeLine(title);
+    session.backend_.press(" ");
+    // The keys so far answer the waits before the first Retry.
+    const std::size_t firstRetry = 2 + 1 + 2 + 1 + 1 + 1 + (title.size() + 1) + 1;
+    session.backend_.press(std::string(faults, 'R'));
+    EXPECT_EQ(runDescendantChart(session.context_), ChartOutcome::Finished);
+    EXPECT_EQ(session.backend_.keysLeft(), 0u) << "one Retry for every step that sent to the printer";
+    EXPECT_EQ(session.printer_.bytes(), "");
+    EXPECT_EQ(session.printer_.opens(), 0);
+
+    const std::vector<ScreenModel>& waits = session.backend_.waits();
+    ASSERT_EQ(waits.size(), firstRetry + faults);
+    const ScreenModel& ready = waits[firstRetry - 1];
+    EXPECT_EQ(testing::trimmedRow(ready, ready.row()), spaces(14) + "Press any key when printer is ready");
+    for (std::size_t wait = firstRetry; wait < waits.size(); ++wait) {
+      EXPECT_EQ(testing::trimmedRow(waits[wait], waits[wait].row() - 1), "Enter <A>bort, or <R>etry") << "wait " << wait;
+    }
+  }
+}
+
 TEST_F(ThreeGenerationChart, PrinterOnlyCreatesNoFile) {
   pickAncestorAndDescendant();
   backend_.press("pL");

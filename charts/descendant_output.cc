@@ -1,6 +1,6 @@
 #include "charts/descendant_output.h"
 
-#include "charts/printer_codes.h"
+#include "charts/printer_setup.h"
 #include "lists/output_file_names.h"
 #include "lists/rin_lists.h"
 #include "core/step_numbers.h"
@@ -8,7 +8,6 @@
 namespace trevol {
 namespace {
 
-constexpr int kDescendantLineWidth = 96;
 constexpr int kTitleCentre = 45;
 
 void prepareRinList(SessionContext& context) {
@@ -70,49 +69,21 @@ std::string askTitleLine(Console& console) {
   return centredTitleLine(console.readLine());
 }
 
+// With disk output alone there is no printer type, and the file begins with
+// the title line.
 void writeFileHead(ChartOutput& output) {
   TextFile& file = *output.chartFile;
-  switch (output.printerType) {
-    case PrinterType::Laser:
-      file.print(printer_codes::kLaserFont12Pitch);
-      file.print(printer_codes::kLaserLeftMarginFive);
-      break;
-    case PrinterType::DotMatrix:
-      file.print(printer_codes::kDotTwelvePitch);
-      file.print(printer_codes::kDotSixthInchSpacing);
-      break;
-    case PrinterType::None:
-      break;
-  }
+  file.print(chartFileHeadBytes(printerSetUp(ChartKind::Descendant, output.printerType)));
   file.writeLine(output.titleLine);
   file.writeLine(" ");
-}
-
-void sendPrinterSetUp(PrinterType type, ChartPrinter& printer) {
-  switch (type) {
-    case PrinterType::DotMatrix:
-      printer.sendControl(printer_codes::kDotTwelvePitch);
-      printer.sendControl(printer_codes::kDotSixthInchSpacing);
-      printer.sendControl(printer_codes::kDotLeftMarginTen);
-      return;
-    case PrinterType::Laser:
-      printer.sendControl(printer_codes::kLaserReset);
-      printer.sendControl(printer_codes::kLaserTopMarginZero);
-      printer.sendControl(printer_codes::kLaserFont12Pitch);
-      printer.sendControl(printer_codes::kLaserLeftMarginFive);
-      printer.sendControl(printer_codes::kLaserSixLinesPerInch);
-      return;
-    case PrinterType::None:
-      return;
-  }
 }
 
 void startPrinter(Console& console, ChartOutput& output, ChartPrinter& printer) {
   console.endLine();
   console.printAt(15, "Press any key when printer is ready ");
   console.waitAnyKey();
-  printer.setLineWidth(kDescendantLineWidth);
-  sendPrinterSetUp(output.printerType, printer);
+  sendPrinterSetUp(printerSetUp(ChartKind::Descendant, output.printerType), printer);
+  // The first empty line ends the line that carries the set-up sequences.
   printer.emptyLine();
   printer.emptyLine();
   printer.writeLine(output.titleLine);

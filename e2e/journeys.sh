@@ -761,10 +761,10 @@ journey_printer_retry() {
   local later="$work/later"
   # The printer cannot be opened: its directory does not exist yet.
   ahnentafel_to_faulty_printer "$later/printer.prn"
-  # The printer is ready now. The failed step was the opening of the
-  # printer, so nothing of the chart is lost.
+  # The printer is ready now. The failed step sent the 12-pitch ESC M,
+  # which is lost like any failed line; the chart goes on after it.
   mkdir "$later"
-  finish_retried_ahnentafel "$later/printer.prn" "${ESC}M" "$ahnentafel_dot_matrix_set_up"
+  finish_retried_ahnentafel "$later/printer.prn" "$ahnentafel_dot_matrix_set_up"
 }
 
 journey_printer_retry_lost_line() {
