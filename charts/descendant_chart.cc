@@ -23,11 +23,23 @@ ChartOutcome reenterOrQuit(SessionContext& context) {
                                                                 : ChartOutcome::Finished;
 }
 
+constexpr int kStandbyRow = 10;
+constexpr int kStandbyColumn = 16;
+constexpr std::string_view kStandbyText = "               ***  STANDBY  ***              ";
+
 void showStandby(Console& console) {
-  console.moveTo(10, 16);
-  console.print("               ***  STANDBY  ***              ");
+  console.moveTo(kStandbyRow, kStandbyColumn);
+  console.print(kStandbyText);
   console.endLine();
   console.showNow();
+}
+
+// The located header stands alone on the screen, without the standby
+// text two rows below it.
+void clearStandby(Console& console) {
+  console.moveTo(kStandbyRow, kStandbyColumn);
+  console.print(std::string(kStandbyText.size(), ' '));
+  console.endLine();
 }
 
 // The descendant chart's files: the three PAF files and the index, opened
@@ -133,6 +145,7 @@ ChartOutcome runDescendantChart(SessionContext& context) {
     showNotFoundMessage(context.console, *ancestor, *descendant);
     return reenterOrQuit(context);
   }
+  clearStandby(context.console);
   finder.collectOccurrences(context.console);
   return chartLines(context, files, finder, *ancestor, *descendant);
 }

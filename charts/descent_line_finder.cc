@@ -10,6 +10,23 @@ namespace {
 constexpr int kHeaderRow = 8;
 constexpr int kHeaderColumn = 20;
 constexpr int kCountColumn = 35;
+constexpr std::string_view kLocatedText = "I have located";
+constexpr std::string_view kLinesText = "descent lines.";
+// The gap between the two texts holds a printed count of up to four digits
+// (a sign position, the digits, a space) from column 35 on.
+constexpr std::size_t kCountGap = 7;
+// The header is written over everything a longer count left on its row, up
+// to column 79.
+constexpr std::size_t kHeaderRowWidth = 60;
+
+// A count too long for the gap pushes the text after it to its right.
+void showLocatedCount(Console& console, std::int64_t count) {
+  std::string number = printedNumber(static_cast<double>(count));
+  console.moveTo(kHeaderRow, kCountColumn);
+  console.printBright(number);
+  if (number.size() > kCountGap - 1) console.print(kLinesText);
+  console.endLine();
+}
 
 }  // namespace
 
@@ -27,8 +44,10 @@ bool leadsTo(double ancestorNumber, double descendantNumber) {
 }
 
 void showLocatedHeader(Console& console) {
+  std::string header = std::string(kLocatedText) + std::string(kCountGap, ' ') + std::string(kLinesText);
+  header.resize(kHeaderRowWidth, ' ');
   console.moveTo(kHeaderRow, kHeaderColumn);
-  console.print("I have located       descent lines.");
+  console.print(header);
   console.endLine();
 }
 
@@ -54,9 +73,7 @@ void DescentLineFinder::collectOccurrences(Console& console) {
     IndexRecord record = index_.read(position);
     if (record.rin != ancestor_) continue;
     ++occurrences_;
-    console.moveTo(kHeaderRow, kCountColumn);
-    console.printBright(printedNumber(static_cast<double>(occurrences_)));
-    console.endLine();
+    showLocatedCount(console, occurrences_);
     // Going down, the last one met is the lowest.
     if (leadsTo(record.ahnentafel, descendantNumber_)) first_ = Candidate{position, record.ahnentafel};
   }

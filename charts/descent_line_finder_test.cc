@@ -76,6 +76,50 @@ TEST_F(FinderTest, MoreThanTenOccurrencesAreAllCandidates) {
   EXPECT_EQ(charted, (std::vector<double>{5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60}));
 }
 
+// Counts that fit the gap keep the header's layout; a longer one pushes the
+// text after it to its right, never over it. When no occurrence leads to
+// the descendant, the header is shown again with nothing of the count left.
+TEST_F(FinderTest, TheLocatedCountNeverCoversTheTextAfterIt) {
+  struct Case {
+    std::int64_t count;
+    std::string row;
+  };
+  const std::string located = std::string(19, ' ') + "I have located";
+  const Case cases[] = {
+      {7, located + "  7    descent lines."},
+      {1234, located + "  1234 descent lines."},
+      {12345, located + "  12345 descent lines."},
+      {123456, located + "  123456 descent lines."},
+  };
+  constexpr Rin kAncestor = 99;
+  constexpr Rin kDescendant = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    // The descendant is number 3; every occurrence of the ancestor lies on
+    // the father's side (numbers whose halving reaches 2), so none leads.
+    std::vector<IndexRecord> records = {{1, 1, 0}, {3, kDescendant, 0}};
+    for (double first = 4; static_cast<std::int64_t>(records.size()) - 2 < c.count; first *= 2) {
+      for (double n = first; n < first * 1.5 && static_cast<std::int64_t>(records.size()) - 2 < c.count; ++n) {
+        records.push_back({n, kAncestor, 0});
+      }
+    }
+    IndexReader index = open(records);
+    testing::ScriptedConsole console;
+    DescentLineFinder finder(index, kAncestor, kDescendant);
+    ASSERT_EQ(finder.locateDescendant(), 3.0);
+    finder.collectOccurrences(console.console());
+    EXPECT_EQ(finder.occurrenceCount(), c.count);
+    EXPECT_EQ(console.row(8), c.row);
+    std::string digits = std::to_string(c.count);
+    EXPECT_EQ(testing::rowColours(console.screen(), 8),
+              std::string(34, 'n') + std::string(digits.size() + 2, 'B'));
+
+    EXPECT_FALSE(finder.selectNextCandidate(console.console()));
+    EXPECT_EQ(console.row(8), located + "       descent lines.");
+    EXPECT_EQ(testing::rowColours(console.screen(), 8).find('B'), std::string::npos);
+  }
+}
+
 TEST_F(FinderTest, TrailingPartOfARecordIsNotRead) {
   std::string bytes = testing::indexFileBytes({{1, 1, 0}, {2, 4, 0}});
   // Half a record naming the ancestor once more.

@@ -305,12 +305,6 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-// The text printed from column 1 over what the row already showed.
-std::string overlay(const std::string& row, const std::string& text) {
-  if (text.size() >= row.size()) return text;
-  return text + row.substr(text.size());
-}
-
 const std::string kStandbyRow = spaces(15) + "               ***  STANDBY  ***              ";
 
 // The not-found message, from its empty first line to the question.
@@ -342,16 +336,18 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
     // blank gap again.
     std::vector<std::string> counts;
     int firstMessageRow;
-    // The message's first text line falls on the standby row.
-    bool overStandby;
+    // The standby text still stands above the message; once the header is
+    // shown it is cleared, and the message's first text line falls on its
+    // row.
+    bool standbyShown;
   };
   const std::string header = spaces(19) + "I have located";
   const std::string blank = header + "       descent lines.";
   const std::vector<Case> cases = {
-      {"descendant not in the index", 10, 6, "FINK, Xaver ", "LEER, Niemand ", {}, 11, false},
-      {"ancestor not in the index", 7, 1, "LEER, Niemand ", "FINK, Anton ", {blank}, 9, true},
-      {"collateral relative", 4, 2, "FINK, Zacharias ", "FINK, Jakob ", {blank, header + "  1    descent lines.", blank}, 9, true},
-      {"same person twice", 2, 2, "FINK, Jakob ", "FINK, Jakob ", {blank, header + "  1    descent lines.", blank}, 9, true},
+      {"descendant not in the index", 10, 6, "FINK, Xaver ", "LEER, Niemand ", {}, 11, true},
+      {"ancestor not in the index", 7, 1, "LEER, Niemand ", "FINK, Anton ", {blank}, 9, false},
+      {"collateral relative", 4, 2, "FINK, Zacharias ", "FINK, Jakob ", {blank, header + "  1    descent lines.", blank}, 9, false},
+      {"same person twice", 2, 2, "FINK, Jakob ", "FINK, Jakob ", {blank, header + "  1    descent lines.", blank}, 9, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -370,7 +366,9 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
 
     const ScreenModel& screen = session.backend_.waits().back();
     std::vector<std::string> expected = notFoundLines(c.ancestorName, c.descendantName, std::to_string(c.descendant));
-    if (c.overStandby) expected[1] = overlay(kStandbyRow, expected[1]);
+    if (c.standbyShown) {
+      EXPECT_EQ(testing::trimmedRow(screen, 10), trimmed(kStandbyRow));
+    }
     for (std::size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(testing::trimmedRow(screen, c.firstMessageRow + static_cast<int>(i)), trimmed(expected[i]))
           << "line " << i;

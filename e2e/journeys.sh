@@ -396,7 +396,7 @@ EOF
 
                    I have located  2    descent lines.
             Enter name for Focus File: Line one
-                              ***  STANDBY  ***
+
             Creating $paf/IFOCUS00.DAT (Line one)
 
       Send output to <D>isk file, <P>rinter, <Both, or <N>either ?
@@ -982,8 +982,8 @@ journey_not_found() {
   type_line 1
   expect_candidate 1 "KEMPER, Peter" "Born:  3 Mar 1950"
   press y
-  # The message is written over the candidate's screen; the end of the
-  # standby notice stays visible behind the names.
+  # The message is written over the candidate's screen; the standby notice
+  # was cleared when the header was shown.
   wait_screen <<'EOF'
 
 
@@ -994,7 +994,7 @@ journey_not_found() {
 
                    I have located       descent lines.
 
-    Either KEMPER, Peter  or MILLER, Anna   ***
+    Either KEMPER, Peter  or MILLER, Anna
     is not found in the index.
 
     To be found as a descendant, both the descendant and the Ancestor
@@ -1005,7 +1005,7 @@ journey_not_found() {
 
                              <R>e-enter or <Q>uit ?
 EOF
-  expect_marks 10 "    Either {KEMPER, Peter}  or {MILLER, Anna}   ***"
+  expect_marks 10 "    Either {KEMPER, Peter}  or {MILLER, Anna}"
   expect_marks 11 "    is {not found in the index.}"
   expect_marks 17 "    new index with KEMPER, Peter  {(RIN  1 )} as the base rin."
   expect_marks 19 "                             <{R}>e-enter or <{Q}>uit ?"
