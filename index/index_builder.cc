@@ -28,18 +28,32 @@ void printBaseRinPrompt(Console& console) {
   console.printMarkedAt(15, "Enter base {RIN}  <ENTER> IF 1 : ");
 }
 
+// The line shown when the base RIN prompt asks again: the range of RINs it
+// takes, whole numbers up to the highest RIN of the database and no larger
+// than a RIN can be. A header that names no RIN leaves only the empty
+// answer, RIN 1.
+std::string baseRinRangeLine(double highest) {
+  if (highest < 1) return "The base RIN is 1: press <ENTER>.";
+  return "The base RIN is a whole number from 1 to" + numberText(highest) + ".";
+}
+
 // Asks until the answer is empty (RIN 1) or a whole number from 1 to the
-// highest RIN of the database; a rejected answer is asked for again on the
-// next line.
+// highest RIN of the database. A rejected answer is asked for again on the
+// next line; the first time, one line tells the range first.
 Rin askBaseRin(Console& console, double highestRin) {
+  const double highest = std::floor(std::min(highestRin, kLargestRin));
   console.endLine();
   console.endLine();
-  for (;;) {
+  for (bool rangeShown = false;; rangeShown = true) {
     printBaseRinPrompt(console);
     std::string answer = console.readLine();
     if (answer.empty()) return 1;
     double rin = numberValue(answer);
-    if (isWholeNumberIn(rin, 1, std::min(highestRin, kLargestRin))) return static_cast<Rin>(rin);
+    if (isWholeNumberIn(rin, 1, highest)) return static_cast<Rin>(rin);
+    if (!rangeShown) {
+      console.printAt(15, baseRinRangeLine(highest));
+      console.endLine();
+    }
   }
 }
 

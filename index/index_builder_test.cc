@@ -283,13 +283,70 @@ TEST_F(IndexBuilderTest, ARejectedBaseRinIsAskedAgainOnTheNextLine) {
   for (std::size_t i = 0; i + 1 < answers.size(); ++i) keysBefore += answers[i].size() + 1;
   const ScreenModel& screen = backend_.keys.waits().at(keysBefore);
   const std::string prompt = std::string(14, ' ') + "Enter base RIN  <ENTER> IF 1 : ";
+  // The first rejection adds the line with the range the prompt takes.
+  EXPECT_EQ(trimmedRow(screen, 4), std::string(14, ' ') + "The base RIN is a whole number from 1 to 10.");
+  EXPECT_EQ(testing::rowColours(screen, 4), "");
   for (std::size_t i = 0; i + 1 < answers.size(); ++i) {
-    int row = 3 + static_cast<int>(i);
+    int row = i == 0 ? 3 : 4 + static_cast<int>(i);
     EXPECT_EQ(trimmedRow(screen, row), prompt + answers[i]) << "row " << row;
     EXPECT_EQ(testing::rowColours(screen, row), std::string(25, 'n') + "BBB") << "row " << row;
   }
-  EXPECT_EQ(trimmedRow(screen, 10), "");
-  EXPECT_EQ(trimmedRow(screen, 11), std::string(14, ' ') + "Enter Number of Generations");
+  EXPECT_EQ(trimmedRow(screen, 11), "");
+  EXPECT_EQ(trimmedRow(screen, 12), std::string(14, ' ') + "Enter Number of Generations");
+}
+
+// The range the base RIN prompt takes comes from the header of the
+// individual file, and the line tells the range it takes.
+TEST(BaseRinRange, TheRangeLineGivesTheHighestRinThePromptTakes) {
+  struct Case {
+    const char* header;  // the highest RIN as the individual file's header holds it
+    const char* range;
+    const char* taken;   // an answer the prompt takes after the rejection
+  };
+  const Case cases[] = {
+      {"10", "1 to 10", "10"},
+      {"10.5", "1 to 10", "10"},
+      {"99999", "1 to 65535", "4"},
+      {"9", "1 to 9", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    TempDir dir;
+    PafDatabase db;
+    for (int i = 1; i <= 10; ++i) db.addPerson(named("P" + std::to_string(i), 'M'));
+    db.write(dir.path());
+    std::string individuals = dir.read("indiv2.dat");
+    std::string field = c.header;
+    field.resize(10, ' ');
+    individuals.replace(1, field.size(), field);
+    dir.write("indiv2.dat", individuals);
+
+    RunSettings settings;
+    settings.pafDirectory = dir.withSeparator();
+    settings.individualFile = dir.file("indiv2.dat");
+    settings.indexFile = dir.file("trevol.idx");
+    ScriptedBackend backend;
+    Console console(backend);
+    FileSystem files;
+    CapturedPrinter printer;
+    ErrorHandler errors(console, files, printer, settings);
+    for (std::string answer : {std::string("65536"), std::string(c.taken), std::string("1")}) {
+      for (char ch : answer) backend.push(Key::character(static_cast<unsigned char>(ch)));
+      backend.push(Key::character(kEnterKey));
+    }
+    SessionContext context{console, files, printer, errors, settings};
+    buildIndex(context);
+    EXPECT_EQ(backend.keysLeft(), 0u);
+    // The screen at the first key of the second answer.
+    const ScreenModel& screen = backend.waits().at(6);
+    EXPECT_EQ(trimmedRow(screen, 4), std::string(14, ' ') + "The base RIN is a whole number from " + c.range + ".");
+    EXPECT_EQ(trimmedRow(screen, 5), std::string(14, ' ') + "Enter base RIN  <ENTER> IF 1 :");
+    // The base individual's record names the RIN taken.
+    std::string bytes = dir.read("trevol.idx");
+    ASSERT_GE(bytes.size(), 12u);
+    int rin = static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8);
+    EXPECT_EQ(rin, *c.taken == '\0' ? 1 : std::stoi(c.taken));
+  }
 }
 
 TEST_F(IndexBuilderTest, ShowsTheStandbyScreenWhileBuilding) {
