@@ -500,6 +500,11 @@ TEST_F(PrinterTest, ALaserPrinterIsFirstReachedByItsResetAfterTheChartName) {
 // pitch, right after the printer type, and reports that fault once before
 // the chart name is asked for; the laser chart first reaches it with its
 // reset, after the chart name.
+// Every write fails, as long as a chart could try: the printer never comes
+// on line. The chart reaches the printer only by writing to it, so it is
+// never opened on its own.
+constexpr int kOffLineForTheWholeChart = 1 << 20;
+
 TEST_F(AhnentafelChartTest, TheFirstPrinterFaultIsLostLikeEveryOtherWithThePrinterStillOffLine) {
   PafDatabase db;
   db.addPerson(Person{.surname = "Roe", .given = {"Ann", "", ""}, .sex = 'F'});
@@ -520,7 +525,7 @@ TEST_F(AhnentafelChartTest, TheFirstPrinterFaultIsLostLikeEveryOtherWithThePrint
     testing::ScriptedConsole console;
     ErrorHandler errors{console.console(), files_, printer_, settings_};
     SessionContext context{console.console(), files_, printer_, errors, settings_};
-    printer_.setOffline(true);
+    printer_.failNextWrites(kOffLineForTheWholeChart);
     std::size_t faults = c.faultsBeforeChartName + c.setUpSequences + kPrintedLines;
     console.press("p").press(c.key).press(std::string(c.faultsBeforeChartName, 'r')).typeLine("OFF");
     console.press(std::string(faults - c.faultsBeforeChartName, 'r'));

@@ -214,6 +214,11 @@ TEST_F(ThreeGenerationChart, PrinterFaultRetryGoesOnWithTheNextSequence) {
 // With the printer off line from the start to the end, the first fault is
 // like every later one: after Retry its bytes are lost and the chart goes
 // on. The first bytes go out with the set-up, after the any-key wait.
+// Every write fails, as long as a chart could try: the printer never comes
+// on line. The chart reaches the printer only by writing to it, so it is
+// never opened on its own.
+constexpr int kOffLineForTheWholeChart = 1 << 20;
+
 TEST(DescendantPrinterOffLine, TheFirstPrinterFaultIsLostLikeEveryOther) {
   struct Case {
     const char* key;
@@ -225,7 +230,7 @@ TEST(DescendantPrinterOffLine, TheFirstPrinterFaultIsLostLikeEveryOther) {
     DescendantSession session;
     session.write(threeGenerations(), kThreeGenerationIndex);
     session.settings_.printRins = true;
-    session.printer_.setOffline(true);
+    session.printer_.failNextWrites(kOffLineForTheWholeChart);
     // Two empty lines, the title and an empty line, then one write per line
     // of the body.
     std::size_t faults = c.setUpSequences + 4 + threeGenerationBody().size();

@@ -34,7 +34,7 @@ void printBaseRinPrompt(Console& console) {
 // answer, RIN 1.
 std::string baseRinRangeLine(double highest) {
   if (highest < 1) return "The base RIN is 1: press <ENTER>.";
-  return "The base RIN is a whole number from 1 to" + numberText(highest) + ".";
+  return "The base RIN is a whole number from 1 to " + numberDigits(highest) + ".";
 }
 
 // Asks until the answer is empty (RIN 1) or a whole number from 1 to the
