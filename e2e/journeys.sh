@@ -1351,6 +1351,68 @@ journey_unknown_error() {
   expect_paf_files_unchanged
 }
 
+# The process of the program in the window (the child of the window's
+# script).
+program_pid() { pgrep -P "$(tm display-message -p -t e2e '#{pane_pid}')" | head -n 1; }
+
+# restart_program [NAME=VALUE...]: a new run in a new window, after the
+# last one ended.
+restart_program() {
+  tm kill-session -t e2e >/dev/null 2>&1
+  start_program "$@"
+}
+
+journey_killed_build() {
+  "$journey_db" "$paf" --wide || fail "the wide pedigree was not written"
+  keep_originals
+  start_program "TREVOL_PRINTER=$printer"
+  open_database_and_build 3
+  press q
+  expect_cleared_at_end 0
+  cp "$paf/trevol.idx" "$work/index.before"
+
+  # A rebuild of 23 generations (8,388,607 records), killed outright while
+  # it writes: the index it was to replace stays as it was.
+  restart_program "TREVOL_PRINTER=$printer"
+  wait_for "Enter drive:\\path of PAF data files ?"
+  type_line "$paf"
+  wait_for "Use <E>xisting Index file or <C>reate a new one ?"
+  press c
+  wait_for "Enter base RIN  <ENTER> IF 1 :"
+  type_line ""
+  wait_for "Enter Number of Generations"
+  type_line 23
+  local deadline=$((SECONDS + limit_seconds)) partial=""
+  until [ -n "$partial" ]; do
+    partial=$(find "$paf" -maxdepth 1 -name 'trevol.idx-*.tmp' -size +1k)
+    [ "$SECONDS" -ge "$deadline" ] && fail "no new index was being written"
+    sleep 0.01
+  done
+  kill -9 "$(program_pid)"
+  wait_for "exit=137"
+  cmp -s "$work/index.before" "$paf/trevol.idx" || fail "the killed build changed trevol.idx"
+  [ "$(find "$paf" -maxdepth 1 -name 'trevol.idx-*.tmp' | wc -l)" -eq 1 ] ||
+    fail "the killed build did not leave its one temporary file"
+
+  # The next build in the directory removes what the killed one left.
+  restart_program "TREVOL_PRINTER=$printer"
+  wait_for "Enter drive:\\path of PAF data files ?"
+  type_line "$paf"
+  wait_for "Use <E>xisting Index file or <C>reate a new one ?"
+  press c
+  wait_for "Enter base RIN  <ENTER> IF 1 :"
+  type_line ""
+  wait_for "Enter Number of Generations"
+  type_line 2
+  wait_for "<D>escendant chart or <A>hnentafel or <Q>uit ?"
+  press q
+  expect_cleared_at_end 0
+  [ "$(index_records "$paf/trevol.idx" | tr '\n' ' ')" = "1 1 0 2 65 1 3 66 1 " ] ||
+    fail "the new index is not RIN 1 and his parents: $(index_records "$paf/trevol.idx" | tr '\n' ' ')"
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx
+  expect_paf_files_unchanged
+}
+
 if ! declare -F "journey_$case_name" >/dev/null; then
   echo "unknown journey: $case_name"
   exit 2

@@ -5,6 +5,12 @@
 // first in RIN order, so that a search by name has a candidate to decline.
 //
 //   trevol_journey_db DIRECTORY
+//   trevol_journey_db DIRECTORY --wide
+//
+// With --wide it writes instead a pedigree that takes long to index: 24
+// generations of 64 people, every person the child of a couple of the
+// generation above, so that the index of RIN 1 doubles with every
+// generation asked for (23 generations: 8,388,607 records, 100 MB).
 //
 // RINs, in the order of adding:
 //   1 Peter KEMPER      base        own family 1 (with 2), parents 2
@@ -106,15 +112,40 @@ PafDatabase kemperFamily() {
   return db;
 }
 
+constexpr int kWideGenerations = 24;
+constexpr int kWidePeople = 64;
+
+trevol::Rin wideRin(int generation, int k) {
+  return static_cast<trevol::Rin>(generation * kWidePeople + k + 1);
+}
+
+PafDatabase widePedigree() {
+  PafDatabase db;
+  for (int g = 0; g < kWideGenerations; ++g) {
+    for (int k = 0; k < kWidePeople; ++k) {
+      db.addPerson(person("Wide", "G" + std::to_string(g), "P" + std::to_string(k), k % 2 == 0 ? 'M' : 'F'));
+    }
+  }
+  for (int g = 0; g + 1 < kWideGenerations; ++g) {
+    for (int pair = 0; pair < kWidePeople / 2; ++pair) {
+      trevol::Link family = db.marry(wideRin(g + 1, 2 * pair), wideRin(g + 1, 2 * pair + 1));
+      db.setParents(wideRin(g, 2 * pair), family);
+      db.setParents(wideRin(g, 2 * pair + 1), family);
+    }
+  }
+  return db;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: trevol_journey_db DIRECTORY\n");
+  bool wide = argc == 3 && std::string(argv[2]) == "--wide";
+  if (argc != 2 && !wide) {
+    std::fprintf(stderr, "usage: trevol_journey_db DIRECTORY [--wide]\n");
     return 2;
   }
   try {
-    kemperFamily().write(argv[1]);
+    (wide ? widePedigree() : kemperFamily()).write(argv[1]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "trevol_journey_db: %s\n", error.what());
     return 1;
