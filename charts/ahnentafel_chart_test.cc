@@ -13,11 +13,8 @@
 #include "charts/chart_trailer.h"
 #include "index/index_file.h"
 #include "lists/output_file_names.h"
-#include "session/error_handler.h"
-#include "testing/captured_printer.h"
 #include "testing/golden_text.h"
-#include "testing/scripted_console.h"
-#include "testing/temp_dir.h"
+#include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
 
 namespace trevol {
@@ -67,14 +64,10 @@ std::vector<std::string> trailerLines() { return {"", endLine(), "", chartCredit
 
 // ---- The fixture: a PAF directory, an index, and the session around the chart
 
-class AhnentafelChartTest : public ::testing::Test {
+class AhnentafelChartTest : public ::testing::Test, protected testing::SessionFixture {
  protected:
   AhnentafelChartTest() {
-    settings_.pafDirectory = dir_.withSeparator();
-    settings_.individualFile = dir_.file("indiv2.dat");
-    settings_.familyFile = dir_.file("marr2.dat");
-    settings_.nameFile = dir_.file("name2.dat");
-    settings_.indexFile = dir_.file("trevol.idx");
+    useTempDirAsPafDirectory();
     settings_.chartKind = ChartKind::Ahnentafel;
   }
 
@@ -97,14 +90,6 @@ class AhnentafelChartTest : public ::testing::Test {
   std::string pickListName() {
     return pickOutputFileName(files_, settings_.pafDirectory, "AHNLST", step_number::kMainMenuListName);
   }
-
-  testing::TempDir dir_;
-  testing::ScriptedConsole console_;
-  FileSystem files_;
-  testing::CapturedPrinter printer_;
-  RunSettings settings_;
-  ErrorHandler errors_{console_.console(), files_, printer_, settings_};
-  SessionContext context_{console_.console(), files_, printer_, errors_, settings_};
 };
 
 // The family of the small chart: the base individual with his wife, his

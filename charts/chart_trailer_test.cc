@@ -2,25 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "session/error_handler.h"
-#include "testing/captured_printer.h"
-#include "testing/scripted_console.h"
-#include "testing/temp_dir.h"
+#include "testing/session_fixture.h"
 
 namespace trevol {
 namespace {
 
-class ChartTrailerTest : public ::testing::Test {
- protected:
-  ChartTrailerTest() : errors_(console_.console(), files_, printer_, settings_) {}
-
-  testing::ScriptedConsole console_;
-  testing::CapturedPrinter printer_;
-  testing::TempDir dir_;
-  FileSystem files_;
-  RunSettings settings_;
-  ErrorHandler errors_;
-};
+class ChartTrailerTest : public ::testing::Test, protected testing::SessionFixture {};
 
 TEST_F(ChartTrailerTest, EndLineIsEightyFourCharactersAndSeventyNineOnTheScreen) {
   std::string full = chartEndLine();

@@ -128,32 +128,32 @@ class ThreeGenerationChart : public ::testing::Test, public DescendantSession {
 
   // Picks Johann Georg as the ancestor and Peter as the descendant.
   void pickAncestorAndDescendant() {
-    backend_.typeLine("4");
-    backend_.press("Y");
-    backend_.typeLine("1");
-    backend_.press("Y");
+    console_.typeLine("4");
+    console_.press("Y");
+    console_.typeLine("1");
+    console_.press("Y");
   }
 
   // The screen at the first key wait whose cursor row shows the text.
   const ScreenModel& waitShowing(const std::string& text) {
-    for (const ScreenModel& wait : backend_.waits()) {
+    for (const ScreenModel& wait : console_.backend().waits()) {
       if (testing::trimmedRow(wait, wait.row()).find(text) != std::string::npos) return wait;
     }
     ADD_FAILURE() << "no key wait showed " << text;
-    return backend_.waits().back();
+    return console_.backend().waits().back();
   }
 
   ChartOutcome run() {
     ChartOutcome outcome = runDescendantChart(context_);
-    EXPECT_EQ(backend_.keysLeft(), 0u);
+    EXPECT_EQ(console_.backend().keysLeft(), 0u);
     return outcome;
   }
 };
 
 TEST_F(ThreeGenerationChart, DiskFileHoldsTitleEntriesAndSentence) {
   pickAncestorAndDescendant();
-  backend_.press("d");
-  backend_.typeLine("The Miller Line");
+  console_.press("d");
+  console_.typeLine("The Miller Line");
   EXPECT_EQ(run(), ChartOutcome::Finished);
 
   std::vector<std::string> expected = {kTitle, " "};
@@ -164,9 +164,9 @@ TEST_F(ThreeGenerationChart, DiskFileHoldsTitleEntriesAndSentence) {
 
 TEST_F(ThreeGenerationChart, BothWithLaserPrinter) {
   pickAncestorAndDescendant();
-  backend_.press("Bl");
-  backend_.typeLine("The Miller Line");
-  backend_.press("x");  // the printer is ready
+  console_.press("Bl");
+  console_.typeLine("The Miller Line");
+  console_.press("x");  // the printer is ready
   EXPECT_EQ(run(), ChartOutcome::Finished);
 
   std::vector<std::string> file = {"\x1b(s0p12h0s0b499T\x1b&a5L" + kTitle, " "};
@@ -180,9 +180,9 @@ TEST_F(ThreeGenerationChart, BothWithLaserPrinter) {
 
 TEST_F(ThreeGenerationChart, BothWithDotMatrixPrinter) {
   pickAncestorAndDescendant();
-  backend_.press("BD");
-  backend_.typeLine("The Miller Line");
-  backend_.press(" ");
+  console_.press("BD");
+  console_.typeLine("The Miller Line");
+  console_.press(" ");
   EXPECT_EQ(run(), ChartOutcome::Finished);
 
   std::vector<std::string> file = {"\x1bM\x1b" "2" + kTitle, " "};
@@ -196,10 +196,10 @@ TEST_F(ThreeGenerationChart, BothWithDotMatrixPrinter) {
 
 TEST_F(ThreeGenerationChart, PrinterFaultRetryGoesOnWithTheNextSequence) {
   pickAncestorAndDescendant();
-  backend_.press("PL");
-  backend_.typeLine("The Miller Line");
-  backend_.press(" ");
-  backend_.press("R");  // Retry after the printer was off line
+  console_.press("PL");
+  console_.typeLine("The Miller Line");
+  console_.press(" ");
+  console_.press("R");  // Retry after the printer was off line
   printer_.failNextWrites(1);
   EXPECT_EQ(run(), ChartOutcome::Finished);
 
@@ -207,7 +207,7 @@ TEST_F(ThreeGenerationChart, PrinterFaultRetryGoesOnWithTheNextSequence) {
   std::vector<std::string> printed = {"\x1b&l0E\x1b(s0p12h0s0b499T\x1b&a5L\x1b&l6D", "", kTitle, ""};
   for (const std::string& line : threeGenerationPrinted()) printed.push_back(line);
   EXPECT_EQ(printer_.bytes(), lines(printed));
-  const ScreenModel& retry = backend_.waits().back();
+  const ScreenModel& retry = console_.backend().waits().back();
   EXPECT_EQ(testing::trimmedRow(retry, retry.row() - 1), "Enter <A>bort, or <R>etry");
 }
 
@@ -263,9 +263,9 @@ TEST(DescendantPrinterOffLine, TheFirstPrinterFaultIsLostLikeEveryOther) {
 
 TEST_F(ThreeGenerationChart, PrinterOnlyCreatesNoFile) {
   pickAncestorAndDescendant();
-  backend_.press("pL");
-  backend_.typeLine("The Miller Line");
-  backend_.press(" ");
+  console_.press("pL");
+  console_.typeLine("The Miller Line");
+  console_.press(" ");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_FALSE(dir_.exists("DESDAT00.DAT"));
   EXPECT_EQ(printer_.bytes().substr(0, 5), "\x1b" "E\x1b&l");
@@ -273,7 +273,7 @@ TEST_F(ThreeGenerationChart, PrinterOnlyCreatesNoFile) {
 
 TEST_F(ThreeGenerationChart, ScreenShowsEntriesWithTheirColumns) {
   pickAncestorAndDescendant();
-  backend_.press("N");
+  console_.press("N");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_FALSE(dir_.exists("DESDAT00.DAT"));
   EXPECT_EQ(printer_.bytes(), "");
@@ -361,8 +361,8 @@ TEST(MarriagePlace, LeavesOutOnlyTheEmptyLevels) {
 TEST_F(ThreeGenerationChart, WithoutRinsNamesEndAtTheSurname) {
   settings_.printRins = false;
   pickAncestorAndDescendant();
-  backend_.press("D");
-  backend_.typeLine("");
+  console_.press("D");
+  console_.typeLine("");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   std::string file = dir_.read("DESDAT00.DAT");
   EXPECT_EQ(file.substr(0, 56), spaces(45) + "\r\n \r\n" + "     1");
@@ -375,7 +375,7 @@ TEST_F(ThreeGenerationChart, RinsOfTheLineGoToTheAnnouncedListFile) {
   settings_.listKind = ListKind::DescendantList;
   settings_.listFileName = pickOutputFileName(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
   pickAncestorAndDescendant();
-  backend_.press("N");
+  console_.press("N");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(dir_.read("DECLST00.DAT"), lines({" 4 ", " 5 ", " 2 ", " 3 ", " 1 ", " 6 "}));
 }
@@ -384,8 +384,8 @@ TEST_F(ThreeGenerationChart, RinsOfTheLineAreMarkedInANewFocusFile) {
   settings_.saveRins = true;
   settings_.listKind = ListKind::Focus;
   pickAncestorAndDescendant();
-  backend_.typeLine("Millers");
-  backend_.press("N");
+  console_.typeLine("Millers");
+  console_.press("N");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   std::string focus = dir_.read("IFOCUS00.DAT");
   ASSERT_EQ(focus.size(), 8233u);
@@ -397,10 +397,10 @@ TEST_F(ThreeGenerationChart, RinsOfTheLineAreMarkedInANewFocusFile) {
 
 TEST_F(ThreeGenerationChart, OutputPromptsAndTitleOnTheScreen) {
   pickAncestorAndDescendant();
-  backend_.press("B");
-  backend_.press("D");
-  backend_.typeLine("The Miller Line");
-  backend_.press(" ");
+  console_.press("B");
+  console_.press("D");
+  console_.typeLine("The Miller Line");
+  console_.press(" ");
   run();
   const ScreenModel& destination = waitShowing("Send output to");
   int row = destination.row();
@@ -425,7 +425,7 @@ TEST_F(ThreeGenerationChart, OutputPromptsAndTitleOnTheScreen) {
 
 TEST_F(ThreeGenerationChart, FoundOnceShowsTheCountAndAsksNoFurtherQuestion) {
   pickAncestorAndDescendant();
-  backend_.press("N");
+  console_.press("N");
   run();
   const ScreenModel& destination = waitShowing("Send output to");
   EXPECT_EQ(testing::trimmedRow(destination, 8), spaces(19) + "I have located  1    descent lines.");

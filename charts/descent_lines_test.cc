@@ -30,15 +30,15 @@ Person person(const std::string& surname, const std::string& first, char sex, in
 class LinesTest : public ::testing::Test, public DescendantSession {
  protected:
   void pick(Rin ancestor, Rin descendant) {
-    backend_.typeLine(std::to_string(ancestor));
-    backend_.press("Y");
-    backend_.typeLine(std::to_string(descendant));
-    backend_.press("Y");
+    console_.typeLine(std::to_string(ancestor));
+    console_.press("Y");
+    console_.typeLine(std::to_string(descendant));
+    console_.press("Y");
   }
 
   ChartOutcome run() {
     ChartOutcome outcome = runDescendantChart(context_);
-    EXPECT_EQ(backend_.keysLeft(), 0u);
+    EXPECT_EQ(console_.backend().keysLeft(), 0u);
     return outcome;
   }
 
@@ -54,7 +54,7 @@ class LinesTest : public ::testing::Test, public DescendantSession {
   int furtherLineQuestions() const {
     int count = 0;
     const ScreenModel* previous = nullptr;
-    for (const ScreenModel& wait : backend_.waits()) {
+    for (const ScreenModel& wait : console_.backend().waits()) {
       bool asked = testing::trimmedRow(wait, wait.row() - 1) ==
                    "There is another line of descent.  Do you want to print it <Y/N> :";
       if (asked && (previous == nullptr || !(*previous == wait))) ++count;
@@ -91,8 +91,8 @@ class TenGenerations : public LinesTest {
 
 TEST_F(TenGenerations, GenerationTenMovesTheLabelsOneColumn) {
   pick(10, 1);
-  backend_.press("D");
-  backend_.typeLine("Weber");
+  console_.press("D");
+  console_.typeLine("Weber");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   std::string file = dir_.read("DESDAT00.DAT");
   const std::string tail = lines({
@@ -133,9 +133,9 @@ TEST_F(TenGenerations, GenerationTenMovesTheLabelsOneColumn) {
 // after generation 8, so the one page break comes before generation 9.
 TEST_F(TenGenerations, PageBreakOnceTheCounterPassesFiftyTwo) {
   pick(10, 1);
-  backend_.press("BD");
-  backend_.typeLine("Weber");
-  backend_.press(" ");
+  console_.press("BD");
+  console_.typeLine("Weber");
+  console_.press(" ");
   EXPECT_EQ(run(), ChartOutcome::Finished);
 
   std::string file = dir_.read("DESDAT00.DAT");
@@ -193,18 +193,18 @@ class PedigreeCollapse : public LinesTest {
 TEST_F(PedigreeCollapse, ThreeLinesInAscendingOrderEachWithItsOwnFiles) {
   ASSERT_EQ(settings_.listFileName, dir_.file("DECLST00.DAT"));
   pick(10, 1);
-  backend_.press("D");
-  backend_.typeLine("First");
-  backend_.press("y");
-  backend_.press("D");
-  backend_.typeLine("Second");
-  backend_.press("Y");
-  backend_.press("D");
-  backend_.typeLine("Third");
+  console_.press("D");
+  console_.typeLine("First");
+  console_.press("y");
+  console_.press("D");
+  console_.typeLine("Second");
+  console_.press("Y");
+  console_.press("D");
+  console_.typeLine("Third");
   EXPECT_EQ(run(), ChartOutcome::Finished);
 
-  EXPECT_EQ(backend_.history()[0], "");
-  std::vector<std::string> counts(backend_.history().begin() + 1, backend_.history().begin() + 5);
+  EXPECT_EQ(console_.rowHistory()[0], "");
+  std::vector<std::string> counts(console_.rowHistory().begin() + 1, console_.rowHistory().begin() + 5);
   const std::string header = spaces(19) + "I have located";
   EXPECT_EQ(counts, (std::vector<std::string>{header + "       descent lines.", header + "  1    descent lines.",
                                               header + "  2    descent lines.", header + "  3    descent lines."}));
@@ -248,13 +248,13 @@ TEST_F(PedigreeCollapse, EachLineChoosesItsOwnOutput) {
   settings_.listKind = ListKind::None;
   settings_.saveRins = false;
   pick(10, 1);
-  backend_.press("BL");
-  backend_.typeLine("First");
-  backend_.press(" ");
-  backend_.press("Y");
-  backend_.press("D");
-  backend_.typeLine("Second");
-  backend_.press("N");
+  console_.press("BL");
+  console_.typeLine("First");
+  console_.press(" ");
+  console_.press("Y");
+  console_.press("D");
+  console_.typeLine("Second");
+  console_.press("N");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   std::string printed = printer_.bytes();
   // The printer got the first line only: it ends with that line's sentence.
@@ -269,8 +269,8 @@ TEST_F(PedigreeCollapse, EachLineChoosesItsOwnOutput) {
 
 TEST_F(PedigreeCollapse, NoAtTheQuestionEndsTheRun) {
   pick(10, 1);
-  backend_.press("N");
-  backend_.press("x?n");
+  console_.press("N");
+  console_.press("x?n");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(furtherLineQuestions(), 1);
   EXPECT_FALSE(dir_.exists("DECLST01.DAT"));
@@ -280,9 +280,9 @@ TEST_F(PedigreeCollapse, NoAtTheQuestionEndsTheRun) {
 // lowest candidate is passed over and both others are charted.
 TEST_F(PedigreeCollapse, CandidateThatDoesNotLeadIsPassedOver) {
   pick(10, 3);
-  backend_.press("N");
-  backend_.press("Y");
-  backend_.press("N");
+  console_.press("N");
+  console_.press("Y");
+  console_.press("N");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(furtherLineQuestions(), 1);
   EXPECT_EQ(dir_.read("DECLST00.DAT"), lines({" 10 ", " 11 ", " 4 ", " 5 ", " 3 ", " 2 "}));
@@ -294,7 +294,7 @@ TEST_F(PedigreeCollapse, CandidateThatDoesNotLeadIsPassedOver) {
 // not lead to him, so no further line is offered.
 TEST_F(PedigreeCollapse, NoQuestionWhenNoRemainingCandidateLeads) {
   pick(10, 2);
-  backend_.press("N");
+  console_.press("N");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(furtherLineQuestions(), 0);
   EXPECT_EQ(dir_.read("DECLST00.DAT"), lines({" 10 ", " 11 ", " 2 ", " 3 "}));
@@ -356,15 +356,15 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
     session.dir_.write("marr2.dat", dir_.read("marr2.dat"));
     session.dir_.write("name2.dat", dir_.read("name2.dat"));
     session.dir_.write("trevol.idx", dir_.read("trevol.idx"));
-    session.backend_.typeLine(std::to_string(c.ancestor));
-    session.backend_.press("Y");
-    session.backend_.typeLine(std::to_string(c.descendant));
-    session.backend_.press("Y");
-    session.backend_.press("R");
+    session.console_.typeLine(std::to_string(c.ancestor));
+    session.console_.press("Y");
+    session.console_.typeLine(std::to_string(c.descendant));
+    session.console_.press("Y");
+    session.console_.press("R");
     EXPECT_EQ(runDescendantChart(session.context_), ChartOutcome::ChooseAgain);
-    EXPECT_EQ(session.backend_.keysLeft(), 0u);
+    EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
 
-    const ScreenModel& screen = session.backend_.waits().back();
+    const ScreenModel& screen = session.console_.backend().waits().back();
     std::vector<std::string> expected = notFoundLines(c.ancestorName, c.descendantName, std::to_string(c.descendant));
     if (c.standbyShown) {
       EXPECT_EQ(testing::trimmedRow(screen, 10), trimmed(kStandbyRow));
@@ -382,7 +382,7 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
               std::string(19 + c.descendantName.size(), 'n') + std::string(9 + std::to_string(c.descendant).size(), 'B'));
 
     std::vector<std::string> counts;
-    for (const std::string& row : session.backend_.history()) {
+    for (const std::string& row : session.console_.rowHistory()) {
       if (!row.empty()) counts.push_back(row);
     }
     EXPECT_EQ(counts, c.counts);
@@ -391,15 +391,15 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
 
 TEST_F(PedigreeCollapse, QuitAtTheNotFoundQuestionGoesToTheEndOfRunMenu) {
   pick(2, 2);
-  backend_.press("xq");
+  console_.press("xq");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(files_.openCount(), 0u);
 }
 
 TEST_F(PedigreeCollapse, QuitInTheSearchEndsAtOnce) {
-  backend_.typeLine("10");
-  backend_.press("N");
-  backend_.press("Q");
+  console_.typeLine("10");
+  console_.press("N");
+  console_.press("Q");
   EXPECT_EQ(run(), ChartOutcome::QuitProgram);
 }
 
@@ -415,9 +415,9 @@ TEST_F(LinesTest, LineBreaksOffWhenAPersonIsMissing) {
   db.setParents(2, xy);
   write(db, {{1, 1, 0}, {4, 3, xy}, {5, 4, xy}});
   pick(3, 1);
-  backend_.press("D");
-  backend_.typeLine("Broken");
-  backend_.press("r");
+  console_.press("D");
+  console_.typeLine("Broken");
+  console_.press("r");
   EXPECT_EQ(run(), ChartOutcome::ChooseAgain);
   EXPECT_EQ(dir_.read("DESDAT00.DAT"),
             lines({spaces(42) + "Broken", " ", "     1> Xaver   FINK", "\r" + spaces(9) + "Spouse:  Yvonne   STERN",
@@ -441,8 +441,8 @@ TEST_F(LinesTest, FamilyWithoutSpouseGoesOnToTheNextGeneration) {
   db.person(2).ownFamily = family;
   write(db, {{1, 1, 0}, {2, 2, family}});
   pick(2, 1);
-  backend_.press("D");
-  backend_.typeLine("X");
+  console_.press("D");
+  console_.typeLine("X");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(dir_.read("DESDAT00.DAT"),
             lines({spaces(45) + "X", " ", "     1> Jakob   FINK", "     2> Anton   FINK", "", "",
@@ -460,8 +460,8 @@ TEST_F(LinesTest, PersonOfNeitherSexHasNoSpouseEntry) {
   db.setParents(1, family);
   write(db, {{1, 1, 0}, {2, 2, family}, {3, 3, family}});
   pick(2, 1);
-  backend_.press("D");
-  backend_.typeLine("X");
+  console_.press("D");
+  console_.typeLine("X");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(dir_.read("DESDAT00.DAT"),
             lines({spaces(45) + "X", " ", "     1> Kim   FINK", "     2> Anton   FINK", "", "",

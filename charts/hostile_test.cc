@@ -79,14 +79,14 @@ class HostileIndexChart : public ::testing::Test, public testing::DescendantSess
   // Charts the line from the ancestor to the descendant (both by RIN) to the
   // screen only; `after` answers the question the chart ends with.
   ChartOutcome chart(Rin ancestor, Rin descendant, std::string_view after) {
-    backend_.typeLine(std::to_string(ancestor));
-    backend_.press("Y");
-    backend_.typeLine(std::to_string(descendant));
-    backend_.press("Y");
-    backend_.press("N");  // neither disk nor printer
-    backend_.press(after);
+    console_.typeLine(std::to_string(ancestor));
+    console_.press("Y");
+    console_.typeLine(std::to_string(descendant));
+    console_.press("Y");
+    console_.press("N");  // neither disk nor printer
+    console_.press(after);
     ChartOutcome outcome = runDescendantChart(context_);
-    EXPECT_EQ(backend_.keysLeft(), 0u) << console_.screen().text();
+    EXPECT_EQ(console_.backend().keysLeft(), 0u) << console_.screen().text();
     return outcome;
   }
   bool screenShows(std::string_view text) const {
@@ -100,24 +100,24 @@ TEST_F(HostileIndexChart, ADescendantNumberedZeroOrBelowIsInNoLineOfDescent) {
   for (double number : {0.0, -1.0, -kInfinity, kNaN}) {
     SCOPED_TRACE(number);
     dir_.write("trevol.idx", testing::indexFileBytes({{number, 1, 0}, {2, 2, 1}, {3, 3, 1}}));
-    backend_.typeLine("2");
-    backend_.press("Y");
-    backend_.typeLine("1");
-    backend_.press("Y");
-    backend_.press("Q");  // at the re-enter-or-quit question
+    console_.typeLine("2");
+    console_.press("Y");
+    console_.typeLine("1");
+    console_.press("Y");
+    console_.press("Q");  // at the re-enter-or-quit question
     EXPECT_EQ(runDescendantChart(context_), ChartOutcome::Finished);
     EXPECT_TRUE(screenShows(" not found in the index.")) << console_.screen().text();
-    EXPECT_EQ(backend_.keysLeft(), 0u);
+    EXPECT_EQ(console_.backend().keysLeft(), 0u);
   }
 }
 
 TEST_F(HostileIndexChart, AnAncestorWhoseNumbersAreNotFiniteLeadsNowhere) {
   dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {kInfinity, 2, 1}, {kNaN, 2, 1}}));
-  backend_.typeLine("2");
-  backend_.press("Y");
-  backend_.typeLine("1");
-  backend_.press("Y");
-  backend_.press("R");
+  console_.typeLine("2");
+  console_.press("Y");
+  console_.typeLine("1");
+  console_.press("Y");
+  console_.press("R");
   EXPECT_EQ(runDescendantChart(context_), ChartOutcome::ChooseAgain);
   EXPECT_TRUE(screenShows(" not found in the index.")) << console_.screen().text();
 }
@@ -162,18 +162,19 @@ TEST_F(HostileIndexChart, APedigreeLoopGivesOneShortLinePerOccurrence) {
   EXPECT_TRUE(screenShows("Self   LOOP")) << console_.screen().text();
 }
 
+class HostileAhnentafelChart : public ::testing::Test, protected testing::SessionFixture {};
+
 // The Ahnentafel chart lists the records of the index in file order; a
 // record whose number names no ancestor (not a whole number from 1 below
 // 2 to the power 53) is left out, with no generation header for it.
-TEST(HostileAhnentafelChart, GoesOnWithoutRecordsWhoseNumberNamesNoAncestor) {
-  testing::TempDir dir;
+TEST_F(HostileAhnentafelChart, GoesOnWithoutRecordsWhoseNumberNamesNoAncestor) {
   PafDatabase db;
   db.addPerson(person("Base", 'M'));
   db.addPerson(person("Father", 'M'));
   db.addPerson(person("Mother", 'F'));
-  db.write(dir.path());
+  db.write(dir_.path());
   // Out of order, with a trailing part shorter than a record.
-  dir.write("trevol.idx", testing::indexFileBytes({{1, 1, 0},
+  dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0},
                                                     {kNaN, 2, 1},
                                                     {kInfinity, 2, 1},
                                                     {-kInfinity, 2, 1},
@@ -185,21 +186,11 @@ TEST(HostileAhnentafelChart, GoesOnWithoutRecordsWhoseNumberNamesNoAncestor) {
                                                     {3, 3, 1},
                                                     {2, 2, 1}}) +
                               "stray");
-  testing::ScriptedConsole console;
-  FileSystem files;
-  testing::CapturedPrinter printer;
-  RunSettings settings;
-  settings.pafDirectory = dir.withSeparator();
-  settings.individualFile = dir.file("indiv2.dat");
-  settings.familyFile = dir.file("marr2.dat");
-  settings.nameFile = dir.file("name2.dat");
-  settings.indexFile = dir.file("trevol.idx");
-  settings.chartKind = ChartKind::Ahnentafel;
-  ErrorHandler errors(console.console(), files, printer, settings);
-  SessionContext context{console.console(), files, printer, errors, settings};
-  console.press("D").typeLine("HOSTILE");
-  EXPECT_EQ(runAhnentafelChart(context), ChartOutcome::Finished);
-  EXPECT_EQ(console.backend().keysLeft(), 0u);
+  useTempDirAsPafDirectory();
+  settings_.chartKind = ChartKind::Ahnentafel;
+  console_.press("D").typeLine("HOSTILE");
+  EXPECT_EQ(runAhnentafelChart(context_), ChartOutcome::Finished);
+  EXPECT_EQ(console_.backend().keysLeft(), 0u);
 
   auto header = [](char generation) {
     return std::string(31, '+') + " Generation  " + generation + "   " + std::string(36, '+');
@@ -211,7 +202,7 @@ TEST(HostileAhnentafelChart, GoesOnWithoutRecordsWhoseNumberNamesNoAncestor) {
         std::string(35, '+') + " THE END " + std::string(40, '+'), std::string(), chartCreditLine()}) {
     expected += line + "\r\n";
   }
-  EXPECT_EQ(dir.read("AHNTAF00.DAT"), expected);
+  EXPECT_EQ(dir_.read("AHNTAF00.DAT"), expected);
 }
 
 }  // namespace

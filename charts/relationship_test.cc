@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "session/error_handler.h"
-#include "testing/captured_printer.h"
-#include "testing/scripted_console.h"
-#include "testing/temp_dir.h"
+#include "testing/session_fixture.h"
 
 namespace trevol {
 namespace {
@@ -44,17 +41,7 @@ TEST(RelationshipPhrase, SexByteOtherThanMOrFIsNeither) {
   for (unsigned char other : {'m', 'f', ' ', '\0', 'U'}) EXPECT_EQ(sexOf(other), Sex::Neither) << int(other);
 }
 
-class RelationshipSentenceTest : public ::testing::Test {
- protected:
-  RelationshipSentenceTest() : errors_(console_.console(), files_, printer_, settings_) {}
-
-  testing::ScriptedConsole console_;
-  testing::CapturedPrinter printer_;
-  testing::TempDir dir_;
-  FileSystem files_;
-  RunSettings settings_;
-  ErrorHandler errors_;
-};
+class RelationshipSentenceTest : public ::testing::Test, protected testing::SessionFixture {};
 
 TEST_F(RelationshipSentenceTest, ScreenFromColumnSixFileAndPrinterAfterAnEmptyLine) {
   ChartOutput output;

@@ -14,19 +14,13 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "session/error_handler.h"
 #include "core/step_numbers.h"
-#include "testing/captured_printer.h"
-#include "testing/scripted_console.h"
-#include "testing/temp_dir.h"
+#include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
 
 namespace trevol {
 namespace {
 
-using testing::CapturedPrinter;
-using testing::ScriptedBackend;
-using testing::TempDir;
 using testing::trimmedRow;
 using writer::PafDatabase;
 using writer::Person;
@@ -89,41 +83,25 @@ Person named(std::string given, char sex) {
   return person;
 }
 
-// Records the progress symbol each time the screen changes it.
-class ProgressRecorder final : public ConsoleBackend {
- public:
-  Key waitKey(const ScreenModel& screen) override { return keys.waitKey(screen); }
-  void screenChanged(const ScreenModel& screen) override {
-    unsigned char symbol = screen.cell(6, 38).ch;
-    if (symbol != last_) symbols += static_cast<char>(symbol);
-    last_ = symbol;
-  }
-
-  ScriptedBackend keys;
-  std::string symbols;
-
- private:
-  unsigned char last_ = ' ';
-};
-
-class IndexBuilderTest : public ::testing::Test {
+class IndexBuilderTest : public ::testing::Test, protected testing::SessionFixture {
  protected:
   IndexBuilderTest() {
-    settings_.usePafDirectory(dir_.withSeparator());
-    settings_.indexFile = dir_.file("trevol.idx");
+    useTempDirAsPafDirectory();
+    // The progress symbol each time the screen changes it.
+    console_.backend().watchChanges([this](const ScreenModel& screen) {
+      unsigned char symbol = screen.cell(6, 38).ch;
+      if (symbol != lastSymbol_) symbols_ += static_cast<char>(symbol);
+      lastSymbol_ = symbol;
+    });
   }
 
   // Types the answers, one line each, and builds the index of the
   // database.
   void build(const std::vector<std::string>& answers) {
     db_.write(dir_.path());
-    for (const std::string& answer : answers) {
-      for (char ch : answer) backend_.keys.push(Key::character(static_cast<unsigned char>(ch)));
-      backend_.keys.push(Key::character(kEnterKey));
-    }
-    SessionContext context{console_, files_, printer_, errors_, settings_};
-    buildIndex(context);
-    EXPECT_EQ(backend_.keys.keysLeft(), 0u) << "not every answer was asked for";
+    for (const std::string& answer : answers) console_.typeLine(answer);
+    buildIndex(context_);
+    EXPECT_EQ(console_.backend().keysLeft(), 0u) << "not every answer was asked for";
   }
   std::string index() const { return dir_.read("trevol.idx"); }
 
@@ -139,14 +117,9 @@ class IndexBuilderTest : public ::testing::Test {
     db.setParents(5, db.marry(9, 10));
   }
 
-  TempDir dir_;
   PafDatabase db_;
-  ProgressRecorder backend_;
-  Console console_{backend_};
-  FileSystem files_;
-  CapturedPrinter printer_;
-  RunSettings settings_;
-  ErrorHandler errors_{console_, files_, printer_, settings_};
+  std::string symbols_;
+  unsigned char lastSymbol_ = ' ';
 };
 
 TEST_F(IndexBuilderTest, GenerationAnswersBoundTheExpansion) {
@@ -228,7 +201,7 @@ TEST_F(IndexBuilderTest, ALoopInTheDataEndsAtTheLargestGeneration) {
   }
   EXPECT_INDEX(index(), expected);
   // Positions 10, 20, 30, 40 and 50 show the symbols in turn.
-  EXPECT_EQ(backend_.symbols, "-\\|/-");
+  EXPECT_EQ(symbols_, "-\\|/-");
 }
 
 TEST_F(IndexBuilderTest, RinsAndFamilyLinksAbove32767AreTakenUnsigned) {
@@ -258,11 +231,11 @@ TEST_F(IndexBuilderTest, PromptsAndAnEmptyBaseRinAnswerMeanRinOne) {
   EXPECT_INDEX(index(), (std::vector<Expected>{{1, 1, 1}}));
   EXPECT_EQ(settings_.familyFile, dir_.withSeparator() + "marr2.dat");
   // The first key wait is at the base RIN prompt, two lines down.
-  const ScreenModel& prompt = backend_.keys.waits().at(0);
+  const ScreenModel& prompt = console_.backend().waits().at(0);
   EXPECT_EQ(trimmedRow(prompt, 3), std::string(14, ' ') + "Enter base RIN  <ENTER> IF 1 :");
   EXPECT_EQ(testing::rowColours(prompt, 3), std::string(25, 'n') + "BBB");
   // The generations prompt follows an empty line.
-  const ScreenModel& generations = backend_.keys.waits().at(1);
+  const ScreenModel& generations = console_.backend().waits().at(1);
   EXPECT_EQ(trimmedRow(generations, 4), "");
   EXPECT_EQ(trimmedRow(generations, 5), std::string(14, ' ') + "Enter Number of Generations");
   EXPECT_EQ(generations.column(), 15 + 28);
@@ -281,7 +254,7 @@ TEST_F(IndexBuilderTest, ARejectedBaseRinIsAskedAgainOnTheNextLine) {
   // The screen at the first key of the generations answer.
   std::size_t keysBefore = 0;
   for (std::size_t i = 0; i + 1 < answers.size(); ++i) keysBefore += answers[i].size() + 1;
-  const ScreenModel& screen = backend_.keys.waits().at(keysBefore);
+  const ScreenModel& screen = console_.backend().waits().at(keysBefore);
   const std::string prompt = std::string(14, ' ') + "Enter base RIN  <ENTER> IF 1 : ";
   // The first rejection adds the line with the range the prompt takes.
   EXPECT_EQ(trimmedRow(screen, 4), std::string(14, ' ') + "The base RIN is a whole number from 1 to 10.");
@@ -360,7 +333,7 @@ TEST_F(IndexBuilderTest, ShowsTheStandbyScreenWhileBuilding) {
   EXPECT_EQ(trimmedRow(screen, 6), "");  // fewer than ten records: no symbol
   EXPECT_EQ(screen.row(), 4);
   EXPECT_EQ(screen.column(), 1);
-  EXPECT_EQ(backend_.symbols, "");
+  EXPECT_EQ(symbols_, "");
 }
 
 // Holds the file size limit of the process at `bytes` and ignores the
@@ -396,13 +369,11 @@ TEST_F(IndexBuilderTest, AFullDiskFailsTheBuildAndLeavesThePreviousIndexAndNoTem
   db_.write(dir_.path());
   const std::string previous = indexBytes({{1, 2, 1}, {2, 1, 1}});
   dir_.write("trevol.idx", previous);
-  backend_.keys.push(Key::character(kEnterKey));
-  for (char ch : std::string("15\r")) backend_.keys.push(Key::character(ch == '\r' ? kEnterKey : ch));
+  console_.typeLine("").typeLine("15");
   const rlim_t limit = 100'000;  // not a multiple of 12
-  SessionContext context{console_, files_, printer_, errors_, settings_};
   try {
     FileSizeLimit full(limit);
-    buildIndex(context);
+    buildIndex(context_);
     FAIL() << "the build went past the file size limit";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.code(), error_code::kDiskFull);

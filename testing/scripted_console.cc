@@ -31,6 +31,13 @@ ScriptedConsole& ScriptedConsole::pressExtended(unsigned char code) {
 
 std::string ScriptedConsole::row(int r) const { return trimmedRow(screen(), r); }
 
+void ScriptedConsole::recordRow(int r) {
+  backend_.watchChanges([this, r](const ScreenModel& screen) {
+    std::string text = trimmedRow(screen, r);
+    if (rowHistory_.empty() || rowHistory_.back() != text) rowHistory_.push_back(std::move(text));
+  });
+}
+
 std::string trimmedRow(const ScreenModel& screen, int row) {
   std::string text = screen.rowText(row);
   text.erase(text.find_last_not_of(' ') + 1);

@@ -1,9 +1,11 @@
 #pragma once
-// The console for tests: a queue of keystrokes and snapshots of the screen
-// model at every key wait. When the queue runs dry while the program waits,
-// the test fails at once with the screen it saw; it never hangs.
+// The console for tests, and the one way tests script keys: a queue of
+// keystrokes and snapshots of the screen model at every key wait. When the
+// queue runs dry while the program waits, the test fails at once with the
+// screen it saw; it never hangs.
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,7 +24,13 @@ class ScriptExhausted : public std::logic_error {
 class ScriptedBackend final : public ConsoleBackend {
  public:
   Key waitKey(const ScreenModel& screen) override;
-  void screenChanged(const ScreenModel&) override {}
+  void screenChanged(const ScreenModel& screen) override {
+    if (watcher_) watcher_(screen);
+  }
+  // Passes every change of the screen to the watcher: for what shows while
+  // the program works without waiting for a key (a running count, a
+  // progress symbol).
+  void watchChanges(std::function<void(const ScreenModel&)> watcher) { watcher_ = std::move(watcher); }
 
   void push(Key key) { keys_.push_back(key); }
   std::size_t keysLeft() const { return keys_.size(); }
@@ -32,15 +40,19 @@ class ScriptedBackend final : public ConsoleBackend {
  private:
   std::deque<Key> keys_;
   std::vector<ScreenModel> waits_;
+  std::function<void(const ScreenModel&)> watcher_;
 };
 
 class ScriptedConsole {
  public:
   ScriptedConsole() : console_(backend_) {}
+  ScriptedConsole(const ScriptedConsole&) = delete;
+  ScriptedConsole& operator=(const ScriptedConsole&) = delete;
 
   Console& console() { return console_; }
   const ScreenModel& screen() const { return console_.screen(); }
   ScriptedBackend& backend() { return backend_; }
+  const ScriptedBackend& backend() const { return backend_; }
 
   // Queues single keys: every character of `keys` is one key press.
   ScriptedConsole& press(std::string_view keys);
@@ -54,9 +66,14 @@ class ScriptedConsole {
   // Row r (1-based) of the current screen, trailing blanks removed.
   std::string row(int r) const;
 
+  // From now on keeps row r each time a change of the screen changes it.
+  void recordRow(int r);
+  const std::vector<std::string>& rowHistory() const { return rowHistory_; }
+
  private:
   ScriptedBackend backend_;
   Console console_;
+  std::vector<std::string> rowHistory_;
 };
 
 // Row r of a screen without trailing blanks.
