@@ -14,18 +14,14 @@
 #include "index/index_file.h"
 #include "core/numbers.h"
 #include "platform/failure.h"
-#include "session/error_handler.h"
 #include "core/step_numbers.h"
-#include "testing/captured_printer.h"
 #include "testing/raw_records.h"
-#include "testing/scripted_console.h"
-#include "testing/temp_dir.h"
+#include "testing/session_fixture.h"
 
 namespace trevol {
 namespace {
 
 namespace raw = testing::raw;
-using testing::TempDir;
 
 std::string indexOf(const std::vector<IndexRecord>& records) {
   std::string bytes;
@@ -43,27 +39,21 @@ std::string describe(const std::string& index) {
   return text;
 }
 
-class HostileIndexBuild : public ::testing::Test {
+class HostileIndexBuild : public ::testing::Test, protected testing::SessionFixture {
  protected:
-  HostileIndexBuild() {
-    settings_.pafDirectory = dir_.withSeparator();
-    settings_.individualFile = dir_.file("indiv2.dat");
-    settings_.familyFile = dir_.file("marr2.dat");
-    settings_.indexFile = dir_.file("trevol.idx");
-  }
+  HostileIndexBuild() { useTempDirAsPafDirectory(); }
 
   // Builds with the answers typed one line each; gives the failure the
   // build ended with, if any.
   std::optional<Failure> build(const std::vector<std::string>& answers) {
-    for (const std::string& answer : answers) screen_.typeLine(answer);
-    SessionContext context{screen_.console(), files_, printer_, errors_, settings_};
+    for (const std::string& answer : answers) console_.typeLine(answer);
     try {
-      buildIndex(context);
+      buildIndex(context_);
     } catch (const Failure& failure) {
       files_.closeAll();
       return failure;
     }
-    EXPECT_EQ(screen_.backend().keysLeft(), 0u) << "not every answer was asked for";
+    EXPECT_EQ(console_.backend().keysLeft(), 0u) << "not every answer was asked for";
     return std::nullopt;
   }
 
@@ -72,13 +62,6 @@ class HostileIndexBuild : public ::testing::Test {
     EXPECT_TRUE(actual == indexOf(expected)) << "index holds:\n" << describe(actual) << "expected:\n"
                                              << describe(indexOf(expected));
   }
-
-  TempDir dir_;
-  testing::ScriptedConsole screen_;
-  FileSystem files_;
-  testing::CapturedPrinter printer_;
-  RunSettings settings_;
-  ErrorHandler errors_{screen_.console(), files_, printer_, settings_};
 };
 
 // A base (RIN 1) whose parents' family 1 holds RINs 2 and 3; the father's

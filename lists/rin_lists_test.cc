@@ -5,10 +5,7 @@
 
 #include <initializer_list>
 
-#include "session/error_handler.h"
-#include "testing/captured_printer.h"
-#include "testing/scripted_console.h"
-#include "testing/temp_dir.h"
+#include "testing/session_fixture.h"
 
 namespace trevol {
 namespace {
@@ -73,16 +70,8 @@ std::string focusBytes(std::string_view name41) {
   return bytes;
 }
 
-struct FocusFixture : ::testing::Test {
-  testing::TempDir dir;
-  testing::ScriptedConsole scripted;
-  FileSystem files;
-  testing::CapturedPrinter printer;
-  RunSettings settings;
-  ErrorHandler errors{scripted.console(), files, printer, settings};
-  SessionContext context{scripted.console(), files, printer, errors, settings};
-
-  FocusFixture() { settings.pafDirectory = dir.withSeparator(); }
+struct FocusFixture : ::testing::Test, testing::SessionFixture {
+  FocusFixture() { settings_.pafDirectory = dir_.withSeparator(); }
 };
 
 TEST_F(FocusFixture, CreationAsksForTheNameAndWritesNameSpacesAndAnEmptyBitmap) {
@@ -94,38 +83,38 @@ TEST_F(FocusFixture, CreationAsksForTheNameAndWritesNameSpacesAndAnEmptyBitmap) 
   for (const Case& c : {Case{"X", "X"}, Case{"", ""}, Case{"  Smith family  ", "  Smith family  "},
                         Case{longName.c_str(), longName.substr(0, 41)}}) {
     testing::TempDir paf;
-    settings.pafDirectory = paf.withSeparator();
-    scripted.typeLine(c.typed);
-    createFocusFile(context);
+    settings_.pafDirectory = paf.withSeparator();
+    console_.typeLine(c.typed);
+    createFocusFile(context_);
     EXPECT_TRUE(sameBytes(paf.read("IFOCUS00.DAT"), focusBytes(c.stored))) << "name " << c.typed;
-    EXPECT_EQ(settings.listFileName, paf.file("IFOCUS00.DAT"));
-    EXPECT_EQ(files.openCount(), 0u);
+    EXPECT_EQ(settings_.listFileName, paf.file("IFOCUS00.DAT"));
+    EXPECT_EQ(files_.openCount(), 0u);
   }
 }
 
 TEST_F(FocusFixture, CreationShowsPromptEmptyLineAndAnnouncementFromColumn13) {
-  scripted.console().printAt(1, "before");
-  scripted.console().endLine();
-  scripted.typeLine("Miller line");
-  createFocusFile(context);
+  console_.console().printAt(1, "before");
+  console_.console().endLine();
+  console_.typeLine("Miller line");
+  createFocusFile(context_);
 
   const std::string indent(12, ' ');
-  EXPECT_EQ(scripted.row(2), indent + "Enter name for Focus File: Miller line");
-  EXPECT_EQ(scripted.row(3), "");
-  EXPECT_EQ(scripted.row(4), indent + "Creating " + dir.file("IFOCUS00.DAT") + " (Miller line)");
-  EXPECT_EQ(scripted.screen().row(), 5);
-  EXPECT_EQ(scripted.screen().column(), 1);
-  for (int row = 2; row <= 4; ++row) EXPECT_EQ(testing::rowColours(scripted.screen(), row), "");
+  EXPECT_EQ(console_.row(2), indent + "Enter name for Focus File: Miller line");
+  EXPECT_EQ(console_.row(3), "");
+  EXPECT_EQ(console_.row(4), indent + "Creating " + dir_.file("IFOCUS00.DAT") + " (Miller line)");
+  EXPECT_EQ(console_.screen().row(), 5);
+  EXPECT_EQ(console_.screen().column(), 1);
+  for (int row = 2; row <= 4; ++row) EXPECT_EQ(testing::rowColours(console_.screen(), row), "");
 }
 
 TEST_F(FocusFixture, CreationTakesTheNextFreeNumberAndNeverTouchesEarlierFocusFiles) {
   const std::string earlier = focusBytes("Earlier");
-  dir.write("IFOCUS00.DAT", earlier);
-  scripted.typeLine("Second");
-  createFocusFile(context);
-  EXPECT_EQ(settings.listFileName, dir.file("IFOCUS01.DAT"));
-  EXPECT_TRUE(sameBytes(dir.read("IFOCUS00.DAT"), earlier));
-  EXPECT_TRUE(sameBytes(dir.read("IFOCUS01.DAT"), focusBytes("Second")));
+  dir_.write("IFOCUS00.DAT", earlier);
+  console_.typeLine("Second");
+  createFocusFile(context_);
+  EXPECT_EQ(settings_.listFileName, dir_.file("IFOCUS01.DAT"));
+  EXPECT_TRUE(sameBytes(dir_.read("IFOCUS00.DAT"), earlier));
+  EXPECT_TRUE(sameBytes(dir_.read("IFOCUS01.DAT"), focusBytes("Second")));
 }
 
 TEST_F(FocusFixture, MarkingSetsOneBitPerRinLowestRinInTheLowestBit) {
@@ -136,32 +125,32 @@ TEST_F(FocusFixture, MarkingSetsOneBitPerRinLowestRinInTheLowestBit) {
   };
   for (Case c : {Case{0, 41, 0x01}, Case{1, 41, 0x02}, Case{7, 41, 0x80}, Case{8, 42, 0x01},
                  Case{10, 42, 0x04}, Case{65535, 8232, 0x80}}) {
-    dir.write("IFOCUS00.DAT", focusBytes("X"));
-    markFocusRin(files, dir.file("IFOCUS00.DAT"), c.rin);
+    dir_.write("IFOCUS00.DAT", focusBytes("X"));
+    markFocusRin(files_, dir_.file("IFOCUS00.DAT"), c.rin);
     std::string expected = focusBytes("X");
     expected[c.offset] = static_cast<char>(c.bit);
-    EXPECT_TRUE(sameBytes(dir.read("IFOCUS00.DAT"), expected)) << "RIN " << c.rin;
-    EXPECT_EQ(files.openCount(), 0u);
+    EXPECT_TRUE(sameBytes(dir_.read("IFOCUS00.DAT"), expected)) << "RIN " << c.rin;
+    EXPECT_EQ(files_.openCount(), 0u);
   }
 }
 
 TEST_F(FocusFixture, MarksAddUpAndARinMarkedTwiceKeepsOneBit) {
-  scripted.typeLine("Pedigree of Anna");
-  createFocusFile(context);
-  for (Rin rin : {Rin{1}, Rin{10}, Rin{1}, Rin{9}}) markFocusRin(files, settings.listFileName, rin);
+  console_.typeLine("Pedigree of Anna");
+  createFocusFile(context_);
+  for (Rin rin : {Rin{1}, Rin{10}, Rin{1}, Rin{9}}) markFocusRin(files_, settings_.listFileName, rin);
 
   std::string expected = focusBytes("Pedigree of Anna");
   expected[41] = 0x02;
   expected[42] = 0x04 | 0x02;
-  EXPECT_TRUE(sameBytes(dir.read("IFOCUS00.DAT"), expected));
+  EXPECT_TRUE(sameBytes(dir_.read("IFOCUS00.DAT"), expected));
 }
 
 TEST_F(FocusFixture, AFocusFileThatCannotBeCreatedFailsAndSetsNoListFile) {
-  settings.pafDirectory = dir.file("missing") + "/";
-  settings.listFileName = "previous";
-  scripted.typeLine("X");
-  EXPECT_THROW(createFocusFile(context), Failure);
-  EXPECT_EQ(settings.listFileName, "previous");
+  settings_.pafDirectory = dir_.file("missing") + "/";
+  settings_.listFileName = "previous";
+  console_.typeLine("X");
+  EXPECT_THROW(createFocusFile(context_), Failure);
+  EXPECT_EQ(settings_.listFileName, "previous");
 }
 
 }  // namespace

@@ -11,12 +11,9 @@
 
 #include "platform/failure.h"
 #include "search/search_screen.h"
-#include "session/error_handler.h"
 #include "core/step_numbers.h"
-#include "testing/captured_printer.h"
 #include "testing/raw_records.h"
-#include "testing/scripted_console.h"
-#include "testing/temp_dir.h"
+#include "testing/session_fixture.h"
 
 namespace trevol {
 namespace {
@@ -39,38 +36,28 @@ std::string individualFile(std::string_view highest, int people = 3) {
   return bytes;
 }
 
-class HostileSearch : public ::testing::Test {
+class HostileSearch : public ::testing::Test, protected testing::SessionFixture {
  protected:
-  HostileSearch() {
-    settings_.individualFile = dir_.file("indiv2.dat");
-    settings_.nameFile = dir_.file("name2.dat");
-  }
+  HostileSearch() { useTempDirAsPafDirectory(); }
 
   std::optional<SelectedIndividual> run() {
     std::optional<SelectedIndividual> chosen = selectIndividual(context_, SearchRole::Ancestor);
-    EXPECT_EQ(screen_.backend().keysLeft(), 0u) << "keys left over; screen:\n" << screen_.screen().text();
+    EXPECT_EQ(console_.backend().keysLeft(), 0u) << "keys left over; screen:\n" << console_.screen().text();
     return chosen;
   }
   // Searches SMITH and declines every candidate until the scan ends.
   void searchSmithDecliningAll(int candidates) {
-    screen_.typeLine("").typeLine("SMITH").typeLine("");
-    for (int i = 0; i < candidates; ++i) screen_.press("NC");
-    screen_.press("Q");
+    console_.typeLine("").typeLine("SMITH").typeLine("");
+    for (int i = 0; i < candidates; ++i) console_.press("NC");
+    console_.press("Q");
   }
-  const ScreenModel& lastWait() const { return screen_.atWait(screen_.waitCount() - 1); }
+  const ScreenModel& lastWait() const { return console_.atWait(console_.waitCount() - 1); }
 
-  testing::TempDir dir_;
-  testing::ScriptedConsole screen_;
-  FileSystem files_;
-  testing::CapturedPrinter printer_;
-  RunSettings settings_;
-  ErrorHandler errors_{screen_.console(), files_, printer_, settings_};
-  SessionContext context_{screen_.console(), files_, printer_, errors_, settings_};
 };
 
 TEST_F(HostileSearch, AMissingNameFileIsAFailureOfOpeningIt) {
   dir_.write("indiv2.dat", individualFile("3"));
-  screen_.typeLine("1");
+  console_.typeLine("1");
   try {
     run();
     FAIL() << "the search went on without a name file";
@@ -115,9 +102,9 @@ TEST_F(HostileSearch, AHeaderWithoutAUsableHighestRinRejectsEveryTypedRin) {
     SCOPED_TRACE(std::string("header '") + std::string(header) + "'");
     dir_.write("indiv2.dat", individualFile(header));
     dir_.write("name2.dat", nameFile());
-    screen_.typeLine("1").press(" ").typeLine("").typeLine("SMITH").typeLine("").press("Q");
+    console_.typeLine("1").press(" ").typeLine("").typeLine("SMITH").typeLine("").press("Q");
     EXPECT_FALSE(run().has_value());
-    const ScreenModel& rangeError = screen_.atWait(2);  // the any-key wait after "1" and Enter
+    const ScreenModel& rangeError = console_.atWait(2);  // the any-key wait after "1" and Enter
     EXPECT_EQ(trimmedRow(rangeError, 5), "                        RIN must be between 1 and " + std::string(bound))
         << rangeError.text();
     // The scan by name goes no further than the header allows either.

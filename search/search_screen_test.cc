@@ -10,10 +10,7 @@
 #include "core/numbers.h"
 #include "platform/failure.h"
 #include "search/search_test_support.h"
-#include "session/error_handler.h"
-#include "testing/captured_printer.h"
-#include "testing/scripted_console.h"
-#include "testing/temp_dir.h"
+#include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
 
 namespace trevol {
@@ -97,11 +94,10 @@ const ExpectedRow kSearchingRow = ExpectedRow().at(30, "** SEARCHING **", 'B');
 
 // The search screen over a small hand-made database; every key queued
 // answers one key wait, so the index of the key is the index of the wait.
-class SearchScreenTest : public ::testing::Test {
+class SearchScreenTest : public ::testing::Test, protected testing::SessionFixture {
  protected:
   SearchScreenTest() {
-    settings_.individualFile = dir_.file("indiv2.dat");
-    settings_.nameFile = dir_.file("name2.dat");
+    useTempDirAsPafDirectory();
     writeStandardDatabase();
   }
 
@@ -164,13 +160,6 @@ class SearchScreenTest : public ::testing::Test {
   const ScreenModel& wait(std::size_t n) const { return console_.atWait(n); }
   const ScreenModel& screen() const { return console_.screen(); }
 
-  testing::TempDir dir_;
-  testing::ScriptedConsole console_;
-  FileSystem files_;
-  testing::CapturedPrinter printer_;
-  RunSettings settings_;
-  ErrorHandler errors_{console_.console(), files_, printer_, settings_};
-  SessionContext context_{console_.console(), files_, printer_, errors_, settings_};
   std::size_t queued_ = 0;
 };
 

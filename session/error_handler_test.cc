@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/program_exit.h"
-#include "testing/captured_printer.h"
-#include "testing/scripted_console.h"
-#include "testing/temp_dir.h"
+#include "testing/session_fixture.h"
 
 namespace trevol {
 namespace {
@@ -29,20 +27,14 @@ const std::string kPrinterError = "Device I/O error.  Printer not on line or out
 const std::string kAbortOrRetry = "Enter <A>bort, or <R>etry";
 const std::string kAbortOrRetryColours = colours({{8, 1}, {20, 1}});
 
-struct ErrorHandlerTest : ::testing::Test {
-  testing::TempDir dir;
-  testing::ScriptedConsole scripted;
-  FileSystem files;
-  testing::CapturedPrinter printer;
-  RunSettings settings;
-  ErrorHandler errors{scripted.console(), files, printer, settings};
+struct ErrorHandlerTest : ::testing::Test, testing::SessionFixture {
 
-  std::string row(int r) const { return scripted.row(r); }
-  std::string rowColour(int r) const { return testing::rowColours(scripted.screen(), r); }
+  std::string row(int r) const { return console_.row(r); }
+  std::string rowColour(int r) const { return testing::rowColours(console_.screen(), r); }
 
   // Expects the handler to answer Abort, which the session turns into the
   // end of the program with the screen left as it is.
-  void expectAbort(const Failure& failure) { EXPECT_EQ(errors.handle(failure), HandlerOutcome::Abort); }
+  void expectAbort(const Failure& failure) { EXPECT_EQ(errors_.handle(failure), HandlerOutcome::Abort); }
 };
 
 TEST_F(ErrorHandlerTest, TheDiagnosticLineHasTheStepThenTheCodeFromColumn15) {
@@ -55,7 +47,7 @@ TEST_F(ErrorHandlerTest, TheDiagnosticLineHasTheStepThenTheCodeFromColumn15) {
                         Case{7, 63, " 7 " + std::string(11, ' ') + " 63 "},
                         Case{12345, 20, " 12345 " + std::string(7, ' ') + " 20 "}}) {
     testing::ScriptedConsole console;
-    ErrorHandler handler(console.console(), files, printer, settings);
+    ErrorHandler handler(console.console(), files_, printer_, settings_);
     console.press("A");
     try {
       handler.handle(Failure(ErrorCode{c.code}, StepNumber{c.step}));  // 162 returns to the re-enter wait
@@ -68,11 +60,11 @@ TEST_F(ErrorHandlerTest, TheDiagnosticLineHasTheStepThenTheCodeFromColumn15) {
 }
 
 TEST_F(ErrorHandlerTest, AFailedDataFileCheckReportsThePathClosesFilesAndGoesToTheReenterWait) {
-  settings.pafDirectory = "/no/such/dir/";
-  auto open = files.openTextFile(dir.file("open.txt"), TextMode::Create, StepNumber{500});
-  printer.open(StepNumber{524});
+  settings_.pafDirectory = "/no/such/dir/";
+  auto open = files_.openTextFile(dir_.file("open.txt"), TextMode::Create, StepNumber{500});
+  printer_.open(StepNumber{524});
 
-  EXPECT_EQ(errors.handle(Failure(error_code::kPathNotFound, step_number::kDataFileCheck)),
+  EXPECT_EQ(errors_.handle(Failure(error_code::kPathNotFound, step_number::kDataFileCheck)),
             HandlerOutcome::ReenterOrQuit);
 
   EXPECT_EQ(row(1), " 162" + std::string(11, ' ') + "76");
@@ -82,17 +74,17 @@ TEST_F(ErrorHandlerTest, AFailedDataFileCheckReportsThePathClosesFilesAndGoesToT
   EXPECT_EQ(row(4), "");
   EXPECT_EQ(row(5), at(15, "Press <R>e-enter or <Q>uit"));
   EXPECT_EQ(rowColour(5), colours({{22, 1}, {36, 1}}));
-  EXPECT_EQ(scripted.screen().row(), 6);
-  EXPECT_EQ(scripted.screen().column(), 1);
-  EXPECT_EQ(scripted.waitCount(), 0u) << "the key wait belongs to the data-not-found screen";
+  EXPECT_EQ(console_.screen().row(), 6);
+  EXPECT_EQ(console_.screen().column(), 1);
+  EXPECT_EQ(console_.waitCount(), 0u) << "the key wait belongs to the data-not-found screen";
   EXPECT_FALSE(open->isOpen());
-  EXPECT_FALSE(printer.isOpen());
+  EXPECT_FALSE(printer_.isOpen());
 }
 
 TEST_F(ErrorHandlerTest, APrinterFaultOffersRetryWhichReturnsToTheCaller) {
-  auto open = files.openTextFile(dir.file("chart.txt"), TextMode::Create, StepNumber{540});
-  scripted.press("xR");
-  errors.handle(Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint));
+  auto open = files_.openTextFile(dir_.file("chart.txt"), TextMode::Create, StepNumber{540});
+  console_.press("xR");
+  errors_.handle(Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint));
 
   EXPECT_EQ(row(1), " 542" + std::string(11, ' ') + "25");
   EXPECT_EQ(row(2), kPrinterError);
@@ -100,23 +92,23 @@ TEST_F(ErrorHandlerTest, APrinterFaultOffersRetryWhichReturnsToTheCaller) {
   EXPECT_EQ(row(4), kAbortOrRetry);
   EXPECT_EQ(rowColour(4), kAbortOrRetryColours);
   EXPECT_EQ(row(5), "");
-  EXPECT_EQ(scripted.backend().keysLeft(), 0u);
+  EXPECT_EQ(console_.backend().keysLeft(), 0u);
   EXPECT_TRUE(open->isOpen()) << "the chart goes on with its files after Retry";
 }
 
 TEST_F(ErrorHandlerTest, AbortClosesEveryFileAndLeavesTheScreen) {
-  auto open = files.openTextFile(dir.file("chart.txt"), TextMode::Create, StepNumber{540});
-  printer.open(StepNumber{524});
-  scripted.press("a");
+  auto open = files_.openTextFile(dir_.file("chart.txt"), TextMode::Create, StepNumber{540});
+  printer_.open(StepNumber{524});
+  console_.press("a");
   expectAbort(Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint));
   EXPECT_EQ(row(2), kPrinterError);
   EXPECT_EQ(row(4), kAbortOrRetry);
   EXPECT_FALSE(open->isOpen());
-  EXPECT_FALSE(printer.isOpen());
+  EXPECT_FALSE(printer_.isOpen());
 }
 
 TEST_F(ErrorHandlerTest, RetryAfterAnyOtherFailureIsFailure20UntilAbort) {
-  scripted.press("Rr?A");
+  console_.press("Rr?A");
   expectAbort(Failure(error_code::kDiskFull, step_number::kDescendantWriteFile));
 
   const std::string retryLine = " 100" + std::string(11, ' ') + "20";
@@ -128,13 +120,13 @@ TEST_F(ErrorHandlerTest, RetryAfterAnyOtherFailureIsFailure20UntilAbort) {
     EXPECT_EQ(row(static_cast<int>(i) + 1), expected[i]) << "row " << i + 1;
   }
   EXPECT_EQ(rowColour(12), kAbortOrRetryColours);
-  EXPECT_EQ(scripted.backend().keysLeft(), 0u);
+  EXPECT_EQ(console_.backend().keysLeft(), 0u);
 }
 
 TEST_F(ErrorHandlerTest, PrinterTimeOutAndOutOfPaperCanOnlyEndTheProgram) {
   for (ErrorCode code : {error_code::kPrinterTimeOut, error_code::kPrinterOutOfPaper}) {
     testing::ScriptedConsole console;
-    ErrorHandler handler(console.console(), files, printer, settings);
+    ErrorHandler handler(console.console(), files_, printer_, settings_);
     console.press("RA");
     EXPECT_EQ(handler.handle(Failure(code, step_number::kDescendantPrint)), HandlerOutcome::Abort);
     EXPECT_EQ(console.row(2), kUnknownError);
@@ -144,12 +136,12 @@ TEST_F(ErrorHandlerTest, PrinterTimeOutAndOutOfPaperCanOnlyEndTheProgram) {
 
 TEST_F(ErrorHandlerTest, SendToPrinterHandlesAPrinterFaultInPlaceAndPassesOtherFailuresOn) {
   int sent = 0;
-  errors.sendToPrinter([&] { ++sent; });
+  errors_.sendToPrinter([&] { ++sent; });
   EXPECT_EQ(sent, 1);
   EXPECT_EQ(row(1), "") << "nothing is shown when the printer works";
 
-  scripted.press("R");
-  errors.sendToPrinter([&] {
+  console_.press("R");
+  errors_.sendToPrinter([&] {
     ++sent;
     fail(error_code::kPrinterDeviceFault, step_number::kDescendantPrint);
   });
@@ -157,7 +149,7 @@ TEST_F(ErrorHandlerTest, SendToPrinterHandlesAPrinterFaultInPlaceAndPassesOtherF
   EXPECT_EQ(row(2), kPrinterError);
 
   try {
-    errors.sendToPrinter([] { fail(error_code::kDiskFull, step_number::kDescendantWriteFile); });
+    errors_.sendToPrinter([] { fail(error_code::kDiskFull, step_number::kDescendantWriteFile); });
     ADD_FAILURE() << "a failure other than the printer fault must pass on";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.code(), error_code::kDiskFull);
@@ -167,10 +159,10 @@ TEST_F(ErrorHandlerTest, SendToPrinterHandlesAPrinterFaultInPlaceAndPassesOtherF
 }
 
 TEST_F(ErrorHandlerTest, AbortAtAPrinterFaultInTheMiddleOfAChartEndsTheProgramKeepingTheScreen) {
-  auto open = files.openTextFile(dir.file("chart.txt"), TextMode::Create, StepNumber{540});
-  scripted.press("A");
+  auto open = files_.openTextFile(dir_.file("chart.txt"), TextMode::Create, StepNumber{540});
+  console_.press("A");
   try {
-    errors.sendToPrinter([] { fail(error_code::kPrinterDeviceFault, step_number::kDescendantPrint); });
+    errors_.sendToPrinter([] { fail(error_code::kPrinterDeviceFault, step_number::kDescendantPrint); });
     ADD_FAILURE() << "Abort must end the program";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, 0);

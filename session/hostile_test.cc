@@ -14,10 +14,8 @@
 #include "session/error_handler.h"
 #include "session/session.h"
 #include "core/step_numbers.h"
-#include "testing/captured_printer.h"
 #include "testing/raw_records.h"
-#include "testing/scripted_console.h"
-#include "testing/temp_dir.h"
+#include "testing/session_fixture.h"
 
 namespace trevol {
 namespace {
@@ -62,22 +60,22 @@ struct Case {
 
 // One session of the program, its own parts included, on a fresh
 // directory.
-struct SessionRun {
+struct SessionRun : testing::SessionFixture {
   explicit SessionRun(const Case& c) {
-    for (const auto& [name, bytes] : c.files) paf.write(name, bytes);
-    console.typeLine(paf.path());
+    for (const auto& [name, bytes] : c.files) dir_.write(name, bytes);
+    console_.typeLine(dir_.path());
     for (const std::string& entry : c.keys) {
       if (!entry.empty() && entry[0] == '>') {
-        console.typeLine(entry.substr(1));
+        console_.typeLine(entry.substr(1));
       } else {
-        console.press(entry);
+        console_.press(entry);
       }
     }
   }
 
   bool someScreenShows(const std::string& row) const {
-    for (std::size_t n = 0; n < console.waitCount(); ++n) {
-      const ScreenModel& screen = console.atWait(n);
+    for (std::size_t n = 0; n < console_.waitCount(); ++n) {
+      const ScreenModel& screen = console_.atWait(n);
       for (int r = 1; r <= kScreenRows; ++r) {
         if (trimmedRow(screen, r).starts_with(row)) return true;
       }
@@ -85,13 +83,6 @@ struct SessionRun {
     return false;
   }
 
-  testing::TempDir paf;
-  testing::ScriptedConsole console;
-  FileSystem files;
-  testing::CapturedPrinter printer;
-  RunSettings settings;
-  ErrorHandler errors{console.console(), files, printer, settings};
-  SessionContext context{console.console(), files, printer, errors, settings};
 };
 
 std::string withDirectory(std::string text, const std::string& directory) {
@@ -155,20 +146,20 @@ TEST(HostileSession, EveryDamagedDatabaseEndsAtAScreenOrThroughTheErrorHandler) 
     SessionRun run(c);
     for (const auto& [name, bytes] : c.files) {
       if (bytes == "{directory}") {
-        std::filesystem::remove(run.paf.file(name));
-        std::filesystem::create_directory(run.paf.file(name));
+        std::filesystem::remove(run.dir_.file(name));
+        std::filesystem::create_directory(run.dir_.file(name));
       }
     }
-    ProgramExit end = runSession(run.context);
+    ProgramExit end = runSession(run.context_);
     EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(run.console.backend().keysLeft(), 0u) << "the session ended early:\n" << run.console.screen().text();
-    std::string expected = withDirectory(c.shown, run.paf.path());
+    EXPECT_EQ(run.console_.backend().keysLeft(), 0u) << "the session ended early:\n" << run.console_.screen().text();
+    std::string expected = withDirectory(c.shown, run.dir_.path());
     EXPECT_TRUE(run.someScreenShows(expected)) << "no screen showed the row\n"
                                                << expected << "\nthe last but one was\n"
-                                               << run.console.atWait(run.console.waitCount() - 2).text();
+                                               << run.console_.atWait(run.console_.waitCount() - 2).text();
     for (const auto& [name, bytes] : c.files) {
       if (bytes == "{directory}") continue;
-      EXPECT_EQ(run.paf.read(name), bytes) << name << " was changed";
+      EXPECT_EQ(run.dir_.read(name), bytes) << name << " was changed";
     }
   }
 }

@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "index/index_file.h"
-#include "session/error_handler.h"
-#include "testing/captured_printer.h"
-#include "testing/scripted_console.h"
-#include "testing/temp_dir.h"
+#include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
 
 namespace trevol {
@@ -51,15 +48,15 @@ const std::string kAbortOrRetry = "Enter <A>bort, or <R>etry";
 // A session against a temporary PAF directory, with the index builder and
 // the charts replaced by recorders, so that each screen of the session is
 // seen on its own.
-class SessionTest : public ::testing::Test {
+class SessionTest : public ::testing::Test, protected testing::SessionFixture {
  protected:
   SessionTest() {
     parts.buildIndex = [this](SessionContext& c) {
       ++builds;
-      indexExistedAtBuild = paf.exists("trevol.idx");
+      indexExistedAtBuild = dir_.exists("trevol.idx");
       familyFileAtBuild = c.settings.familyFile;
       screenAtBuild = c.console.screen().text();
-      paf.write("trevol.idx", kBuiltIndex);
+      dir_.write("trevol.idx", kBuiltIndex);
     };
     parts.descendantChart = [this](SessionContext& c) { return chart(c); };
     parts.ahnentafelChart = [this](SessionContext& c) { return chart(c); };
@@ -67,10 +64,10 @@ class SessionTest : public ::testing::Test {
 
   // The individual file is written byte for byte: a header record and one
   // individual.
-  void withData(const char* name = "indiv2.dat") { paf.write(name, std::string(2 * 92, '\0')); }
-  void withIndex() { paf.write("trevol.idx", kOldIndex); }
+  void withData(const char* name = "indiv2.dat") { dir_.write(name, std::string(2 * 92, '\0')); }
+  void withIndex() { dir_.write("trevol.idx", kOldIndex); }
 
-  ProgramExit run() { return runSession(context, parts); }
+  ProgramExit run() { return runSession(context_, parts); }
   // Runs until the program waits for a key after the last one scripted.
   void runUntilWaiting() { EXPECT_THROW(run(), testing::ScriptExhausted); }
 
@@ -78,9 +75,9 @@ class SessionTest : public ::testing::Test {
   void press(std::string_view keys) {
     for (char key : keys) {
       if (key == '~') {
-        scripted.pressExtended(extended_key::kF1);
+        console_.pressExtended(extended_key::kF1);
       } else {
-        scripted.press(std::string_view(&key, 1));
+        console_.press(std::string_view(&key, 1));
       }
     }
   }
@@ -89,14 +86,14 @@ class SessionTest : public ::testing::Test {
   void toMainMenu() {
     withData();
     withIndex();
-    scripted.typeLine(paf.path());
+    console_.typeLine(dir_.path());
     press("E");
   }
 
   // The screen when the last key of the script was read.
-  const ScreenModel& atLastKey() const { return scripted.atWait(scripted.waitCount() - 1); }
-  std::string row(int r) const { return scripted.row(r); }
-  std::string rowColour(int r) const { return rowColours(scripted.screen(), r); }
+  const ScreenModel& atLastKey() const { return console_.atWait(console_.waitCount() - 1); }
+  std::string row(int r) const { return console_.row(r); }
+  std::string rowColour(int r) const { return rowColours(console_.screen(), r); }
 
   ChartOutcome chart(SessionContext& c) {
     ++charts;
@@ -109,7 +106,7 @@ class SessionTest : public ::testing::Test {
       chartSteps.pop_front();
     }
     if (chartFailure) {
-      chartFile = c.files.openTextFile(paf.file("DESDAT00.DAT"), TextMode::Create, StepNumber{522});
+      chartFile = c.files.openTextFile(dir_.file("DESDAT00.DAT"), TextMode::Create, StepNumber{522});
       Failure failure = *chartFailure;
       chartFailure.reset();
       throw failure;
@@ -123,13 +120,6 @@ class SessionTest : public ::testing::Test {
   static inline const std::string kOldIndex = std::string("\0\0\0\0\0\0\xf0\x3f\x01\0\0\0", 12);
   static inline const std::string kBuiltIndex = std::string("\0\0\0\0\0\0\xf0\x3f\x02\0\0\0", 12);
 
-  testing::TempDir paf;
-  testing::ScriptedConsole scripted;
-  FileSystem files;
-  testing::CapturedPrinter printer;
-  RunSettings settings;
-  ErrorHandler errors{scripted.console(), files, printer, settings};
-  SessionContext context{scripted.console(), files, printer, errors, settings};
   SessionParts parts;
 
   int builds = 0;
@@ -169,57 +159,57 @@ TEST_F(SessionTest, StartsWithTheBannerAndTheDirectoryPrompt) {
   for (int r : {4, 5, 6}) EXPECT_EQ(row(r), "") << "row " << r;
   EXPECT_EQ(row(7), at(15, kPrompt));
   EXPECT_EQ(rowColour(7), kPromptColours);
-  EXPECT_EQ(scripted.screen().row(), 7);
-  EXPECT_EQ(scripted.screen().column(), 15 + static_cast<int>(kPrompt.size()) + 2);
-  EXPECT_EQ(printer.bytes(), "") << "nothing goes to the printer at start-up";
-  EXPECT_EQ(printer.opens(), 0);
+  EXPECT_EQ(console_.screen().row(), 7);
+  EXPECT_EQ(console_.screen().column(), 15 + static_cast<int>(kPrompt.size()) + 2);
+  EXPECT_EQ(printer_.bytes(), "") << "nothing goes to the printer at start-up";
+  EXPECT_EQ(printer_.opens(), 0);
 }
 
 TEST_F(SessionTest, AWrongDirectoryIsReportedAsPathNotFoundWithTheReenterOrQuitChoice) {
-  const std::string missing = paf.file("x");
-  scripted.typeLine(missing);
+  const std::string missing = dir_.file("x");
+  console_.typeLine(missing);
   runUntilWaiting();
 
   EXPECT_EQ(row(7), at(15, kPrompt + "  " + missing));
   EXPECT_EQ(row(8), diagnosticLine(162, 76));
-  EXPECT_EQ(scripted.screen().rowText(8).substr(0, 18), " 162 " + std::string(9, ' ') + " 76 ");
+  EXPECT_EQ(console_.screen().rowText(8).substr(0, 18), " 162 " + std::string(9, ' ') + " 76 ");
   EXPECT_EQ(row(9), "");
   EXPECT_EQ(row(10), at(15, "Path " + missing + "/ not found"));
   EXPECT_EQ(rowColour(10), colours({{20, static_cast<int>(missing.size()) + 1}}));
   EXPECT_EQ(row(11), "");
   EXPECT_EQ(row(12), at(15, kReenterOrQuit));
   EXPECT_EQ(rowColour(12), kReenterOrQuitColours);
-  EXPECT_EQ(settings.pafDirectory, missing + "/");
+  EXPECT_EQ(settings_.pafDirectory, missing + "/");
   EXPECT_FALSE(std::filesystem::exists(missing)) << "nothing is created for a wrong directory";
 }
 
 TEST_F(SessionTest, AFileTypedAsTheDirectoryIsAPathNotFound) {
-  paf.write("f", "not a directory");
-  scripted.typeLine(paf.file("f"));
+  dir_.write("f", "not a directory");
+  console_.typeLine(dir_.file("f"));
   runUntilWaiting();
   EXPECT_EQ(row(8), diagnosticLine(162, 76));
-  EXPECT_EQ(row(10), at(15, "Path " + paf.file("f") + "/ not found"));
+  EXPECT_EQ(row(10), at(15, "Path " + dir_.file("f") + "/ not found"));
   EXPECT_EQ(row(12), at(15, kReenterOrQuit));
-  EXPECT_EQ(paf.read("f"), "not a directory");
+  EXPECT_EQ(dir_.read("f"), "not a directory");
 }
 
 TEST_F(SessionTest, ReenterAfterAWrongDirectoryAsksOnTheNextLineAndGoesOn) {
   withData();
   withIndex();
-  scripted.typeLine(paf.file("x"));
+  console_.typeLine(dir_.file("x"));
   press("x~R");
-  scripted.typeLine(paf.path());
+  console_.typeLine(dir_.path());
   runUntilWaiting();
 
-  EXPECT_EQ(row(13), at(15, kPrompt + "  " + paf.path()));
+  EXPECT_EQ(row(13), at(15, kPrompt + "  " + dir_.path()));
   EXPECT_EQ(rowColour(13), kPromptColours);
-  EXPECT_EQ(row(15), at(15, "There is an existing index file for " + paf.path()));
-  EXPECT_EQ(settings.pafDirectory, paf.withSeparator());
-  EXPECT_EQ(settings.individualFile, paf.file("indiv2.dat"));
+  EXPECT_EQ(row(15), at(15, "There is an existing index file for " + dir_.path()));
+  EXPECT_EQ(settings_.pafDirectory, dir_.withSeparator());
+  EXPECT_EQ(settings_.individualFile, dir_.file("indiv2.dat"));
 }
 
 TEST_F(SessionTest, QuitAfterAWrongDirectoryTerminatesAndAsksKeepOrErase) {
-  scripted.typeLine(paf.file("x"));
+  console_.typeLine(dir_.file("x"));
   press("Q");
   press("xK");
   expectEnd(run(), ProgramExit::Screen::Clear);
@@ -231,7 +221,7 @@ TEST_F(SessionTest, QuitAfterAWrongDirectoryTerminatesAndAsksKeepOrErase) {
   EXPECT_EQ(trimmedRow(screen, 15), "");
   EXPECT_EQ(trimmedRow(screen, 16), at(17, kKeepOrErase));
   EXPECT_EQ(rowColours(screen, 16), kKeepOrEraseColours);
-  EXPECT_TRUE(screenIsBlank(scripted.screen())) << "the end clears the screen";
+  EXPECT_TRUE(screenIsBlank(console_.screen())) << "the end clears the screen";
 }
 
 struct MissingData {
@@ -243,17 +233,17 @@ class SessionDataNotFound : public SessionTest, public ::testing::WithParamInter
 
 TEST_P(SessionDataNotFound, ShowsTheScreenAndLeavesTheUsersFilesAsTheyWere) {
   const MissingData& c = GetParam();
-  if (c.existingFile != nullptr) paf.write(c.existingFile, "");
-  scripted.typeLine(paf.path());
+  if (c.existingFile != nullptr) dir_.write(c.existingFile, "");
+  console_.typeLine(dir_.path());
   press("~xQ");
   press("E");  // no index has been named yet: nothing to erase
   expectEnd(run(), ProgramExit::Screen::Clear);
 
   const ScreenModel& screen = atLastKey();
   EXPECT_EQ(trimmedRow(screen, 8), "");
-  EXPECT_EQ(trimmedRow(screen, 9), at(15, "PAF data not found in " + paf.withSeparator()));
+  EXPECT_EQ(trimmedRow(screen, 9), at(15, "PAF data not found in " + dir_.withSeparator()));
   EXPECT_EQ(rowColours(screen, 9),
-            colours({{15, 4}, {37, static_cast<int>(paf.withSeparator().size())}}));
+            colours({{15, 4}, {37, static_cast<int>(dir_.withSeparator().size())}}));
   EXPECT_EQ(trimmedRow(screen, 10), "");
   EXPECT_EQ(trimmedRow(screen, 11), at(15, kReenterOrQuit));
   EXPECT_EQ(rowColours(screen, 11), kReenterOrQuitColours);
@@ -261,16 +251,16 @@ TEST_P(SessionDataNotFound, ShowsTheScreenAndLeavesTheUsersFilesAsTheyWere) {
   EXPECT_EQ(trimmedRow(screen, 15), at(17, kKeepOrErase));
 
   std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(paf.path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
     left.push_back(entry.path().filename().string());
   }
   if (c.existingFile == nullptr) {
     EXPECT_TRUE(left.empty()) << "the check creates no file";
   } else {
     ASSERT_EQ(left, std::vector<std::string>{c.existingFile}) << "the user's file stays";
-    EXPECT_EQ(std::filesystem::file_size(paf.file(c.existingFile)), 0u);
+    EXPECT_EQ(std::filesystem::file_size(dir_.file(c.existingFile)), 0u);
   }
-  EXPECT_EQ(settings.indexFile, "");
+  EXPECT_EQ(settings_.indexFile, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SessionDataNotFound,
@@ -281,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SessionDataNotFound,
 
 TEST_F(SessionTest, AnIndividualFileInAnotherCaseIsFound) {
   withData("INDIV2.DAT");
-  scripted.typeLine(paf.path());
+  console_.typeLine(dir_.path());
   runUntilWaiting();
   EXPECT_EQ(builds, 1) << "no index yet: one is built without asking";
 }
@@ -291,25 +281,25 @@ TEST_F(SessionTest, ADirectoryTypedWithOrWithoutItsSeparatorNamesTheSameFiles) {
     SCOPED_TRACE(withSeparator ? "with separator" : "without separator");
     testing::ScriptedConsole console;
     RunSettings run;
-    ErrorHandler handler(console.console(), files, printer, run);
-    SessionContext session{console.console(), files, printer, handler, run};
+    ErrorHandler handler(console.console(), files_, printer_, run);
+    SessionContext session{console.console(), files_, printer_, handler, run};
     withData();
     withIndex();
-    console.typeLine(withSeparator ? paf.withSeparator() : paf.path());
+    console.typeLine(withSeparator ? dir_.withSeparator() : dir_.path());
     EXPECT_THROW(runSession(session, parts), testing::ScriptExhausted);
-    EXPECT_EQ(run.pafDirectory, paf.withSeparator());
-    EXPECT_EQ(run.individualFile, paf.file("indiv2.dat"));
-    EXPECT_EQ(run.indexFile, paf.file("trevol.idx"));
-    EXPECT_EQ(console.row(9), at(15, "There is an existing index file for " + paf.path()));
+    EXPECT_EQ(run.pafDirectory, dir_.withSeparator());
+    EXPECT_EQ(run.individualFile, dir_.file("indiv2.dat"));
+    EXPECT_EQ(run.indexFile, dir_.file("trevol.idx"));
+    EXPECT_EQ(console.row(9), at(15, "There is an existing index file for " + dir_.path()));
   }
 }
 
 TEST_F(SessionTest, AnEmptyDirectoryAnswerLooksInTheRootDirectory) {
   if (std::filesystem::exists("/indiv2.dat")) GTEST_SKIP() << "this machine has /indiv2.dat";
-  scripted.typeLine("");
+  console_.typeLine("");
   runUntilWaiting();
-  EXPECT_EQ(settings.pafDirectory, "/");
-  EXPECT_EQ(settings.individualFile, "/indiv2.dat");
+  EXPECT_EQ(settings_.pafDirectory, "/");
+  EXPECT_EQ(settings_.individualFile, "/indiv2.dat");
   EXPECT_EQ(row(9), at(15, "PAF data not found in /"));
 }
 
@@ -318,17 +308,17 @@ TEST_F(SessionTest, AnEmptyDirectoryAnswerLooksInTheRootDirectory) {
 TEST_F(SessionTest, AnExistingIndexIsOfferedForReuseWithTheDirectoryWithoutItsSeparator) {
   withData();
   withIndex();
-  scripted.typeLine(paf.withSeparator());
+  console_.typeLine(dir_.withSeparator());
   runUntilWaiting();
 
   EXPECT_EQ(row(8), "");
-  EXPECT_EQ(row(9), at(15, "There is an existing index file for " + paf.path()));
-  EXPECT_EQ(rowColour(9), colours({{51, static_cast<int>(paf.path().size())}}));
+  EXPECT_EQ(row(9), at(15, "There is an existing index file for " + dir_.path()));
+  EXPECT_EQ(rowColour(9), colours({{51, static_cast<int>(dir_.path().size())}}));
   EXPECT_EQ(row(10), "");
   EXPECT_EQ(row(11), at(15, kUseExisting));
   EXPECT_EQ(rowColour(11), colours({{20, 1}, {45, 1}}));
-  EXPECT_EQ(scripted.screen().row(), 11) << "the question's line is not ended";
-  EXPECT_EQ(scripted.screen().column(), 15 + static_cast<int>(kUseExisting.size()));
+  EXPECT_EQ(console_.screen().row(), 11) << "the question's line is not ended";
+  EXPECT_EQ(console_.screen().column(), 15 + static_cast<int>(kUseExisting.size()));
 }
 
 TEST_F(SessionTest, ReuseKeepsTheIndexAndCreateRebuildsIt) {
@@ -342,15 +332,15 @@ TEST_F(SessionTest, ReuseKeepsTheIndexAndCreateRebuildsIt) {
     builds = 0;
     testing::ScriptedConsole console;
     RunSettings run;
-    ErrorHandler handler(console.console(), files, printer, run);
-    SessionContext session{console.console(), files, printer, handler, run};
+    ErrorHandler handler(console.console(), files_, printer_, run);
+    SessionContext session{console.console(), files_, printer_, handler, run};
     withData();
     withIndex();
-    console.typeLine(paf.path());
+    console.typeLine(dir_.path());
     console.press(c.keys).press("Q");
     expectEnd(runSession(session, parts), ProgramExit::Screen::Clear);
     EXPECT_EQ(builds, c.builds);
-    EXPECT_EQ(paf.read("trevol.idx"), c.index);
+    EXPECT_EQ(dir_.read("trevol.idx"), c.index);
     EXPECT_EQ(trimmedRow(console.atWait(console.waitCount() - 1), 1), at(15, kMainMenu));
   }
 }
@@ -361,25 +351,25 @@ TEST_F(SessionTest, AMissingOrZeroLengthIndexIsBuiltWithoutAsking) {
     builds = 0;
     testing::ScriptedConsole console;
     RunSettings run;
-    ErrorHandler handler(console.console(), files, printer, run);
-    SessionContext session{console.console(), files, printer, handler, run};
-    std::filesystem::remove(paf.file("trevol.idx"));
+    ErrorHandler handler(console.console(), files_, printer_, run);
+    SessionContext session{console.console(), files_, printer_, handler, run};
+    std::filesystem::remove(dir_.file("trevol.idx"));
     withData();
-    if (zeroLength) paf.write("trevol.idx", "");
-    console.typeLine(paf.path()).press("Q");
+    if (zeroLength) dir_.write("trevol.idx", "");
+    console.typeLine(dir_.path()).press("Q");
     expectEnd(runSession(session, parts), ProgramExit::Screen::Clear);
     EXPECT_EQ(builds, 1);
     EXPECT_FALSE(indexExistedAtBuild) << "a zero-length index is deleted before the build";
     EXPECT_EQ(screenAtBuild.find("existing"), std::string::npos);
-    EXPECT_EQ(run.indexFile, paf.file("trevol.idx"));
-    EXPECT_EQ(familyFileAtBuild, paf.file("marr2.dat")) << "the build reads the family file";
+    EXPECT_EQ(run.indexFile, dir_.file("trevol.idx"));
+    EXPECT_EQ(familyFileAtBuild, dir_.file("marr2.dat")) << "the build reads the family file";
   }
 }
 
 TEST_F(SessionTest, AnIndexThatCannotBeCheckedCanOnlyEndTheProgram) {
   withData();
-  std::filesystem::create_directory(paf.file("trevol.idx"));
-  scripted.typeLine(paf.path());
+  std::filesystem::create_directory(dir_.file("trevol.idx"));
+  console_.typeLine(dir_.path());
   press("RA");
   expectEnd(run(), ProgramExit::Screen::Keep);
   EXPECT_EQ(row(8), diagnosticLine(170, 75));
@@ -395,12 +385,12 @@ TEST_F(SessionTest, TheMainMenuScreenWithTheTextListAnnouncement) {
   toMainMenu();
   press("DYY");
   press("T");
-  scripted.typeLine("typed text is not used");
+  console_.typeLine("typed text is not used");
   chartSteps.push_back(ChartOutcome::QuitProgram);
   expectEnd(run(), ProgramExit::Screen::Clear);
 
   const ScreenModel& screen = atLastKey();  // the Enter of the any-key line
-  const std::string list = paf.file("DECLST00.DAT");
+  const std::string list = dir_.file("DECLST00.DAT");
   const std::vector<std::pair<std::string, std::string>> expected = {
       {at(15, kMainMenu), colours({{16, 1}, {38, 1}})},
       {"", ""},
@@ -418,8 +408,8 @@ TEST_F(SessionTest, TheMainMenuScreenWithTheTextListAnnouncement) {
     EXPECT_EQ(rowColours(screen, r), expected[i].second) << "row " << r;
   }
   EXPECT_EQ(trimmedRow(screen, 9), "");
-  EXPECT_TRUE(paf.exists("DECLST00.DAT"));
-  EXPECT_EQ(paf.read("DECLST00.DAT"), "");
+  EXPECT_TRUE(dir_.exists("DECLST00.DAT"));
+  EXPECT_EQ(dir_.read("DECLST00.DAT"), "");
   ASSERT_EQ(charts, 1);
   EXPECT_EQ(screenAtChart[0], std::string(24, '\n')) << "the descendant chart starts on a clear screen";
 }
@@ -442,9 +432,9 @@ class SessionMainMenu : public SessionTest, public ::testing::WithParamInterface
 TEST_P(SessionMainMenu, SetsTheChartAndRinOptionsFromTheAcceptedKeys) {
   const MenuCase& c = GetParam();
   toMainMenu();
-  paf.write("DECLST00.DAT", " 3 \r\n");  // an earlier list is never overwritten
+  dir_.write("DECLST00.DAT", " 3 \r\n");  // an earlier list is never overwritten
   press(c.keys);
-  if (*c.listFile != '\0') scripted.typeLine("");
+  if (*c.listFile != '\0') console_.typeLine("");
   chartSteps.push_back(ChartOutcome::QuitProgram);
   expectEnd(run(), ProgramExit::Screen::Clear);
 
@@ -454,16 +444,16 @@ TEST_P(SessionMainMenu, SetsTheChartAndRinOptionsFromTheAcceptedKeys) {
   EXPECT_EQ(seen.printRins, c.printRins);
   EXPECT_EQ(seen.saveRins, c.saveRins);
   EXPECT_EQ(seen.listKind, c.list);
-  EXPECT_EQ(seen.listFileName, *c.listFile == '\0' ? "" : paf.file(c.listFile));
+  EXPECT_EQ(seen.listFileName, *c.listFile == '\0' ? "" : dir_.file(c.listFile));
   if (*c.listFile != '\0') {
-    EXPECT_EQ(paf.read(c.listFile), "");
+    EXPECT_EQ(dir_.read(c.listFile), "");
   }
-  EXPECT_EQ(seen.nameFile, paf.file("name2.dat"));
-  EXPECT_EQ(seen.familyFile, paf.file("marr2.dat"));
-  EXPECT_EQ(paf.read("DECLST00.DAT"), " 3 \r\n");
-  EXPECT_EQ(paf.exists("AHNLST00.DAT"), std::string(c.listFile) == "AHNLST00.DAT");
-  EXPECT_FALSE(paf.exists("IFOCUS00.DAT")) << "a focus file is named when the chart starts";
-  EXPECT_EQ(scripted.backend().keysLeft(), 0u);
+  EXPECT_EQ(seen.nameFile, dir_.file("name2.dat"));
+  EXPECT_EQ(seen.familyFile, dir_.file("marr2.dat"));
+  EXPECT_EQ(dir_.read("DECLST00.DAT"), " 3 \r\n");
+  EXPECT_EQ(dir_.exists("AHNLST00.DAT"), std::string(c.listFile) == "AHNLST00.DAT");
+  EXPECT_FALSE(dir_.exists("IFOCUS00.DAT")) << "a focus file is named when the chart starts";
+  EXPECT_EQ(console_.backend().keysLeft(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -497,10 +487,10 @@ TEST_F(SessionTest, QuitAtTheMainMenuEndsAtOnceWithoutKeepOrErase) {
   toMainMenu();
   press("xq");
   expectEnd(run(), ProgramExit::Screen::Clear);
-  EXPECT_TRUE(screenIsBlank(scripted.screen()));
+  EXPECT_TRUE(screenIsBlank(console_.screen()));
   EXPECT_EQ(trimmedRow(atLastKey(), 1), at(15, kMainMenu));
   EXPECT_EQ(charts, 0);
-  EXPECT_EQ(paf.read("trevol.idx"), kOldIndex);
+  EXPECT_EQ(dir_.read("trevol.idx"), kOldIndex);
 }
 
 // ---- the end-of-run menu and keep-or-erase
@@ -512,7 +502,7 @@ TEST_F(SessionTest, TheEndOfRunMenuAndQuitWithKeep) {
   press("K");
   expectEnd(run(), ProgramExit::Screen::Clear);
 
-  const ScreenModel& menu = scripted.atWait(scripted.waitCount() - 3);
+  const ScreenModel& menu = console_.atWait(console_.waitCount() - 3);
   EXPECT_EQ(trimmedRow(menu, 1), "chart");
   EXPECT_EQ(trimmedRow(menu, 2), "");
   EXPECT_EQ(trimmedRow(menu, 3), "");
@@ -524,7 +514,7 @@ TEST_F(SessionTest, TheEndOfRunMenuAndQuitWithKeep) {
   EXPECT_EQ(trimmedRow(keep, 1), "") << "the menu's key clears the screen";
   EXPECT_EQ(trimmedRow(keep, 2), at(17, kKeepOrErase));
   EXPECT_EQ(rowColours(keep, 2), kKeepOrEraseColours);
-  EXPECT_EQ(paf.read("trevol.idx"), kOldIndex);
+  EXPECT_EQ(dir_.read("trevol.idx"), kOldIndex);
 }
 
 TEST_F(SessionTest, EraseDeletesTheIndexFile) {
@@ -532,8 +522,8 @@ TEST_F(SessionTest, EraseDeletesTheIndexFile) {
   press("ANNQ");
   press("xe");
   expectEnd(run(), ProgramExit::Screen::Clear);
-  EXPECT_FALSE(paf.exists("trevol.idx"));
-  EXPECT_TRUE(paf.exists("indiv2.dat"));
+  EXPECT_FALSE(dir_.exists("trevol.idx"));
+  EXPECT_TRUE(dir_.exists("indiv2.dat"));
 }
 
 TEST_F(SessionTest, SameDatabaseRepeatsTheDataFileCheckAndOffersTheIndexAgain) {
@@ -542,7 +532,7 @@ TEST_F(SessionTest, SameDatabaseRepeatsTheDataFileCheckAndOffersTheIndexAgain) {
   press("s");
   runUntilWaiting();
   EXPECT_EQ(row(1), "");
-  EXPECT_EQ(row(2), at(15, "There is an existing index file for " + paf.path()));
+  EXPECT_EQ(row(2), at(15, "There is an existing index file for " + dir_.path()));
   EXPECT_EQ(row(4), at(15, kUseExisting));
   EXPECT_EQ(builds, 0);
 }
@@ -554,18 +544,18 @@ TEST_F(SessionTest, NewDatabaseAsksForTheDirectoryAgainOnAClearedScreen) {
   runUntilWaiting();
   for (int r : {1, 2, 3}) EXPECT_EQ(row(r), "") << "row " << r;
   EXPECT_EQ(row(4), at(15, kPrompt));
-  EXPECT_EQ(settings.pafDirectory, "");
-  EXPECT_EQ(settings.indexFile, paf.file("trevol.idx")) << "kept until the next index check";
+  EXPECT_EQ(settings_.pafDirectory, "");
+  EXPECT_EQ(settings_.indexFile, dir_.file("trevol.idx")) << "kept until the next index check";
 }
 
 TEST_F(SessionTest, EraseAfterQuittingALaterDirectoryDeletesTheIndexLastNamed) {
   testing::TempDir empty;
   toMainMenu();
   press("ANNN");
-  scripted.typeLine(empty.path());
+  console_.typeLine(empty.path());
   press("QE");
   expectEnd(run(), ProgramExit::Screen::Clear);
-  EXPECT_FALSE(paf.exists("trevol.idx"));
+  EXPECT_FALSE(dir_.exists("trevol.idx"));
   EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
 }
 
@@ -578,7 +568,7 @@ TEST_F(SessionTest, TheChartsReturnToTheMainMenuOrEndTheProgramAtOnce) {
   ASSERT_EQ(charts, 2);
   EXPECT_EQ(chartSettings[0].chartKind, ChartKind::Descendant);
   EXPECT_EQ(chartSettings[1].chartKind, ChartKind::Ahnentafel);
-  EXPECT_TRUE(screenIsBlank(scripted.screen()));
+  EXPECT_TRUE(screenIsBlank(console_.screen()));
 }
 
 // ---- failures that reach the session
@@ -613,14 +603,14 @@ TEST_F(SessionTest, APrinterFaultThatEndsAChartGoesBackToTheMainMenuAfterRetry) 
   expectEnd(run(), ProgramExit::Screen::Clear);
   const ScreenModel& menu = atLastKey();
   EXPECT_EQ(trimmedRow(menu, 1), at(15, kMainMenu));
-  EXPECT_EQ(trimmedRow(scripted.atWait(scripted.waitCount() - 2), 2),
+  EXPECT_EQ(trimmedRow(console_.atWait(console_.waitCount() - 2), 2),
             "Device I/O error.  Printer not on line or out of paper.");
 }
 
 TEST_F(SessionTest, AnIndexMissingAtTheMainMenuIsReportedThere) {
   parts.buildIndex = [](SessionContext&) {};  // a build that left no index
   withData();
-  scripted.typeLine(paf.path());
+  console_.typeLine(dir_.path());
   press("A");
   expectEnd(run(), ProgramExit::Screen::Keep);
   EXPECT_EQ(row(1), diagnosticLine(190, 53));
@@ -637,17 +627,17 @@ TEST_F(SessionTest, TheProgramsBuilderReplacesTheIndexOnCreateAndTheMainMenuFoll
   Rin father = database.addPerson({.surname = "MILLER", .given = {"Jakob", "", ""}, .sex = 'M'});
   Rin mother = database.addPerson({.surname = "BAUER", .given = {"Eva", "", ""}, .sex = 'F'});
   database.setParents(child, database.marry(father, mother));
-  database.write(paf.path());
+  database.write(dir_.path());
   withIndex();
 
-  scripted.typeLine(paf.path());
+  console_.typeLine(dir_.path());
   press("C");
-  scripted.typeLine("1").typeLine("5");
+  console_.typeLine("1").typeLine("5");
   press("Q");
-  expectEnd(runSession(context), ProgramExit::Screen::Clear);
+  expectEnd(runSession(context_), ProgramExit::Screen::Clear);
 
   EXPECT_EQ(trimmedRow(atLastKey(), 1), at(15, kMainMenu));
-  std::string index = paf.read("trevol.idx");
+  std::string index = dir_.read("trevol.idx");
   ASSERT_EQ(index.size(), 3 * kIndexRecordLength) << "the child and both parents";
   auto record = [&](std::size_t n) {
     return decodeIndexRecord(std::span<const std::uint8_t>(
