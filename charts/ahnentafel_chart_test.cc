@@ -14,6 +14,7 @@
 #include "index/index_file.h"
 #include "lists/output_file_names.h"
 #include "testing/golden_text.h"
+#include "testing/raw_records.h"
 #include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
 
@@ -72,12 +73,7 @@ class AhnentafelChartTest : public ::testing::Test, protected testing::SessionFi
   }
 
   void writeIndex(const std::vector<IndexRecord>& records, const std::string& trailing = "") {
-    std::string bytes;
-    for (const IndexRecord& record : records) {
-      IndexRecordBytes encoded = encodeIndexRecord(record);
-      bytes.append(encoded.begin(), encoded.end());
-    }
-    dir_.write("trevol.idx", bytes + trailing);
+    dir_.write("trevol.idx", testing::raw::indexFile(records) + trailing);
   }
 
   // Runs one chart with the keys queued; the chart always ends at the

@@ -6,19 +6,11 @@
 #include <vector>
 
 #include "index/index_file.h"
+#include "testing/raw_records.h"
 #include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
 
 namespace trevol::testing {
-
-inline std::string indexFileBytes(const std::vector<IndexRecord>& records) {
-  std::string bytes;
-  for (const IndexRecord& record : records) {
-    IndexRecordBytes encoded = encodeIndexRecord(record);
-    bytes.append(encoded.begin(), encoded.end());
-  }
-  return bytes;
-}
 
 // The session of a descendant chart; the console keeps row 8, where the
 // running count of the collection pass shows between key waits.
@@ -32,7 +24,7 @@ class DescendantSession : public SessionFixture {
 
   void write(const writer::PafDatabase& db, const std::vector<IndexRecord>& index) {
     db.write(dir_.path());
-    dir_.write("trevol.idx", indexFileBytes(index));
+    dir_.write("trevol.idx", raw::indexFile(index));
   }
 };
 

@@ -39,7 +39,7 @@ TEST(LeadsTo, HalvingMustMeetTheDescendantsNumber) {
 class FinderTest : public ::testing::Test {
  protected:
   IndexReader open(const std::vector<IndexRecord>& records) {
-    dir_.write("trevol.idx", testing::indexFileBytes(records));
+    dir_.write("trevol.idx", testing::raw::indexFile(records));
     return IndexReader(files_, dir_.file("trevol.idx"), StepNumber{1});
   }
 
@@ -121,9 +121,9 @@ TEST_F(FinderTest, TheLocatedCountNeverCoversTheTextAfterIt) {
 }
 
 TEST_F(FinderTest, TrailingPartOfARecordIsNotRead) {
-  std::string bytes = testing::indexFileBytes({{1, 1, 0}, {2, 4, 0}});
+  std::string bytes = testing::raw::indexFile({{1, 1, 0}, {2, 4, 0}});
   // Half a record naming the ancestor once more.
-  bytes += testing::indexFileBytes({{3, 4, 0}}).substr(0, 10);
+  bytes += testing::raw::indexFile({{3, 4, 0}}).substr(0, 10);
   dir_.write("trevol.idx", bytes);
   IndexReader index(files_, dir_.file("trevol.idx"), StepNumber{1});
   DescentLineFinder finder(index, 4, 1);

@@ -99,7 +99,7 @@ class HostileIndexChart : public ::testing::Test, public testing::DescendantSess
 TEST_F(HostileIndexChart, ADescendantNumberedZeroOrBelowIsInNoLineOfDescent) {
   for (double number : {0.0, -1.0, -kInfinity, kNaN}) {
     SCOPED_TRACE(number);
-    dir_.write("trevol.idx", testing::indexFileBytes({{number, 1, 0}, {2, 2, 1}, {3, 3, 1}}));
+    dir_.write("trevol.idx", testing::raw::indexFile({{number, 1, 0}, {2, 2, 1}, {3, 3, 1}}));
     console_.typeLine("2");
     console_.press("Y");
     console_.typeLine("1");
@@ -112,7 +112,7 @@ TEST_F(HostileIndexChart, ADescendantNumberedZeroOrBelowIsInNoLineOfDescent) {
 }
 
 TEST_F(HostileIndexChart, AnAncestorWhoseNumbersAreNotFiniteLeadsNowhere) {
-  dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {kInfinity, 2, 1}, {kNaN, 2, 1}}));
+  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {kInfinity, 2, 1}, {kNaN, 2, 1}}));
   console_.typeLine("2");
   console_.press("Y");
   console_.typeLine("1");
@@ -124,7 +124,7 @@ TEST_F(HostileIndexChart, AnAncestorWhoseNumbersAreNotFiniteLeadsNowhere) {
 
 TEST_F(HostileIndexChart, AnAncestorPastTwoToThePower53BreaksOffWhereTheLineIsMissing) {
   // 2^60 halves down to 1, but nobody stands between them in the index.
-  dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {std::exp2(60), 2, 1}}));
+  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {std::exp2(60), 2, 1}}));
   EXPECT_EQ(chart(2, 1, "Q"), ChartOutcome::Finished);
   EXPECT_TRUE(screenShows("Father")) << console_.screen().text();
   EXPECT_TRUE(screenShows("<R>e-enter or <Q>uit ?")) << console_.screen().text();
@@ -132,7 +132,7 @@ TEST_F(HostileIndexChart, AnAncestorPastTwoToThePower53BreaksOffWhereTheLineIsMi
 
 TEST_F(HostileIndexChart, RecordsOutOfOrderAndATrailingPartStillGiveTheLine) {
   // The mother stands before the father, and five stray bytes follow.
-  dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {3, 3, 1}, {2, 2, 1}}) + "stray");
+  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {3, 3, 1}, {2, 2, 1}}) + "stray");
   EXPECT_EQ(chart(2, 1, ""), ChartOutcome::Finished);
   EXPECT_TRUE(screenShows(" 1 > Father   LOOP")) << console_.screen().text();
   EXPECT_TRUE(screenShows("Spouse: Mother   LOOP")) << console_.screen().text();
@@ -142,7 +142,7 @@ TEST_F(HostileIndexChart, RecordsOutOfOrderAndATrailingPartStillGiveTheLine) {
 TEST_F(HostileIndexChart, AFamilyLinkAbove32767PastTheEndGivesNoSpouse) {
   // The father's family link 40000 reads as a family of zeros: no marriage
   // and no wife, and the line goes on to the base.
-  dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {2, 2, 40000}}));
+  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {2, 2, 40000}}));
   EXPECT_EQ(chart(2, 1, ""), ChartOutcome::Finished);
   EXPECT_TRUE(screenShows(" 1 > Father   LOOP")) << console_.screen().text();
   EXPECT_TRUE(screenShows(" 2 > Base   LOOP")) << console_.screen().text();
@@ -157,7 +157,7 @@ TEST_F(HostileIndexChart, APedigreeLoopGivesOneShortLinePerOccurrence) {
   db_.addPerson(person("Self", 'M'));
   db_.setParents(1, db_.addFamily({.husband = 1}));
   db_.write(dir_.path());
-  dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0}, {2, 1, 1}, {4, 1, 1}}));
+  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {2, 1, 1}, {4, 1, 1}}));
   EXPECT_EQ(chart(1, 1, "YN"), ChartOutcome::Finished);
   EXPECT_TRUE(screenShows("Self   LOOP")) << console_.screen().text();
 }
@@ -174,7 +174,7 @@ TEST_F(HostileAhnentafelChart, GoesOnWithoutRecordsWhoseNumberNamesNoAncestor) {
   db.addPerson(person("Mother", 'F'));
   db.write(dir_.path());
   // Out of order, with a trailing part shorter than a record.
-  dir_.write("trevol.idx", testing::indexFileBytes({{1, 1, 0},
+  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0},
                                                     {kNaN, 2, 1},
                                                     {kInfinity, 2, 1},
                                                     {-kInfinity, 2, 1},

@@ -23,11 +23,7 @@ namespace {
 
 namespace raw = testing::raw;
 
-std::string indexOf(const std::vector<IndexRecord>& records) {
-  std::string bytes;
-  for (const IndexRecord& r : records) bytes += raw::indexRecord(r.ahnentafel, r.rin, r.family);
-  return bytes;
-}
+std::string indexOf(const std::vector<IndexRecord>& records) { return raw::indexFile(records); }
 
 std::string describe(const std::string& index) {
   std::string text;

@@ -15,6 +15,7 @@
 
 #include "platform/failure.h"
 #include "core/step_numbers.h"
+#include "testing/raw_records.h"
 #include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
 
@@ -26,27 +27,10 @@ using writer::PafDatabase;
 using writer::Person;
 
 // One record as the index must hold it.
-struct Expected {
-  double ahnentafel;
-  Rin rin;
-  Link family;
-};
+using Expected = IndexRecord;
 
-// The index file bytes, written here from the layout: the number as a
-// little-endian IEEE double, then RIN and family link as little-endian
-// 16-bit values.
-std::string indexBytes(const std::vector<Expected>& records) {
-  std::string bytes;
-  for (const Expected& r : records) {
-    auto bits = std::bit_cast<std::uint64_t>(r.ahnentafel);
-    for (int i = 0; i < 8; ++i) bytes += static_cast<char>((bits >> (8 * i)) & 0xFF);
-    bytes += static_cast<char>(r.rin & 0xFF);
-    bytes += static_cast<char>(r.rin >> 8);
-    bytes += static_cast<char>(r.family & 0xFF);
-    bytes += static_cast<char>(r.family >> 8);
-  }
-  return bytes;
-}
+// The index file bytes, written from the layout.
+std::string indexBytes(const std::vector<Expected>& records) { return testing::raw::indexFile(records); }
 
 // The records of index bytes, one line each, for a readable failure
 // message; a trailing part is shown as such.

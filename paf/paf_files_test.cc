@@ -7,6 +7,7 @@
 
 #include "platform/failure.h"
 #include "core/step_numbers.h"
+#include "testing/raw_records.h"
 #include "testing/temp_dir.h"
 
 namespace trevol {
@@ -25,27 +26,13 @@ void writeRecordAt(const std::string& path, std::size_t length, std::int64_t rec
   ASSERT_TRUE(file.good()) << path;
 }
 
-std::string le16(std::uint16_t value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
-
 // An individual record with the given fields set; all else zero.
-std::string individualBytes(std::uint16_t surname, std::uint16_t ownFamily,
-                            std::uint16_t parentsFamily) {
-  std::string bytes(kIndividualRecordLength, '\0');
-  bytes.replace(0, 2, le16(surname));
-  bytes[10] = 'F';
-  bytes.replace(11, 4, "\x6D\x66\x16\x00", 4);
-  bytes.replace(76, 2, le16(ownFamily));
-  bytes.replace(78, 2, le16(parentsFamily));
-  return bytes;
-}
-
-std::string familyBytes(std::uint16_t husband, std::uint16_t wife) {
-  std::string bytes(kFamilyRecordLength, '\0');
-  bytes.replace(0, 2, le16(husband));
-  bytes.replace(2, 2, le16(wife));
-  return bytes;
+std::string individualBytes(Link surname, Link ownFamily, Link parentsFamily) {
+  return testing::raw::individual({.surname = surname,
+                                   .sex = 'F',
+                                   .birth = {0x6D, 0x66, 0x16, 0x00},
+                                   .ownFamily = ownFamily,
+                                   .parentsFamily = parentsFamily});
 }
 
 class PafRecords : public ::testing::Test {
@@ -98,7 +85,7 @@ TEST_F(PafRecords, FamiliesAtLinksAcrossTheSixteenBitRangeWithUnsignedRins) {
       {1, 0, 0}, {32767, 32767, 32768}, {32768, 40000, 65535}, {65535, 65535, 1},
   };
   for (const Case& c : cases) {
-    writeRecordAt(familyFile(), kFamilyRecordLength, recordOfLink(c.link), familyBytes(c.husband, c.wife));
+    writeRecordAt(familyFile(), kFamilyRecordLength, recordOfLink(c.link), testing::raw::family(c.husband, c.wife));
   }
   PafFiles paf = open();
   for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 #pragma once
-// Hand-made PAF files for the search tests: name records with tree links
-// and individual records written byte by byte, so that a test controls
-// every link of the name tree and every field the search reads.
+// Hand-made PAF files for the search tests, of raw records: a name file
+// whose tree links the test controls, and individual records with every
+// field the search reads.
 
 #include <algorithm>
 #include <array>
@@ -11,40 +11,29 @@
 #include <vector>
 
 #include "paf/records.h"
+#include "testing/raw_records.h"
 #include "testing/temp_dir.h"
 
 namespace trevol::testing {
-
-// One 21-byte name record: lower link, 17 characters of text padded with
-// blanks, higher link.
-inline std::string nameRecordBytes(std::string_view text, Link lower, Link higher) {
-  std::string record(kNameRecordLength, ' ');
-  record[0] = static_cast<char>(lower & 0xFF);
-  record[1] = static_cast<char>(lower >> 8);
-  record.replace(2, std::min(text.size(), kNameTextLength), text.substr(0, kNameTextLength));
-  record[19] = static_cast<char>(higher & 0xFF);
-  record[20] = static_cast<char>(higher >> 8);
-  return record;
-}
 
 // A name file built record by record: record 1 is the header, record 2 the
 // root; every further record is a tree node whose links the test sets.
 class NameFileBytes {
  public:
   NameFileBytes() {
-    records_.push_back(nameRecordBytes(" 0", 0, 0));
-    records_.push_back(nameRecordBytes("", 0, 0));
+    records_.push_back(raw::name(0, " 0", 0));
+    records_.push_back(raw::name(0, "", 0));
   }
   // Adds a node; returns its link (record number - 1).
   Link add(std::string_view text, Link lower = 0, Link higher = 0) {
-    records_.push_back(nameRecordBytes(text, lower, higher));
+    records_.push_back(raw::name(lower, text, higher));
     return static_cast<Link>(records_.size() - 1);
   }
   void setLinks(Link node, Link lower, Link higher) {
     std::string text = records_.at(node).substr(2, kNameTextLength);
-    records_.at(node) = nameRecordBytes(text, lower, higher);
+    records_.at(node) = raw::name(lower, text, higher);
   }
-  void setRoot(Link lower, Link higher) { records_.at(1) = nameRecordBytes("", lower, higher); }
+  void setRoot(Link lower, Link higher) { records_.at(1) = raw::name(lower, "", higher); }
   // Pads the file with empty records up to `count` records.
   void padTo(std::size_t count) {
     while (records_.size() < count) records_.push_back(std::string(kNameRecordLength, '\0'));
@@ -127,31 +116,19 @@ struct HandMadePerson {
 };
 
 inline std::string individualRecordBytes(const HandMadePerson& person) {
-  std::string record(kIndividualRecordLength, '\0');
-  auto putLink = [&](std::size_t position, Link link) {
-    record[position - 1] = static_cast<char>(link & 0xFF);
-    record[position] = static_cast<char>(link >> 8);
-  };
-  auto putDate = [&](std::size_t position, const PafDate& date) {
-    for (std::size_t i = 0; i < 4; ++i) record[position - 1 + i] = static_cast<char>(date[i]);
-  };
-  putLink(1, person.surname);
-  putLink(3, person.given1);
-  putLink(5, person.given2);
-  putDate(12, person.birth);
-  putDate(24, person.christening);
-  return record;
+  return raw::individual({.surname = person.surname,
+                          .given = person.given1,
+                          .given2 = person.given2,
+                          .sex = '\0',
+                          .birth = person.birth,
+                          .christening = person.christening});
 }
 
 // The individual file: a header whose bytes 2-11 hold the highest RIN text,
 // then one record per person, RIN 1 first.
 inline std::string individualFileBytes(std::string_view highestRinText,
                                        const std::vector<HandMadePerson>& people) {
-  std::string header(kIndividualRecordLength, '\0');
-  std::string field(10, ' ');
-  field.replace(0, std::min<std::size_t>(highestRinText.size(), 10), highestRinText.substr(0, 10));
-  header.replace(1, 10, field);
-  std::string all = header;
+  std::string all = raw::header(kIndividualRecordLength, highestRinText.substr(0, 10));
   for (const HandMadePerson& person : people) all += individualRecordBytes(person);
   return all;
 }

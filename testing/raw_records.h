@@ -1,13 +1,17 @@
 #pragma once
-// Raw PAF record bytes for tests of damaged databases: the writer only
-// makes sound files, these make any file. Each function gives the bytes of
-// one whole record; files are their concatenation, cut where a test wants.
+// Raw PAF record bytes, the one builder of them for tests: the writer only
+// makes sound files, these make any file, down to every link of the name
+// tree. Each function gives the bytes of one whole record, its fields in
+// the order they stand in the record; files are their concatenation, cut
+// where a test wants.
 
 #include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "index/index_file.h"
 #include "paf/records.h"
 
 namespace trevol::testing::raw {
@@ -29,18 +33,26 @@ inline std::string header(std::size_t recordLength, std::string_view number) {
 struct Individual {
   Link surname = 0;
   Link given = 0;
+  Link given2 = 0;
   char sex = 'M';
+  PafDate birth{};
+  PafDate christening{};
   Link ownFamily = 0;
   Link parentsFamily = 0;
-  PafDate birth{};
 };
+
+inline void putDate(std::string& bytes, std::size_t position, const PafDate& date) {
+  for (std::size_t i = 0; i < 4; ++i) bytes[position - 1 + i] = static_cast<char>(date[i]);
+}
 
 inline std::string individual(const Individual& person) {
   std::string bytes(kIndividualRecordLength, '\0');
   put16(bytes, 1, person.surname);
   put16(bytes, 3, person.given);
+  put16(bytes, 5, person.given2);
   bytes[10] = person.sex;
-  for (std::size_t i = 0; i < 4; ++i) bytes[11 + i] = static_cast<char>(person.birth[i]);
+  putDate(bytes, 12, person.birth);
+  putDate(bytes, 24, person.christening);
   put16(bytes, 77, person.ownFamily);
   put16(bytes, 79, person.parentsFamily);
   return bytes;
@@ -69,6 +81,13 @@ inline std::string indexRecord(double ahnentafel, Rin rin, Link family) {
   for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
   put16(bytes, 9, rin);
   put16(bytes, 11, family);
+  return bytes;
+}
+
+// An index file of the records, in the order given.
+inline std::string indexFile(const std::vector<IndexRecord>& records) {
+  std::string bytes;
+  for (const IndexRecord& r : records) bytes += indexRecord(r.ahnentafel, r.rin, r.family);
   return bytes;
 }
 
