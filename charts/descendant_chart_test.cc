@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "charts/descendant_output.h"
 #include "charts/descendant_test_support.h"
 #include "lists/output_file_names.h"
@@ -162,37 +164,44 @@ TEST_F(ThreeGenerationChart, DiskFileHoldsTitleEntriesAndSentence) {
   EXPECT_EQ(printer_.bytes(), "");
 }
 
-TEST_F(ThreeGenerationChart, BothWithLaserPrinter) {
+// Output to both, for either printer: the chart file starts with the
+// printer's pitch and spacing, the printer with its whole set-up.
+struct BothCase {
+  const char* name;
+  const char* keys;  // B and the printer type
+  const char* readyKey;
+  std::string fileHead;
+  std::string printerSetUp;
+};
+
+// Shown by name in test listings and failures.
+void PrintTo(const BothCase& c, std::ostream* out) { *out << c.name; }
+
+class BothOutputs : public ThreeGenerationChart, public ::testing::WithParamInterface<BothCase> {};
+
+TEST_P(BothOutputs, FileAndPrinterCarryTheSameChart) {
+  const BothCase& c = GetParam();
   pickAncestorAndDescendant();
-  console_.press("Bl");
+  console_.press(c.keys);
   console_.typeLine("The Miller Line");
-  console_.press("x");  // the printer is ready
+  console_.press(c.readyKey);  // the printer is ready
   EXPECT_EQ(run(), ChartOutcome::Finished);
 
-  std::vector<std::string> file = {"\x1b(s0p12h0s0b499T\x1b&a5L" + kTitle, " "};
+  std::vector<std::string> file = {c.fileHead + kTitle, " "};
   for (const std::string& line : threeGenerationBody()) file.push_back(line);
   EXPECT_EQ(dir_.read("DESDAT00.DAT"), lines(file));
 
-  std::vector<std::string> printed = {"\x1b" "E\x1b&l0E\x1b(s0p12h0s0b499T\x1b&a5L\x1b&l6D", "", kTitle, ""};
+  std::vector<std::string> printed = {c.printerSetUp, "", kTitle, ""};
   for (const std::string& line : threeGenerationPrinted()) printed.push_back(line);
   EXPECT_EQ(printer_.bytes(), lines(printed));
 }
 
-TEST_F(ThreeGenerationChart, BothWithDotMatrixPrinter) {
-  pickAncestorAndDescendant();
-  console_.press("BD");
-  console_.typeLine("The Miller Line");
-  console_.press(" ");
-  EXPECT_EQ(run(), ChartOutcome::Finished);
-
-  std::vector<std::string> file = {"\x1bM\x1b" "2" + kTitle, " "};
-  for (const std::string& line : threeGenerationBody()) file.push_back(line);
-  EXPECT_EQ(dir_.read("DESDAT00.DAT"), lines(file));
-
-  std::vector<std::string> printed = {"\x1bM\x1b" "2\x1bl\x0a", "", kTitle, ""};
-  for (const std::string& line : threeGenerationPrinted()) printed.push_back(line);
-  EXPECT_EQ(printer_.bytes(), lines(printed));
-}
+INSTANTIATE_TEST_SUITE_P(
+    ThreeGenerationChart, BothOutputs,
+    ::testing::Values(BothCase{"LaserPrinter", "Bl", "x", "\x1b(s0p12h0s0b499T\x1b&a5L",
+                               "\x1b" "E\x1b&l0E\x1b(s0p12h0s0b499T\x1b&a5L\x1b&l6D"},
+                      BothCase{"DotMatrixPrinter", "BD", " ", "\x1bM\x1b" "2", "\x1bM\x1b" "2\x1bl\x0a"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ThreeGenerationChart, PrinterFaultRetryGoesOnWithTheNextSequence) {
   pickAncestorAndDescendant();

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -228,45 +231,81 @@ TEST_F(SearchScreenTest, ARinTextIsTakenByItsLeadingNumber) {
   EXPECT_EQ(chosen->displayName, "MILLER, John ");
 }
 
-TEST_F(SearchScreenTest, ALastNameBeginningWithAPositiveNumberIsBlanked) {
-  type("");
-  std::size_t again = type("1850");
-  std::size_t longer = type("12345678901234567890");
-  std::size_t accepted = type("-5");
-  std::size_t first = type("");
-  std::size_t answer = press("y");
+// A name that begins with a positive number is blanked over its field (16
+// columns of the last name, 17 of the first) and asked for again: what was
+// typed beyond the field stays. A name beginning with a negative number is
+// taken.
+struct BlankingCase {
+  const char* field;
+  std::vector<std::string> before;  // lines typed into the fields before this one
+  int row;
+  const char* prompt;
+  std::size_t width;  // columns blanked
+  std::vector<std::string> rejected;
+  std::string accepted;
+  std::optional<int> nextRow;  // the field the cursor goes to after the accepted name
+  std::vector<std::string> after;  // lines typed after it
+  struct Answer {
+    const char* key;
+    std::optional<std::array<const char*, 3>> candidate;  // RIN text, name, date line
+  };
+  std::vector<Answer> answers;
+  Rin chosen;
+  const char* displayName;
+};
+
+// Shown by name in test listings and failures.
+void PrintTo(const BlankingCase& c, std::ostream* out) { *out << c.field; }
+
+class NameBlanking : public SearchScreenTest, public ::testing::WithParamInterface<BlankingCase> {};
+
+TEST_P(NameBlanking, ANameBeginningWithAPositiveNumberIsBlankedAndAskedAgain) {
+  const BlankingCase& c = GetParam();
+  for (const std::string& line : c.before) type(line);
+  std::vector<std::size_t> rejected;
+  for (const std::string& text : c.rejected) rejected.push_back(type(text));
+  std::size_t accepted = type(c.accepted);
+  std::size_t next = queued_;
+  for (const std::string& line : c.after) type(line);
+  std::vector<std::size_t> answers;
+  for (const BlankingCase::Answer& answer : c.answers) answers.push_back(press(answer.key));
   std::optional<SelectedIndividual> chosen = run();
-  expectRow(wait(longer), 4, ExpectedRow().at(10, kLastNamePrompt));
-  expectCursor(wait(longer), 4, 43);
-  expectRow(wait(accepted), 4, ExpectedRow().at(10, kLastNamePrompt).at(59, "7890", 'B'));
-  expectCursor(wait(accepted), 4, 43);
-  expectCursor(wait(first), 5, 43);
-  EXPECT_GT(first, again);
-  expectCandidate(wait(answer), " 7 ", "-5, Otto ", "Chri: ");
+
+  // At the first key after each rejected name, its field holds only what
+  // was typed beyond the width, with the cursor at the start of the field.
+  for (std::size_t i = 0; i < c.rejected.size(); ++i) {
+    SCOPED_TRACE(c.rejected[i]);
+    const std::string& text = c.rejected[i];
+    std::size_t after = i + 1 < rejected.size() ? rejected[i + 1] : accepted;
+    ExpectedRow row = ExpectedRow().at(10, c.prompt);
+    if (text.size() > c.width) row.at(43 + static_cast<int>(c.width), text.substr(c.width), 'B');
+    expectRow(wait(after), c.row, row);
+    expectCursor(wait(after), c.row, 43);
+  }
+  if (c.nextRow) expectCursor(wait(next), *c.nextRow, 43);
+  for (std::size_t i = 0; i < c.answers.size(); ++i) {
+    if (const auto& candidate = c.answers[i].candidate) {
+      expectCandidate(wait(answers[i]), (*candidate)[0], (*candidate)[1], (*candidate)[2]);
+    }
+  }
   ASSERT_TRUE(chosen);
-  EXPECT_EQ(chosen->rin, 7);
-  EXPECT_EQ(chosen->displayName, "-5, Otto ");
+  EXPECT_EQ(chosen->rin, c.chosen);
+  EXPECT_EQ(chosen->displayName, c.displayName);
 }
 
-TEST_F(SearchScreenTest, AFirstNameBeginningWithAPositiveNumberIsBlanked) {
-  type("");
-  type("smith");
-  std::size_t blanked = type("12 John") + 8;
-  type("john");
-  std::size_t first = press("n");
-  press("c");
-  std::size_t second = press("y");
-  std::optional<SelectedIndividual> chosen = run();
-  expectRow(wait(blanked), 5, ExpectedRow().at(10, kFirstNamePrompt));
-  expectCursor(wait(blanked), 5, 43);
-  // With "john" typed, RIN 3 (second given name John) and RIN 9 (another
-  // surname) are not offered.
-  expectCandidate(wait(first), " 1 ", "SMITH, John Henry", "Born:  5 Dec 1750");
-  expectCandidate(wait(second), " 4 ", "SMITH, John ", "Chri: ");
-  ASSERT_TRUE(chosen);
-  EXPECT_EQ(chosen->rin, 4);
-  EXPECT_EQ(chosen->displayName, "SMITH, John ");
-}
+INSTANTIATE_TEST_SUITE_P(
+    SearchScreenTest, NameBlanking,
+    ::testing::Values(
+        BlankingCase{"LastName", {""}, 4, kLastNamePrompt, 16, {"1850", "12345678901234567890"}, "-5", 5,
+                     {""}, {{"y", {{" 7 ", "-5, Otto ", "Chri: "}}}}, 7, "-5, Otto "},
+        // With "john" typed, RIN 3 (second given name John) and RIN 9
+        // (another surname) are not offered.
+        BlankingCase{"FirstName", {"", "smith"}, 5, kFirstNamePrompt, 17, {"12 John"}, "john", std::nullopt, {},
+                     {{"n", {{" 1 ", "SMITH, John Henry", "Born:  5 Dec 1750"}}},
+                      {"c", std::nullopt},
+                      {"y", {{" 4 ", "SMITH, John ", "Chri: "}}}},
+                     4, "SMITH, John "}),
+    [](const auto& param) { return std::string(param.param.field); });
 
 TEST_F(SearchScreenTest, AnEmptyFirstNameOffersEveryBearerOfTheSurnameInRinOrder) {
   type("");
