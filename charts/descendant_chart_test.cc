@@ -243,24 +243,24 @@ TEST(DescendantPrinterOffLine, TheFirstPrinterFaultIsLostLikeEveryOther) {
     // Two empty lines, the title and an empty line, then one write per line
     // of the body.
     std::size_t faults = c.setUpSequences + 4 + threeGenerationBody().size();
-    session.backend_.typeLine("4");
-    session.backend_.press("Y");
-    session.backend_.typeLine("1");
-    session.backend_.press("Y");
-    session.backend_.press("P");
-    session.backend_.press(c.key);
+    session.console_.typeLine("4");
+    session.console_.press("Y");
+    session.console_.typeLine("1");
+    session.console_.press("Y");
+    session.console_.press("P");
+    session.console_.press(c.key);
     const std::string title = "The Miller Line";
-    session.backend_.typeLine(title);
-    session.backend_.press(" ");
+    session.console_.typeLine(title);
+    session.console_.press(" ");
     // The keys so far answer the waits before the first Retry.
     const std::size_t firstRetry = 2 + 1 + 2 + 1 + 1 + 1 + (title.size() + 1) + 1;
-    session.backend_.press(std::string(faults, 'R'));
+    session.console_.press(std::string(faults, 'R'));
     EXPECT_EQ(runDescendantChart(session.context_), ChartOutcome::Finished);
-    EXPECT_EQ(session.backend_.keysLeft(), 0u) << "one Retry for every step that sent to the printer";
+    EXPECT_EQ(session.console_.backend().keysLeft(), 0u) << "one Retry for every step that sent to the printer";
     EXPECT_EQ(session.printer_.bytes(), "");
     EXPECT_EQ(session.printer_.opens(), 0);
 
-    const std::vector<ScreenModel>& waits = session.backend_.waits();
+    const std::vector<ScreenModel>& waits = session.console_.backend().waits();
     ASSERT_EQ(waits.size(), firstRetry + faults);
     const ScreenModel& ready = waits[firstRetry - 1];
     EXPECT_EQ(testing::trimmedRow(ready, ready.row()), spaces(14) + "Press any key when printer is ready");
@@ -352,14 +352,14 @@ TEST(MarriagePlace, LeavesOutOnlyTheEmptyLevels) {
     Link parents = db.marry(2, 3, encodePafDate(1800), c.place);
     db.setParents(1, parents);
     session.write(db, {{1, 1, 0}, {2, 2, parents}, {3, 3, parents}});
-    session.backend_.typeLine("2");
-    session.backend_.press("Y");
-    session.backend_.typeLine("1");
-    session.backend_.press("Y");
-    session.backend_.press("d");
-    session.backend_.typeLine("Places");
+    session.console_.typeLine("2");
+    session.console_.press("Y");
+    session.console_.typeLine("1");
+    session.console_.press("Y");
+    session.console_.press("d");
+    session.console_.typeLine("Places");
     EXPECT_EQ(runDescendantChart(session.context_), ChartOutcome::Finished);
-    EXPECT_EQ(session.backend_.keysLeft(), 0u);
+    EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
     std::string line = spaces(11) + "Marr: 1800" + spaces(19) + c.shown;
     EXPECT_EQ(session.dir_.read("DESDAT00.DAT"),
               lines({spaces(42) + "Places", " ", "     1> Xaver   FINK", "\r" + spaces(9) + "Spouse:  Yvonne   STERN",

@@ -155,11 +155,11 @@ TEST_F(HostileIndexBuild, AHeaderWithoutAUsableHighestRinAcceptsOnlyTheDefaultBa
     individuals.replace(0, kIndividualRecordLength, raw::header(kIndividualRecordLength, c.header));
     dir_.write("indiv2.dat", individuals);
     dir_.write("marr2.dat", twoFamilies());
-    std::size_t secondAnswer = screen_.waitCount() + c.answers[0].size() + 1;
+    std::size_t secondAnswer = console_.waitCount() + c.answers[0].size() + 1;
     EXPECT_FALSE(build(c.answers).has_value());
     expectIndex(kThreeGenerations);
     // The line above the prompt asking again gives the range it takes.
-    const ScreenModel& asked = screen_.atWait(secondAnswer);
+    const ScreenModel& asked = console_.atWait(secondAnswer);
     const std::string range = testing::trimmedRow(asked, asked.row() - 1);
     if (numberValue(c.header) < 1) {
       EXPECT_EQ(range, std::string(14, ' ') + "The base RIN is 1: press <ENTER>.");

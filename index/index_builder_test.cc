@@ -268,7 +268,9 @@ TEST(BaseRinRange, TheRangeLineGivesTheHighestRinThePromptTakes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
-    TempDir dir;
+    testing::SessionFixture session;
+    session.useTempDirAsPafDirectory();
+    const testing::TempDir& dir = session.dir_;
     PafDatabase db;
     for (int i = 1; i <= 10; ++i) db.addPerson(named("P" + std::to_string(i), 'M'));
     db.write(dir.path());
@@ -278,24 +280,13 @@ TEST(BaseRinRange, TheRangeLineGivesTheHighestRinThePromptTakes) {
     individuals.replace(1, field.size(), field);
     dir.write("indiv2.dat", individuals);
 
-    RunSettings settings;
-    settings.pafDirectory = dir.withSeparator();
-    settings.individualFile = dir.file("indiv2.dat");
-    settings.indexFile = dir.file("trevol.idx");
-    ScriptedBackend backend;
-    Console console(backend);
-    FileSystem files;
-    CapturedPrinter printer;
-    ErrorHandler errors(console, files, printer, settings);
     for (std::string answer : {std::string("65536"), std::string(c.taken), std::string("1")}) {
-      for (char ch : answer) backend.push(Key::character(static_cast<unsigned char>(ch)));
-      backend.push(Key::character(kEnterKey));
+      session.console_.typeLine(answer);
     }
-    SessionContext context{console, files, printer, errors, settings};
-    buildIndex(context);
-    EXPECT_EQ(backend.keysLeft(), 0u);
+    buildIndex(session.context_);
+    EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
     // The screen at the first key of the second answer.
-    const ScreenModel& screen = backend.waits().at(6);
+    const ScreenModel& screen = session.console_.atWait(6);
     EXPECT_EQ(trimmedRow(screen, 4), std::string(14, ' ') + "The base RIN is a whole number from " + c.range + ".");
     EXPECT_EQ(trimmedRow(screen, 5), std::string(14, ' ') + "Enter base RIN  <ENTER> IF 1 :");
     // The base individual's record names the RIN taken.
