@@ -529,6 +529,31 @@ TEST_F(AhnentafelChartTest, TheFirstPrinterFaultIsLostLikeEveryOtherWithThePrint
   }
 }
 
+// ---- Control bytes from the database
+
+// Names and places of a database received from someone else may hold
+// printer commands and line ends; the chart file and the printer get "?" in
+// their place, while the chart's own line ends, page break and set-up stay.
+TEST_F(AhnentafelChartTest, ControlBytesOfNamesAndPlacesReachFileAndPrinterAsQuestionMarks) {
+  PafDatabase db;
+  Person base{.surname = "Ev\x1b" "E", .given = {"A\rB", std::string("C\0D", 3), "E\x7f"}, .sex = 'M'};
+  base.birth = encodePafDate(1900, 3, 3);
+  base.birthPlace = {"P\x0cQ", "R\nS", "\x1b(s0p", std::string(1, '\x1f')};
+  db.addPerson(base);
+  db.write(dir_.path());
+  writeIndex({{1, 1, 0}});
+  console_.press("b").press("L").typeLine("T");
+  runChart();
+
+  const std::string entry = " 1  EV?E, A?B C?D E? b: 3 Mar 1900 P?Q, R?S, ?(s0p, ?";
+  std::vector<std::string> expected = {title("T"), "", header(" 1   "), entry};
+  for (const std::string& line : trailerLines()) expected.push_back(line);
+  EXPECT_EQ(dir_.read("AHNTAF00.DAT"), lines(expected));
+  const std::string setUp = kEsc + "E" + kEsc + "(s0p13h0s0b499T" + kEsc + "&l8D" + kEsc + "&a10L" + kEsc + "&l0E";
+  EXPECT_EQ(printer_.bytes(), setUp + "\r\n\r\n\r\n" + lines({title("T"), "", header(" 1   "), entry}) +
+                                  lines({"", endLine(), "", chartCreditLine(), "\x0c"}));
+}
+
 // ---- RIN lists and focus files
 
 TEST_F(SmallFamilyTest, ListsAndFocusFilesHoldBaseAndAncestorsButNotTheSpouse) {

@@ -32,6 +32,17 @@ unsigned char displayCapital(unsigned char code) {
   return code;
 }
 
+// A database received from someone else may hold control bytes in its
+// texts; on a chart file or the printer they would act as commands (ESC
+// sequences, line ends, form feeds), so they are shown as "?".
+std::string withControlBytesShown(std::string text) {
+  for (char& ch : text) {
+    auto code = static_cast<unsigned char>(ch);
+    if (code < 32 || code == 127) ch = '?';
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string readNameText(const PafFiles& paf, Link link) {
@@ -49,7 +60,7 @@ std::string readNameText(const PafFiles& paf, Link link) {
   // header's (link 0), not a name.
   std::string text = trimNameText(stored);
   if (isNumberAlone(text) && numberValue(text) > 0) return {};
-  return text;
+  return withControlBytesShown(text);
 }
 
 std::string trimNameText(std::string_view text) {

@@ -15,6 +15,7 @@ namespace trevol {
 // is nothing but a number above zero (the kind of text the header record
 // holds). A text that merely begins with a number, such as "17 Bruton St.",
 // is a name like any other.
+// Control bytes (below 32, and 127) of the stored text are given as "?".
 std::string readNameText(const PafFiles& paf, Link link);
 // The text without trailing blanks, control characters and characters
 // above code 127; the first character is never removed.

@@ -190,6 +190,30 @@ TEST_F(ReadNameText, TrimsTextsAndDropsThoseThatAreNothingButAPositiveNumber) {
   }
 }
 
+TEST_F(ReadNameText, ControlBytesAreGivenAsQuestionMarks) {
+  struct Case {
+    std::string stored;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"A\x1b" "B", "A?B"},
+      {"\r\n", "?"},  // trailing control bytes are trimmed, the first one stays
+      {"X\rY\nZ\x0c!", "X?Y?Z?!"},
+      {std::string("N\0O", 3), "N?O"},
+      {"\x7f" "DEL", "?DEL"},
+      {"\x01\x1f ok", "?? ok"},
+      {"caf\x82", "caf"},  // characters above 127 are filler when trailing
+      {"\x82t\xe9", "\x82t"},
+      {" !~", " !~"},
+  };
+  const std::string path = dir_.file("name2.dat");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    Link link = static_cast<Link>(100 + i);
+    writeNameRecordAt(path, recordOfLink(link), padded(cases[i].stored));
+    EXPECT_EQ(read(link), cases[i].text) << "case " << i;
+  }
+}
+
 TEST_F(ReadNameText, LinkZeroReadsTheHeaderAndGivesEmptyText) { EXPECT_EQ(read(0), ""); }
 
 TEST_F(ReadNameText, LinkBeyondTheEndOfTheFileGivesEmptyText) {
@@ -206,8 +230,9 @@ TEST_F(ReadNameText, LinksAbove32767Work) {
   EXPECT_EQ(read(32767), "LOW");
   EXPECT_EQ(read(32768), "HIGH");
   EXPECT_EQ(read(65535), "TOP");
-  // Inside the file, a record of zero bytes: one NUL, as the trim leaves it.
-  EXPECT_EQ(read(40000), std::string(1, '\0'));
+  // Inside the file, a record of zero bytes: one NUL, as the trim leaves
+  // it, given as "?".
+  EXPECT_EQ(read(40000), "?");
 }
 
 }  // namespace
