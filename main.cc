@@ -82,6 +82,10 @@ int runProgram() {
   // The printer may be a pipe to a command that ends early; its failure is
   // reported as a printer fault, not by a signal.
   ::signal(SIGPIPE, SIG_IGN);
+  // A write past the file-size limit (ulimit -f) fails with EFBIG and is
+  // reported as a full disk, instead of ending the program in the middle of
+  // a record.
+  ::signal(SIGXFSZ, SIG_IGN);
   std::set_terminate(endAfterUnexpectedException);
   trevol::TerminalBackend terminal;
   trevol::Console console(terminal);

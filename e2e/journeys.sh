@@ -880,6 +880,61 @@ journey_interrupt_menu() {
   expect_paf_files_unchanged
 }
 
+journey_quit_key() {
+  use_kemper_database
+  start_program "TREVOL_PRINTER=$printer"
+  wait_for "Enter drive:\\path of PAF data files ?"
+  type_line "$paf"
+  wait_for "Enter base RIN  <ENTER> IF 1 :"
+  type_line ""
+  wait_for "Enter Number of Generations"
+  # Ctrl-\ (SIGQUIT) ends the program as Ctrl-C does, with the status of
+  # its own signal, the last screen kept and the terminal given back.
+  press 'C-\'
+  expect_normal_terminal 131
+  grep -qF "Enter Number of Generations" <<<"$screen" || fail "the last screen was not kept"
+  expect_paf_files_unchanged
+}
+
+# A fault of the program, or such a signal from another process, gives the
+# terminal back before the process ends by the signal (128 + 11 in the
+# shell's report).
+journey_fatal_signal() {
+  use_kemper_database
+  start_program "TREVOL_PRINTER=$printer"
+  wait_for "Enter drive:\\path of PAF data files ?"
+  local pane_pid
+  pane_pid=$(tm display-message -p -t e2e '#{pane_pid}')
+  pkill -SEGV -P "$pane_pid" -x "$(basename "$program")" || fail "no program to send the signal to"
+  expect_normal_terminal 139
+}
+
+# A file-size limit smaller than the index: the write past it fails and is
+# reported as a full disk (code 61) at the step that wrote the index; the
+# index holds only whole records.
+journey_file_size_limit() {
+  use_demo_database
+  pane_setup='ulimit -f 16'
+  start_program "TREVOL_PRINTER=$printer"
+  wait_for "Enter drive:\\path of PAF data files ?"
+  type_line "$paf"
+  wait_for "Enter base RIN  <ENTER> IF 1 :"
+  type_line ""
+  wait_for "Enter Number of Generations"
+  type_line 13
+  wait_for "Unknown Error Encountered.  Program Terminating." "Enter <A>bort, or <R>etry"
+  local at
+  at=$(visible_rows | grep -n -m 1 "^Unknown Error Encountered.  Program Terminating.\$" | cut -d: -f1)
+  expect_diagnostic_line $((at - 1)) 61
+  press a
+  expect_normal_terminal 0
+  local length
+  length=$(stat -c %s "$paf/trevol.idx" 2>/dev/null || echo 0)
+  [ "$length" -le 16384 ] || fail "the index grew past the limit: $length bytes"
+  [ $((length % 12)) -eq 0 ] || fail "the index ends in part of a record: $length bytes"
+  expect_paf_files_unchanged
+}
+
 # The printer bytes of a descendant chart that follow its title block,
 # derived from its chart file: the same lines, with a page break (a form
 # feed line and four empty lines) before a generation's person whenever the

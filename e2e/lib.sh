@@ -49,7 +49,11 @@ start_program() {
     for setting in "$@"; do printf 'export %q\n' "$setting"; done
     # Ctrl-C and Ctrl-Z are for the program; the script stays to report (a
     # trapped signal has its default action again in the program).
-    echo 'trap true INT TSTP'
+    echo 'trap true INT TSTP QUIT'
+    # No core file from a program ended by a signal; pane_setup holds more
+    # shell lines for the program's limits.
+    echo 'ulimit -c 0'
+    [ -n "${pane_setup:-}" ] && echo "$pane_setup"
     [ -n "${job_control:-}" ] && echo 'set -m'
     printf 'cd %q\n' "$work"
     printf '%q\n' "$(realpath "$program")"

@@ -73,7 +73,7 @@ void wakeMainFlow() {
 void onEndSignal(int signal) {
   if (g_endSignal != 0) {
     restoreNow();
-    ::_exit(TerminalBackend::kExitStatusOnSignal);
+    ::_exit(TerminalBackend::exitStatusOnSignal(g_endSignal));
   }
   g_endSignal = signal;
   wakeMainFlow();
@@ -94,7 +94,41 @@ void onResize(int) {
   wakeMainFlow();
 }
 
-constexpr std::array kEndSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array kEndSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Signals whose default action ends the process at once (a fault of the
+// program, an abort, a timer or user signal nobody asked for). The
+// terminal is given back first; then the action that stood before takes
+// place (the default, or a sanitizer's report).
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP, SIGSYS, SIGALRM,
+                                      SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO};
+std::array<struct sigaction, kFatalSignals.size()> g_actionsBefore;
+// A handler for a stack that has overflowed runs on a stack of its own.
+alignas(16) std::array<char, 64 * 1024> g_signalStack;
+
+void onFatalSignal(int signal) {
+  restoreNow();
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    if (kFatalSignals[i] == signal) ::sigaction(signal, &g_actionsBefore[i], nullptr);
+  }
+  // A fault of an instruction would come again on return; a signal sent
+  // by another process is raised again, now with the action before.
+  ::raise(signal);
+}
+
+void installFatalHandlers() {
+  stack_t stack{};
+  stack.ss_sp = g_signalStack.data();
+  stack.ss_size = g_signalStack.size();
+  ::sigaltstack(&stack, nullptr);
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_NODEFER | SA_ONSTACK;
+    ::sigaction(kFatalSignals[i], &action, &g_actionsBefore[i]);
+  }
+}
 
 void installHandler(int signal, void (*handler)(int)) {
   struct sigaction action {};
@@ -192,6 +226,8 @@ TerminalBackend::TerminalBackend() {
   installHandler(SIGTSTP, onSuspend);
   installHandler(SIGCONT, onContinue);
   installHandler(SIGWINCH, onResize);
+  static const bool fatalHandlersInstalled = (installFatalHandlers(), true);
+  (void)fatalHandlersInstalled;
   enterKeyMode();
 }
 
@@ -262,7 +298,7 @@ void TerminalBackend::writeToTerminal(const std::string& bytes) {
 }
 
 void TerminalBackend::handleSignals() {
-  if (g_endSignal != 0) throw ProgramExit{kExitStatusOnSignal, ProgramExit::Screen::Keep};
+  if (g_endSignal != 0) throw ProgramExit{exitStatusOnSignal(g_endSignal), ProgramExit::Screen::Keep};
   if (g_suspendAsked) {
     g_suspendAsked = 0;
     suspend();

@@ -5,12 +5,15 @@
 //
 // Output is sent as the difference from what the terminal shows, at most
 // about 30 times a second while output runs without a key wait, and always
-// before a key wait. Key waits block in poll(). Ctrl-C, SIGINT, SIGTERM
-// and SIGHUP end the program with status 130 (ProgramExit, thrown at the
-// next screen change or key wait); Ctrl-Z suspends it with the terminal
-// given back; a resize redraws the screen. The terminal's own mode is
-// given back by one idempotent restore that runs from the destructor, from
-// atexit and, on a second interrupt, from the signal handler itself.
+// before a key wait. Key waits block in poll(). Ctrl-C (SIGINT), the
+// quit key Ctrl-backslash (SIGQUIT), SIGTERM and SIGHUP end the program
+// with status 128 + the signal's number, 130 for Ctrl-C (ProgramExit,
+// thrown at the next screen change or key wait); Ctrl-Z suspends it with the terminal given back; a
+// resize redraws the screen. The terminal's own mode is given back by one
+// idempotent restore that runs from the destructor, from atexit and, on a
+// second interrupt, from the signal handler itself; any other signal that
+// would end the process (a fault, an abort) runs the restore before its
+// default action.
 
 #include <chrono>
 #include <deque>
@@ -34,7 +37,8 @@ class TerminalUnusable : public std::runtime_error {
 
 class TerminalBackend final : public ConsoleBackend {
  public:
-  static constexpr int kExitStatusOnSignal = 130;
+  // The status of a program ended by a signal, as a shell reports it.
+  static constexpr int exitStatusOnSignal(int signal) { return 128 + signal; }
 
   // Checks the terminal, installs the signal handlers and enters the
   // key-by-key mode. Only one exists at a time.

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -87,8 +88,11 @@ class PseudoTerminal {
     }
     drainOutput();
     child_ = -1;
+    endSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // The signal that ended the child, 0 when it exited.
+  int endSignal() const { return endSignal_; }
   const std::string& output() const { return output_; }
   struct termios mode() const {
     struct termios now {};
@@ -111,6 +115,7 @@ class PseudoTerminal {
   int master_ = -1;
   int report_ = -1;
   pid_t child_ = -1;
+  int endSignal_ = 0;
   std::string output_;
 };
 
@@ -167,24 +172,62 @@ TEST(TerminalBackendTest, LoneEscIsAKeyAfterTheSequenceWait) {
   EXPECT_EQ(0, terminal.finish());
 }
 
-TEST(TerminalBackendTest, InterruptEndsTheKeyWaitWithStatus130) {
-  PseudoTerminal terminal(80, 25, [](int report) {
-    TerminalBackend backend;
-    ScreenModel screen;
-    reportText(report, "R");
-    try {
-      backend.waitKey(screen);
-      reportText(report, "key");
-    } catch (const ProgramExit& exit) {
-      backend.finish(screen, exit.screen);
-      ::_exit(exit.status);
-    }
-  });
-  ASSERT_TRUE(terminal.started());
-  ASSERT_EQ("R", terminal.readReport(1));
-  terminal.type("\x03");  // Ctrl-C on the terminal raises SIGINT
-  EXPECT_EQ(TerminalBackend::kExitStatusOnSignal, terminal.finish());
-  EXPECT_TRUE(terminal.mode().c_lflag & ICANON);
+// Keys of the terminal that raise a signal end the key wait; the program
+// ends with 128 + the signal's number and the terminal in its own mode.
+TEST(TerminalBackendTest, InterruptAndQuitKeysEndTheKeyWaitWithTheirStatus) {
+  struct Case {
+    const char* key;
+    int status;
+  };
+  const Case cases[] = {{"\x03", 130}, {"\x1c", 131}};  // Ctrl-C: SIGINT; the quit key: SIGQUIT
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    PseudoTerminal terminal(80, 25, [](int report) {
+      TerminalBackend backend;
+      ScreenModel screen;
+      reportText(report, "R");
+      try {
+        backend.waitKey(screen);
+        reportText(report, "key");
+      } catch (const ProgramExit& exit) {
+        backend.finish(screen, exit.screen);
+        ::_exit(exit.status);
+      }
+    });
+    ASSERT_TRUE(terminal.started());
+    ASSERT_EQ("R", terminal.readReport(1));
+    terminal.type(c.key);
+    EXPECT_EQ(c.status, terminal.finish());
+    EXPECT_TRUE(terminal.mode().c_lflag & ICANON);
+    EXPECT_TRUE(terminal.mode().c_lflag & ECHO);
+  }
+}
+
+// A fault of the program (or such a signal sent by another process) gives
+// the terminal back, then ends the process by the signal as before.
+TEST(TerminalBackendTest, FatalSignalsGiveTheTerminalBackBeforeTheirDefaultAction) {
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGUSR1}) {
+    SCOPED_TRACE(signal);
+    PseudoTerminal terminal(80, 25, [signal](int report) {
+      // The default action, also where a sanitizer would report first;
+      // no core file.
+      struct rlimit noCore {};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      struct sigaction action {};
+      action.sa_handler = SIG_DFL;
+      ::sigaction(signal, &action, nullptr);
+      TerminalBackend backend;
+      reportText(report, "R");
+      ::raise(signal);
+      reportText(report, "survived");
+    });
+    ASSERT_TRUE(terminal.started());
+    ASSERT_EQ("R", terminal.readReport(1));
+    EXPECT_EQ(-1, terminal.finish()) << "ended by the signal, not by exit";
+    EXPECT_EQ(signal, terminal.endSignal());
+    EXPECT_TRUE(terminal.mode().c_lflag & ICANON);
+    EXPECT_TRUE(terminal.mode().c_lflag & ECHO);
+  }
 }
 
 TEST(TerminalBackendTest, ShowNowDrawsANoticeThatStandsDuringLongWork) {
