@@ -935,6 +935,38 @@ journey_file_size_limit() {
   expect_paf_files_unchanged
 }
 
+# Two runs on one PAF directory, in two windows: the second is told that
+# the directory is in use and may type another one or quit; once the first
+# run has ended, a new run works there.
+journey_two_runs() {
+  use_kemper_database
+  start_program "TREVOL_PRINTER=$printer"
+  open_database_and_build 3
+  tm new-window -t e2e "$work/pane.sh" || fail "no second window"
+  wait_for "Enter drive:\\path of PAF data files ?"
+  type_line "$paf"
+  wait_for "PAF directory $paf/ is in use by another run" "Press <R>e-enter or <Q>uit"
+  expect_marks 9 "              PAF directory {$paf/} is in use by another run"
+  press q
+  wait_for "User Terminated......." "Do you want to <K>eep or <E>rase the index file ?"
+  press e
+  expect_normal_terminal 0
+  [ "$(index_records "$paf/trevol.idx" | wc -l)" -eq 7 ] || fail "the first run's index was touched"
+  tm select-window -t e2e:0
+  press q
+  expect_normal_terminal 0
+  tm new-window -t e2e "$work/pane.sh" || fail "no third window"
+  wait_for "Enter drive:\\path of PAF data files ?"
+  type_line "$paf"
+  wait_for "There is an existing index file for $paf"
+  press e
+  wait_for "<D>escendant chart or <A>hnentafel or <Q>uit ?"
+  press q
+  expect_normal_terminal 0
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx
+  expect_paf_files_unchanged
+}
+
 # The printer bytes of a descendant chart that follow its title block,
 # derived from its chart file: the same lines, with a page break (a form
 # feed line and four empty lines) before a generation's person whenever the

@@ -7,6 +7,7 @@
 #include "index/index_file.h"
 #include "core/reenter_or_quit.h"
 #include "core/step_numbers.h"
+#include "platform/directory_lock.h"
 #include "session/step.h"
 
 namespace trevol {
@@ -21,8 +22,12 @@ constexpr int kTerminationColumn = 20;
 // that follows.
 class Session {
  public:
-  Session(SessionContext& context, const SessionParts& parts)
-      : context_(context), parts_(parts), console_(context.console), settings_(context.settings) {}
+  Session(SessionContext& context, const SessionParts& parts, DirectoryLock& directoryLock)
+      : context_(context),
+        parts_(parts),
+        console_(context.console),
+        settings_(context.settings),
+        directoryLock_(directoryLock) {}
 
   // Runs steps until one of them ends the run. A signal, or Abort at a
   // printer fault in the middle of a chart, ends it by ProgramExit instead.
@@ -46,6 +51,7 @@ class Session {
       case Step::DirectoryPrompt: return directoryPrompt();
       case Step::DataFileCheck: return dataFileCheck();
       case Step::DataNotFound: return dataNotFound();
+      case Step::DirectoryInUse: return directoryInUse();
       case Step::DataNotFoundKeys: return dataNotFoundKeys();
       case Step::IndexCheck: return indexCheck();
       case Step::IndexBuild: return indexBuild();
@@ -105,6 +111,7 @@ class Session {
 
   Step newDatabase() {
     for (int i = 0; i < 3; ++i) console_.endLine();
+    releaseDirectory();
     settings_.pafDirectory.clear();
     return Step::DirectoryPrompt;
   }
@@ -124,7 +131,46 @@ class Session {
   Step dataFileCheck() {
     std::optional<std::uint64_t> length =
         context_.files.fileLength(settings_.individualFile, step_number::kDataFileCheck);
-    return length.value_or(0) > 0 ? Step::IndexCheck : Step::DataNotFound;
+    if (length.value_or(0) == 0) {
+      releaseDirectory();
+      return Step::DataNotFound;
+    }
+    return lockDirectory();
+  }
+
+  // One run at a time works in a PAF directory: the lock is held from the
+  // data-file check until the run leaves the directory (a new database or
+  // the end of the program); the same database keeps it. A directory that
+  // cannot be opened for the lock has no data this run can use.
+  Step lockDirectory() {
+    const std::string& directory = settings_.pafDirectory;
+    if (directoryLock_.held() && lockedDirectory_ == directory) return Step::IndexCheck;
+    lockedDirectory_.clear();
+    switch (directoryLock_.tryAcquire(directory)) {
+      case DirectoryLock::Result::Held:
+        lockedDirectory_ = directory;
+        return Step::IndexCheck;
+      case DirectoryLock::Result::InUse: return Step::DirectoryInUse;
+      case DirectoryLock::Result::Unavailable: return Step::DataNotFound;
+    }
+    return Step::DataNotFound;
+  }
+
+  void releaseDirectory() {
+    directoryLock_.release();
+    lockedDirectory_.clear();
+  }
+
+  Step directoryInUse() {
+    console_.endLine();
+    console_.moveToColumn(kPromptColumn);
+    console_.print("PAF directory ");
+    console_.printBright(settings_.pafDirectory);
+    console_.print(" is in use by another run");
+    console_.endLine();
+    console_.endLine();
+    printReenterOrQuit();
+    return Step::DataNotFoundKeys;
   }
 
   Step dataNotFound() {
@@ -143,6 +189,7 @@ class Session {
 
   Step indexCheck() {
     settings_.indexFile = settings_.pafDirectory + "trevol.idx";
+    indexDirectory_ = settings_.pafDirectory;
     // The index is written only as a regular file of its own name: a link,
     // FIFO, device or directory in its place is reported, nothing written.
     std::optional<FileStatus> index =
@@ -280,15 +327,39 @@ class Session {
     console_.endLine();
     if (console_.waitForChoice("KE") == 'E' && !settings_.indexFile.empty()) {
       context_.closeAll();
+      if (!holdIndexDirectory()) {
+        console_.printAt(kEndMenuColumn, "The index file is kept: another run is using it");
+        console_.endLine();
+        return Step::End;
+      }
       context_.files.remove(settings_.indexFile, step_number::kKeepOrErase);
     }
     return Step::End;
+  }
+
+  // The index last named may lie in a directory the run has left since;
+  // it is erased only while no other run works there.
+  bool holdIndexDirectory() {
+    if (directoryLock_.held() && lockedDirectory_ == indexDirectory_) return true;
+    releaseDirectory();
+    switch (directoryLock_.tryAcquire(indexDirectory_)) {
+      case DirectoryLock::Result::Held: lockedDirectory_ = indexDirectory_; return true;
+      case DirectoryLock::Result::InUse: return false;
+      // A directory gone since: the erase reports it.
+      case DirectoryLock::Result::Unavailable: return true;
+    }
+    return true;
   }
 
   SessionContext& context_;
   const SessionParts& parts_;
   Console& console_;
   RunSettings& settings_;
+  DirectoryLock& directoryLock_;
+  // The directory the lock is held on, as typed; empty when none is held.
+  std::string lockedDirectory_;
+  // The directory of the index file last named.
+  std::string indexDirectory_;
 };
 
 }  // namespace
@@ -300,9 +371,11 @@ SessionParts SessionParts::program() {
 ProgramExit runSession(SessionContext& context) { return runSession(context, SessionParts::program()); }
 
 ProgramExit runSession(SessionContext& context, const SessionParts& parts) {
+  // Released last, once every file of the directory is closed.
+  DirectoryLock directoryLock;
   ProgramExit exit;
   try {
-    exit = Session(context, parts).run();
+    exit = Session(context, parts, directoryLock).run();
   } catch (const ProgramExit& ended) {
     exit = ended;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "index/index_file.h"
+#include "platform/directory_lock.h"
 #include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
 
@@ -557,6 +558,145 @@ TEST_F(SessionTest, EraseAfterQuittingALaterDirectoryDeletesTheIndexLastNamed) {
   expectEnd(run(), ProgramExit::Screen::Clear);
   EXPECT_FALSE(dir_.exists("trevol.idx"));
   EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+}
+
+// ---- one run per PAF directory
+
+// Whether another run could take the directory now; a second lock in the
+// same process competes as a second run does.
+bool lockedByTheSession(const std::string& directory) {
+  DirectoryLock other;
+  return other.tryAcquire(directory) == DirectoryLock::Result::InUse;
+}
+
+TEST_F(SessionTest, ADirectoryHeldByAnotherRunIsReportedWithTheReenterOrQuitChoice) {
+  struct Case {
+    const char* keys;
+    int row;  // what the choice brings, and where
+    std::string after;
+  };
+  const Case cases[] = {{"xQ", 13, at(20, "User Terminated.......")}, {"R", 12, at(15, kPrompt)}};
+  withData();
+  withIndex();
+  DirectoryLock otherRun;
+  ASSERT_EQ(otherRun.tryAcquire(paf.path()), DirectoryLock::Result::Held);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    testing::ScriptedConsole console;
+    RunSettings run;
+    ErrorHandler handler(console.console(), files, printer, run);
+    SessionContext session{console.console(), files, printer, handler, run};
+    console.typeLine(paf.path());
+    for (char key : std::string_view(c.keys)) console.press(std::string_view(&key, 1));
+    EXPECT_THROW(runSession(session, parts), testing::ScriptExhausted);
+
+    EXPECT_EQ(console.row(8), "");
+    const std::string directory = paf.withSeparator();
+    EXPECT_EQ(console.row(9), at(15, "PAF directory " + directory + " is in use by another run"));
+    EXPECT_EQ(rowColours(console.screen(), 9), colours({{29, static_cast<int>(directory.size())}}));
+    EXPECT_EQ(console.row(10), "");
+    EXPECT_EQ(console.row(11), at(15, kReenterOrQuit));
+    EXPECT_EQ(rowColours(console.screen(), 11), kReenterOrQuitColours);
+    EXPECT_EQ(console.row(c.row), c.after);
+  }
+  EXPECT_EQ(builds, 0);
+  EXPECT_EQ(charts, 0);
+  EXPECT_EQ(paf.read("trevol.idx"), kOldIndex) << "the other run's index is not touched";
+}
+
+TEST_F(SessionTest, ReenterAfterADirectoryInUseGoesOnInAnotherDirectory) {
+  withData();
+  DirectoryLock otherRun;
+  ASSERT_EQ(otherRun.tryAcquire(paf.path()), DirectoryLock::Result::Held);
+  testing::TempDir second;
+  second.write("indiv2.dat", std::string(2 * 92, '\0'));
+  scripted.typeLine(paf.path());
+  press("R");
+  scripted.typeLine(second.path());
+  runUntilWaiting();
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(settings.pafDirectory, second.withSeparator());
+  EXPECT_EQ(settings.indexFile, second.file("trevol.idx"));
+}
+
+TEST_F(SessionTest, TheLockIsHeldWhileTheRunWorksInTheDirectoryAndGivenUpWhenItLeaves) {
+  testing::TempDir second;
+  second.write("indiv2.dat", std::string(2 * 92, '\0'));
+  std::vector<std::pair<bool, bool>> heldAtChart;  // first directory, second directory
+  parts.ahnentafelChart = [&](SessionContext& c) {
+    heldAtChart.emplace_back(lockedByTheSession(paf.path()), lockedByTheSession(second.path()));
+    return chart(c);
+  };
+  toMainMenu();
+  press("ANN");
+  press("S");  // the same database keeps the lock
+  press("E");
+  press("ANN");
+  press("N");  // a new database gives it up
+  second.write("trevol.idx", kOldIndex);
+  scripted.typeLine(second.path());
+  press("E");
+  press("ANN");
+  press("QK");
+  expectEnd(run(), ProgramExit::Screen::Clear);
+
+  const std::vector<std::pair<bool, bool>> expected = {{true, false}, {true, false}, {false, true}};
+  EXPECT_EQ(heldAtChart, expected);
+  EXPECT_FALSE(lockedByTheSession(second.path())) << "the end of the program gives the lock up";
+}
+
+// Keys from a script; before the key wait given, another run takes the
+// directory.
+class TakeOverBackend final : public ConsoleBackend {
+ public:
+  TakeOverBackend(std::size_t wait, std::string directory) : wait_(wait), directory_(std::move(directory)) {}
+  Key waitKey(const ScreenModel& screen) override {
+    if (keys.waits().size() == wait_) taken = otherRun_.tryAcquire(directory_) == DirectoryLock::Result::Held;
+    return keys.waitKey(screen);
+  }
+  // The screen as it stood before the end cleared it.
+  void screenChanged(const ScreenModel& screen) override {
+    if (!screenIsBlank(screen)) lastShown = screen;
+  }
+
+  testing::ScriptedBackend keys;
+  bool taken = false;
+  ScreenModel lastShown;
+
+ private:
+  std::size_t wait_;
+  std::string directory_;
+  DirectoryLock otherRun_;
+};
+
+TEST_F(SessionTest, AnIndexInADirectoryAnotherRunHoldsByNowIsKeptAtErase) {
+  testing::TempDir empty;
+  toMainMenu();
+  // The key waits: E, the chart's menu (3), N, the directory line, Q, then
+  // the keep-or-erase question.
+  const std::size_t keepOrEraseWait = 1 + 3 + 1 + empty.path().size() + 1 + 1;
+  TakeOverBackend backend(keepOrEraseWait, paf.path());
+  Console console(backend);
+  ErrorHandler handler(console, files, printer, settings);
+  SessionContext session{console, files, printer, handler, settings};
+  auto type = [&](std::string_view keys) {
+    for (char key : keys) backend.keys.push(Key::character(static_cast<unsigned char>(key)));
+  };
+  type(paf.path());
+  type("\rEANNN");
+  type(empty.path());
+  type("\rQE");
+  expectEnd(runSession(session, parts), ProgramExit::Screen::Clear);
+
+  ASSERT_TRUE(backend.taken) << "the run had left the first directory";
+  EXPECT_EQ(paf.read("trevol.idx"), kOldIndex) << "the other run's index stays";
+  int question = 0;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    if (trimmedRow(backend.lastShown, r) == at(17, kKeepOrErase)) question = r;
+  }
+  ASSERT_GT(question, 0);
+  EXPECT_EQ(trimmedRow(backend.lastShown, question + 1),
+            at(17, "The index file is kept: another run is using it"));
 }
 
 TEST_F(SessionTest, TheChartsReturnToTheMainMenuOrEndTheProgramAtOnce) {
