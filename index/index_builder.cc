@@ -5,9 +5,15 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <string_view>
 
+#include <sys/statvfs.h>
+
+#include <cerrno>
+
 #include "index/index_file.h"
+#include "index/index_size.h"
 #include "paf/paf_files.h"
 #include "platform/failure.h"
 #include "core/numbers.h"
@@ -20,7 +26,11 @@ constexpr std::array<std::string_view, 4> kProgressSymbols = {"-", "\\", "|", "/
 constexpr std::int64_t kProgressInterval = 10;
 // An index holds at most 53 generations, so that every Ahnentafel number is
 // a whole number below 2 to the power 53 and exact in a double.
-constexpr double kLargestGenerationExponent = 52;
+constexpr double kMostGenerations = 53;
+// Of the free space of the file system, the index leaves a tenth, at most
+// 64 MiB, to other programs.
+constexpr std::uint64_t kMostSpaceLeft = 64ull * 1024 * 1024;
+constexpr std::uint64_t kShareOfSpaceLeft = 10;
 // RINs are 16-bit numbers, whatever the header of the individual file says.
 constexpr double kLargestRin = 65535;
 
@@ -57,14 +67,34 @@ Rin askBaseRin(Console& console, double highestRin) {
   }
 }
 
-// The bound below which an Ahnentafel number is expanded: 2 to the power
-// (answer - 1), the exponent at most 52 and without a lower limit, so that
-// an answer of 0, 1 or no number expands nobody.
-double askExpansionBound(Console& console) {
+// The number of generations asked for: the number value of the answer,
+// at most 53 (said in one line when more were asked for). Without a lower
+// limit: an answer of 0, 1 or no number gives the base individual alone.
+double askGenerations(Console& console) {
   console.endLine();
   console.printAt(15, "Enter Number of Generations ");
-  double exponent = numberValue(console.readLine()) - 1;
-  return std::exp2(std::min(exponent, kLargestGenerationExponent));
+  double generations = numberValue(console.readLine());
+  if (!(generations > kMostGenerations)) return generations;
+  console.printAt(15, "53 generations are the most an index can number; 53 are used.");
+  console.endLine();
+  return kMostGenerations;
+}
+
+// The bound below which an Ahnentafel number is expanded: 2 to the power
+// (generations - 1).
+double expansionBound(double generations) { return std::exp2(generations - 1); }
+
+std::uint64_t usableSpace(std::uint64_t freeBytes) {
+  return freeBytes - std::min(freeBytes / kShareOfSpaceLeft, kMostSpaceLeft);
+}
+
+// The largest number of whole generations whose index fits, at least 1.
+std::size_t mostGenerationsThatFit(const IndexSize& size, std::uint64_t usable) {
+  std::size_t most = 1;
+  for (std::size_t n = 1; n <= size.recordsOfGenerations.size(); ++n) {
+    if (size.recordsOfGenerations[n - 1] * kIndexRecordLength <= usable) most = n;
+  }
+  return most;
 }
 
 // Temporary index files: "trevol.idx-", 16 lowercase hexadecimal digits
@@ -154,9 +184,11 @@ void showStandbyScreen(Console& console) {
 // records already written are the work queue; nothing else is kept.
 class IndexBuild {
  public:
-  explicit IndexBuild(SessionContext& context)
+  IndexBuild(SessionContext& context, const FreeSpace& freeSpace)
       : context_(context),
         console_(context.console),
+        directory_(context.settings.pafDirectory),
+        freeSpace_(freeSpace),
         individuals_(context.files, individualFileOnly(context.settings), step_number::kBuildOpenIndividuals,
                      {.individual = step_number::kBuildReadIndividual}),
         families_(context.files, familyFileOnly(context.settings), step_number::kBuildOpenFamilies,
@@ -164,7 +196,7 @@ class IndexBuild {
 
   void run() {
     Rin baseRin = askBaseRin(console_, individuals_.highestRin());
-    double bound = askExpansionBound(console_);
+    double bound = askFittingBound(baseRin);
     TemporaryIndex temporary(context_);
     index_ = &temporary.file();
     showStandbyScreen(console_);
@@ -187,6 +219,50 @@ class IndexBuild {
   }
   static PafFiles::Names familyFileOnly(const RunSettings& settings) {
     return {.individualFile = "", .familyFile = settings.familyFile, .nameFile = ""};
+  }
+
+  // Asks for the number of generations until the index fits in the free
+  // space of the directory's file system; an index of the base individual
+  // alone is never refused.
+  double askFittingBound(Rin baseRin) {
+    IndexSizeCounter counter([this](Rin rin) { return readParents(rin); });
+    for (;;) {
+      double generations = askGenerations(console_);
+      double bound = expansionBound(generations);
+      IndexSize size = counter.count(baseRin, bound);
+      if (size.records <= 1) return bound;
+      std::uint64_t freeBytes = freeSpace_(directory_);
+      if (size.bytes() <= usableSpace(freeBytes)) return bound;
+      showTooLarge(generations, size, freeBytes, counter.findLoop(baseRin));
+    }
+  }
+
+  void showTooLarge(double generations, const IndexSize& size, std::uint64_t freeBytes,
+                    const std::vector<Rin>& loop) {
+    console_.printAt(15, "An index of " + digitsText(generations) + " generations would need " +
+                             std::to_string(size.records) + " records,");
+    console_.endLine();
+    console_.printAt(15, std::to_string(size.bytes()) + " bytes; " + std::to_string(freeBytes) +
+                             " bytes are free.");
+    console_.endLine();
+    if (!loop.empty()) {
+      std::string rins = "A person is among their own ancestors: RIN " + std::to_string(loop.front());
+      for (std::size_t i = 1; i < loop.size(); ++i) rins += " > " + std::to_string(loop[i]);
+      console_.printAt(15, rins);
+      console_.endLine();
+    }
+    console_.printAt(15, "The most generations that fit: " +
+                             std::to_string(mostGenerationsThatFit(size, usableSpace(freeBytes))));
+    console_.endLine();
+  }
+
+  // The parents as the build reads them: the individual's parents' family
+  // and its husband and wife.
+  Parents readParents(Rin rin) {
+    Link family = readIndividual(rin).parentsFamily();
+    if (family == 0) return {};
+    FamilyRecord record = families_.family(family);
+    return {record.husband(), record.wife()};
   }
 
   void addParents(const IndexRecord& child) {
@@ -222,6 +298,8 @@ class IndexBuild {
 
   SessionContext& context_;
   Console& console_;
+  std::string directory_;
+  const FreeSpace& freeSpace_;
   PafFiles individuals_;
   PafFiles families_;
   // The temporary index while the build runs; its records are the work
@@ -241,11 +319,19 @@ bool isTemporaryIndexName(std::string_view name) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-void buildIndex(SessionContext& context) {
+std::uint64_t freeSpaceOnDisk(const std::string& directory) {
+  struct statvfs info {};
+  if (::statvfs(directory.c_str(), &info) != 0) fail(errorCodeForErrno(errno), step_number::kBuildOpenIndex);
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+void buildIndex(SessionContext& context) { buildIndexWithFreeSpace(context, freeSpaceOnDisk); }
+
+void buildIndexWithFreeSpace(SessionContext& context, const FreeSpace& freeSpace) {
   // The index may still be open for the charts of an earlier round; no file
   // of this database stays open across the build.
   context.files.closeAll();
-  IndexBuild build(context);
+  IndexBuild build(context, freeSpace);
   build.run();
 }
 

@@ -71,8 +71,9 @@ class IndexBuilderTest : public ::testing::Test, protected testing::SessionFixtu
  protected:
   IndexBuilderTest() {
     useTempDirAsPafDirectory();
-    // The progress symbol each time the screen changes it.
+    // The progress symbol each time the standby screen changes it.
     console_.backend().watchChanges([this](const ScreenModel& screen) {
+      if (trimmedRow(screen, 1) != std::string(29, ' ') + "***** STANDBY *****") return;
       unsigned char symbol = screen.cell(6, 38).ch;
       if (symbol != lastSymbol_) symbols_ += static_cast<char>(symbol);
       lastSymbol_ = symbol;
@@ -82,9 +83,13 @@ class IndexBuilderTest : public ::testing::Test, protected testing::SessionFixtu
   // Types the answers, one line each, and builds the index of the
   // database.
   void build(const std::vector<std::string>& answers) {
+    build(answers, freeSpaceOnDisk);
+  }
+  // The same with the free space the file system reports chosen.
+  void build(const std::vector<std::string>& answers, const FreeSpace& freeSpace) {
     db_.write(dir_.path());
     for (const std::string& answer : answers) console_.typeLine(answer);
-    buildIndex(context_);
+    buildIndexWithFreeSpace(context_, freeSpace);
     EXPECT_EQ(console_.backend().keysLeft(), 0u) << "not every answer was asked for";
   }
   std::string index() const { return dir_.read("trevol.idx"); }
@@ -362,6 +367,85 @@ TEST_F(IndexBuilderTest, AFullDiskFailsTheBuildAndLeavesThePreviousIndexAndNoTem
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx"}));
   EXPECT_EQ(files_.openCount(), 0u);
+}
+
+// ---- The size of the index, known before it is written
+
+// A man who is his own father and mother: generation k holds 2^(k-1)
+// records, an index of N generations 2^N - 1.
+class OwnParentTest : public IndexBuilderTest {
+ protected:
+  OwnParentTest() {
+    db_.addPerson(named("SELF", 'M'));
+    db_.setParents(1, db_.addFamily({.husband = 1, .wife = 1, .marriage = {}, .marriagePlace = {}}));
+  }
+  // 50 MB free: the index may use 45 MB of it, 21 generations.
+  static constexpr std::uint64_t kFree = 50'000'000;
+};
+
+TEST_F(OwnParentTest, AnIndexTooLargeForTheFreeSpaceIsRefusedWithItsLoopAndTheMostThatFit) {
+  std::vector<std::string> asked;
+  build({"", "40", "22", "21"}, [&](const std::string& directory) {
+    asked.push_back(directory);
+    return kFree;
+  });
+  EXPECT_EQ(index().size(), ((std::size_t{1} << 21) - 1) * 12) << "the index of the third answer";
+  EXPECT_EQ(asked, (std::vector<std::string>(3, dir_.withSeparator())));
+
+  const ScreenModel& second = console_.atWait(2 + 2);  // after "40" and Enter
+  const std::vector<std::string> refused = {
+      "              Enter Number of Generations 40",
+      "              An index of 40 generations would need 1099511627775 records,",
+      "              13194139533300 bytes; 50000000 bytes are free.",
+      "              A person is among their own ancestors: RIN 1 > 1",
+      "              The most generations that fit: 21",
+      "",
+      "              Enter Number of Generations",
+  };
+  int first = 0;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    if (trimmedRow(second, r) == refused[0]) first = r;
+  }
+  ASSERT_GT(first, 0) << "the answer 40 is on the screen";
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    EXPECT_EQ(trimmedRow(second, first + static_cast<int>(i)), refused[i]) << "row " << first + i;
+  }
+  // 22 generations need 4194303 records, 50331636 bytes: more than 45 MB.
+  const ScreenModel& third = console_.atWait(console_.waitCount() - 1);
+  int rows = 0;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    if (trimmedRow(third, r) == "              An index of 22 generations would need 4194303 records,") rows = r;
+  }
+  ASSERT_GT(rows, 0);
+  EXPECT_EQ(trimmedRow(third, rows + 1), "              50331636 bytes; 50000000 bytes are free.");
+  EXPECT_EQ(trimmedRow(third, rows + 3), "              The most generations that fit: 21");
+}
+
+TEST_F(IndexBuilderTest, MoreThan53GenerationsAreAnsweredWithOneLineAndBuiltAs53) {
+  const std::string line = "              53 generations are the most an index can number; 53 are used.";
+  struct Case {
+    std::string answer;
+    bool line;
+  };
+  const Case cases[] = {{"54", true}, {"60", true}, {"999", true}, {"53.5", true}, {"53", false}, {"3", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    db_ = PafDatabase();
+    addFourGenerations(db_);
+    // The screen when the size is checked, right after the answer.
+    ScreenModel atCheck;
+    build({"", c.answer}, [&](const std::string&) {
+      atCheck = console_.screen();
+      return std::uint64_t{1} << 40;
+    });
+    int answerRow = 0;
+    for (int r = 1; r <= kScreenRows; ++r) {
+      if (trimmedRow(atCheck, r) == "              Enter Number of Generations " + c.answer) answerRow = r;
+    }
+    ASSERT_GT(answerRow, 0);
+    EXPECT_EQ(trimmedRow(atCheck, answerRow + 1), c.line ? line : "");
+    EXPECT_EQ(atCheck.row(), answerRow + (c.line ? 2 : 1)) << "the cursor stands on the line after";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+#include "index/index_size.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "index/index_file.h"
+
+namespace trevol {
+namespace {
+
+constexpr std::size_t kPeople = 65536;
+constexpr std::uint64_t kMostRecords = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t addSaturating(std::uint64_t a, std::uint64_t b) { return b > kMostRecords - a ? kMostRecords : a + b; }
+
+std::uint64_t multiplySaturating(std::uint64_t a, std::uint64_t b) {
+  return a != 0 && b > kMostRecords / a ? kMostRecords : a * b;
+}
+
+// The largest Ahnentafel number below the bound (0 when the base itself
+// stays unexpanded): the builder expands the numbers 1 to this one.
+std::uint64_t largestExpanded(double bound) {
+  if (!(bound > 1)) return 0;
+  return static_cast<std::uint64_t>(std::ceil(bound)) - 1;
+}
+
+}  // namespace
+
+void IndexSizeCounter::Generation::add(Rin rin, std::uint64_t count, std::uint64_t countBelow) {
+  if (all[rin] == 0 && below[rin] == 0 && count != 0) people.push_back(rin);
+  all[rin] = addSaturating(all[rin], count);
+  below[rin] = addSaturating(below[rin], countBelow);
+}
+
+void IndexSizeCounter::Generation::clear() {
+  for (Rin rin : people) all[rin] = below[rin] = 0;
+  people.clear();
+  prefixHolder = 0;
+}
+
+std::uint64_t IndexSize::bytes() const { return multiplySaturating(records, kIndexRecordLength); }
+
+IndexSizeCounter::IndexSizeCounter(ReadParents readParents)
+    : readParents_(std::move(readParents)), parents_(kPeople), read_(kPeople, false) {}
+
+const Parents& IndexSizeCounter::parentsOf(Rin rin) {
+  if (!read_[rin]) {
+    parents_[rin] = readParents_(rin);
+    read_[rin] = true;
+  }
+  return parents_[rin];
+}
+
+// Generation by generation from the base (generation 1) to the generation
+// K of the largest expanded number M. Before K every number is expanded;
+// in K the numbers up to M, found by following M's binary digits: the
+// children of a number below M's prefix stay below the next prefix, and of
+// the two parents of the prefix's holder the father holds the next prefix
+// when the next digit is 0 (the mother is then beyond it), the mother when
+// it is 1 (the father then lies below it).
+IndexSize IndexSizeCounter::count(Rin base, double bound) {
+  IndexSize size;
+  size.records = 1;
+  size.recordsOfGenerations.push_back(1);
+  std::uint64_t largest = largestExpanded(bound);
+  if (largest == 0) return size;
+  const int lastGeneration = std::bit_width(largest);
+
+  Generation& current = generations_[0];
+  Generation& next = generations_[1];
+  current.clear();
+  current.add(base, 1, 0);
+  current.prefixHolder = base;
+  for (int generation = 1; generation < lastGeneration; ++generation) {
+    bool nextDigit = (largest >> (lastGeneration - generation - 1)) & 1;
+    next.clear();
+    for (Rin rin : current.people) {
+      const Parents& parents = parentsOf(rin);
+      std::uint64_t below = current.below[rin];
+      if (parents.father != 0) next.add(parents.father, current.all[rin], below);
+      if (parents.mother != 0) next.add(parents.mother, current.all[rin], below);
+    }
+    if (current.prefixHolder != 0) {
+      const Parents& parents = parentsOf(current.prefixHolder);
+      if (nextDigit && parents.father != 0) next.below[parents.father] = addSaturating(next.below[parents.father], 1);
+      next.prefixHolder = nextDigit ? parents.mother : parents.father;
+    }
+    std::uint64_t records = 0;
+    for (Rin rin : next.people) records = addSaturating(records, next.all[rin]);
+    size.records = addSaturating(size.records, records);
+    size.recordsOfGenerations.push_back(size.records);
+    std::swap(current, next);
+  }
+  next.clear();
+  // The parents of the numbers expanded in the last generation.
+  std::uint64_t parentsWritten = 0;
+  auto addParentsOf = [&](Rin rin, std::uint64_t expanded) {
+    if (expanded == 0) return;
+    parentsWritten = addSaturating(parentsWritten, multiplySaturating(expanded, parentsOf(rin).known()));
+  };
+  for (Rin rin : current.people) addParentsOf(rin, current.below[rin]);
+  addParentsOf(current.prefixHolder, current.prefixHolder != 0 ? 1 : 0);
+  size.records = addSaturating(size.records, parentsWritten);
+  return size;
+}
+
+// A depth-first walk up the parents of the people read: a parent still on
+// the walk's path closes a loop.
+std::vector<Rin> IndexSizeCounter::findLoop(Rin base) const {
+  enum class Mark : std::uint8_t { Unseen, OnPath, Done };
+  std::vector<Mark> marks(kPeople, Mark::Unseen);
+  struct Visit {
+    Rin rin;
+    int nextParent;
+  };
+  std::vector<Visit> path;
+  auto enter = [&](Rin rin) {
+    marks[rin] = Mark::OnPath;
+    path.push_back({rin, 0});
+  };
+  if (!read_[base]) return {};
+  enter(base);
+  while (!path.empty()) {
+    Visit& visit = path.back();
+    if (visit.nextParent == 2) {
+      marks[visit.rin] = Mark::Done;
+      path.pop_back();
+      continue;
+    }
+    const Parents& parents = parents_[visit.rin];
+    Rin parent = visit.nextParent++ == 0 ? parents.father : parents.mother;
+    if (parent == 0 || !read_[parent] || marks[parent] == Mark::Done) continue;
+    if (marks[parent] == Mark::OnPath) {
+      std::vector<Rin> loop;
+      std::size_t from = 0;
+      while (path[from].rin != parent) ++from;
+      for (std::size_t i = from; i < path.size(); ++i) loop.push_back(path[i].rin);
+      loop.push_back(parent);
+      return loop;
+    }
+    enter(parent);
+  }
+  return {};
+}
+
+}  // namespace trevol
