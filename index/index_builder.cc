@@ -8,10 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include <sys/statvfs.h>
-
-#include <cerrno>
-
 #include "index/index_file.h"
 #include "index/index_size.h"
 #include "paf/paf_files.h"
@@ -311,21 +307,11 @@ class IndexBuild {
 
 }  // namespace
 
-bool isTemporaryIndexName(std::string_view name) {
-  if (name.size() != kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size()) return false;
-  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return false;
-  std::string_view digits = name.substr(kTemporaryPrefix.size(), kTemporaryDigits);
-  return std::all_of(digits.begin(), digits.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+void buildIndex(SessionContext& context) {
+  buildIndexWithFreeSpace(context, [&context](const std::string& directory) {
+    return context.files.freeSpace(directory, step_number::kBuildOpenIndex);
+  });
 }
-
-std::uint64_t freeSpaceOnDisk(const std::string& directory) {
-  struct statvfs info {};
-  if (::statvfs(directory.c_str(), &info) != 0) fail(errorCodeForErrno(errno), step_number::kBuildOpenIndex);
-  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
-}
-
-void buildIndex(SessionContext& context) { buildIndexWithFreeSpace(context, freeSpaceOnDisk); }
 
 void buildIndexWithFreeSpace(SessionContext& context, const FreeSpace& freeSpace) {
   // The index may still be open for the charts of an earlier round; no file

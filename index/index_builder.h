@@ -22,13 +22,10 @@ namespace trevol {
 // names.
 void buildIndex(SessionContext& context);
 
-// Whether the name is one the builder gives its temporary files.
-bool isTemporaryIndexName(std::string_view name);
-
-// The bytes an unprivileged program may still write on the file system of
-// the directory.
+// The same, with the free space of the directory's file system (the bytes
+// an unprivileged program may still write there) told by `freeSpace`
+// instead of the files.
 using FreeSpace = std::function<std::uint64_t(const std::string& directory)>;
-std::uint64_t freeSpaceOnDisk(const std::string& directory);
 void buildIndexWithFreeSpace(SessionContext& context, const FreeSpace& freeSpace);
 
 }  // namespace trevol

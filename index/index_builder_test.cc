@@ -83,7 +83,7 @@ class IndexBuilderTest : public ::testing::Test, protected testing::SessionFixtu
   // Types the answers, one line each, and builds the index of the
   // database.
   void build(const std::vector<std::string>& answers) {
-    build(answers, freeSpaceOnDisk);
+    build(answers, [this](const std::string& directory) { return files_.freeSpace(directory, StepNumber{0}); });
   }
   // The same with the free space the file system reports chosen.
   void build(const std::vector<std::string>& answers, const FreeSpace& freeSpace) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/disk.h"
+
 namespace trevol {
 
 class DirectoryLock {
@@ -16,7 +18,8 @@ class DirectoryLock {
     Unavailable  // the directory could not be opened; error() says why
   };
 
-  DirectoryLock() = default;
+  // The lock is taken through the disk that holds the directory.
+  explicit DirectoryLock(Disk& disk = posixDisk()) : disk_(disk) {}
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
   ~DirectoryLock() { release(); }
@@ -30,6 +33,7 @@ class DirectoryLock {
   int error() const { return error_; }
 
  private:
+  Disk& disk_;
   int fd_ = -1;
   int error_ = 0;
 };

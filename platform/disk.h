@@ -51,6 +51,10 @@ class Disk {
   // The bytes an unprivileged program may still write on the file system
   // that holds the path.
   virtual int freeSpace(const std::string& path, std::uint64_t& bytes) = 0;
+  // Takes the advisory lock of the directory without waiting: a descriptor
+  // that holds it until it is closed, or -1 with errno (EWOULDBLOCK when
+  // another holder has it).
+  virtual int lockDirectory(const std::string& path) = 0;
 };
 
 // The disk of the running system. It holds no state of its own.

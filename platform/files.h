@@ -139,6 +139,8 @@ class FileSystem {
   // The files of the running system.
   FileSystem() : FileSystem(posixDisk()) {}
   explicit FileSystem(Disk& disk) : disk_(disk) {}
+  // The disk the files lie on, for what else works on its directories.
+  Disk& disk() const { return disk_; }
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
   ~FileSystem();

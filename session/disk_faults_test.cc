@@ -289,6 +289,10 @@ class CuttingDisk final : public Disk {
     before(-1);
     return real_.freeSpace(path, bytes);
   }
+  int lockDirectory(const std::string& path) override {
+    before(-1);
+    return real_.lockDirectory(path);
+  }
 
   bool cut() const { return cut_; }
 

@@ -372,7 +372,7 @@ ProgramExit runSession(SessionContext& context) { return runSession(context, Ses
 
 ProgramExit runSession(SessionContext& context, const SessionParts& parts) {
   // Released last, once every file of the directory is closed.
-  DirectoryLock directoryLock;
+  DirectoryLock directoryLock(context.files.disk());
   ProgramExit exit;
   try {
     exit = Session(context, parts, directoryLock).run();

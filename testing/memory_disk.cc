@@ -340,6 +340,7 @@ int MemoryDisk::close(int fd) {
   std::string path = d->path;
   // The descriptor is gone whatever close answers, as with the system's.
   descriptors_.erase(fd);
+  locks_.erase(fd);
   if (faulted(DiskOperation::Close, path)) return -1;
   return 0;
 }
@@ -392,12 +393,26 @@ int MemoryDisk::listDirectory(const std::string& rawPath, std::vector<std::strin
   return 0;
 }
 
+int MemoryDisk::lockDirectory(const std::string& rawPath) {
+  std::string path = normalised(rawPath);
+  std::string target = resolved(path);
+  std::shared_ptr<Node> node = target.empty() ? nullptr : find(target);
+  if (!node) return failWith(ENOENT);
+  if (node->kind != Node::Kind::Directory) return failWith(ENOTDIR);
+  for (const auto& [fd, locked] : locks_) {
+    if (locked == target) return failWith(EWOULDBLOCK);
+  }
+  int fd = open(path, O_RDONLY, 0);
+  if (fd >= 0) locks_[fd] = target;
+  return fd;
+}
+
 int MemoryDisk::freeSpace(const std::string& rawPath, std::uint64_t& bytes) {
   std::string path = normalised(rawPath);
   if (faulted(DiskOperation::FreeSpace, path)) return -1;
   if (!find(resolved(path))) return failWith(ENOENT);
   std::uint64_t used = usedBytes();
-  bytes = capacity_ > used ? capacity_ - used : 0;
+  bytes = reportedFree_ ? *reportedFree_ : capacity_ > used ? capacity_ - used : 0;
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,9 @@ class MemoryDisk final : public Disk {
   // The bytes all regular files may hold together; writes beyond it fail
   // with ENOSPC after writing what fits, as a full disk does.
   void setCapacity(std::uint64_t bytes);
+  // The free space reported from now on, whatever the files hold: the
+  // space other programs leave, which may shrink after it was asked for.
+  void reportFreeSpace(std::uint64_t bytes) { reportedFree_ = bytes; }
   void addFault(DiskFault fault);
   void clearFaults();
   // Descriptors not closed yet.
@@ -90,6 +94,9 @@ class MemoryDisk final : public Disk {
   int syncDirectory(const std::string& path) override;
   int listDirectory(const std::string& path, std::vector<std::string>& names) override;
   int freeSpace(const std::string& path, std::uint64_t& bytes) override;
+  // A directory is held by one descriptor at a time; closing it gives the
+  // lock up.
+  int lockDirectory(const std::string& path) override;
 
  private:
   struct Node;
@@ -117,11 +124,14 @@ class MemoryDisk final : public Disk {
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::map<int, Descriptor> descriptors_;
+  // The locked directories by the descriptor that holds each.
+  std::map<int, std::string> locks_;
   std::vector<ArmedFault> faults_;
   std::map<std::string, int> openCounts_;
   std::map<std::string, int> syncCounts_;
   std::vector<std::string> journal_;
   std::uint64_t capacity_ = UINT64_MAX;
+  std::optional<std::uint64_t> reportedFree_;
   std::int64_t clock_ = 1'000'000'000;
   int nextFd_ = 3;
 };
