@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include "charts/descent_walk.h"
 #include "index/index_builder.h"
 #include "index/index_file.h"
+#include "index/index_size.h"
 #include "paf/paf_files.h"
 #include "platform/renderer.h"
 #include "search/search_screen.h"
@@ -266,6 +268,28 @@ Measurement buildIndexOf(const std::string& directory, int generations, Screen s
   return m;
 }
 
+// The count the builder makes before it writes: the records of the index
+// from the parents of every person expanded, read from the PAF files.
+Measurement countIndexOf(const std::string& directory, int generations) {
+  FileSystem files;
+  PafFiles individuals(files, {.individualFile = directory + "/indiv2.dat", .familyFile = "", .nameFile = ""},
+                       StepNumber{0});
+  PafFiles families(files, {.individualFile = "", .familyFile = directory + "/marr2.dat", .nameFile = ""},
+                    StepNumber{0});
+  Clock::time_point start = Clock::now();
+  IndexSizeCounter counter([&](Rin rin) {
+    Link family = individuals.individual(rin).parentsFamily();
+    if (family == 0) return Parents{};
+    FamilyRecord record = families.family(family);
+    return Parents{record.husband(), record.wife()};
+  });
+  IndexSize size = counter.count(1, std::exp2(generations - 1));
+  Measurement m;
+  m.seconds = secondsSince(start);
+  m.items = static_cast<std::int64_t>(size.records);
+  return m;
+}
+
 // The same number of 12-byte records written in order through the same
 // buffered record file: what the disk and the buffering allow.
 Measurement writeRecordsSequentially(const std::string& directory, std::int64_t count) {
@@ -311,6 +335,7 @@ void benchmarkIndexBuild() {
   Result largeBuild = measure([&] { return buildIndexOf(dir.path(), large, Screen::ScriptedOnly); });
   Result rendered = measure([&] { return buildIndexOf(dir.path(), large, Screen::Rendered); });
   Result baseline = measure([&] { return writeRecordsSequentially(dir.path(), largeBuild.measurement.items); });
+  Result counted = measure([&] { return countIndexOf(dir.path(), large); });
 
   std::string smallText = "build, " + std::to_string(small) + " generations, scripted console";
   std::string largeText = "build, " + std::to_string(large) + " generations, scripted console";
@@ -319,6 +344,9 @@ void benchmarkIndexBuild() {
   printLine(largeText.c_str(), largeBuild);
   printLine(renderedText.c_str(), rendered);
   printLine("baseline: sequential 12-byte record writes", baseline);
+  std::printf("  counting the records before the build, %d generations: %.4f s, %.2f %% of the build time%s\n",
+              large, counted.measurement.seconds, 100 * counted.measurement.seconds / largeBuild.measurement.seconds,
+              counted.measurement.items == largeBuild.measurement.items ? "" : " (! a count unlike the index)");
   if (largeBuild.measurement.items != largeRecords) {
     std::printf("  ! the index holds %" PRId64 " records, the pedigree %" PRId64 "\n", largeBuild.measurement.items,
                 largeRecords);
