@@ -901,7 +901,9 @@ journey_quit_key() {
 # shell's report).
 journey_fatal_signal() {
   use_kemper_database
-  start_program "TREVOL_PRINTER=$printer"
+  # A sanitizer build would report the fault itself (and end with its own
+  # status) after the terminal is given back; here the default action runs.
+  start_program "TREVOL_PRINTER=$printer" "ASAN_OPTIONS=handle_segv=0"
   wait_for "Enter drive:\\path of PAF data files ?"
   local pane_pid
   pane_pid=$(tm display-message -p -t e2e '#{pane_pid}')
