@@ -235,7 +235,7 @@ class IndexBuild {
 
   void showTooLarge(double generations, const IndexSize& size, std::uint64_t freeBytes,
                     const std::vector<Rin>& loop) {
-    console_.printAt(15, "An index of " + digitsText(generations) + " generations would need " +
+    console_.printAt(15, "An index of " + numberDigits(generations) + " generations would need " +
                              std::to_string(size.records) + " records,");
     console_.endLine();
     console_.printAt(15, std::to_string(size.bytes()) + " bytes; " + std::to_string(freeBytes) +

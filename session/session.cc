@@ -163,13 +163,12 @@ class Session {
 
   Step directoryInUse() {
     console_.endLine();
-    console_.moveToColumn(kPromptColumn);
-    console_.print("PAF directory ");
+    console_.printAt(kPromptColumn, "PAF directory ");
     console_.printBright(settings_.pafDirectory);
     console_.print(" is in use by another run");
     console_.endLine();
     console_.endLine();
-    printReenterOrQuit();
+    showReenterOrQuit(console_, kPressReenterOrQuit);
     return Step::DataNotFoundKeys;
   }
 
