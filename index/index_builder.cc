@@ -307,6 +307,14 @@ class IndexBuild {
 
 }  // namespace
 
+bool isTemporaryIndexName(std::string_view name) {
+  if (name.size() != kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size()) return false;
+  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return false;
+  std::string_view digits = name.substr(kTemporaryPrefix.size(), kTemporaryDigits);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 void buildIndex(SessionContext& context) {
   buildIndexWithFreeSpace(context, [&context](const std::string& directory) {
     return context.files.freeSpace(directory, step_number::kBuildOpenIndex);

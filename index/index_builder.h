@@ -22,6 +22,9 @@ namespace trevol {
 // names.
 void buildIndex(SessionContext& context);
 
+// Whether the name is one the builder gives its temporary files.
+bool isTemporaryIndexName(std::string_view name);
+
 // The same, with the free space of the directory's file system (the bytes
 // an unprivileged program may still write there) told by `freeSpace`
 // instead of the files.

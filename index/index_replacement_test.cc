@@ -145,6 +145,8 @@ TEST(IndexReplacement, ADiskThatFillsUpLeavesThePreviousIndex) {
   std::uint64_t free = 0;
   ASSERT_EQ(run.disk.freeSpace("/paf", free), 0);
   run.disk.setCapacity(UINT64_MAX - free + 1000 * kIndexRecordLength + 5);
+  // Another program fills the disk once the build has found room.
+  run.disk.reportFreeSpace(free);
   EXPECT_THROW(run.build(), Failure);
   run.expectPreviousIndexAlone();
 }
