@@ -191,10 +191,6 @@ TEST_F(ReadNameText, TrimsTextsAndDropsThoseThatAreNothingButAPositiveNumber) {
 }
 
 TEST_F(ReadNameText, ControlBytesAreGivenAsQuestionMarks) {
-  struct Case {
-    std::string stored;
-    std::string text;
-  };
   const Case cases[] = {
       {"A\x1b" "B", "A?B"},
       {"\r\n", "?"},  // trailing control bytes are trimmed, the first one stays
@@ -210,7 +206,7 @@ TEST_F(ReadNameText, ControlBytesAreGivenAsQuestionMarks) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     Link link = static_cast<Link>(100 + i);
     writeNameRecordAt(path, recordOfLink(link), padded(cases[i].stored));
-    EXPECT_EQ(read(link), cases[i].text) << "case " << i;
+    EXPECT_EQ(read(link), cases[i].read) << "case " << i;
   }
 }
 
