@@ -912,8 +912,8 @@ journey_fatal_signal() {
 }
 
 # A file-size limit smaller than the index: the write past it fails and is
-# reported as a full disk (code 61) at the step that wrote the index; the
-# index holds only whole records.
+# reported as a full disk (code 61); neither an index nor its temporary
+# file is left.
 journey_file_size_limit() {
   use_demo_database
   pane_setup='ulimit -f 16'
@@ -930,10 +930,7 @@ journey_file_size_limit() {
   expect_diagnostic_line $((at - 1)) 61
   press a
   expect_normal_terminal 0
-  local length
-  length=$(stat -c %s "$paf/trevol.idx" 2>/dev/null || echo 0)
-  [ "$length" -le 16384 ] || fail "the index grew past the limit: $length bytes"
-  [ $((length % 12)) -eq 0 ] || fail "the index ends in part of a record: $length bytes"
+  expect_files "$paf" indiv2.dat marr2.dat name2.dat
   expect_paf_files_unchanged
 }
 
