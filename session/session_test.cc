@@ -579,19 +579,19 @@ TEST_F(SessionTest, ADirectoryHeldByAnotherRunIsReportedWithTheReenterOrQuitChoi
   withData();
   withIndex();
   DirectoryLock otherRun;
-  ASSERT_EQ(otherRun.tryAcquire(paf.path()), DirectoryLock::Result::Held);
+  ASSERT_EQ(otherRun.tryAcquire(dir_.path()), DirectoryLock::Result::Held);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     testing::ScriptedConsole console;
     RunSettings run;
-    ErrorHandler handler(console.console(), files, printer, run);
-    SessionContext session{console.console(), files, printer, handler, run};
-    console.typeLine(paf.path());
+    ErrorHandler handler(console.console(), files_, printer_, run);
+    SessionContext session{console.console(), files_, printer_, handler, run};
+    console.typeLine(dir_.path());
     for (char key : std::string_view(c.keys)) console.press(std::string_view(&key, 1));
     EXPECT_THROW(runSession(session, parts), testing::ScriptExhausted);
 
     EXPECT_EQ(console.row(8), "");
-    const std::string directory = paf.withSeparator();
+    const std::string directory = dir_.withSeparator();
     EXPECT_EQ(console.row(9), at(15, "PAF directory " + directory + " is in use by another run"));
     EXPECT_EQ(rowColours(console.screen(), 9), colours({{29, static_cast<int>(directory.size())}}));
     EXPECT_EQ(console.row(10), "");
@@ -601,22 +601,22 @@ TEST_F(SessionTest, ADirectoryHeldByAnotherRunIsReportedWithTheReenterOrQuitChoi
   }
   EXPECT_EQ(builds, 0);
   EXPECT_EQ(charts, 0);
-  EXPECT_EQ(paf.read("trevol.idx"), kOldIndex) << "the other run's index is not touched";
+  EXPECT_EQ(dir_.read("trevol.idx"), kOldIndex) << "the other run's index is not touched";
 }
 
 TEST_F(SessionTest, ReenterAfterADirectoryInUseGoesOnInAnotherDirectory) {
   withData();
   DirectoryLock otherRun;
-  ASSERT_EQ(otherRun.tryAcquire(paf.path()), DirectoryLock::Result::Held);
+  ASSERT_EQ(otherRun.tryAcquire(dir_.path()), DirectoryLock::Result::Held);
   testing::TempDir second;
   second.write("indiv2.dat", std::string(2 * 92, '\0'));
-  scripted.typeLine(paf.path());
+  console_.typeLine(dir_.path());
   press("R");
-  scripted.typeLine(second.path());
+  console_.typeLine(second.path());
   runUntilWaiting();
   EXPECT_EQ(builds, 1);
-  EXPECT_EQ(settings.pafDirectory, second.withSeparator());
-  EXPECT_EQ(settings.indexFile, second.file("trevol.idx"));
+  EXPECT_EQ(settings_.pafDirectory, second.withSeparator());
+  EXPECT_EQ(settings_.indexFile, second.file("trevol.idx"));
 }
 
 TEST_F(SessionTest, TheLockIsHeldWhileTheRunWorksInTheDirectoryAndGivenUpWhenItLeaves) {
@@ -624,7 +624,7 @@ TEST_F(SessionTest, TheLockIsHeldWhileTheRunWorksInTheDirectoryAndGivenUpWhenItL
   second.write("indiv2.dat", std::string(2 * 92, '\0'));
   std::vector<std::pair<bool, bool>> heldAtChart;  // first directory, second directory
   parts.ahnentafelChart = [&](SessionContext& c) {
-    heldAtChart.emplace_back(lockedByTheSession(paf.path()), lockedByTheSession(second.path()));
+    heldAtChart.emplace_back(lockedByTheSession(dir_.path()), lockedByTheSession(second.path()));
     return chart(c);
   };
   toMainMenu();
@@ -634,7 +634,7 @@ TEST_F(SessionTest, TheLockIsHeldWhileTheRunWorksInTheDirectoryAndGivenUpWhenItL
   press("ANN");
   press("N");  // a new database gives it up
   second.write("trevol.idx", kOldIndex);
-  scripted.typeLine(second.path());
+  console_.typeLine(second.path());
   press("E");
   press("ANN");
   press("QK");
@@ -675,21 +675,21 @@ TEST_F(SessionTest, AnIndexInADirectoryAnotherRunHoldsByNowIsKeptAtErase) {
   // The key waits: E, the chart's menu (3), N, the directory line, Q, then
   // the keep-or-erase question.
   const std::size_t keepOrEraseWait = 1 + 3 + 1 + empty.path().size() + 1 + 1;
-  TakeOverBackend backend(keepOrEraseWait, paf.path());
+  TakeOverBackend backend(keepOrEraseWait, dir_.path());
   Console console(backend);
-  ErrorHandler handler(console, files, printer, settings);
-  SessionContext session{console, files, printer, handler, settings};
+  ErrorHandler handler(console, files_, printer_, settings_);
+  SessionContext session{console, files_, printer_, handler, settings_};
   auto type = [&](std::string_view keys) {
     for (char key : keys) backend.keys.push(Key::character(static_cast<unsigned char>(key)));
   };
-  type(paf.path());
+  type(dir_.path());
   type("\rEANNN");
   type(empty.path());
   type("\rQE");
   expectEnd(runSession(session, parts), ProgramExit::Screen::Clear);
 
   ASSERT_TRUE(backend.taken) << "the run had left the first directory";
-  EXPECT_EQ(paf.read("trevol.idx"), kOldIndex) << "the other run's index stays";
+  EXPECT_EQ(dir_.read("trevol.idx"), kOldIndex) << "the other run's index stays";
   int question = 0;
   for (int r = 1; r <= kScreenRows; ++r) {
     if (trimmedRow(backend.lastShown, r) == at(17, kKeepOrErase)) question = r;
