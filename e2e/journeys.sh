@@ -324,23 +324,6 @@ focus_file() {
   head -c 8190 /dev/zero
 }
 
-# Confirms a candidate of the search after checking its screen.
-expect_candidate() {
-  local rin=$1 name=$2 date=$3
-  wait_screen <<EOF
-
-
-
-$(printf '%9sRIN %s%*s%s' "" " $rin " $((9 - ${#rin})) "" "$name")
-                        $date
-
-
-
-
-               Is this the individual you want [Y/N] ?
-EOF
-}
-
 journey_descendant_lines() {
   use_kemper_database
   start_program "TREVOL_PRINTER=$printer"
@@ -362,15 +345,11 @@ journey_descendant_lines() {
          2> Last NAME if RIN unknown    :
          3> First NAME                  :
 EOF
-  type_line ""
-  type_line "miller"
-  type_line "anna"
+  search_by_name miller anna
   # The unrelated Anna MILLER comes first; she is declined and the search
   # goes on to the ancestor.
   expect_candidate 9 "MILLER, Anna" "Born:  1901"
-  press n
-  wait_for "<C>ontinue or <Q>uit ?"
-  press c
+  decline_candidate
   expect_candidate 11 "MILLER, Anna Maria" "Born:  5 Dec 1866"
   press y
   wait_for "Descendant"
@@ -564,17 +543,11 @@ EOF
 EOF
   # Both Anna MILLERs declined: the name is not found, under the last
   # candidate's lines.
-  type_line ""
-  type_line "miller"
-  type_line "anna"
+  search_by_name miller anna
   expect_candidate 9 "MILLER, Anna" "Born:  1901"
-  press n
-  wait_for "<C>ontinue or <Q>uit ?"
-  press c
+  decline_candidate
   expect_candidate 11 "MILLER, Anna Maria" "Born:  5 Dec 1866"
-  press n
-  wait_for "<C>ontinue or <Q>uit ?"
-  press c
+  decline_candidate
   wait_screen <<'EOF'
 
 
@@ -593,9 +566,7 @@ EOF
 EOF
   press s
   wait_for "Ancestor"
-  type_line ""
-  type_line "nobody"
-  type_line ""
+  search_by_name nobody ""
   wait_screen <<'EOF'
                              Ancestor
 
@@ -1105,6 +1076,38 @@ EOF
   expect_paf_files_unchanged
 }
 
+# A directory that does not exist: the diagnostic line of the data-file
+# check, the path in bright white, and the Re-enter/Quit choice.
+journey_path_not_found() {
+  local missing_dir="$work/no-such-directory"
+  start_program
+  wait_for "of PAF data files ?"
+  type_line "$missing_dir"
+  wait_for " 162           76" "Path $missing_dir/ not found" "Press <R>e-enter or <Q>uit"
+  capture -e
+  grep -qF $'\e[97m'"$missing_dir/" <<<"$screen" || fail "the directory is not bright"
+  press q
+  wait_for "User Terminated......." "Do you want to <K>eep or <E>rase the index file ?"
+  press k
+  expect_normal_terminal 0
+  # The end of the program clears the screen.
+  capture
+  grep -qF "rase the index file" <<<"$screen" && fail "the screen was not cleared at the end"
+}
+
+# Ctrl-C in the middle of a typed line: the program ends with the status
+# of the signal, and the last screen stays in view above the report.
+journey_interrupt() {
+  start_program
+  wait_for "of PAF data files ?"
+  tm send-keys -t e2e -l "half typed"
+  wait_for "half typed"
+  press C-c
+  expect_normal_terminal 130
+  capture
+  grep -qF "of PAF data files ?  half typed" <<<"$screen" || fail "the last screen was not kept"
+}
+
 journey_data_not_found() {
   use_kemper_database
   # An empty index file is not offered for reuse: it is deleted and a new
@@ -1364,9 +1367,7 @@ journey_readme_walkthrough() {
   wait_for "build/demo/DECLST00.DAT"
   type_line ""
   wait_for "Ancestor" "1> RIN if known, else [ENTER]  :"
-  type_line ""
-  type_line fairchild
-  type_line florence
+  search_by_name fairchild florence
   wait_for "RIN  18        FAIRCHILD, Florence" "Is this the individual you want [Y/N] ?"
   press Y
   wait_for "Descendant"

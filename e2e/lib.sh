@@ -196,3 +196,40 @@ expect_files() {
   expected=$(printf '%s\n' "$@" | sort)
   [ "$seen" = "$expected" ] || fail "$dir holds \"$(echo $seen)\", expected \"$(echo $expected)\""
 }
+
+# ---- Steps of the search screen, as several journeys type them
+
+# search_by_name LAST FIRST: the RIN field left empty, then the last and
+# the first name typed (FIRST may be "").
+search_by_name() {
+  wait_for "1> RIN if known, else [ENTER]  :"
+  type_line ""
+  type_line "$1"
+  type_line "$2"
+}
+
+# expect_candidate RIN NAME DATE: the screen of a candidate of the search,
+# with its question.
+expect_candidate() {
+  local rin=$1 name=$2 date=$3
+  wait_screen <<EOF
+
+
+
+$(printf '%9sRIN %s%*s%s' "" " $rin " $((9 - ${#rin})) "" "$name")
+                        $date
+
+
+
+
+               Is this the individual you want [Y/N] ?
+EOF
+}
+
+# decline_candidate: N at a candidate of the name search, then C to go on
+# with the search.
+decline_candidate() {
+  press n
+  wait_for "<C>ontinue or <Q>uit ?"
+  press c
+}
