@@ -6,16 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <deque>
 
 #include "core/step_numbers.h"
 #include "index/index_builder.h"
 #include "index/index_file.h"
 #include "platform/program_exit.h"
-#include "session/error_handler.h"
-#include "testing/captured_printer.h"
-#include "testing/memory_disk.h"
-#include "testing/temp_dir.h"
+#include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
 
 namespace trevol {
@@ -24,40 +20,20 @@ namespace {
 using testing::DiskFault;
 using testing::DiskOperation;
 
-// Keys from a queue; the program is ended as by Ctrl-C when the queue is
-// empty at a key wait, or at the chosen change of the progress symbol.
-class EndingBackend final : public ConsoleBackend {
- public:
-  Key waitKey(const ScreenModel&) override {
-    if (keys.empty()) throw ProgramExit{130, ProgramExit::Screen::Keep};
-    Key key = keys.front();
-    keys.pop_front();
-    return key;
-  }
-  void screenChanged(const ScreenModel& screen) override {
-    unsigned char symbol = screen.cell(6, 38).ch;
-    if (symbol != ' ' && symbol != last_ && ++progressChanges == endAtProgressChange) {
-      throw ProgramExit{143, ProgramExit::Screen::Keep};
-    }
-    last_ = symbol;
-  }
-  void typeLine(std::string_view line) {
-    for (char ch : line) keys.push_back(Key::character(static_cast<unsigned char>(ch)));
-    keys.push_back(Key::character(kEnterKey));
-  }
-
-  std::deque<Key> keys;
-  int progressChanges = 0;
-  int endAtProgressChange = -1;
-
- private:
-  unsigned char last_ = ' ';
-};
-
 const std::string kPreviousIndex = std::string("\0\0\0\0\0\0\xf0\x3f\x07\0\0\0", 12);
 
-struct IndexReplacement {
-  IndexReplacement() {
+// The program is ended as by Ctrl-C when no key is left at a key wait, or
+// at the chosen change of the progress symbol.
+struct IndexReplacement : testing::MemoryDiskSession {
+  explicit IndexReplacement(bool answersTyped = true) {
+    console_.backend().endProgramWhenKeysRunOut();
+    console_.backend().watchChanges([this](const ScreenModel& screen) {
+      unsigned char symbol = screen.cell(6, 38).ch;
+      if (symbol != ' ' && symbol != lastSymbol_ && ++progressChanges == endAtProgressChange) {
+        throw ProgramExit{143, ProgramExit::Screen::Keep};
+      }
+      lastSymbol_ = symbol;
+    });
     // Everyone's parents are 1 and 2: twelve generations give 4095 records.
     writer::PafDatabase database;
     database.addPerson({.surname = "ADAM", .given = {"A", "", ""}, .sex = 'M'});
@@ -72,16 +48,12 @@ struct IndexReplacement {
       disk.writeFile(std::string("/paf/") + name, dir.read(name));
     }
     disk.writeFile("/paf/trevol.idx", kPreviousIndex);
-    settings.usePafDirectory("/paf/");
-    settings.indexFile = "/paf/trevol.idx";
-    backend.typeLine("");
-    backend.typeLine("12");
+    settings_.usePafDirectory("/paf/");
+    settings_.indexFile = "/paf/trevol.idx";
+    if (answersTyped) console_.typeLine("").typeLine("12");
   }
 
-  void build() {
-    SessionContext context{console, files, printer, errors, settings};
-    buildIndex(context);
-  }
+  void build() { buildIndex(context_); }
 
   // The previous index byte for byte, nothing else new in the directory,
   // and nothing left open.
@@ -91,13 +63,11 @@ struct IndexReplacement {
     EXPECT_EQ(disk.openDescriptors(), 0u);
   }
 
-  testing::MemoryDisk disk;
-  FileSystem files{disk};
-  EndingBackend backend;
-  Console console{backend};
-  testing::CapturedPrinter printer;
-  RunSettings settings;
-  ErrorHandler errors{console, files, printer, settings};
+  int progressChanges = 0;
+  int endAtProgressChange = -1;
+
+ private:
+  unsigned char lastSymbol_ = ' ';
 };
 
 TEST(IndexReplacement, AFailureAtAnyPointLeavesThePreviousIndexByteForByteAndNoTemporaryFile) {
@@ -155,13 +125,12 @@ TEST(IndexReplacement, EndingTheProgramAtTheQuestionsOrDuringTheBuildLeavesThePr
   for (int change : {1, 50}) {
     SCOPED_TRACE("ended at progress change " + std::to_string(change));
     IndexReplacement run;
-    run.backend.endAtProgressChange = change;
+    run.endAtProgressChange = change;
     EXPECT_THROW(run.build(), ProgramExit);
-    EXPECT_EQ(run.backend.progressChanges, change);
+    EXPECT_EQ(run.progressChanges, change);
     run.expectPreviousIndexAlone();
   }
-  IndexReplacement atPrompt;
-  atPrompt.backend.keys.clear();  // Ctrl-C at the base RIN prompt
+  IndexReplacement atPrompt(false);  // Ctrl-C at the base RIN prompt
   EXPECT_THROW(atPrompt.build(), ProgramExit);
   atPrompt.expectPreviousIndexAlone();
 }

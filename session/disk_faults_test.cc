@@ -11,12 +11,9 @@
 #include "core/step_numbers.h"
 #include "index/index_file.h"
 #include "platform/program_exit.h"
-#include "session/error_handler.h"
 #include "session/session.h"
-#include "testing/captured_printer.h"
 #include "testing/memory_disk.h"
-#include "testing/scripted_console.h"
-#include "testing/temp_dir.h"
+#include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
 
 namespace trevol {
@@ -55,43 +52,36 @@ void putThreeGenerations(testing::MemoryDisk& disk) {
 }
 
 // One run of the program with its real builder and charts.
-struct ProgramRun {
+struct ProgramRun : testing::MemoryDiskSession {
   ProgramRun() { putThreeGenerations(disk); }
 
   // The directory, a new index of the child over three generations.
-  void typeUpToMainMenu() { scripted.typeLine("/paf").typeLine("1").typeLine("3"); }
+  void typeUpToMainMenu() { console_.typeLine("/paf").typeLine("1").typeLine("3"); }
   // An Ahnentafel chart with RINs saved to a text list, written to disk.
   void typeAhnentafelToDisk() {
-    scripted.press("AYYT").typeLine("");
-    scripted.press("D").typeLine("Tim");
+    console_.press("AYYT").typeLine("");
+    console_.press("D").typeLine("Tim");
   }
 
   int rowOf(const std::string& text) const {
     for (int r = 1; r <= kScreenRows; ++r) {
-      if (scripted.row(r) == text) return r;
+      if (console_.row(r) == text) return r;
     }
     return 0;
   }
 
   // Runs to the end and expects the failure reported, then Abort.
   void expectReportedThenAborted(StepNumber step, ErrorCode code) {
-    ProgramExit exit = runSession(context);
+    ProgramExit exit = runSession(context_);
     EXPECT_EQ(exit.screen, ProgramExit::Screen::Keep) << "Abort keeps the screen";
     int r = rowOf(diagnosticLine(step, code));
-    ASSERT_NE(r, 0) << "no diagnostic line " << diagnosticLine(step, code) << " on\n" << scripted.screen().text();
-    EXPECT_EQ(scripted.row(r + 1), kUnknownError);
-    EXPECT_EQ(scripted.row(r + 3), kAbortOrRetry);
-    EXPECT_EQ(files.openCount(), 0u) << "every file is closed";
+    ASSERT_NE(r, 0) << "no diagnostic line " << diagnosticLine(step, code) << " on\n" << console_.screen().text();
+    EXPECT_EQ(console_.row(r + 1), kUnknownError);
+    EXPECT_EQ(console_.row(r + 3), kAbortOrRetry);
+    EXPECT_EQ(files_.openCount(), 0u) << "every file is closed";
     EXPECT_EQ(disk.openDescriptors(), 0u) << "every descriptor is closed";
   }
 
-  testing::MemoryDisk disk;
-  testing::ScriptedConsole scripted;
-  FileSystem files{disk};
-  testing::CapturedPrinter printer;
-  RunSettings settings;
-  ErrorHandler errors{scripted.console(), files, printer, settings};
-  SessionContext context{scripted.console(), files, printer, errors, settings};
 };
 
 struct FaultCase {
@@ -135,7 +125,7 @@ TEST(DiskFaults, EachIsReportedWithItsStepAndCodeAndAbortClosesEverything) {
     ProgramRun run;
     run.typeUpToMainMenu();
     if (c.chart) run.typeAhnentafelToDisk();
-    run.scripted.press("A");
+    run.console_.press("A");
     run.disk.addFault(c.fault);
     run.expectReportedThenAborted(c.step, c.code);
   }
@@ -144,7 +134,7 @@ TEST(DiskFaults, EachIsReportedWithItsStepAndCodeAndAbortClosesEverything) {
 TEST(DiskFaults, RetryAfterAFullDiskIsFailure20AndTheNextAbortEnds) {
   ProgramRun run;
   run.typeUpToMainMenu();
-  run.scripted.press("RA");
+  run.console_.press("RA");
   run.disk.addFault({DiskOperation::Write, "trevol.idx", ENOSPC});
   run.expectReportedThenAborted(step_number::kRetry, error_code::kRetryWithoutFailure);
   EXPECT_NE(run.rowOf(diagnosticLine(step_number::kBuildWriteIndex, error_code::kDiskFull)), 0);
@@ -162,7 +152,7 @@ TEST(IndexInPlace, AnIndexNameHeldByALinkOrAFifoIsAFailureWithNothingWritten) {
     } else {
       run.disk.makeFifo("/paf/trevol.idx");
     }
-    run.scripted.typeLine("/paf").press("A");
+    run.console_.typeLine("/paf").press("A");
     run.expectReportedThenAborted(step_number::kIndexCheck, error_code::kPathAccessError);
     EXPECT_EQ(run.disk.readFile("/elsewhere/precious"), "precious");
     EXPECT_EQ(run.disk.opens("trevol.idx"), 0);
@@ -174,7 +164,7 @@ TEST(IndexInPlace, APafFileThatIsAFifoIsRefusedWithoutBeingOpened) {
   run.disk.unlink("/paf/marr2.dat");
   run.disk.makeFifo("/paf/marr2.dat");
   run.typeUpToMainMenu();
-  run.scripted.press("A");
+  run.console_.press("A");
   run.expectReportedThenAborted(step_number::kBuildOpenFamilies, error_code::kPathAccessError);
   EXPECT_EQ(run.disk.opens("marr2.dat"), 0);
 }
@@ -188,8 +178,8 @@ TEST(IndexInPlace, PafFilesReachedThroughLinksAreRead) {
     run.disk.makeLink(std::string("/paf/") + name, std::string("/data/") + name);
   }
   run.typeUpToMainMenu();
-  run.scripted.press("Q");
-  EXPECT_EQ(runSession(run.context).screen, ProgramExit::Screen::Clear);
+  run.console_.press("Q");
+  EXPECT_EQ(runSession(run.context_).screen, ProgramExit::Screen::Clear);
   EXPECT_EQ(run.disk.readFile("/paf/trevol.idx").size(), 7 * kIndexRecordLength);
 }
 
@@ -205,12 +195,12 @@ TEST(IndexInPlace, TheExistingIndexScreenSaysWhenThePafFilesChangedSinceTheBuild
     ProgramRun run;
     run.disk.writeFile("/paf/trevol.idx", std::string("\0\0\0\0\0\0\xf0\x3f\x01\0\0\0", 12));
     if (c.changed) run.disk.setModified(std::string("/paf/") + c.changed, INT64_MAX);
-    run.scripted.typeLine("/paf");
-    EXPECT_THROW(runSession(run.context), testing::ScriptExhausted);
+    run.console_.typeLine("/paf");
+    EXPECT_THROW(runSession(run.context_), testing::ScriptExhausted);
     int r = run.rowOf("              There is an existing index file for /paf");
-    ASSERT_NE(r, 0) << run.scripted.screen().text();
-    EXPECT_EQ(run.scripted.row(r + 1), c.said ? kChanged : "");
-    EXPECT_EQ(run.scripted.row(c.said ? r + 3 : r + 2), "              Use <E>xisting Index file or <C>reate a new one ?");
+    ASSERT_NE(r, 0) << run.console_.screen().text();
+    EXPECT_EQ(run.console_.row(r + 1), c.said ? kChanged : "");
+    EXPECT_EQ(run.console_.row(c.said ? r + 3 : r + 2), "              Use <E>xisting Index file or <C>reate a new one ?");
   }
 }
 
@@ -312,15 +302,10 @@ class CuttingDisk final : public Disk {
 
 // The Ahnentafel chart file of a run over three generations in `dir`.
 std::string chartFileOfARun(const testing::TempDir& dir, Disk& disk) {
-  testing::ScriptedConsole scripted;
-  FileSystem files(disk);
-  testing::CapturedPrinter printer;
-  RunSettings settings;
-  ErrorHandler errors{scripted.console(), files, printer, settings};
-  SessionContext context{scripted.console(), files, printer, errors, settings};
-  scripted.typeLine(dir.path()).typeLine("1").typeLine("3");
-  scripted.press("ANN").press("D").typeLine("Tim").press("QK");
-  EXPECT_EQ(runSession(context).screen, ProgramExit::Screen::Clear) << scripted.screen().text();
+  testing::SessionFixture run(disk);
+  run.console_.typeLine(dir.path()).typeLine("1").typeLine("3");
+  run.console_.press("ANN").press("D").typeLine("Tim").press("QK");
+  EXPECT_EQ(runSession(run.context_).screen, ProgramExit::Screen::Clear) << run.console_.screen().text();
   return dir.read("AHNTAF00.DAT");
 }
 

@@ -1,12 +1,21 @@
 #include "testing/scripted_console.h"
 
+#include "platform/program_exit.h"
+
 namespace trevol::testing {
+namespace {
+
+// The status of a program ended by Ctrl-C.
+constexpr int kInterruptedStatus = 130;
+
+}  // namespace
 
 ScriptExhausted::ScriptExhausted(const std::string& screen)
     : std::logic_error("the program waits for a key, but the script has none left; screen:\n" + screen) {}
 
 Key ScriptedBackend::waitKey(const ScreenModel& screen) {
   waits_.push_back(screen);
+  if (keys_.empty() && endWhenKeysRunOut_) throw ProgramExit{kInterruptedStatus, ProgramExit::Screen::Keep};
   if (keys_.empty()) throw ScriptExhausted(screen.text());
   Key key = keys_.front();
   keys_.pop_front();

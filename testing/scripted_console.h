@@ -32,6 +32,10 @@ class ScriptedBackend final : public ConsoleBackend {
   // progress symbol).
   void watchChanges(std::function<void(const ScreenModel&)> watcher) { watcher_ = std::move(watcher); }
 
+  // From now on a key wait with no key left ends the program as Ctrl-C
+  // does (ProgramExit, status 130) instead of failing the test.
+  void endProgramWhenKeysRunOut() { endWhenKeysRunOut_ = true; }
+
   void push(Key key) { keys_.push_back(key); }
   std::size_t keysLeft() const { return keys_.size(); }
   // The screen as it was at each key wait, in order.
@@ -41,6 +45,7 @@ class ScriptedBackend final : public ConsoleBackend {
   std::deque<Key> keys_;
   std::vector<ScreenModel> waits_;
   std::function<void(const ScreenModel&)> watcher_;
+  bool endWhenKeysRunOut_ = false;
 };
 
 class ScriptedConsole {

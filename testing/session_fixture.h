@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "session/error_handler.h"
 #include "testing/captured_printer.h"
+#include "testing/memory_disk.h"
 #include "testing/scripted_console.h"
 #include "testing/temp_dir.h"
 
@@ -39,6 +40,16 @@ class SessionFixture {
   RunSettings settings_;
   ErrorHandler errors_{console_.console(), files_, printer_, settings_};
   SessionContext context_{console_.console(), files_, printer_, errors_, settings_};
+};
+
+// The in-memory disk, made before the session's files that work on it.
+struct OnMemoryDisk {
+  MemoryDisk disk;
+};
+
+// A session whose files lie on an in-memory disk, `disk`.
+struct MemoryDiskSession : OnMemoryDisk, SessionFixture {
+  MemoryDiskSession() : SessionFixture(disk) {}
 };
 
 }  // namespace trevol::testing
