@@ -148,6 +148,7 @@ void AhnentafelChart::writeTitleBlock() {
 void AhnentafelChart::listIndex() {
   IndexReader index(context_.files, context_.settings.indexFile, step_number::kAhnentafelOpenFiles,
                     step_number::kAhnentafelReadIndex);
+  rins_.emplace(context_.files, context_.settings);
   std::int64_t count = index.recordCount();
   for (std::int64_t i = 1; i <= count; ++i) {
     IndexRecord record = index.read(i);
@@ -157,6 +158,7 @@ void AhnentafelChart::listIndex() {
     if (record.ahnentafel >= beyondGeneration_) startNextGeneration();
     if (record.ahnentafel < beyondGeneration_) printAhnentafelEntry(record);
   }
+  rins_->close();
 }
 
 void AhnentafelChart::startNextGeneration() {
@@ -176,7 +178,7 @@ void AhnentafelChart::startNextGeneration() {
 }
 
 void AhnentafelChart::printAhnentafelEntry(const IndexRecord& record) {
-  saveRin(record.rin);
+  rins_->save(record.rin);
   const ahnentafel::PersonLines& person = linesOf(record.rin);
   ahnentafel::buildMainLine(record.ahnentafel, person, mainLine_);
   writeEntryLines(mainLine_, person.second);
@@ -196,21 +198,6 @@ const ahnentafel::PersonLines& AhnentafelChart::linesOf(Rin rin) {
         ahnentafel::personLines(person, ahnentafel::rinText(rinDisplay_, rin)));
   }
   return *known;
-}
-
-void AhnentafelChart::saveRin(Rin rin) {
-  const RunSettings& settings = context_.settings;
-  switch (settings.listKind) {
-    case ListKind::None:
-      return;
-    case ListKind::AhnentafelList:
-    case ListKind::DescendantList:
-      appendRinToList(context_.files, settings.listFileName, rin);
-      return;
-    case ListKind::Focus:
-      markFocusRin(context_.files, settings.listFileName, rin);
-      return;
-  }
 }
 
 bool AhnentafelChart::printSpouse(const IndividualRecord& base, Link family) {

@@ -13,6 +13,7 @@
 #include "charts/chart_outcome.h"
 #include "charts/chart_output.h"
 #include "index/index_file.h"
+#include "lists/rin_lists.h"
 #include "paf/paf_files.h"
 #include "core/context.h"
 
@@ -28,10 +29,6 @@ class AhnentafelChart {
   explicit AhnentafelChart(SessionContext& context);
 
   ChartOutcome run();
-  // Lists one index record: saves its RIN, writes its main line and second
-  // line (and, for the base individual, the spouse's), and pages the
-  // printer.
-  void printAhnentafelEntry(const IndexRecord& record);
 
  private:
   void askDestination();
@@ -42,8 +39,11 @@ class AhnentafelChart {
   void writeTitleBlock();
   void listIndex();
   void startNextGeneration();
+  // Lists one index record: saves its RIN, writes its main line and second
+  // line (and, for the base individual, the spouse's), and pages the
+  // printer.
+  void printAhnentafelEntry(const IndexRecord& record);
 
-  void saveRin(Rin rin);
   const ahnentafel::PersonLines& linesOf(Rin rin);
   // Returns false when the base individual's family names no spouse: such
   // an entry ends without a paging check.
@@ -65,6 +65,8 @@ class AhnentafelChart {
   int pageNumber_ = ahnentafel::kFirstNumberedPage;
   ahnentafel::RinDisplay rinDisplay_;
   std::unique_ptr<PafFiles> paf_;
+  // The RIN list or focus file, open while the index is listed.
+  std::optional<RinSaver> rins_;
   // The lines of every person listed so far, by RIN, so that a person who
   // stands in the index many times is read and assembled once. There are
   // at most 65536 RINs, so this stays bounded however long the index is.

@@ -38,6 +38,7 @@ class DescentWalk {
         output_(output),
         printer_(printer),
         descendantRin_(start.descendantRin),
+        rins_(context.files, context.settings),
         position_(index.recordCount()),
         target_(start.ancestorNumber) {}
 
@@ -51,7 +52,6 @@ class DescentWalk {
   void writeEntry(Rin rin, EntryKind kind, const IndividualRecord& person);
   void writeNameLines(Rin rin, EntryKind kind, const std::string& namePart);
   void writeEventLine(const char* label, const std::string& date, const std::string& place);
-  void saveRin(Rin rin);
   void holdMarriage(const FamilyRecord& family);
   After advance();
   void writeChartLine(const std::string& line);
@@ -63,6 +63,8 @@ class DescentWalk {
   ChartOutput& output_;
   ChartPrinter& printer_;
   Rin descendantRin_;
+  // The line's RIN list or focus file, open while the line is walked.
+  RinSaver rins_;
 
   std::int64_t position_;
   double target_;
@@ -79,11 +81,13 @@ WalkEnd DescentWalk::run() {
   while (position_ >= 1) {
     IndexRecord record = index_.read(position_);
     if (record.ahnentafel == target_ && produceMainEntry(record) == After::Finished) {
+      rins_.close();
       writeRelationshipSentence(console_, output_, printer_, relationship_);
       return WalkEnd::Finished;
     }
     --position_;
   }
+  rins_.close();
   return WalkEnd::BrokenOff;
 }
 
@@ -183,7 +187,7 @@ void DescentWalk::writeNameLines(Rin rin, EntryKind kind, const std::string& nam
       break;
   }
   console_.endLine();
-  saveRin(rin);
+  rins_.save(rin);
   writeChartLine(fileLine);
 }
 
@@ -194,21 +198,6 @@ void DescentWalk::writeEventLine(const char* label, const std::string& date, con
   std::string line = std::string(static_cast<std::size_t>(3 + indent_), ' ') + label + date;
   if (line.size() < kEventPlaceOffset) line.append(kEventPlaceOffset - line.size(), ' ');
   writeChartLine(line + place);
-}
-
-void DescentWalk::saveRin(Rin rin) {
-  if (!context_.settings.saveRins) return;
-  switch (context_.settings.listKind) {
-    case ListKind::DescendantList:
-      appendRinToList(context_.files, context_.settings.listFileName, rin);
-      return;
-    case ListKind::Focus:
-      markFocusRin(context_.files, context_.settings.listFileName, rin);
-      return;
-    case ListKind::None:
-    case ListKind::AhnentafelList:
-      return;
-  }
 }
 
 void DescentWalk::holdMarriage(const FamilyRecord& family) {

@@ -12,7 +12,10 @@ namespace trevol {
 namespace {
 
 constexpr int kFocusPromptColumn = 13;
-constexpr std::size_t kFocusBitmapOffset = kFocusNameLength;
+// The focus file is opened with records of one byte: the byte at offset
+// 41 + rin div 8 is record 42 + rin div 8.
+constexpr std::int64_t kFirstBitmapRecord = static_cast<std::int64_t>(kFocusNameLength) + 1;
+constexpr std::int64_t kLastBitmapRecord = static_cast<std::int64_t>(kFocusFileLength);
 
 // The whole new focus file: the name padded with spaces to 41 bytes, then
 // an empty bitmap. A longer name is cut so that it never marks a RIN.
@@ -25,12 +28,6 @@ std::vector<std::uint8_t> emptyFocusFile(const std::string& focusName) {
 }
 
 }  // namespace
-
-void appendRinToList(FileSystem& files, const std::string& name, Rin rin) {
-  std::unique_ptr<TextFile> list = files.openTextFile(name, TextMode::Append, step_number::kAppendRin);
-  list->writeLine(printedNumber(rin));
-  list->close();
-}
 
 void createFocusFile(SessionContext& context) {
   Console& console = context.console;
@@ -49,16 +46,62 @@ void createFocusFile(SessionContext& context) {
   context.settings.listFileName = fileName;
 }
 
-void markFocusRin(FileSystem& files, const std::string& name, Rin rin) {
-  std::unique_ptr<RecordFile> focus =
-      files.openRecordFile(name, 1, Access::ReadWrite, step_number::kMarkFocusRin);
-  // One-byte records: the byte at offset 41 + rin div 8 is record 42 + rin div 8.
-  std::int64_t record = static_cast<std::int64_t>(kFocusBitmapOffset + rin / 8) + 1;
+RinSaver::RinSaver(FileSystem& files, const RunSettings& settings)
+    : files_(files), kind_(settings.listKind), name_(settings.listFileName) {}
+
+RinSaver::~RinSaver() {
+  try {
+    close();
+  } catch (const Failure&) {
+    // A destructor cannot report: it runs while a failure or the end of
+    // the program passes through the chart. What reached the disk stays.
+  }
+}
+
+void RinSaver::save(Rin rin) {
+  switch (kind_) {
+    case ListKind::None:
+      return;
+    case ListKind::DescendantList:
+    case ListKind::AhnentafelList:
+      if (!list_) open();
+      list_->writeLine(printedNumber(rin));
+      return;
+    case ListKind::Focus:
+      if (!focus_) open();
+      markFocusBit(rin);
+      return;
+  }
+}
+
+void RinSaver::close() {
+  std::unique_ptr<TextFile> list = std::move(list_);
+  std::unique_ptr<RecordFile> focus = std::move(focus_);
+  if (list) list->close();
+  if (focus) focus->close();
+}
+
+void RinSaver::open() {
+  if (kind_ != ListKind::Focus) {
+    list_ = files_.openTextFile(name_, TextMode::Append, step_number::kAppendRin);
+    return;
+  }
+  focus_ = files_.openRecordFile(name_, 1, Access::ReadWrite, step_number::kMarkFocusRin);
+  // The bitmap is read once and written back as one buffered run of
+  // records, so that every later mark changes a byte in memory.
   std::array<std::uint8_t, 1> byte{};
-  focus->read(record, byte);
+  for (std::int64_t record = kFirstBitmapRecord; record <= kLastBitmapRecord; ++record) {
+    focus_->read(record, byte);
+    focus_->write(record, byte);
+  }
+}
+
+void RinSaver::markFocusBit(Rin rin) {
+  std::int64_t record = kFirstBitmapRecord + rin / 8;
+  std::array<std::uint8_t, 1> byte{};
+  focus_->read(record, byte);
   byte[0] = static_cast<std::uint8_t>(byte[0] | (1u << (rin % 8)));
-  focus->write(record, byte);
-  focus->close();
+  focus_->write(record, byte);
 }
 
 }  // namespace trevol

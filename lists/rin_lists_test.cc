@@ -25,6 +25,14 @@ namespace {
 
 // ---- RIN list files
 
+RunSettings listSettings(ListKind kind, const std::string& file) {
+  RunSettings settings;
+  settings.saveRins = kind != ListKind::None;
+  settings.listKind = kind;
+  settings.listFileName = file;
+  return settings;
+}
+
 TEST(RinListFile, EachRinIsOneLineWithSignPositionDigitsSpaceAndCrLf) {
   struct Case {
     Rin rin;
@@ -34,30 +42,93 @@ TEST(RinListFile, EachRinIsOneLineWithSignPositionDigitsSpaceAndCrLf) {
                  Case{65535, " 65535 \r\n"}}) {
     testing::TempDir dir;
     FileSystem files;
-    appendRinToList(files, dir.file("DECLST00.DAT"), c.rin);
+    RinSaver rins(files, listSettings(ListKind::DescendantList, dir.file("DECLST00.DAT")));
+    rins.save(c.rin);
+    rins.close();
     EXPECT_EQ(dir.read("DECLST00.DAT"), c.line) << "RIN " << c.rin;
-    EXPECT_EQ(files.openCount(), 0u) << "the file is closed after every RIN";
+    EXPECT_EQ(files.openCount(), 0u) << "closing closes the list";
   }
 }
 
 TEST(RinListFile, AppendsToWhatIsThereAndCreatesAMissingFile) {
   testing::TempDir dir;
+  dir.write("AHNLST03.DAT", " 5 \r\n");
   FileSystem files;
-  appendRinToList(files, dir.file("AHNLST03.DAT"), 1);
-  appendRinToList(files, dir.file("AHNLST03.DAT"), 40000);
-  appendRinToList(files, dir.file("AHNLST03.DAT"), 1);
-  EXPECT_EQ(dir.read("AHNLST03.DAT"), " 1 \r\n 40000 \r\n 1 \r\n");
+  for (const char* name : {"AHNLST03.DAT", "AHNLST04.DAT"}) {
+    RinSaver rins(files, listSettings(ListKind::AhnentafelList, dir.file(name)));
+    for (Rin rin : {Rin{1}, Rin{40000}, Rin{1}}) rins.save(rin);
+  }
+  EXPECT_EQ(dir.read("AHNLST03.DAT"), " 5 \r\n 1 \r\n 40000 \r\n 1 \r\n");
+  EXPECT_EQ(dir.read("AHNLST04.DAT"), " 1 \r\n 40000 \r\n 1 \r\n");
 }
 
-TEST(RinListFile, AFileThatCannotBeOpenedFailsInTheAppendStep) {
+TEST(RinListFile, TheListIsOpenedOnceAtTheFirstRinAndStaysOpenUntilClosed) {
   testing::TempDir dir;
   FileSystem files;
+  RinSaver rins(files, listSettings(ListKind::DescendantList, dir.file("DECLST00.DAT")));
+  EXPECT_EQ(files.openCount(), 0u) << "nothing is opened before the first RIN";
+  EXPECT_FALSE(dir.exists("DECLST00.DAT"));
+  for (Rin rin = 1; rin <= 100; ++rin) {
+    rins.save(rin);
+    ASSERT_EQ(files.openCount(), 1u) << "RIN " << rin;
+  }
+  rins.close();
+  EXPECT_EQ(files.openCount(), 0u);
+  rins.close();
+}
+
+// However many RINs are buffered, whatever reaches the disk ends with a
+// whole line: at every flush, on close, and when the saver is destroyed by
+// a failure passing through the chart.
+TEST(RinListFile, TheDiskHoldsWholeLinesAtEveryFlushAndWhenAFailurePassesThrough) {
+  testing::TempDir dir;
+  FileSystem files;
+  std::string expected;
   try {
-    appendRinToList(files, dir.file("nowhere/DECLST00.DAT"), 7);
-    FAIL() << "a missing directory must fail";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), error_code::kPathNotFound);
-    EXPECT_EQ(failure.step(), step_number::kAppendRin);
+    RinSaver rins(files, listSettings(ListKind::DescendantList, dir.file("DECLST00.DAT")));
+    for (int i = 0; i < 40000; ++i) {
+      Rin rin = static_cast<Rin>(1 + (i * 7919) % 65535);
+      rins.save(rin);
+      expected += " " + std::to_string(rin) + " \r\n";
+      if (i % 4999 == 0) {
+        files.flushAll();
+        ASSERT_EQ(dir.read("DECLST00.DAT"), expected) << "after " << i + 1 << " RINs";
+      }
+    }
+    throw Failure(error_code::kDiskFull, StepNumber{1});
+  } catch (const Failure&) {
+  }
+  EXPECT_EQ(dir.read("DECLST00.DAT"), expected);
+  EXPECT_EQ(files.openCount(), 0u);
+}
+
+TEST(RinListFile, ARunThatSavesNoRinsWritesAndOpensNothing) {
+  testing::TempDir dir;
+  FileSystem files;
+  RinSaver rins(files, listSettings(ListKind::None, dir.file("DECLST00.DAT")));
+  rins.save(1);
+  EXPECT_EQ(files.openCount(), 0u);
+  rins.close();
+  EXPECT_FALSE(dir.exists("DECLST00.DAT"));
+}
+
+TEST(RinListFile, AFileThatCannotBeOpenedFailsAtTheFirstRinInItsOwnStep) {
+  struct Case {
+    ListKind kind;
+    StepNumber step;
+  };
+  for (Case c : {Case{ListKind::DescendantList, step_number::kAppendRin},
+                 Case{ListKind::Focus, step_number::kMarkFocusRin}}) {
+    testing::TempDir dir;
+    FileSystem files;
+    RinSaver rins(files, listSettings(c.kind, dir.file("nowhere/DECLST00.DAT")));
+    try {
+      rins.save(7);
+      FAIL() << "a missing directory must fail";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), error_code::kPathNotFound);
+      EXPECT_EQ(failure.step(), c.step);
+    }
   }
 }
 
@@ -126,7 +197,9 @@ TEST_F(FocusFixture, MarkingSetsOneBitPerRinLowestRinInTheLowestBit) {
   for (Case c : {Case{0, 41, 0x01}, Case{1, 41, 0x02}, Case{7, 41, 0x80}, Case{8, 42, 0x01},
                  Case{10, 42, 0x04}, Case{65535, 8232, 0x80}}) {
     dir_.write("IFOCUS00.DAT", focusBytes("X"));
-    markFocusRin(files_, dir_.file("IFOCUS00.DAT"), c.rin);
+    RinSaver rins(files_, listSettings(ListKind::Focus, dir_.file("IFOCUS00.DAT")));
+    rins.save(c.rin);
+    rins.close();
     std::string expected = focusBytes("X");
     expected[c.offset] = static_cast<char>(c.bit);
     EXPECT_TRUE(sameBytes(dir_.read("IFOCUS00.DAT"), expected)) << "RIN " << c.rin;
@@ -137,12 +210,43 @@ TEST_F(FocusFixture, MarkingSetsOneBitPerRinLowestRinInTheLowestBit) {
 TEST_F(FocusFixture, MarksAddUpAndARinMarkedTwiceKeepsOneBit) {
   console_.typeLine("Pedigree of Anna");
   createFocusFile(context_);
-  for (Rin rin : {Rin{1}, Rin{10}, Rin{1}, Rin{9}}) markFocusRin(files_, settings_.listFileName, rin);
+  settings_.listKind = ListKind::Focus;
+  {
+    RinSaver rins(files_, settings_);
+    for (Rin rin : {Rin{1}, Rin{10}, Rin{1}, Rin{9}}) rins.save(rin);
+  }
 
   std::string expected = focusBytes("Pedigree of Anna");
   expected[41] = 0x02;
   expected[42] = 0x04 | 0x02;
   EXPECT_TRUE(sameBytes(dir_.read("IFOCUS00.DAT"), expected));
+}
+
+// The bitmap is kept in memory while the chart runs; whatever reaches the
+// disk is a whole focus file: the name as it was and every bit marked so far.
+TEST_F(FocusFixture, TheDiskHoldsAWholeFocusFileAtEveryFlushAndWhenAFailurePassesThrough) {
+  std::string name = "Name with bytes \x01\xff kept";
+  std::string expected = focusBytes(name);
+  expected[8000] = '\x5a';  // a bit pattern left by an earlier chart stays
+  dir_.write("IFOCUS00.DAT", expected);
+  settings_.listKind = ListKind::Focus;
+  settings_.listFileName = dir_.file("IFOCUS00.DAT");
+  try {
+    RinSaver rins(files_, settings_);
+    for (int i = 0; i < 20000; ++i) {
+      Rin rin = static_cast<Rin>((i * 7919) % 65536);
+      rins.save(rin);
+      expected[41 + rin / 8] = static_cast<char>(expected[41 + rin / 8] | (1 << (rin % 8)));
+      if (i % 4999 == 0) {
+        files_.flushAll();
+        ASSERT_TRUE(sameBytes(dir_.read("IFOCUS00.DAT"), expected)) << "after " << i + 1 << " RINs";
+      }
+    }
+    throw Failure(error_code::kDiskFull, StepNumber{1});
+  } catch (const Failure&) {
+  }
+  EXPECT_TRUE(sameBytes(dir_.read("IFOCUS00.DAT"), expected));
+  EXPECT_EQ(files_.openCount(), 0u);
 }
 
 TEST_F(FocusFixture, AFocusFileThatCannotBeCreatedFailsAndSetsNoListFile) {

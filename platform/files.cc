@@ -101,6 +101,10 @@ void OpenFile::close() {
   if (disk().close(fd) != 0 && errno != EINTR) failWithErrno(step_);
 }
 
+void OpenFile::flush() {
+  if (fd_ >= 0) flushBuffers();
+}
+
 void OpenFile::requireOpen() const {
   if (fd_ < 0) fail(error_code::kBadFileNumber, step_);
 }
@@ -227,13 +231,9 @@ void RecordFile::flushBuffers() {
   diskLength_ = std::max(diskLength_, end);
 }
 
-void RecordFile::flush() {
+void RecordFile::sync() {
   requireOpen();
   flushBuffers();
-}
-
-void RecordFile::sync() {
-  flush();
   if (disk().fsync(fd()) != 0) failWithErrno(step());
 }
 
@@ -288,9 +288,12 @@ void TextFile::flushBuffers() {
   buffer_.clear();
 }
 
-void TextFile::flush() {
+void TextFile::writeLine(std::string_view text) {
   requireOpen();
-  flushBuffers();
+  buffer_.append(text);
+  buffer_.append("\r\n");
+  column_ = 1;
+  if (buffer_.size() >= kTextBufferBytes) flushBuffers();
 }
 
 // ---- FileSystem
@@ -471,6 +474,16 @@ void FileSystem::closeAll() {
       file->close();
     } catch (const Failure&) {
       // Ignored: close all runs while a failure is being handled.
+    }
+  }
+}
+
+void FileSystem::flushAll() {
+  for (OpenFile* file : open_) {
+    try {
+      file->flush();
+    } catch (const Failure&) {
+      // Ignored: see closeAll.
     }
   }
 }

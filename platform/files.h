@@ -38,6 +38,9 @@ class OpenFile {
   // Writes what is buffered and closes the file. Closing a closed file
   // does nothing.
   void close();
+  // Writes what is buffered; the file stays open. A closed file has
+  // nothing buffered.
+  void flush();
 
  protected:
   OpenFile(FileSystem& files, std::string path, int fd, StepNumber step);
@@ -79,7 +82,6 @@ class RecordFile final : public OpenFile {
   }
   // Empties the file.
   void truncate();
-  void flush();
   // Writes what is buffered and waits until the file's bytes are on disk.
   void sync();
 
@@ -116,12 +118,10 @@ class TextFile final : public OpenFile {
   // when the line is already beyond it.
   void moveToColumn(int column);
   void endLine();
-  void writeLine(std::string_view text) {
-    print(text);
-    endLine();
-  }
+  // The text and its line end, buffered together: a full buffer is written
+  // out after a whole line, never between a line and its end.
+  void writeLine(std::string_view text);
   int column() const { return column_; }
-  void flush();
 
  private:
   friend class FileSystem;
@@ -196,6 +196,9 @@ class FileSystem {
   // Flushes and closes every open file; failures while closing are
   // ignored, since this runs while a failure is being reported.
   void closeAll();
+  // Writes what every open file holds buffered, so that the disk has it
+  // while the files stay open; failures are ignored as in closeAll.
+  void flushAll();
   std::size_t openCount() const { return open_.size(); }
 
  private:

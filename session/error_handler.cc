@@ -14,6 +14,9 @@ constexpr int kPrintZoneWidth = 14;
 }  // namespace
 
 HandlerOutcome ErrorHandler::handle(const Failure& failure) {
+  // What the open files hold buffered (a chart's RIN list, its chart file)
+  // reaches the disk before the report, whatever the user answers.
+  files_.flushAll();
   Failure current = failure;
   for (;;) {
     printDiagnosticLine(current);

@@ -96,6 +96,20 @@ TEST_F(ErrorHandlerTest, APrinterFaultOffersRetryWhichReturnsToTheCaller) {
   EXPECT_TRUE(open->isOpen()) << "the chart goes on with its files after Retry";
 }
 
+// A printer fault is reported in the middle of a chart, its files open: what
+// they hold buffered is on disk by then, so that a program ended at the
+// prompt (a signal, a closed terminal) leaves whole lines behind.
+TEST_F(ErrorHandlerTest, WhatOpenFilesHoldBufferedReachesTheDiskBeforeTheReport) {
+  auto list = files.openTextFile(dir.file("DECLST00.DAT"), TextMode::Append, step_number::kAppendRin);
+  list->writeLine(" 7 ");
+  list->writeLine(" 143 ");
+  ASSERT_EQ(dir.read("DECLST00.DAT"), "") << "the lines are still buffered";
+  scripted.press("R");
+  errors.handle(Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint));
+  EXPECT_EQ(dir.read("DECLST00.DAT"), " 7 \r\n 143 \r\n");
+  EXPECT_TRUE(list->isOpen());
+}
+
 TEST_F(ErrorHandlerTest, AbortClosesEveryFileAndLeavesTheScreen) {
   auto open = files_.openTextFile(dir_.file("chart.txt"), TextMode::Create, StepNumber{540});
   printer_.open(StepNumber{524});
