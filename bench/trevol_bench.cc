@@ -402,9 +402,12 @@ std::int64_t writeFullPedigreeIndex(const std::string& path) {
 // its prompts from a script. The chart file is then kept under the name
 // `keepAs` or removed, so that every run writes the same file name. The
 // output bytes are those drawn on the terminal.
-Measurement chartOf(const std::string& directory, Screen screenKind, const std::string& keepAs = "") {
+Measurement chartOf(const std::string& directory, Screen screenKind, ListKind list = ListKind::None,
+                    const std::string& keepAs = "") {
   testing::ScriptedBackend keys;
-  for (char ch : std::string("DBENCH\r")) {
+  // A focus file is named first, as the chart asks for it.
+  std::string typed = list == ListKind::Focus ? "BENCH FOCUS\rDBENCH\r" : "DBENCH\r";
+  for (char ch : typed) {
     keys.push(Key::character(ch == '\r' ? kEnterKey : static_cast<unsigned char>(ch)));
   }
   RenderingSink rendered(keys);
@@ -420,6 +423,12 @@ Measurement chartOf(const std::string& directory, Screen screenKind, const std::
   settings.indexFile = directory + "/trevol.idx";
   settings.chartKind = ChartKind::Ahnentafel;
   settings.printRins = true;
+  settings.saveRins = list != ListKind::None;
+  settings.listKind = list;
+  if (list == ListKind::AhnentafelList) {
+    settings.listFileName = directory + "/AHNLST00.DAT";
+    files.createEmpty(settings.listFileName, StepNumber{0});
+  }
   ErrorHandler errors(console, files, printer, settings);
   SessionContext context{console, files, printer, errors, settings};
 
@@ -430,6 +439,7 @@ Measurement chartOf(const std::string& directory, Screen screenKind, const std::
   m.seconds = secondsSince(start);
   m.items = IndexReader(files, settings.indexFile, StepNumber{0}).recordCount();
   m.outputBytes = rendered.bytes();
+  if (!settings.listFileName.empty()) ::unlink(settings.listFileName.c_str());
   if (keepAs.empty()) {
     ::unlink(chartFile.c_str());
   } else {
@@ -482,13 +492,17 @@ void benchmarkAhnentafelChart() {
 
   Result scripted = measure([&] { return chartOf(dir.path(), Screen::ScriptedOnly); });
   Result rendered = measure([&] { return chartOf(dir.path(), Screen::Rendered); });
+  Result withList = measure([&] { return chartOf(dir.path(), Screen::ScriptedOnly, ListKind::AhnentafelList); });
+  Result withFocus = measure([&] { return chartOf(dir.path(), Screen::ScriptedOnly, ListKind::Focus); });
   // One chart file, kept aside, gives the baseline its bytes.
   std::string reference = dir.file("reference.txt");
-  measureOnce([&] { return chartOf(dir.path(), Screen::ScriptedOnly, reference); });
+  measureOnce([&] { return chartOf(dir.path(), Screen::ScriptedOnly, ListKind::None, reference); });
   Result baseline = measure([&] { return writeLinesOf(reference, dir.path(), records); });
 
   printChartLine("chart, scripted console", scripted);
   printChartLine("chart, terminal renderer", rendered);
+  printChartLine("chart, scripted, saving a text RIN list", withList);
+  printChartLine("chart, scripted, saving a focus file", withFocus);
   printChartLine("baseline: the same lines through a text file", baseline);
   std::printf("  %.1f MB written\n", static_cast<double>(baseline.measurement.outputBytes) / 1e6);
   std::printf("  chart time / baseline time: %.1f (scripted), %.1f (terminal renderer); target at most 3\n",
@@ -497,6 +511,9 @@ void benchmarkAhnentafelChart() {
   std::printf("  screen: %+.1f %% of the chart time, %" PRId64 " bytes drawn\n",
               100 * (rendered.measurement.seconds - scripted.measurement.seconds) / scripted.measurement.seconds,
               rendered.measurement.outputBytes);
+  std::printf("  saving RINs: text list %+.1f %%, focus file %+.1f %% of the chart time (target at most 20 %%)\n",
+              100 * (withList.measurement.seconds - scripted.measurement.seconds) / scripted.measurement.seconds,
+              100 * (withFocus.measurement.seconds - scripted.measurement.seconds) / scripted.measurement.seconds);
 }
 
 // ---- Name search
@@ -571,19 +588,27 @@ void benchmarkNameSearch() {
 
 // ---- Descendant chart
 
-// The phases of a descendant chart on the large index of the collapsed
-// pedigree, each in a process of its own: locating a descendant whose first
-// record lies in the index's last generation, collecting the occurrences of
-// an ancestor of that generation (base individual as the descendant), the
-// walk of the first line from that ancestor down to the base individual
-// (screen only), and the look for a further line.
-enum class DescendantPhase { Locate, Collect, Walk, FurtherLine };
+// A descendant chart on an index of the collapsed pedigree, in a process of
+// its own: from an ancestor in the index's last generation to the base
+// individual, the pass that locates the descendant and counts the
+// ancestor's occurrences, and the walk of the first line (screen only),
+// optionally saving its RINs; or, after that, the look for a further line.
+enum class DescendantPhase { FirstLine, FurtherLine };
 
-Measurement descendantChartPhase(const std::string& directory, Rin lastRin, DescendantPhase phase) {
+Measurement descendantChartPhase(const std::string& directory, Rin ancestorRin, DescendantPhase phase,
+                                 ListKind list = ListKind::None) {
   testing::ScriptedConsole console;
   testing::CapturedPrinter printer;
   FileSystem files;
   RunSettings settings;
+  settings.saveRins = list != ListKind::None;
+  settings.listKind = list;
+  settings.listFileName = directory + (list == ListKind::Focus ? "/IFOCUS00.DAT" : "/DECLST00.DAT");
+  if (list == ListKind::Focus) {
+    std::ofstream(settings.listFileName, std::ios::binary) << std::string(41, ' ') + std::string(8192, '\0');
+  } else if (list == ListKind::DescendantList) {
+    files.createEmpty(settings.listFileName, StepNumber{0});
+  }
   ErrorHandler errors(console.console(), files, printer, settings);
   SessionContext context{console.console(), files, printer, errors, settings};
   PafFiles paf(files, {directory + "/indiv2.dat", directory + "/marr2.dat", directory + "/name2.dat"}, StepNumber{0});
@@ -592,34 +617,23 @@ Measurement descendantChartPhase(const std::string& directory, Rin lastRin, Desc
   m.items = index.recordCount();
 
   Clock::time_point start = Clock::now();
-  if (phase == DescendantPhase::Locate) {
-    DescentLineFinder finder(index, 1, lastRin);
-    finder.locateDescendant();
-    m.seconds = secondsSince(start);
-    return m;
-  }
-  DescentLineFinder finder(index, lastRin, 1);
-  finder.locateDescendant();
-  start = Clock::now();
-  finder.collectOccurrences(console.console());
-  if (phase == DescendantPhase::Collect) {
-    m.seconds = secondsSince(start);
-    m.outputBytes = finder.occurrenceCount();
-    return m;
-  }
+  DescentLineFinder finder(index, ancestorRin, 1);
+  if (!finder.locateAndCount(console.console())) std::abort();
   std::optional<Candidate> candidate = finder.selectNextCandidate(console.console());
   if (!candidate) std::abort();
   ChartOutput output;
   ChartPrinter chartPrinter(printer, errors, StepNumber{0});
-  start = Clock::now();
-  if (phase == DescendantPhase::Walk) {
-    WalkEnd end = walkDescentLine(context, paf, index, output, chartPrinter, DescentLineStart{candidate->ahnentafel, 1});
-    m.seconds = secondsSince(start);
-    if (end != WalkEnd::Finished) std::abort();
-    return m;
-  }
-  finder.hasFurtherLine();
+  WalkEnd end = walkDescentLine(context, paf, index, output, chartPrinter,
+                                DescentLineStart{candidate->ahnentafel, 1, finder.indexAscending()});
+  if (end != WalkEnd::Finished) std::abort();
   m.seconds = secondsSince(start);
+  m.outputBytes = finder.occurrenceCount();
+  if (phase == DescendantPhase::FurtherLine) {
+    start = Clock::now();
+    finder.hasFurtherLine();
+    m.seconds = secondsSince(start);
+  }
+  ::unlink(settings.listFileName.c_str());
   return m;
 }
 
@@ -644,35 +658,56 @@ void printPhase(const char* what, const Result& r) {
               r.measurement.seconds, r.peakMiB);
 }
 
+// Builds the index of the collapsed pedigree with the generations given
+// and returns the RIN of its last record, a person of its last generation.
+Rin descendantChartIndex(const std::string& directory, int generations) {
+  collapsedPedigree().db.write(directory);
+  buildIndexOf(directory, generations, Screen::ScriptedOnly);
+  FileSystem files;
+  IndexReader index(files, directory + "/trevol.idx", StepNumber{0});
+  return index.read(index.recordCount()).rin;
+}
+
 void benchmarkDescendantChart() {
   testing::TempDir dir;
+  testing::TempDir smallDir;
   int generations = 1;
   {
     Pedigree pedigree = collapsedPedigree();
-    pedigree.db.write(dir.path());
     while (indexRecords(pedigree, generations) < kLargeIndexRecords) ++generations;
   }
-  buildIndexOf(dir.path(), generations, Screen::ScriptedOnly);
-  Rin lastRin = 0;
-  {
-    FileSystem files;
-    IndexReader index(files, dir.file("trevol.idx"), StepNumber{0});
-    lastRin = index.read(index.recordCount()).rin;
-  }
-  std::printf("Descendant chart: the index of %d generations of that pedigree; RIN %u stands in its last generation\n",
+  Rin lastRin = descendantChartIndex(dir.path(), generations);
+  Rin smallLastRin = descendantChartIndex(smallDir.path(), generations - kGenerationsPerTenfold);
+  std::printf("Descendant chart: the index of %d generations of that pedigree; from RIN %u, in its last generation, to RIN 1\n",
               generations, static_cast<unsigned>(lastRin));
-  Result locate = measure([&] { return descendantChartPhase(dir.path(), lastRin, DescendantPhase::Locate); });
-  Result collect = measure([&] { return descendantChartPhase(dir.path(), lastRin, DescendantPhase::Collect); });
-  Result walk = measure([&] { return descendantChartPhase(dir.path(), lastRin, DescendantPhase::Walk); });
+  Result first = measure([&] { return descendantChartPhase(dir.path(), lastRin, DescendantPhase::FirstLine); });
+  Result withList = measure([&] {
+    return descendantChartPhase(dir.path(), lastRin, DescendantPhase::FirstLine, ListKind::DescendantList);
+  });
+  Result withFocus = measure([&] {
+    return descendantChartPhase(dir.path(), lastRin, DescendantPhase::FirstLine, ListKind::Focus);
+  });
   Result further = measure([&] { return descendantChartPhase(dir.path(), lastRin, DescendantPhase::FurtherLine); });
+  Result small = measure([&] {
+    return descendantChartPhase(smallDir.path(), smallLastRin, DescendantPhase::FirstLine);
+  });
   Result baseline = measure([&] { return readIndexSequentially(dir.path()); });
-  printPhase("locate the descendant (first record late)", locate);
-  std::string collectText = "collect " + std::to_string(collect.measurement.outputBytes) + " occurrences";
-  printPhase(collectText.c_str(), collect);
-  printPhase("walk the first line (from the top down)", walk);
+  std::string firstText = "locate, count " + std::to_string(first.measurement.outputBytes) + ", chart the first line";
+  printPhase(firstText.c_str(), first);
+  printPhase("the same, saving a text RIN list", withList);
+  printPhase("the same, saving a focus file", withFocus);
   printPhase("look for a further line", further);
+  std::string smallText = "the first line, index of " + std::to_string(generations - kGenerationsPerTenfold) + " generations";
+  printPhase(smallText.c_str(), small);
   printPhase("baseline: read every record in order", baseline);
-  std::printf("  targets: each phase well under 1 s; memory independent of the index\n");
+  std::printf("  first line / baseline: %.2f (target at most 1.5); further line %.3f ms (target under 1 ms)\n",
+              first.measurement.seconds / baseline.measurement.seconds, 1000 * further.measurement.seconds);
+  std::printf("  saving RINs: text list %+.1f %%, focus file %+.1f %% of the first line (target at most 20 %%)\n",
+              100 * (withList.measurement.seconds - first.measurement.seconds) / first.measurement.seconds,
+              100 * (withFocus.measurement.seconds - first.measurement.seconds) / first.measurement.seconds);
+  std::printf("  records %.1fx, peak RSS %.1f MiB and %.1f MiB\n",
+              static_cast<double>(first.measurement.items) / static_cast<double>(small.measurement.items),
+              small.peakMiB, first.peakMiB);
 }
 
 }  // namespace

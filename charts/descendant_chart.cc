@@ -73,7 +73,7 @@ ChartOutcome chartLines(SessionContext& context, ChartFiles& files, DescentLineF
     }
     chooseChartOutput(context, output, printer);
     WalkEnd end = walkDescentLine(context, files.paf, files.index, output, printer,
-                                  DescentLineStart{candidate->ahnentafel, descendant.rin});
+                                  DescentLineStart{candidate->ahnentafel, descendant.rin, finder.indexAscending()});
     switch (end) {
       case WalkEnd::BrokenOff:
         return reenterOrQuit(context);
@@ -141,12 +141,10 @@ ChartOutcome runDescendantChart(SessionContext& context) {
   context.closeAll();
   ChartFiles files(context);
   DescentLineFinder finder(files.index, ancestor->rin, descendant->rin);
-  if (!finder.locateDescendant()) {
+  if (!finder.locateAndCount(context.console, [&] { clearStandby(context.console); })) {
     showNotFoundMessage(context.console, *ancestor, *descendant);
     return reenterOrQuit(context);
   }
-  clearStandby(context.console);
-  finder.collectOccurrences(context.console);
   return chartLines(context, files, finder, *ancestor, *descendant);
 }
 

@@ -1,6 +1,7 @@
 #include "charts/descent_line_finder.h"
 
 #include <cmath>
+#include <functional>
 
 #include "core/numbers.h"
 
@@ -51,32 +52,58 @@ void showLocatedHeader(Console& console) {
   console.endLine();
 }
 
-std::optional<double> DescentLineFinder::locateDescendant() {
-  std::int64_t count = index_.recordCount();
-  for (std::int64_t position = 1; position <= count; ++position) {
-    IndexRecord record = index_.read(position);
-    if (record.rin == descendant_) {
-      descendantNumber_ = record.ahnentafel;
-      return descendantNumber_;
-    }
-  }
-  return std::nullopt;
-}
-
-void DescentLineFinder::collectOccurrences(Console& console) {
+std::optional<double> DescentLineFinder::locateAndCount(Console& console,
+                                                        const std::function<void()>& whenLocated) {
   occurrences_ = 0;
+  ascending_ = true;
   first_.reset();
+  lastLeading_ = 0;
   selected_.reset();
   following_.reset();
-  showLocatedHeader(console);
-  for (std::int64_t position = index_.recordCount(); position >= 1; --position) {
+  std::int64_t count = index_.recordCount();
+  std::int64_t located = 0;
+  double previous = 0;
+  for (std::int64_t position = 1; position <= count; ++position) {
     IndexRecord record = index_.read(position);
-    if (record.rin != ancestor_) continue;
-    ++occurrences_;
-    showLocatedCount(console, occurrences_);
-    // Going down, the last one met is the lowest.
-    if (leadsTo(record.ahnentafel, descendantNumber_)) first_ = Candidate{position, record.ahnentafel};
+    if (position > 1 && !(record.ahnentafel > previous)) ascending_ = false;
+    previous = record.ahnentafel;
+    if (located == 0 && record.rin == descendant_) {
+      located = position;
+      descendantNumber_ = record.ahnentafel;
+      // The count goes up one by one on the screen from the header on,
+      // the occurrences met before this record included.
+      if (whenLocated) whenLocated();
+      showLocatedHeader(console);
+      for (std::int64_t met = 1; met <= occurrences_; ++met) showLocatedCount(console, met);
+    }
+    if (record.rin == ancestor_) {
+      ++occurrences_;
+      if (located != 0) {
+        showLocatedCount(console, occurrences_);
+        if (leadsTo(record.ahnentafel, descendantNumber_)) noteLeading(position, record.ahnentafel);
+      }
+    }
   }
+  if (located == 0) return std::nullopt;
+  // In an ascending index every record before the descendant's first has a
+  // lower number and cannot lead to it; in any other they are looked at
+  // again, now that the descendant's number is known.
+  if (!ascending_) {
+    std::optional<Candidate> lastBefore;
+    for (std::int64_t position = located - 1; position >= 1; --position) {
+      IndexRecord record = index_.read(position);
+      if (record.rin != ancestor_ || !leadsTo(record.ahnentafel, descendantNumber_)) continue;
+      if (!lastBefore) lastBefore = Candidate{position, record.ahnentafel};
+      first_ = Candidate{position, record.ahnentafel};
+    }
+    if (lastBefore && lastLeading_ == 0) lastLeading_ = lastBefore->position;
+  }
+  return descendantNumber_;
+}
+
+void DescentLineFinder::noteLeading(std::int64_t position, double ahnentafel) {
+  if (!first_) first_ = Candidate{position, ahnentafel};
+  lastLeading_ = position;
 }
 
 std::optional<Candidate> DescentLineFinder::selectNextCandidate(Console& console) {
@@ -99,8 +126,7 @@ bool DescentLineFinder::hasFurtherLine() {
 }
 
 std::optional<Candidate> DescentLineFinder::findLeadingFrom(std::int64_t position) const {
-  std::int64_t count = index_.recordCount();
-  for (; position <= count; ++position) {
+  for (; position <= lastLeading_; ++position) {
     IndexRecord record = index_.read(position);
     if (record.rin == ancestor_ && leadsTo(record.ahnentafel, descendantNumber_)) {
       return Candidate{position, record.ahnentafel};

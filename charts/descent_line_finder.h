@@ -5,12 +5,15 @@
 // down to the descendant's number. Lines are offered in ascending order of
 // the ancestor's numbers.
 //
-// Nothing grows with the index: the finder keeps the position of the line
-// being charted and of the next candidate that leads, and looks for the
-// following one by reading on upwards from there. Since the index is in
-// ascending Ahnentafel order, the candidates come in ascending order too.
+// Nothing grows with the index: one pass over it locates the descendant,
+// counts the ancestor's occurrences and notes the first and the last
+// candidate that lead; the finder then keeps the position of the line being
+// charted and looks for the following one by reading on upwards from there,
+// no further than the last. Since the index is in ascending Ahnentafel
+// order, the candidates come in ascending order too.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "index/index_file.h"
@@ -32,15 +35,19 @@ class DescentLineFinder {
   DescentLineFinder(const IndexReader& index, Rin ancestor, Rin descendant)
       : index_(index), ancestor_(ancestor), descendant_(descendant) {}
 
-  // The number of the descendant's first record from position 1 upwards;
-  // nothing when the descendant is not in the index.
-  std::optional<double> locateDescendant();
-
-  // The collection pass over the whole index, from the last record down to
-  // the first: shows the header at row 8 and the running count of the
-  // ancestor's occurrences in it. Needs the descendant located.
-  void collectOccurrences(Console& console);
+  // The one pass over the index, from the first record to the last: takes
+  // the descendant's first record, counts the ancestor's occurrences and
+  // notes the candidates that lead. Once the descendant is located, shows
+  // the header at row 8 and the running count of the occurrences. Returns the
+  // descendant's number; nothing, with nothing shown, when the descendant
+  // is not in the index.
+  // `whenLocated` runs as the descendant is found, before the header is
+  // shown.
+  std::optional<double> locateAndCount(Console& console, const std::function<void()>& whenLocated = {});
   std::int64_t occurrenceCount() const { return occurrences_; }
+  // Whether every record's number is above the one before it, as in every
+  // index the builder writes; known after the pass.
+  bool indexAscending() const { return ascending_; }
 
   // The next candidate that leads to the descendant, passing over those
   // that do not; nothing when none is left. When no candidate at all leads
@@ -52,6 +59,7 @@ class DescentLineFinder {
   bool hasFurtherLine();
 
  private:
+  void noteLeading(std::int64_t position, double ahnentafel);
   std::optional<Candidate> findLeadingFrom(std::int64_t position) const;
 
   const IndexReader& index_;
@@ -59,8 +67,10 @@ class DescentLineFinder {
   Rin descendant_;
   double descendantNumber_ = 0;
   std::int64_t occurrences_ = 0;
-  // The lowest leading candidate, found by the collection pass.
+  bool ascending_ = true;
+  // The lowest and the highest leading candidate, found by the pass.
   std::optional<Candidate> first_;
+  std::int64_t lastLeading_ = 0;
   std::optional<Candidate> selected_;
   // The candidate after the selected one, once looked for.
   std::optional<std::optional<Candidate>> following_;

@@ -51,8 +51,7 @@ class FinderTest : public ::testing::Test {
 TEST_F(FinderTest, DescendantIsTakenAtItsLowestPosition) {
   IndexReader index = open({{1, 9, 0}, {2, 5, 0}, {3, 6, 0}, {6, 5, 0}, {12, 7, 0}});
   DescentLineFinder finder(index, 7, 5);
-  EXPECT_EQ(finder.locateDescendant(), 2.0);
-  finder.collectOccurrences(console_.console());
+  EXPECT_EQ(finder.locateAndCount(console_.console()), 2.0);
   EXPECT_EQ(finder.occurrenceCount(), 1);
   // 12 halves to 6, not to 2: the descendant's second occurrence counts for
   // nothing.
@@ -64,8 +63,7 @@ TEST_F(FinderTest, MoreThanTenOccurrencesAreAllCandidates) {
   for (int n = 2; n < 64; ++n) records.push_back({static_cast<double>(n), static_cast<Rin>(n % 5 == 0 ? 99 : n), 0});
   IndexReader index = open(records);
   DescentLineFinder finder(index, 99, 1);
-  ASSERT_TRUE(finder.locateDescendant());
-  finder.collectOccurrences(console_.console());
+  ASSERT_TRUE(finder.locateAndCount(console_.console()));
   EXPECT_EQ(finder.occurrenceCount(), 12);
   EXPECT_EQ(console_.row(8), std::string(19, ' ') + "I have located  12   descent lines.");
   std::vector<double> charted;
@@ -106,8 +104,7 @@ TEST_F(FinderTest, TheLocatedCountNeverCoversTheTextAfterIt) {
     IndexReader index = open(records);
     testing::ScriptedConsole console;
     DescentLineFinder finder(index, kAncestor, kDescendant);
-    ASSERT_EQ(finder.locateDescendant(), 3.0);
-    finder.collectOccurrences(console.console());
+    ASSERT_EQ(finder.locateAndCount(console.console()), 3.0);
     EXPECT_EQ(finder.occurrenceCount(), c.count);
     EXPECT_EQ(console.row(8), c.row);
     std::string digits = std::to_string(c.count);
@@ -120,6 +117,50 @@ TEST_F(FinderTest, TheLocatedCountNeverCoversTheTextAfterIt) {
   }
 }
 
+TEST_F(FinderTest, ADescendantNotInTheIndexShowsNothing) {
+  IndexReader index = open({{1, 9, 0}, {2, 4, 0}, {3, 6, 0}});
+  DescentLineFinder finder(index, 4, 5);
+  EXPECT_FALSE(finder.locateAndCount(console_.console()));
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(console_.row(row), "") << "row " << row;
+}
+
+// An index that is not ours may hold an ancestor's occurrence that leads
+// before the descendant's first record: it is still offered, first.
+TEST_F(FinderTest, InAnIndexOutOfOrderALeadingOccurrenceBeforeTheDescendantIsOffered) {
+  IndexReader index = open({{1, 1, 0}, {6, 4, 0}, {3, 5, 0}, {12, 4, 0}, {5, 4, 0}});
+  DescentLineFinder finder(index, 4, 5);
+  ASSERT_EQ(finder.locateAndCount(console_.console()), 3.0);
+  EXPECT_FALSE(finder.indexAscending());
+  EXPECT_EQ(finder.occurrenceCount(), 3);
+  std::vector<double> charted;
+  for (auto candidate = finder.selectNextCandidate(console_.console()); candidate;
+       candidate = finder.hasFurtherLine() ? finder.selectNextCandidate(console_.console()) : std::nullopt) {
+    charted.push_back(candidate->ahnentafel);
+  }
+  EXPECT_EQ(charted, (std::vector<double>{6, 12}));
+}
+
+// The running count follows a long pass in steps; at its end it is whole,
+// occurrences before the descendant's record included.
+TEST_F(FinderTest, TheCountShownAfterALongPassIsWhole) {
+  std::vector<IndexRecord> records;
+  for (int n = 1; n <= 150000; ++n) {
+    bool ancestor = n == 3 || n == 80 || n == 70000 || n == 149999;
+    records.push_back({static_cast<double>(n), static_cast<Rin>(ancestor ? 99 : n == 10 ? 7 : 1000 + n % 50000), 0});
+  }
+  IndexReader index = open(records);
+  DescentLineFinder finder(index, 99, 7);
+  ASSERT_EQ(finder.locateAndCount(console_.console()), 10.0);
+  EXPECT_TRUE(finder.indexAscending());
+  EXPECT_EQ(console_.row(8), std::string(19, ' ') + "I have located  4    descent lines.");
+  EXPECT_EQ(console_.screen().row(), 9);
+  // Of 3, 80, 70000 and 149999 only 80 halves down to 10.
+  std::optional<Candidate> first = finder.selectNextCandidate(console_.console());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->ahnentafel, 80);
+  EXPECT_FALSE(finder.hasFurtherLine());
+}
+
 TEST_F(FinderTest, TrailingPartOfARecordIsNotRead) {
   std::string bytes = testing::raw::indexFile({{1, 1, 0}, {2, 4, 0}});
   // Half a record naming the ancestor once more.
@@ -127,8 +168,7 @@ TEST_F(FinderTest, TrailingPartOfARecordIsNotRead) {
   dir_.write("trevol.idx", bytes);
   IndexReader index(files_, dir_.file("trevol.idx"), StepNumber{1});
   DescentLineFinder finder(index, 4, 1);
-  ASSERT_TRUE(finder.locateDescendant());
-  finder.collectOccurrences(console_.console());
+  ASSERT_TRUE(finder.locateAndCount(console_.console()));
   EXPECT_EQ(finder.occurrenceCount(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "charts/descent_walk.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -40,7 +41,8 @@ class DescentWalk {
         descendantRin_(start.descendantRin),
         rins_(context.files, context.settings),
         position_(index.recordCount()),
-        target_(start.ancestorNumber) {}
+        target_(start.ancestorNumber),
+        ascending_(start.indexAscending) {}
 
   WalkEnd run();
 
@@ -54,6 +56,9 @@ class DescentWalk {
   void writeEventLine(const char* label, const std::string& date, const std::string& place);
   void holdMarriage(const FamilyRecord& family);
   After advance();
+  // The highest position from `highest` down that holds the number; 0 when
+  // none does.
+  std::int64_t findDown(double number, std::int64_t highest) const;
   void writeChartLine(const std::string& line);
 
   SessionContext& context_;
@@ -68,6 +73,7 @@ class DescentWalk {
 
   std::int64_t position_;
   double target_;
+  bool ascending_;
   int generation_ = 1;
   int indent_ = 8;
   Rin latestMainRin_ = 0;
@@ -78,17 +84,39 @@ class DescentWalk {
 };
 
 WalkEnd DescentWalk::run() {
-  while (position_ >= 1) {
-    IndexRecord record = index_.read(position_);
-    if (record.ahnentafel == target_ && produceMainEntry(record) == After::Finished) {
+  for (position_ = findDown(target_, position_); position_ >= 1; position_ = findDown(target_, position_ - 1)) {
+    if (produceMainEntry(index_.read(position_)) == After::Finished) {
       rins_.close();
       writeRelationshipSentence(console_, output_, printer_, relationship_);
       return WalkEnd::Finished;
     }
-    --position_;
   }
   rins_.close();
   return WalkEnd::BrokenOff;
+}
+
+std::int64_t DescentWalk::findDown(double number, std::int64_t highest) const {
+  // Past the last record the index reads as zeros, which no line looks for.
+  highest = std::min(highest, index_.recordCount());
+  if (!ascending_) {
+    for (; highest >= 1; --highest) {
+      if (index_.read(highest).ahnentafel == number) return highest;
+    }
+    return 0;
+  }
+  // The first position from `highest` down whose number is not above the
+  // one looked for: the number itself, or it is not there.
+  std::int64_t low = 1;
+  std::int64_t high = highest;
+  while (low <= high) {
+    std::int64_t middle = low + (high - low) / 2;
+    if (index_.read(middle).ahnentafel > number) {
+      high = middle - 1;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return high >= 1 && index_.read(high).ahnentafel == number ? high : 0;
 }
 
 DescentWalk::After DescentWalk::produceMainEntry(const IndexRecord& record) {
@@ -125,11 +153,8 @@ DescentWalk::After DescentWalk::produceMainEntry(const IndexRecord& record) {
   // after her husband, the husband right before his wife. The search
   // resumes one position above the current person.
   target_ += sex == Sex::Male ? 1 : -1;
-  position_ += 1;
-  for (; position_ >= 1; --position_) {
-    IndexRecord other = index_.read(position_);
-    if (other.ahnentafel == target_) return produceSpouseEntry(other.rin);
-  }
+  position_ = findDown(target_, position_ + 1);
+  if (position_ >= 1) return produceSpouseEntry(index_.read(position_).rin);
   return After::Continue;
 }
 

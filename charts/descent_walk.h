@@ -18,6 +18,9 @@ struct DescentLineStart {
   // The occurrence of the ancestor that starts the line.
   double ancestorNumber = 0;
   Rin descendantRin = 0;
+  // An ascending index has every number once, in order: a number is then
+  // found by halving the positions instead of reading down to it.
+  bool indexAscending = false;
 };
 
 // Walks one line of descent. Finished: the relationship sentence has been

@@ -100,13 +100,13 @@ TEST_F(ErrorHandlerTest, APrinterFaultOffersRetryWhichReturnsToTheCaller) {
 // they hold buffered is on disk by then, so that a program ended at the
 // prompt (a signal, a closed terminal) leaves whole lines behind.
 TEST_F(ErrorHandlerTest, WhatOpenFilesHoldBufferedReachesTheDiskBeforeTheReport) {
-  auto list = files.openTextFile(dir.file("DECLST00.DAT"), TextMode::Append, step_number::kAppendRin);
+  auto list = files_.openTextFile(dir_.file("DECLST00.DAT"), TextMode::Append, step_number::kAppendRin);
   list->writeLine(" 7 ");
   list->writeLine(" 143 ");
-  ASSERT_EQ(dir.read("DECLST00.DAT"), "") << "the lines are still buffered";
-  scripted.press("R");
-  errors.handle(Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint));
-  EXPECT_EQ(dir.read("DECLST00.DAT"), " 7 \r\n 143 \r\n");
+  ASSERT_EQ(dir_.read("DECLST00.DAT"), "") << "the lines are still buffered";
+  console_.press("R");
+  errors_.handle(Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint));
+  EXPECT_EQ(dir_.read("DECLST00.DAT"), " 7 \r\n 143 \r\n");
   EXPECT_TRUE(list->isOpen());
 }
 
