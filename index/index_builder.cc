@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "index/index_file.h"
 #include "index/index_size.h"
@@ -255,18 +256,41 @@ class IndexBuild {
   // The parents as the build reads them: the individual's parents' family
   // and its husband and wife.
   Parents readParents(Rin rin) {
-    Link family = readIndividual(rin).parentsFamily();
-    if (family == 0) return {};
-    FamilyRecord record = families_.family(family);
-    return {record.husband(), record.wife()};
+    const KnownParents& known = parentsOf(rin);
+    return {known.father, known.mother};
   }
 
+  // A person's parents' family and the two parents it names.
+  struct KnownParents {
+    bool known = false;
+    Link family = 0;
+    Rin father = 0;
+    Rin mother = 0;
+  };
+
   void addParents(const IndexRecord& child) {
-    Link parents = readIndividual(child.rin).parentsFamily();
-    if (parents == 0) return;
-    FamilyRecord family = families_.family(parents);
-    if (family.husband() != 0) append(IndexRecord{2 * child.ahnentafel, family.husband(), parents});
-    if (family.wife() != 0) append(IndexRecord{2 * child.ahnentafel + 1, family.wife(), parents});
+    const KnownParents& parents = parentsOf(child.rin);
+    if (parents.family == 0) return;
+    if (parents.father != 0) append(IndexRecord{2 * child.ahnentafel, parents.father, parents.family});
+    if (parents.mother != 0) append(IndexRecord{2 * child.ahnentafel + 1, parents.mother, parents.family});
+  }
+
+  // Read from the individual and family files the first time the person is
+  // met; a person who stands in the index many times is read once. A
+  // failed read leaves the person unknown, to fail again when met again.
+  const KnownParents& parentsOf(Rin rin) {
+    if (parents_.empty()) parents_.resize(std::size_t{1} << 16);
+    KnownParents& parents = parents_[rin];
+    if (parents.known) return parents;
+    Link link = readIndividual(rin).parentsFamily();
+    if (link != 0) {
+      FamilyRecord family = families_.family(link);
+      parents.father = family.husband();
+      parents.mother = family.wife();
+    }
+    parents.family = link;
+    parents.known = true;
+    return parents;
   }
 
   IndividualRecord readIndividual(Rin rin) {
@@ -301,6 +325,9 @@ class IndexBuild {
   // The temporary index while the build runs; its records are the work
   // queue.
   RecordFile* index_ = nullptr;
+  // The parents of every person met so far, by RIN: at most 65536 entries,
+  // so memory stays bounded however long the index grows.
+  std::vector<KnownParents> parents_;
   std::int64_t nextPosition_ = 1;
   std::size_t nextSymbol_ = 0;
 };

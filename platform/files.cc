@@ -147,6 +147,20 @@ void RecordFile::read(std::int64_t k, std::span<std::uint8_t> out) {
 }
 
 void RecordFile::readBytes(std::uint64_t offset, std::span<std::uint8_t> out) {
+  std::uint64_t end = offset + out.size();
+  // The common case first: bytes wholly in the file's contents in memory,
+  // or wholly in the read window and not written since.
+  if (inMemory_ && end <= diskLength_) {
+    std::memcpy(out.data(), contents_.data() + offset, out.size());
+    return;
+  }
+  std::uint64_t pendingEnd = pendingStart_ + pending_.size();
+  bool pendingOverlaps = !pending_.empty() && offset < pendingEnd && pendingStart_ < end;
+  if (!inMemory_ && !pendingOverlaps && offset >= readWindowStart_ &&
+      end <= readWindowStart_ + readWindowLength_) {
+    std::memcpy(out.data(), readWindow_.data() + (offset - readWindowStart_), out.size());
+    return;
+  }
   std::fill(out.begin(), out.end(), 0);
   if (inMemory_) {
     if (offset >= diskLength_) return;
@@ -154,17 +168,15 @@ void RecordFile::readBytes(std::uint64_t offset, std::span<std::uint8_t> out) {
     std::memcpy(out.data(), contents_.data() + offset, available);
     return;
   }
-  std::uint64_t end = offset + out.size();
   if (offset < diskLength_) {
-    if (offset < readWindowStart_ || end > readWindowStart_ + readWindow_.size()) fillReadWindow(offset);
-    std::uint64_t windowEnd = readWindowStart_ + readWindow_.size();
+    if (offset < readWindowStart_ || end > readWindowStart_ + readWindowLength_) fillReadWindow(offset);
+    std::uint64_t windowEnd = readWindowStart_ + readWindowLength_;
     if (offset >= readWindowStart_ && offset < windowEnd) {
       std::size_t count = static_cast<std::size_t>(std::min(end, windowEnd) - offset);
       std::memcpy(out.data(), readWindow_.data() + (offset - readWindowStart_), count);
     }
   }
   // Bytes written but not yet on disk take the place of what the disk holds.
-  std::uint64_t pendingEnd = pendingStart_ + pending_.size();
   std::uint64_t from = std::max(offset, pendingStart_);
   std::uint64_t to = std::min(end, pendingEnd);
   if (from < to) {
@@ -178,14 +190,12 @@ void RecordFile::fillReadWindow(std::uint64_t offset) {
   // size, so that reading backwards through a file refills it as rarely as
   // reading forwards.
   std::uint64_t windowBytes = std::max<std::uint64_t>(1, kReadWindowBytes / recordLength_) * recordLength_;
-  readWindow_.resize(static_cast<std::size_t>(windowBytes));
+  // The buffer is allocated once and keeps its size; the length says how
+  // much of it holds the file.
+  if (readWindow_.size() != windowBytes) readWindow_.resize(static_cast<std::size_t>(windowBytes));
   readWindowStart_ = offset / windowBytes * windowBytes;
-  try {
-    readWindow_.resize(readAll(disk(), fd(), readWindow_, readWindowStart_, step()));
-  } catch (const Failure&) {
-    readWindow_.clear();
-    throw;
-  }
+  readWindowLength_ = 0;
+  readWindowLength_ = readAll(disk(), fd(), readWindow_, readWindowStart_, step());
 }
 
 void RecordFile::write(std::int64_t k, std::span<const std::uint8_t> record) {
@@ -201,6 +211,12 @@ void RecordFile::write(std::int64_t k, std::span<const std::uint8_t> record) {
     pendingStart_ = offset;
   }
   std::size_t at = static_cast<std::size_t>(offset - pendingStart_);
+  if (at == pending_.size()) {
+    // Appending, as a file written in order does with every record.
+    if (pending_.capacity() < kPendingBytes) pending_.reserve(kPendingBytes);
+    pending_.insert(pending_.end(), record.begin(), record.end());
+    return;
+  }
   if (pending_.size() < at + record.size()) pending_.resize(at + record.size());
   std::memcpy(pending_.data() + at, record.data(), record.size());
 }
@@ -208,17 +224,18 @@ void RecordFile::write(std::int64_t k, std::span<const std::uint8_t> record) {
 void RecordFile::flushBuffers() {
   if (pending_.empty()) return;
   // On failure the bytes that reached the disk stay there; the buffer is
-  // dropped so that a later close does not write them again.
-  std::vector<std::uint8_t> bytes = std::move(pending_);
-  pending_.clear();
+  // emptied so that a later close does not write them again. It keeps its
+  // capacity for the next records.
   std::uint64_t start = pendingStart_;
-  std::uint64_t end = start + bytes.size();
-  if (readWindowStart_ < end && start < readWindowStart_ + readWindow_.size()) readWindow_.clear();
+  std::uint64_t end = start + pending_.size();
+  if (readWindowStart_ < end && start < readWindowStart_ + readWindowLength_) readWindowLength_ = 0;
   // Only whole records reach the file: a disk that fills up in the middle
   // of a record leaves the records before it complete.
   try {
-    writeAll(disk(), fd(), bytes.data(), bytes.size(), start, step());
+    writeAll(disk(), fd(), pending_.data(), pending_.size(), start, step());
+    pending_.clear();
   } catch (const Failure&) {
+    pending_.clear();
     FileStatus info;
     if (disk().fstat(fd(), info) == 0) {
       std::uint64_t length = info.size;
@@ -240,7 +257,7 @@ void RecordFile::sync() {
 void RecordFile::truncate() {
   requireOpen();
   pending_.clear();
-  readWindow_.clear();
+  readWindowLength_ = 0;
   if (disk().ftruncate(fd(), 0) != 0) failWithErrno(step());
   diskLength_ = 0;
 }

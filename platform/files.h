@@ -102,6 +102,7 @@ class RecordFile final : public OpenFile {
   // Other files: a window of bytes read from disk, and one contiguous
   // run of bytes written but not yet on disk.
   std::vector<std::uint8_t> readWindow_;
+  std::size_t readWindowLength_ = 0;
   std::uint64_t readWindowStart_ = 0;
   std::vector<std::uint8_t> pending_;
   std::uint64_t pendingStart_ = 0;
