@@ -114,11 +114,12 @@ TEST(DiskFaults, EachIsReportedWithItsStepAndCodeAndAbortClosesEverything) {
        step_number::kAhnentafelChartFile, error_code::kDeviceIoError},
       {"chart file refused", {DiskOperation::Open, "AHNTAF00.DAT", EACCES}, true,
        step_number::kPickOutputName, error_code::kPermissionDenied},
-      {"full disk at the third RIN of the list", {DiskOperation::Write, "AHNLST00.DAT", ENOSPC, 2}, true,
+      // The RIN list is opened at the first RIN and written when its
+      // buffer is full or at the end of the listing.
+      {"full disk in the RIN list", {DiskOperation::Write, "AHNLST00.DAT", ENOSPC}, true,
        step_number::kAppendRin, error_code::kDiskFull},
-      {"RIN list refused after its name was reserved and two RINs written",
-       {DiskOperation::Open, "AHNLST00.DAT", EACCES, 3}, true, step_number::kAppendRin,
-       error_code::kPermissionDenied},
+      {"RIN list refused after its name was reserved", {DiskOperation::Open, "AHNLST00.DAT", EACCES, 1}, true,
+       step_number::kAppendRin, error_code::kPermissionDenied},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);
