@@ -8,8 +8,13 @@
 //
 //   build/bench/trevol_bench
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
@@ -37,6 +43,7 @@
 #include "platform/renderer.h"
 #include "search/search_screen.h"
 #include "session/error_handler.h"
+#include "session/session.h"
 #include "testing/captured_printer.h"
 #include "testing/scripted_console.h"
 #include "testing/temp_dir.h"
@@ -710,6 +717,182 @@ void benchmarkDescendantChart() {
               small.peakMiB, first.peakMiB);
 }
 
+// ---- The whole program in a terminal
+
+// The program and the demo database beside this benchmark in the build
+// directory.
+std::string buildDirectory() {
+  return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().string();
+}
+
+// A session typed ahead as one script: every character is one key, CR the
+// Enter key.
+struct SessionScript {
+  const char* what;
+  std::string keys;
+};
+
+// Empties the directory of what an earlier run wrote, so that every run
+// writes the same file names; the index is kept when the script uses it.
+void removeOutputOf(const std::string& directory, bool keepIndex) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::string name = entry.path().filename().string();
+    bool paf = name == "indiv2.dat" || name == "marr2.dat" || name == "name2.dat";
+    if (paf || (keepIndex && name == "trevol.idx")) continue;
+    std::filesystem::remove(entry.path());
+  }
+}
+
+constexpr int kTerminalTimeoutMs = 120'000;
+
+// Runs the program itself in a pseudo-terminal of 80 x 25 opened here:
+// the keys are typed ahead at once, and the program's output is read as
+// fast as it comes, as a terminal emulator does. The time runs from the
+// start of the program to its end.
+Measurement terminalRun(const std::string& directory, const SessionScript& script, bool keepIndex) {
+  removeOutputOf(directory, keepIndex);
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) std::abort();
+  int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) std::abort();
+  // Raw from the start, so that keys typed before the program sets its own
+  // mode arrive as they are.
+  termios mode{};
+  ::tcgetattr(slave, &mode);
+  ::cfmakeraw(&mode);
+  ::tcsetattr(slave, TCSANOW, &mode);
+  winsize size{};
+  size.ws_row = kScreenRows;
+  size.ws_col = kScreenColumns;
+  ::ioctl(master, TIOCSWINSZ, &size);
+  std::string program = buildDirectory() + "/trevol";
+
+  Clock::time_point start = Clock::now();
+  pid_t child = ::fork();
+  if (child < 0) std::abort();
+  if (child == 0) {
+    ::setsid();
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, STDIN_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    ::dup2(slave, STDERR_FILENO);
+    ::close(slave);
+    ::close(master);
+    ::setenv("TERM", "xterm", 1);
+    ::setenv("TREVOL_PRINTER", "/dev/null", 1);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(slave);
+  std::string keys = script.keys;
+  for (char& key : keys) {
+    if (key == '\n') key = '\r';
+  }
+  if (::write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
+  Measurement m;
+  std::vector<char> drained(64 * 1024);
+  for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    int got = ::poll(&ready, 1, kTerminalTimeoutMs);
+    if (got == 0) {
+      std::fprintf(stderr, "%s: the program did not end; is the script right?\n", script.what);
+      ::kill(child, SIGKILL);
+      break;
+    }
+    if (got < 0) continue;
+    ssize_t bytes = ::read(master, drained.data(), drained.size());
+    if (bytes <= 0) break;  // EIO: the program has ended and closed the terminal
+    m.outputBytes += bytes;
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  m.seconds = secondsSince(start);
+  ::close(master);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s: the program ended with status %d\n", script.what, status);
+    std::exit(1);
+  }
+  return m;
+}
+
+// The same session through the scripted console in this process.
+Measurement scriptedRun(const std::string& directory, const SessionScript& script, bool keepIndex) {
+  removeOutputOf(directory, keepIndex);
+  testing::ScriptedConsole console;
+  for (char key : script.keys) {
+    if (key == '\n') {
+      console.typeLine("");
+    } else {
+      console.press(std::string(1, key));
+    }
+  }
+  FileSystem files;
+  testing::CapturedPrinter printer;
+  RunSettings settings;
+  ErrorHandler errors(console.console(), files, printer, settings);
+  SessionContext context{console.console(), files, printer, errors, settings};
+  Clock::time_point start = Clock::now();
+  runSession(context);
+  Measurement m;
+  m.seconds = secondsSince(start);
+  return m;
+}
+
+// The chart files a session wrote, as a check that the script did what it
+// says.
+std::int64_t chartBytesIn(const std::string& directory) {
+  std::error_code error;
+  auto chart = std::filesystem::file_size(directory + "/AHNTAF00.DAT", error);
+  auto list = std::filesystem::file_size(directory + "/AHNLST00.DAT", error);
+  return error ? -1 : static_cast<std::int64_t>(chart + list);
+}
+
+void compareTerminal(const std::string& directory, const SessionScript& script, bool keepIndex) {
+  Result terminal = measure([&] {
+    Measurement m = terminalRun(directory, script, keepIndex);
+    m.items = chartBytesIn(directory);
+    return m;
+  });
+  Result scripted = measure([&] {
+    Measurement m = scriptedRun(directory, script, keepIndex);
+    m.items = chartBytesIn(directory);
+    return m;
+  });
+  if (terminal.measurement.items <= 0 || terminal.measurement.items != scripted.measurement.items) {
+    std::printf("  ! %s: the chart and list files differ in size (%" PRId64 " and %" PRId64 " bytes)\n",
+                script.what, terminal.measurement.items, scripted.measurement.items);
+  }
+  std::printf("  %-44s terminal %7.3f s  scripted console %7.3f s  terminal %+6.1f %% (target under 10 %%)\n",
+              script.what, terminal.measurement.seconds, scripted.measurement.seconds,
+              100 * (terminal.measurement.seconds - scripted.measurement.seconds) / scripted.measurement.seconds);
+  std::printf("  %-44s %" PRId64 " bytes to the terminal, %.1f MB of chart and list, peak RSS %.1f MiB\n", "",
+              terminal.measurement.outputBytes, static_cast<double>(terminal.measurement.items) / 1e6,
+              terminal.peakMiB);
+}
+
+void benchmarkTerminal() {
+  std::printf("The whole program in a pseudo-terminal, keys typed ahead; beside it the same session on the scripted console\n");
+  testing::TempDir demo;
+  Result startUp = measure([&] {
+    return terminalRun(demo.path(), {"start and end", demo.path() + "/no-such-directory\nQK"}, false);
+  });
+  std::printf("  %-44s terminal %7.3f s\n", "a directory not found, quit at once", startUp.measurement.seconds);
+  for (const char* name : {"indiv2.dat", "marr2.dat", "name2.dat"}) {
+    std::filesystem::copy_file(buildDirectory() + "/demo/" + name, demo.file(name));
+  }
+  // Directory, base RIN 1, 13 generations; the Ahnentafel chart with RINs
+  // printed and saved to a text list, to a chart file; quit, keeping the
+  // index.
+  compareTerminal(demo.path(), {"demo: index of 13 generations, chart, list", demo.path() + "\n\n13\nAYYT\nDDemo ancestors\nQK"},
+                  false);
+
+  testing::TempDir pedigree;
+  writeChartDatabase(pedigree.path());
+  writeFullPedigreeIndex(pedigree.file("trevol.idx"));
+  // The index there is used as it is.
+  compareTerminal(pedigree.path(), {"1M-record pedigree: chart, list", pedigree.path() + "\nEAYYT\nD\nQK"}, true);
+}
+
 }  // namespace
 }  // namespace trevol::bench
 
@@ -725,6 +908,7 @@ constexpr NamedBenchmark kBenchmarks[] = {
     {"ahnentafel", trevol::bench::benchmarkAhnentafelChart},
     {"search", trevol::bench::benchmarkNameSearch},
     {"descendant", trevol::bench::benchmarkDescendantChart},
+    {"terminal", trevol::bench::benchmarkTerminal},
 };
 
 // Each benchmark runs in a process of its own, started afresh: a forked
@@ -756,6 +940,6 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  std::fprintf(stderr, "usage: trevol_bench [index | ahnentafel | search | descendant]\n");
+  std::fprintf(stderr, "usage: trevol_bench [index | ahnentafel | search | descendant | terminal]\n");
   return 2;
 }
