@@ -434,7 +434,7 @@ Measurement chartOf(const std::string& directory, Screen screenKind, ListKind li
   settings.listKind = list;
   if (list == ListKind::AhnentafelList) {
     settings.listFileName = directory + "/AHNLST00.DAT";
-    files.createEmpty(settings.listFileName, StepNumber{0});
+    std::ofstream(settings.listFileName, std::ios::binary);
   }
   ErrorHandler errors(console, files, printer, settings);
   SessionContext context{console, files, printer, errors, settings};
@@ -456,10 +456,8 @@ Measurement chartOf(const std::string& directory, Screen screenKind, ListKind li
 }
 
 // The bytes of a chart file written again, line by line, through the same
-// buffered text file: what the disk and the buffering allow. The file is
-// opened as the chart opens its own, emptying the file its name was
-// reserved with: on ext4, emptying an existing file on open makes its close
-// start the write to disk, which a file created afresh does not pay.
+// buffered text file, a new file written once as the chart writes its own:
+// what the disk and the buffering allow.
 Measurement writeLinesOf(const std::string& reference, const std::string& directory, std::int64_t records) {
   std::ifstream in(reference, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -614,7 +612,7 @@ Measurement descendantChartPhase(const std::string& directory, Rin ancestorRin, 
   if (list == ListKind::Focus) {
     std::ofstream(settings.listFileName, std::ios::binary) << std::string(41, ' ') + std::string(8192, '\0');
   } else if (list == ListKind::DescendantList) {
-    files.createEmpty(settings.listFileName, StepNumber{0});
+    std::ofstream(settings.listFileName, std::ios::binary);
   }
   ErrorHandler errors(console.console(), files, printer, settings);
   SessionContext context{console.console(), files, printer, errors, settings};
