@@ -298,8 +298,9 @@ Measurement countIndexOf(const std::string& directory, int generations) {
 }
 
 // The same number of 12-byte records written in order through the same
-// buffered record file: what the disk and the buffering allow.
-Measurement writeRecordsSequentially(const std::string& directory, std::int64_t count) {
+// buffered record file, and made sure on disk as the build makes its index
+// (`synced`) or not: what the disk and the buffering allow.
+Measurement writeRecordsSequentially(const std::string& directory, std::int64_t count, bool synced) {
   FileSystem files;
   std::string path = directory + "/baseline.idx";
   Clock::time_point start = Clock::now();
@@ -309,6 +310,7 @@ Measurement writeRecordsSequentially(const std::string& directory, std::int64_t 
     for (std::int64_t k = 1; k <= count; ++k) {
       file->write(k, encodeIndexRecord(IndexRecord{static_cast<double>(k), static_cast<Rin>(k), 1}));
     }
+    if (synced) file->sync();
     file->close();
   }
   Measurement m;
@@ -341,7 +343,8 @@ void benchmarkIndexBuild() {
   Result smallBuild = measure([&] { return buildIndexOf(dir.path(), small, Screen::ScriptedOnly); });
   Result largeBuild = measure([&] { return buildIndexOf(dir.path(), large, Screen::ScriptedOnly); });
   Result rendered = measure([&] { return buildIndexOf(dir.path(), large, Screen::Rendered); });
-  Result baseline = measure([&] { return writeRecordsSequentially(dir.path(), largeBuild.measurement.items); });
+  Result baseline = measure([&] { return writeRecordsSequentially(dir.path(), largeBuild.measurement.items, true); });
+  Result unsynced = measure([&] { return writeRecordsSequentially(dir.path(), largeBuild.measurement.items, false); });
   Result counted = measure([&] { return countIndexOf(dir.path(), large); });
 
   std::string smallText = "build, " + std::to_string(small) + " generations, scripted console";
@@ -350,7 +353,8 @@ void benchmarkIndexBuild() {
   printLine(smallText.c_str(), smallBuild);
   printLine(largeText.c_str(), largeBuild);
   printLine(renderedText.c_str(), rendered);
-  printLine("baseline: sequential 12-byte record writes", baseline);
+  printLine("baseline: sequential 12-byte writes, synced", baseline);
+  printLine("the same writes, not synced", unsynced);
   std::printf("  counting the records before the build, %d generations: %.4f s, %.2f %% of the build time%s\n",
               large, counted.measurement.seconds, 100 * counted.measurement.seconds / largeBuild.measurement.seconds,
               counted.measurement.items == largeBuild.measurement.items ? "" : " (! a count unlike the index)");
@@ -360,7 +364,8 @@ void benchmarkIndexBuild() {
   }
   double speed = perSecond(largeBuild.measurement) / perSecond(baseline.measurement);
   double screenShare = (rendered.measurement.seconds - largeBuild.measurement.seconds) / largeBuild.measurement.seconds;
-  std::printf("  build speed / baseline speed: %.2f (target at least 0.33)\n", speed);
+  std::printf("  build speed / baseline speed: %.2f (target at least 0.7); against the writes not synced %.2f\n", speed,
+              perSecond(largeBuild.measurement) / perSecond(unsynced.measurement));
   std::printf("  screen: %+.1f %% of the build time, %" PRId64 " bytes drawn (target under 10 %%)\n",
               100 * screenShare, rendered.measurement.outputBytes);
   std::printf("  records %.1fx, peak RSS %.1f MiB and %.1f MiB (target under 64 MiB)\n",
