@@ -1,6 +1,8 @@
 #include "charts/descent_line_finder.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "core/numbers.h"
@@ -29,6 +31,8 @@ void showLocatedCount(Console& console, std::int64_t count) {
   console.endLine();
 }
 
+constexpr double kLargestExactWhole = 9007199254740991;  // 2^53 - 1
+
 }  // namespace
 
 bool leadsTo(double ancestorNumber, double descendantNumber) {
@@ -36,6 +40,16 @@ bool leadsTo(double ancestorNumber, double descendantNumber) {
   // leads below the base individual's 1: a descendant numbered 0 or below
   // (an index that is not ours) would keep the halving going for ever.
   if (!std::isfinite(ancestorNumber) || !(descendantNumber >= 1)) return false;
+  // Whole numbers below 2 to the power 53 (every number of an index the
+  // builder writes) halve as their bits shift: the ancestor's number leads
+  // when its leading bits are the descendant's number.
+  if (isWholeNumberIn(ancestorNumber, 1, kLargestExactWhole) &&
+      isWholeNumberIn(descendantNumber, 1, kLargestExactWhole)) {
+    auto a = static_cast<std::uint64_t>(ancestorNumber);
+    auto b = static_cast<std::uint64_t>(descendantNumber);
+    int shift = std::bit_width(a) - std::bit_width(b);
+    return shift > 0 && (a >> shift) == b;
+  }
   double d = ancestorNumber;
   while (d > descendantNumber) {
     d = std::floor(d / 2);

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <string_view>
 #include <vector>
 
 #include "lists/output_file_names.h"
-#include "core/numbers.h"
 #include "core/step_numbers.h"
 
 namespace trevol {
@@ -26,6 +27,23 @@ std::vector<std::uint8_t> emptyFocusFile(const std::string& focusName) {
   std::copy_n(focusName.begin(), kept, bytes.begin());
   return bytes;
 }
+
+// The RIN as a printed number (" 143 "), written into a small buffer: a
+// list gets one line for every entry of a chart.
+class RinLine {
+ public:
+  explicit RinLine(Rin rin) {
+    text_[0] = ' ';
+    char* end = std::to_chars(text_.data() + 1, text_.data() + text_.size() - 1, rin).ptr;
+    *end = ' ';
+    length_ = static_cast<std::size_t>(end + 1 - text_.data());
+  }
+  operator std::string_view() const { return {text_.data(), length_}; }
+
+ private:
+  std::array<char, 8> text_{};
+  std::size_t length_ = 0;
+};
 
 }  // namespace
 
@@ -65,7 +83,7 @@ void RinSaver::save(Rin rin) {
     case ListKind::DescendantList:
     case ListKind::AhnentafelList:
       if (!list_) open();
-      list_->writeLine(printedNumber(rin));
+      list_->writeLine(RinLine(rin));
       return;
     case ListKind::Focus:
       if (!focus_) open();
