@@ -515,7 +515,7 @@ void benchmarkAhnentafelChart() {
   printChartLine("chart, scripted, saving a focus file", withFocus);
   printChartLine("baseline: the same lines through a text file", baseline);
   std::printf("  %.1f MB written\n", static_cast<double>(baseline.measurement.outputBytes) / 1e6);
-  std::printf("  chart time / baseline time: %.1f (scripted), %.1f (terminal renderer); target at most 3\n",
+  std::printf("  chart time / baseline time: %.1f (scripted), %.1f (terminal renderer); target at most 1.5\n",
               scripted.measurement.seconds / baseline.measurement.seconds,
               rendered.measurement.seconds / baseline.measurement.seconds);
   std::printf("  screen: %+.1f %% of the chart time, %" PRId64 " bytes drawn\n",
