@@ -13,6 +13,7 @@
 #include "charts/chart_trailer.h"
 #include "index/index_file.h"
 #include "lists/output_file_names.h"
+#include "platform/program_exit.h"
 #include "testing/golden_text.h"
 #include "testing/raw_records.h"
 #include "testing/session_fixture.h"
@@ -579,6 +580,61 @@ TEST_F(SmallFamilyTest, ListsAndFocusFilesHoldBaseAndAncestorsButNotTheSpouse) {
   const ScreenModel& destination = console_.atWait(waitsBefore + 8);
   EXPECT_EQ(testing::trimmedRow(destination, 3), "            Creating " + dir_.file("IFOCUS00.DAT") + " (Carters)");
   EXPECT_EQ(testing::trimmedRow(destination, 6).substr(0, 19), "         Output to ");
+}
+
+// The program may end in the middle of a chart: Abort at a printer fault,
+// or Ctrl-C while the fault is reported. The RIN list or focus file then
+// holds every RIN saved so far, as whole lines or as a whole focus file.
+TEST_F(SmallFamilyTest, AListOrFocusFileIsWholeWhenTheProgramEndsAtAPrinterFault) {
+  struct Case {
+    const char* what;
+    ListKind list;
+    bool controlC;
+  };
+  const Case cases[] = {{"text list, Abort", ListKind::AhnentafelList, false},
+                        {"text list, Ctrl-C", ListKind::AhnentafelList, true},
+                        {"focus file, Abort", ListKind::Focus, false},
+                        {"focus file, Ctrl-C", ListKind::Focus, true}};
+  // Laser set-up 5 and title block 6: the twelfth fault is the base
+  // individual's line, sent after the base's RIN was saved.
+  constexpr std::size_t kFaultsBeforeTheFirstEntry = 11;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir paf;
+    settings_.pafDirectory = paf.withSeparator();
+    writeSmallIndex();
+    testing::ScriptedConsole console;
+    ErrorHandler errors{console.console(), files_, printer_, settings_};
+    SessionContext context{console.console(), files_, printer_, errors, settings_};
+    settings_.listKind = c.list;
+    if (c.list == ListKind::Focus) {
+      console.typeLine("Carters");
+    } else {
+      settings_.listFileName = pickOutputFileName(files_, settings_.pafDirectory, "AHNLST", StepNumber{1});
+    }
+    printer_.failNextWrites(kOffLineForTheWholeChart);
+    console.press("p").press("L").typeLine("X").press(std::string(kFaultsBeforeTheFirstEntry, 'r'));
+    if (c.controlC) {
+      console.backend().endProgramWhenKeysRunOut();
+    } else {
+      console.press("a");
+    }
+    try {
+      runAhnentafelChart(context);
+      ADD_FAILURE() << "the program goes on after the fault";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, c.controlC ? 130 : 0);
+    }
+    if (c.list == ListKind::Focus) {
+      std::string expected = "Carters" + std::string(41 - 7, ' ') + std::string(8192, '\0');
+      expected[41] = '\x02';  // RIN 1
+      EXPECT_EQ(paf.read("IFOCUS00.DAT"), expected);
+    } else {
+      EXPECT_EQ(paf.read("AHNLST00.DAT"), " 1 \r\n");
+    }
+    EXPECT_EQ(files_.openCount(), 0u) << "the list is closed on the way out";
+    printer_.failNextWrites(0);
+  }
 }
 
 TEST_F(SmallFamilyTest, TwoChartsOfOneRunWriteTwoListsAndShareNoOutput) {
