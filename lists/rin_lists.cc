@@ -105,21 +105,22 @@ void RinSaver::open() {
     return;
   }
   focus_ = files_.openRecordFile(name_, 1, Access::ReadWrite, step_number::kMarkFocusRin);
-  // The bitmap is read once and written back as one buffered run of
-  // records, so that every later mark changes a byte in memory.
+  // The bitmap is read once into memory and written back as one buffered
+  // run of records; a RIN whose bit is already set changes nothing.
   std::array<std::uint8_t, 1> byte{};
   for (std::int64_t record = kFirstBitmapRecord; record <= kLastBitmapRecord; ++record) {
     focus_->read(record, byte);
     focus_->write(record, byte);
+    bitmap_[static_cast<std::size_t>(record - kFirstBitmapRecord)] = byte[0];
   }
 }
 
 void RinSaver::markFocusBit(Rin rin) {
-  std::int64_t record = kFirstBitmapRecord + rin / 8;
-  std::array<std::uint8_t, 1> byte{};
-  focus_->read(record, byte);
-  byte[0] = static_cast<std::uint8_t>(byte[0] | (1u << (rin % 8)));
-  focus_->write(record, byte);
+  std::uint8_t& bits = bitmap_[rin / 8];
+  auto bit = static_cast<std::uint8_t>(1u << (rin % 8));
+  if ((bits & bit) != 0) return;
+  bits = static_cast<std::uint8_t>(bits | bit);
+  focus_->write(kFirstBitmapRecord + rin / 8, std::array<std::uint8_t, 1>{bits});
 }
 
 }  // namespace trevol

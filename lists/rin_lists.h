@@ -2,6 +2,8 @@
 // RIN list files (one RIN per line) and focus files (a named bitmap of
 // RINs 0 to 65535).
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -46,6 +48,9 @@ class RinSaver {
   std::string name_;
   std::unique_ptr<TextFile> list_;
   std::unique_ptr<RecordFile> focus_;
+  // The focus file's bitmap as written to it, so that a RIN already marked
+  // costs no write.
+  std::array<std::uint8_t, kFocusFileLength - kFocusNameLength> bitmap_{};
 };
 
 }  // namespace trevol
