@@ -399,8 +399,9 @@ void writeChartDatabase(const std::string& directory) {
   db.write(directory);
 }
 
-std::int64_t writeFullPedigreeIndex(const std::string& path) {
-  std::int64_t count = (std::int64_t{1} << kChartGenerations) - 1;
+// The index of every number from 1 to 2^20 - 1, or of the first `count`
+// of them.
+std::int64_t writeFullPedigreeIndex(const std::string& path, std::int64_t count = (std::int64_t{1} << kChartGenerations) - 1) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (std::int64_t n = 1; n <= count; ++n) {
     Rin rin = static_cast<Rin>(1 + (n * 7919) % kChartPeople);
@@ -497,6 +498,13 @@ void benchmarkAhnentafelChart() {
   testing::TempDir dir;
   writeChartDatabase(dir.path());
   std::int64_t records = writeFullPedigreeIndex(dir.file("trevol.idx"));
+  // The same chart of an index a tenth as long, for its memory; made before
+  // any measurement, so that every measurement starts from the same process.
+  testing::TempDir smallDir;
+  for (const char* name : {"indiv2.dat", "marr2.dat", "name2.dat"}) {
+    std::filesystem::copy_file(dir.file(name), smallDir.file(name));
+  }
+  writeFullPedigreeIndex(smallDir.file("trevol.idx"), records / 10);
   std::printf("Ahnentafel chart: a full pedigree of %d generations over %d people, to a chart file\n",
               kChartGenerations, kChartPeople);
 
@@ -504,6 +512,7 @@ void benchmarkAhnentafelChart() {
   Result rendered = measure([&] { return chartOf(dir.path(), Screen::Rendered); });
   Result withList = measure([&] { return chartOf(dir.path(), Screen::ScriptedOnly, ListKind::AhnentafelList); });
   Result withFocus = measure([&] { return chartOf(dir.path(), Screen::ScriptedOnly, ListKind::Focus); });
+  Result small = measure([&] { return chartOf(smallDir.path(), Screen::ScriptedOnly); });
   // One chart file, kept aside, gives the baseline its bytes.
   std::string reference = dir.file("reference.txt");
   measureOnce([&] { return chartOf(dir.path(), Screen::ScriptedOnly, ListKind::None, reference); });
@@ -513,6 +522,7 @@ void benchmarkAhnentafelChart() {
   printChartLine("chart, terminal renderer", rendered);
   printChartLine("chart, scripted, saving a text RIN list", withList);
   printChartLine("chart, scripted, saving a focus file", withFocus);
+  printChartLine("chart, scripted, an index a tenth as long", small);
   printChartLine("baseline: the same lines through a text file", baseline);
   std::printf("  %.1f MB written\n", static_cast<double>(baseline.measurement.outputBytes) / 1e6);
   std::printf("  chart time / baseline time: %.1f (scripted), %.1f (terminal renderer); target at most 1.5\n",
@@ -524,6 +534,9 @@ void benchmarkAhnentafelChart() {
   std::printf("  saving RINs: text list %+.1f %%, focus file %+.1f %% of the chart time (target at most 20 %%)\n",
               100 * (withList.measurement.seconds - scripted.measurement.seconds) / scripted.measurement.seconds,
               100 * (withFocus.measurement.seconds - scripted.measurement.seconds) / scripted.measurement.seconds);
+  std::printf("  records %.1fx, peak RSS %.1f MiB and %.1f MiB\n",
+              static_cast<double>(scripted.measurement.items) / static_cast<double>(small.measurement.items),
+              small.peakMiB, scripted.peakMiB);
 }
 
 // ---- Name search
