@@ -219,10 +219,10 @@ class RenderingSink final : public ConsoleBackend {
     return keys_.waitKey(screen);
   }
   void screenChanged(const ScreenModel& screen) override {
-    if (++changesSinceClockCheck_ < kChangesPerClockCheck) return;
-    changesSinceClockCheck_ = 0;
-    if (Clock::now() - lastDraw_ < kDrawInterval) return;
-    draw(screen);
+    if (drawDue()) draw(screen);
+  }
+  void linePrinted(HeldScreen& screen) override {
+    if (drawDue()) draw(screen.current());
   }
   std::int64_t bytes() const { return bytes_; }
 
@@ -230,6 +230,11 @@ class RenderingSink final : public ConsoleBackend {
   static constexpr Clock::duration kDrawInterval = std::chrono::milliseconds(33);
   static constexpr int kChangesPerClockCheck = 8;
   int changesSinceClockCheck_ = 0;
+  bool drawDue() {
+    if (++changesSinceClockCheck_ < kChangesPerClockCheck) return false;
+    changesSinceClockCheck_ = 0;
+    return Clock::now() - lastDraw_ >= kDrawInterval;
+  }
   void draw(const ScreenModel& screen) {
     Rendering rendering = renderScreen(drawn_, screen);
     bytes_ += static_cast<std::int64_t>(rendering.bytes.size());

@@ -2,6 +2,8 @@
 // The console operations every screen of the program uses, written once on
 // the screen model above a backend that shows the model and delivers keys.
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,16 @@ inline constexpr unsigned char kBackspaceKey = 8;
 inline constexpr unsigned char kDeleteCharKey = 127;
 inline constexpr unsigned char kEscapeKey = 27;
 
+// The screen as it stands, for a backend told of a printed line: the console
+// lays the lines it has held back into the model before handing it out.
+class HeldScreen {
+ public:
+  virtual const ScreenModel& current() = 0;
+
+ protected:
+  ~HeldScreen() = default;
+};
+
 class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;
@@ -44,22 +56,28 @@ class ConsoleBackend {
   virtual Key waitKey(const ScreenModel& screen) = 0;
   // Told after every change of the model; may show it (throttled).
   virtual void screenChanged(const ScreenModel& screen) = 0;
+  // Told after each line printLine prints, in place of screenChanged. A
+  // backend that leaves `screen` unread spares the console laying the line
+  // into the model: the charts print lines by the million, of which a
+  // screen shows the last few, and the console then lays only those in when
+  // the screen is next read.
+  virtual void linePrinted(HeldScreen& screen) { screenChanged(screen.current()); }
   // Shows the model now: called before long work that changes nothing on
   // the screen, so that what it says ("STANDBY") is seen meanwhile.
   virtual void present(const ScreenModel&) {}
 };
 
-class Console {
+class Console final : private HeldScreen {
  public:
   explicit Console(ConsoleBackend& backend) : backend_(backend) {}
 
-  ScreenModel& screen() { return screen_; }
-  const ScreenModel& screen() const { return screen_; }
-  int row() const { return screen_.row(); }
-  int column() const { return screen_.column(); }
+  ScreenModel& screen() { return model(); }
+  const ScreenModel& screen() const { return model(); }
+  int row() const { return model().row(); }
+  int column() const { return model().column(); }
 
   void clear();
-  void setColour(Colour colour) { screen_.setColour(colour); }
+  void setColour(Colour colour) { model().setColour(colour); }
   void moveTo(int row, int column);
   void moveToColumn(int column);
   void print(std::string_view text);
@@ -79,7 +97,7 @@ class Console {
   void printAt(int column, std::string_view text);
   // Shows the screen at once, whatever the throttle of the backend; for a
   // notice that stands during long work without output.
-  void showNow() { backend_.present(screen_); }
+  void showNow() { backend_.present(model()); }
 
   // Key-choice wait: returns the upper-case form of the first character
   // key whose upper-case form is one of `choices` (given in upper case).
@@ -92,11 +110,24 @@ class Console {
   std::string readLine();
 
  private:
+  // The ring of held lines: more than a screenful, so that the lines
+  // before the last screenful are known to have scrolled off.
+  static constexpr std::size_t kHeldLines = 64;
+
   void changed() { backend_.screenChanged(screen_); }
   void eraseLastTyped();
+  const ScreenModel& current() override { return model(); }
+  // The model with every held line laid in: every read and every change of
+  // the screen goes through it.
+  ScreenModel& model() const;
+  void layHeldLines() const;
 
   ConsoleBackend& backend_;
-  ScreenModel screen_;
+  // Held lines are part of the screen as the program has printed it; laying
+  // them in changes no screen a reader can see, so a const read may do it.
+  mutable ScreenModel screen_;
+  mutable std::array<std::string, kHeldLines> held_;
+  mutable std::size_t heldCount_ = 0;
 };
 
 // The longest line that line input takes, as the console's own editor did.

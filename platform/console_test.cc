@@ -47,6 +47,101 @@ TEST(PrintLine, ShowsWhatPrintAndEndLineShowAsOneChange) {
   }
 }
 
+// Told of every printed line but reads the screen only at the lines it is
+// asked to, as a throttled terminal does; keeps what it read.
+class SamplingBackend final : public ConsoleBackend {
+ public:
+  Key waitKey(const ScreenModel&) override { return Key::character(kEnterKey); }
+  void screenChanged(const ScreenModel&) override {}
+  void linePrinted(HeldScreen& screen) override {
+    ++lines;
+    if (readEvery > 0 && lines % readEvery == 0) seen.push_back(screen.current());
+  }
+  int readEvery = 0;
+  int lines = 0;
+  std::vector<ScreenModel> seen;
+};
+
+// Lines of every shape: empty, short, a full row, wrapping once and twice.
+std::string lineOfEveryShape(int n) {
+  static const std::size_t kLengths[] = {0, 17, 80, 85, 3, 170, 42};
+  std::string text = std::to_string(n) + ':';
+  text.resize(kLengths[static_cast<std::size_t>(n) % std::size(kLengths)], static_cast<char>('a' + n % 26));
+  return text;
+}
+
+// Lines of one row each, as most chart lines are: the fewest rows a number
+// of lines can take.
+std::string shortLine(int n) { return "  " + std::to_string(n) + " MILLER, Anna"; }
+
+// Lines the backend does not read are held back from the model and laid in
+// at the next read: the screen then is, cell by cell, what printing each
+// line at once would have made of it, over old text on every row, from the
+// middle and from the last row, for counts around the screen height and the
+// held ring's size.
+TEST(PrintLine, LinesHeldBackShowAsIfPrintedAtOnce) {
+  struct Shape {
+    const char* name;
+    std::string (*line)(int);
+  };
+  for (const Shape& shape : {Shape{"lines of every shape", lineOfEveryShape}, Shape{"short lines", shortLine}}) {
+    for (int startRow : {3, kScreenRows}) {
+      for (int count : {1, 2, 22, 23, 24, 25, 26, 27, 30, 35, 40, 45, 50, 63, 64, 65, 66, 90, 200, 1001}) {
+        SCOPED_TRACE(std::string(shape.name) + ", row " + std::to_string(startRow) + ", " +
+                     std::to_string(count) + " lines");
+        SamplingBackend backend;
+        Console console(backend);
+        ScreenModel expected;
+        for (int row = 1; row <= kScreenRows; ++row) {
+          std::string old(kScreenColumns - 1, static_cast<char>('A' + row));
+          console.moveTo(row, 1);
+          console.print(old);
+          expected.moveTo(row, 1);
+          expected.print(old);
+        }
+        console.moveTo(startRow, 3);
+        expected.moveTo(startRow, 3);
+        console.setColour(Colour::Bright);
+        expected.setColour(Colour::Bright);
+        for (int n = 0; n < count; ++n) {
+          console.printLine(shape.line(n));
+          expected.print(shape.line(n));
+          expected.endLine();
+        }
+        EXPECT_EQ(console.row(), expected.row());
+        EXPECT_EQ(console.column(), expected.column());
+        EXPECT_EQ(console.screen(), expected) << console.screen().text();
+        // What follows the held lines lands where it would have.
+        console.print("after");
+        expected.print("after");
+        EXPECT_EQ(console.screen(), expected) << console.screen().text();
+        EXPECT_EQ(backend.lines, count);
+      }
+    }
+  }
+}
+
+// A backend that reads the screen at some lines sees, each time, the screen
+// as printing every line at once would have left it.
+TEST(PrintLine, BackendReadingNowAndThenSeesEveryLineBeforeIt) {
+  SamplingBackend backend;
+  backend.readEvery = 37;
+  Console console(backend);
+  ScreenModel expected;
+  std::vector<ScreenModel> expectedSeen;
+  for (int n = 1; n <= 400; ++n) {
+    console.printLine(lineOfEveryShape(n));
+    expected.print(lineOfEveryShape(n));
+    expected.endLine();
+    if (n % backend.readEvery == 0) expectedSeen.push_back(expected);
+  }
+  ASSERT_EQ(backend.seen.size(), expectedSeen.size());
+  for (std::size_t i = 0; i < expectedSeen.size(); ++i) {
+    EXPECT_EQ(backend.seen[i], expectedSeen[i]) << "read " << i << ":\n" << backend.seen[i].text();
+  }
+  EXPECT_EQ(console.screen(), expected);
+}
+
 // The marked text and the same text printed in parts with printBright give
 // the same screen, cell by cell and colour by colour, and leave the same
 // colour set after them.

@@ -240,13 +240,23 @@ void TerminalBackend::restoreTerminal() { withSignalsBlocked(restoreNow); }
 
 void TerminalBackend::screenChanged(const ScreenModel& screen) {
   handleSignals();
+  if (flushDue()) flush(screen);
+}
+
+void TerminalBackend::linePrinted(HeldScreen& screen) {
+  handleSignals();
+  // Between flushes the screen is not read, so the lines of a chart reach
+  // the model about 30 times a second only.
+  if (flushDue()) flush(screen.current());
+}
+
+bool TerminalBackend::flushDue() {
   // Reading the clock costs more than most changes of the model; a long run
   // of output (the index build's progress symbol) reads it every few
   // changes only.
-  if (++changesSinceClockCheck_ < kChangesPerClockCheck) return;
+  if (++changesSinceClockCheck_ < kChangesPerClockCheck) return false;
   changesSinceClockCheck_ = 0;
-  if (Clock::now() - lastFlush_ < kFlushInterval) return;
-  flush(screen);
+  return Clock::now() - lastFlush_ >= kFlushInterval;
 }
 
 void TerminalBackend::present(const ScreenModel& screen) {

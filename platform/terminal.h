@@ -49,6 +49,7 @@ class TerminalBackend final : public ConsoleBackend {
 
   Key waitKey(const ScreenModel& screen) override;
   void screenChanged(const ScreenModel& screen) override;
+  void linePrinted(HeldScreen& screen) override;
   void present(const ScreenModel& screen) override;
 
   // Ends the terminal's use: shows the screen as it is last (Keep) or
@@ -64,6 +65,9 @@ class TerminalBackend final : public ConsoleBackend {
   static constexpr Clock::duration kFlushInterval = std::chrono::milliseconds(33);
   static constexpr int kChangesPerClockCheck = 8;
 
+  // Whether the next throttled flush is due; reads the clock every few
+  // changes only.
+  bool flushDue();
   void flush(const ScreenModel& screen);
   void writeToTerminal(const std::string& bytes);
   // Acts on the signals that came since the last look: throws ProgramExit
