@@ -56,7 +56,7 @@ PersonLines personLines(const PersonEntry& person, std::string_view rin) {
 
 void buildMainLine(double number, const PersonLines& person, std::string& line) {
   // Assigned, not moved in: the line keeps its room from entry to entry.
-  line.assign(numberWithSignPosition(number));
+  assignNumberWithSignPosition(number, line);
   line += person.afterNumber;
 }
 

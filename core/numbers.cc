@@ -81,6 +81,12 @@ std::string numberWithSignPosition(double value) {
   return std::string(number, writeDigits(number + 1, value));
 }
 
+void assignNumberWithSignPosition(double value, std::string& line) {
+  char number[1 + kMostDigits];
+  number[0] = value < 0 ? '-' : ' ';
+  line.assign(number, writeDigits(number + 1, value));
+}
+
 std::string printedNumber(double value) { return numberWithSignPosition(value) + " "; }
 
 bool isWholeNumberIn(double value, double low, double high) {

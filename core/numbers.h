@@ -24,6 +24,9 @@ bool isNumberAlone(std::string_view text);
 std::string printedNumber(double value);
 // Without the trailing space, for numbers inside a text: " 12", "-3".
 std::string numberWithSignPosition(double value);
+// The same written over `line`, which keeps its storage: for lines built
+// one after another in a loop.
+void assignNumberWithSignPosition(double value, std::string& line);
 // The digits alone, without the sign position: "12", and "3" for -3.
 std::string numberDigits(double value);
 

@@ -45,6 +45,18 @@ TEST(PrintedNumber, HasSignPositionAndTrailingSpace) {
   EXPECT_EQ(numberDigits(-3), "3");
 }
 
+// Written over a line that held a longer or a shorter text before, the
+// number replaces all of it.
+TEST(PrintedNumber, AssignedOverALineReplacesWhatItHeld) {
+  std::string line = "  an earlier line, longer than any number";
+  for (double value : {12.0, -3.0, 0.0, 1048575.0, 9007199254740991.0, -2.5, 1e20}) {
+    assignNumberWithSignPosition(value, line);
+    EXPECT_EQ(line, numberWithSignPosition(value)) << value;
+  }
+  assignNumberWithSignPosition(7, line);
+  EXPECT_EQ(line, " 7");
+}
+
 TEST(PrintedNumber, DigitsOfEveryWholePartWithoutExponent) {
   struct Case {
     double value;
