@@ -371,8 +371,12 @@ void PrintStreamInterpreter::printCharacter(unsigned char byte) {
     return;
   }
   if (run_.text.empty()) {
+    startLineOnPage();
     run_.x = (kSideOffset + x_) * kPointsPerInch;
-    run_.baseline = (lineTop_ + kBaselineInLine * lineHeight()) * kPointsPerInch;
+    // A line taller than the whole page (a laser top margin set low, then
+    // a wide line spacing) still prints within it.
+    double baseline = std::min(lineTop_ + kBaselineInLine * lineHeight(), bottomOfPage());
+    run_.baseline = baseline * kPointsPerInch;
     run_.advance = cell * kPointsPerInch;
     run_.lineHeight = lineHeight() * kPointsPerInch;
   } else {
@@ -381,6 +385,15 @@ void PrintStreamInterpreter::printCharacter(unsigned char byte) {
   pendingSpaces_ = 0;
   run_.text += cp437ToUnicode(byte);
   x_ += cell;
+}
+
+// A line spacing widened after the last line feed can leave the line no
+// room at the foot of the page: like the page-full check of a line feed,
+// the line then goes to the top of the next page.
+void PrintStreamInterpreter::startLineOnPage() {
+  if (lineTop_ + lineHeight() <= bottomOfPage() + kSlack) return;
+  endPage();
+  lineTop_ = topOfPage();
 }
 
 void PrintStreamInterpreter::carriageReturn() {

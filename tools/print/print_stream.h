@@ -102,6 +102,7 @@ class PrintStreamInterpreter {
   void becomeKind(PrinterKind kind);
   void resetSettings();
   void printCharacter(unsigned char byte);
+  void startLineOnPage();
   void carriageReturn();
   void lineFeed();
   void formFeed();

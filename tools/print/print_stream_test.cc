@@ -283,6 +283,27 @@ TEST(PrintStream, LinesWithoutSpacingOverprintWithinThePage) {
   EXPECT_EQ(runs.back().baseline, runs.front().baseline);
 }
 
+TEST(PrintStream, ALineSpacingWidenedAtTheFootOfThePageSendsTheLineToTheNextPage) {
+  // 65 lines at 1/6 inch fill the 11-inch form to 10 5/6 inches; ESC 3 255
+  // then makes the next line 255/216 inch tall, more than is left.
+  Printed printed = print(numberedLines(65) + "\x1b" "3" + std::string(1, '\xff') + "tall");
+  ASSERT_EQ(printed.pageCount, 2);
+  const std::vector<TextRun>& second = printed.sink.pages[1].runs;
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(textOf(second[0]), ascii("tall"));
+  EXPECT_NEAR(second[0].baseline, 0.78 * 255.0 / 216 * 72, 1e-9);
+}
+
+TEST(PrintStream, ALineTallerThanTheRoomBelowTheLaserTopMarginStaysOnThePage) {
+  // A laser top margin of 80 lines at 8 lines per inch (10 inches), then
+  // one line per inch: the line cannot fit below the margin on any page.
+  Printed printed = print(std::string("\x1b" "E" "\x1b&l8D" "\x1b&l80E" "\x1b&l1D") + "low");
+  ASSERT_EQ(printed.pageCount, 1);
+  const TextRun& run = printed.sink.pages[0].runs.at(0);
+  EXPECT_GT(run.baseline, 0);
+  EXPECT_LE(run.baseline, printed.sink.pages[0].paper.height - 0.5 * 72 + 1e-9);
+}
+
 // Streams with bytes the printer does not know: each unknown sequence is
 // skipped and counted, and the text around it prints where it belongs.
 struct Malformed {
