@@ -1,9 +1,10 @@
 #pragma once
-// The system calls that FileSystem makes, behind one small interface: the
-// POSIX disk of the running system, or an in-memory disk in tests that can
-// be told to fail any call with a chosen error. Every call answers as the
-// system call does: a count, a descriptor or 0 on success, -1 with errno
-// set on failure. Open flags are the O_ flags of <fcntl.h>.
+// The system calls on files and directories, behind one small interface:
+// the program's FileSystem, the import and the PAF writer all go through
+// it, to the POSIX disk of the running system, or in tests to an in-memory
+// disk that can be told to fail any call with a chosen error. Every call
+// answers as the system call does: a count, a descriptor or 0 on success,
+// -1 with errno set on failure. Open flags are the O_ flags of <fcntl.h>.
 
 #include <cstddef>
 #include <cstdint>

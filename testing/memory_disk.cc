@@ -431,6 +431,7 @@ int MemoryDisk::createDirectory(const std::string& rawPath, unsigned /*mode*/) {
 }
 
 int MemoryDisk::freeSpace(const std::string& rawPath, std::uint64_t& bytes) {
+  freeSpaceAsked_.push_back(rawPath);
   std::string path = normalised(rawPath);
   if (faulted(DiskOperation::FreeSpace, path)) return -1;
   if (!find(resolved(path))) return failWith(ENOENT);

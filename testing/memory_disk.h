@@ -75,6 +75,8 @@ class MemoryDisk final : public Disk {
   // The free space reported from now on, whatever the files hold: the
   // space other programs leave, which may shrink after it was asked for.
   void reportFreeSpace(std::uint64_t bytes) { reportedFree_ = bytes; }
+  // The paths whose free space was asked for, in order.
+  const std::vector<std::string>& freeSpaceAsked() const { return freeSpaceAsked_; }
   void addFault(DiskFault fault);
   void clearFaults();
   // Descriptors not closed yet.
@@ -147,6 +149,7 @@ class MemoryDisk final : public Disk {
   std::map<std::string, int> syncCounts_;
   std::vector<std::string> journal_;
   std::vector<std::string> changes_;
+  std::vector<std::string> freeSpaceAsked_;
   std::uint64_t capacity_ = UINT64_MAX;
   std::optional<std::uint64_t> reportedFree_;
   std::int64_t clock_ = 1'000'000'000;
