@@ -308,10 +308,10 @@ Measurement countIndexOf(const std::string& directory, int generations) {
 Measurement writeRecordsSequentially(const std::string& directory, std::int64_t count, bool synced) {
   FileSystem files;
   std::string path = directory + "/baseline.idx";
+  ::unlink(path.c_str());
   Clock::time_point start = Clock::now();
   {
-    std::unique_ptr<RecordFile> file = files.openRecordFile(path, kIndexRecordLength, Access::ReadWrite, StepNumber{0});
-    file->truncate();
+    std::unique_ptr<RecordFile> file = files.createRecordFile(path, kIndexRecordLength, StepNumber{0});
     for (std::int64_t k = 1; k <= count; ++k) {
       file->write(k, encodeIndexRecord(IndexRecord{static_cast<double>(k), static_cast<Rin>(k), 1}));
     }

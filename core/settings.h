@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/paf_file_names.h"
+
 namespace trevol {
 
 enum class ChartKind { Descendant, Ahnentafel };
@@ -37,9 +39,9 @@ struct RunSettings {
   // in it: the one place where their names are derived.
   void usePafDirectory(const std::string& directory) {
     pafDirectory = directory;
-    individualFile = directory + "indiv2.dat";
-    familyFile = directory + "marr2.dat";
-    nameFile = directory + "name2.dat";
+    individualFile = directory + std::string(kIndividualFileName);
+    familyFile = directory + std::string(kFamilyFileName);
+    nameFile = directory + std::string(kNameFileName);
   }
 };
 

@@ -11,6 +11,7 @@
 #include "paf/dates.h"
 #include "paf/names.h"
 #include "paf/paf_files.h"
+#include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
 #include "tools/import/database_replacement.h"
 #include "tools/import/gedcom_import.h"
@@ -51,9 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // for every input would slow the fuzzer down a hundredfold); its files
   // are then read back from a real directory by the program's readers.
   writer::PafFileContents files = result.database.contents();
-  gedcom::MemoryDirectoryFiles memory;
-  gedcom::replaceDatabase(memory, "fuzz", files, gedcom::Overwrite::Replace);
-  std::map<std::string, std::string> placed = memory.contents();
+  testing::MemoryDisk memory;
+  memory.makeDirectory("/fuzz");
+  gedcom::replaceDatabase(memory, "/fuzz", files, gedcom::Overwrite::Replace);
+  std::map<std::string, std::string> placed;
+  for (const std::string& name : memory.entries("/fuzz")) placed[name] = memory.readFile("/fuzz/" + name);
   if (placed.size() != 3 || placed["indiv2.dat"] != files.individualFile || placed["marr2.dat"] != files.familyFile ||
       placed["name2.dat"] != files.nameFile)
     fuzz::violated("the replacement did not leave exactly the three new files");

@@ -1,9 +1,10 @@
 #pragma once
-// The system calls that FileSystem makes, behind one small interface: the
-// POSIX disk of the running system, or an in-memory disk in tests that can
-// be told to fail any call with a chosen error. Every call answers as the
-// system call does: a count, a descriptor or 0 on success, -1 with errno
-// set on failure. Open flags are the O_ flags of <fcntl.h>.
+// The system calls on files and directories, behind one small interface:
+// the program's FileSystem, the import and the PAF writer all go through
+// it, to the POSIX disk of the running system, or in tests to an in-memory
+// disk that can be told to fail any call with a chosen error. Every call
+// answers as the system call does: a count, a descriptor or 0 on success,
+// -1 with errno set on failure. Open flags are the O_ flags of <fcntl.h>.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +56,17 @@ class Disk {
   // that holds it until it is closed, or -1 with errno (EWOULDBLOCK when
   // another holder has it).
   virtual int lockDirectory(const std::string& path) = 0;
+  // Creates the directory; EEXIST when the name is taken.
+  virtual int createDirectory(const std::string& path, unsigned mode) = 0;
 };
+
+// Writes all the bytes at the offset, taking up writes cut short; 0, or -1
+// with errno set as by the call that failed.
+int writeAll(Disk& disk, int fd, const void* data, std::size_t size, std::uint64_t offset);
+
+// Creates the directory and those above it that are missing; 0 when it
+// exists as a directory afterwards, or -1 with errno.
+int makeDirectories(Disk& disk, const std::string& path);
 
 // The disk of the running system. It holds no state of its own.
 Disk& posixDisk();

@@ -20,20 +20,6 @@ constexpr std::uint64_t kLargestInMemoryFile = 16 * 1024 * 1024;
 constexpr std::size_t kPendingBytes = 256 * 1024;
 constexpr std::size_t kTextBufferBytes = 64 * 1024;
 
-void writeAll(Disk& disk, int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset,
-              StepNumber step) {
-  while (size > 0) {
-    long done = disk.pwrite(fd, data, size, offset);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      failWithErrno(step);
-    }
-    data += done;
-    size -= static_cast<std::size_t>(done);
-    offset += static_cast<std::uint64_t>(done);
-  }
-}
-
 void appendAll(Disk& disk, int fd, const char* data, std::size_t size, StepNumber step) {
   while (size > 0) {
     long done = disk.write(fd, data, size);
@@ -232,7 +218,7 @@ void RecordFile::flushBuffers() {
   // Only whole records reach the file: a disk that fills up in the middle
   // of a record leaves the records before it complete.
   try {
-    writeAll(disk(), fd(), pending_.data(), pending_.size(), start, step());
+    if (writeAll(disk(), fd(), pending_.data(), pending_.size(), start) != 0) failWithErrno(step());
     pending_.clear();
   } catch (const Failure&) {
     pending_.clear();
@@ -252,14 +238,6 @@ void RecordFile::sync() {
   requireOpen();
   flushBuffers();
   if (disk().fsync(fd()) != 0) failWithErrno(step());
-}
-
-void RecordFile::truncate() {
-  requireOpen();
-  pending_.clear();
-  readWindowLength_ = 0;
-  if (disk().ftruncate(fd(), 0) != 0) failWithErrno(step());
-  diskLength_ = 0;
 }
 
 // ---- TextFile

@@ -80,8 +80,6 @@ class RecordFile final : public OpenFile {
   std::int64_t recordCount() const {
     return static_cast<std::int64_t>(lengthBytes() / recordLength_);
   }
-  // Empties the file.
-  void truncate();
   // Writes what is buffered and waits until the file's bytes are on disk.
   void sync();
 

@@ -100,6 +100,7 @@ TEST(FilesOnAFaultyDisk, FreeSpaceIsWhatTheFileSystemCanStillHold) {
   disk.setCapacity(1000);
   FileSystem files(disk);
   EXPECT_EQ(files.freeSpace("/paf", kStep), 900u);
+  EXPECT_EQ(disk.freeSpaceAsked(), std::vector<std::string>{"/paf"});
   disk.addFault({DiskOperation::FreeSpace, "/paf", EIO});
   EXPECT_EQ(failureCodeOf([&] { files.freeSpace("/paf", kStep); }), error_code::kDeviceIoError);
 

@@ -77,6 +77,9 @@ class PosixDisk final : public Disk {
     }
     return fd;
   }
+  int createDirectory(const std::string& path, unsigned mode) override {
+    return ::mkdir(path.c_str(), static_cast<mode_t>(mode));
+  }
   int unlink(const std::string& path) override { return ::unlink(path.c_str()); }
   int rename(const std::string& from, const std::string& to) override {
     return ::rename(from.c_str(), to.c_str());

@@ -284,6 +284,10 @@ class CuttingDisk final : public Disk {
     before(-1);
     return real_.lockDirectory(path);
   }
+  int createDirectory(const std::string& path, unsigned mode) override {
+    before(-1);
+    return real_.createDirectory(path, mode);
+  }
 
   bool cut() const { return cut_; }
 

@@ -82,6 +82,12 @@ void MemoryDisk::makeFifo(const std::string& path) {
   nodes_[normalised(path)] = node;
 }
 
+std::string MemoryDisk::linkTarget(const std::string& path) const {
+  std::shared_ptr<Node> node = find(normalised(path));
+  if (!node || node->kind != Node::Kind::SymbolicLink) throw std::logic_error("no link " + path);
+  return node->target;
+}
+
 bool MemoryDisk::exists(const std::string& path) const { return find(normalised(path)) != nullptr; }
 
 std::vector<std::string> MemoryDisk::entries(const std::string& directory) const {
@@ -122,6 +128,11 @@ int MemoryDisk::syncs(std::string_view pathPart) const {
 }
 
 // ---- Helpers
+
+bool MemoryDisk::changeFaulted(std::string change) {
+  changes_.push_back(std::move(change));
+  return faulted(DiskOperation::Change, changes_.back());
+}
 
 bool MemoryDisk::faulted(DiskOperation operation, const std::string& path) {
   for (ArmedFault& armed : faults_) {
@@ -211,6 +222,8 @@ long MemoryDisk::writeAt(Descriptor& d, const void* data, std::size_t size, std:
 
 int MemoryDisk::open(const std::string& rawPath, int flags, unsigned /*mode*/) {
   std::string path = normalised(rawPath);
+  bool changes = (flags & O_CREAT) || ((flags & O_TRUNC) && writes(flags));
+  if (changes && changeFaulted("create " + path)) return -1;
   if (faulted(DiskOperation::Open, path)) return -1;
   std::shared_ptr<Node> here = find(path);
   if ((flags & O_CREAT) && (flags & O_EXCL) && here) return failWith(EEXIST);
@@ -267,7 +280,7 @@ long MemoryDisk::pwrite(int fd, const void* data, std::size_t size, std::uint64_
   Descriptor* d = descriptor(fd);
   if (!d) return -1;
   if (!writes(d->flags)) return failWith(EBADF);
-  if (faulted(DiskOperation::Write, d->path)) return -1;
+  if (changeFaulted("write " + d->path) || faulted(DiskOperation::Write, d->path)) return -1;
   return writeAt(*d, data, size, offset);
 }
 
@@ -275,7 +288,7 @@ long MemoryDisk::write(int fd, const void* data, std::size_t size) {
   Descriptor* d = descriptor(fd);
   if (!d) return -1;
   if (!writes(d->flags)) return failWith(EBADF);
-  if (faulted(DiskOperation::Write, d->path)) return -1;
+  if (changeFaulted("write " + d->path) || faulted(DiskOperation::Write, d->path)) return -1;
   if (d->flags & O_APPEND) d->position = d->node->bytes.size();
   long done = writeAt(*d, data, size, d->position);
   if (done > 0) d->position += static_cast<std::uint64_t>(done);
@@ -314,7 +327,7 @@ int MemoryDisk::ftruncate(int fd, std::uint64_t length) {
   Descriptor* d = descriptor(fd);
   if (!d) return -1;
   if (!writes(d->flags) || d->node->kind != Node::Kind::Regular) return failWith(EINVAL);
-  if (faulted(DiskOperation::Truncate, d->path)) return -1;
+  if (changeFaulted("truncate " + d->path) || faulted(DiskOperation::Truncate, d->path)) return -1;
   std::string& bytes = d->node->bytes;
   if (length > bytes.size()) {
     std::uint64_t used = usedBytes();
@@ -328,7 +341,7 @@ int MemoryDisk::ftruncate(int fd, std::uint64_t length) {
 int MemoryDisk::fsync(int fd) {
   Descriptor* d = descriptor(fd);
   if (!d) return -1;
-  if (faulted(DiskOperation::Sync, d->path)) return -1;
+  if (changeFaulted("fsync " + d->path) || faulted(DiskOperation::Sync, d->path)) return -1;
   ++syncCounts_[d->path];
   journal_.push_back("fsync " + d->path);
   return 0;
@@ -347,7 +360,7 @@ int MemoryDisk::close(int fd) {
 
 int MemoryDisk::unlink(const std::string& rawPath) {
   std::string path = normalised(rawPath);
-  if (faulted(DiskOperation::Unlink, path)) return -1;
+  if (changeFaulted("unlink " + path) || faulted(DiskOperation::Unlink, path)) return -1;
   std::shared_ptr<Node> node = find(path);
   if (!node) return failWith(ENOENT);
   if (node->kind == Node::Kind::Directory) return failWith(EISDIR);
@@ -359,6 +372,7 @@ int MemoryDisk::unlink(const std::string& rawPath) {
 int MemoryDisk::rename(const std::string& rawFrom, const std::string& rawTo) {
   std::string from = normalised(rawFrom);
   std::string to = normalised(rawTo);
+  if (changeFaulted("rename " + from + " " + to)) return -1;
   if (faulted(DiskOperation::Rename, from) || faulted(DiskOperation::Rename, to)) return -1;
   std::shared_ptr<Node> node = find(from);
   if (!node) return failWith(ENOENT);
@@ -373,7 +387,7 @@ int MemoryDisk::rename(const std::string& rawFrom, const std::string& rawTo) {
 
 int MemoryDisk::syncDirectory(const std::string& rawPath) {
   std::string path = normalised(rawPath);
-  if (faulted(DiskOperation::Sync, path)) return -1;
+  if (changeFaulted("sync directory " + path) || faulted(DiskOperation::Sync, path)) return -1;
   std::shared_ptr<Node> node = find(resolved(path));
   if (!node) return failWith(ENOENT);
   if (node->kind != Node::Kind::Directory) return failWith(ENOTDIR);
@@ -407,7 +421,17 @@ int MemoryDisk::lockDirectory(const std::string& rawPath) {
   return fd;
 }
 
+int MemoryDisk::createDirectory(const std::string& rawPath, unsigned /*mode*/) {
+  std::string path = normalised(rawPath);
+  if (changeFaulted("create directory " + path)) return -1;
+  if (find(path)) return failWith(EEXIST);
+  if (!parentIsDirectory(path)) return failWith(ENOENT);
+  makeDirectory(path);
+  return 0;
+}
+
 int MemoryDisk::freeSpace(const std::string& rawPath, std::uint64_t& bytes) {
+  freeSpaceAsked_.push_back(rawPath);
   std::string path = normalised(rawPath);
   if (faulted(DiskOperation::FreeSpace, path)) return -1;
   if (!find(resolved(path))) return failWith(ENOENT);

@@ -29,9 +29,15 @@ enum class DiskOperation {
   Rename,
   ListDirectory,
   FreeSpace,
+  // Every call that changes what the disk holds or makes it durable: an
+  // open that creates or empties, a write, a truncation, an fsync, an
+  // unlink, a rename, the sync and the creation of a directory; counted in
+  // the order of changes().
+  Change,
 };
 
-// A call of `operation` on a path that contains `pathPart` fails with
+// A call of `operation` on a path that contains `pathPart` (for Change: an
+// entry of changes() that contains it) fails with
 // `error`, after `succeedingCalls` such calls went through, for
 // `failingCalls` calls (forever when negative).
 struct DiskFault {
@@ -55,6 +61,9 @@ class MemoryDisk final : public Disk {
   // through an exception when there is none.
   std::string readFile(const std::string& path) const;
   void makeLink(const std::string& path, const std::string& target);
+  // What the link points to; fails the test through an exception when the
+  // path is no link.
+  std::string linkTarget(const std::string& path) const;
   void makeFifo(const std::string& path);
   bool exists(const std::string& path) const;
   // The names of the directory's entries, sorted.
@@ -66,6 +75,8 @@ class MemoryDisk final : public Disk {
   // The free space reported from now on, whatever the files hold: the
   // space other programs leave, which may shrink after it was asked for.
   void reportFreeSpace(std::uint64_t bytes) { reportedFree_ = bytes; }
+  // The paths whose free space was asked for, in order.
+  const std::vector<std::string>& freeSpaceAsked() const { return freeSpaceAsked_; }
   void addFault(DiskFault fault);
   void clearFaults();
   // Descriptors not closed yet.
@@ -77,6 +88,10 @@ class MemoryDisk final : public Disk {
   // The calls that make data durable or move names, in order: "fsync
   // PATH", "rename FROM TO", "sync directory PATH", "unlink PATH".
   const std::vector<std::string>& journal() const { return journal_; }
+  // Every change tried, in order, also those that failed: "create PATH",
+  // "write PATH", "truncate PATH", "fsync PATH", "unlink PATH", "rename
+  // FROM TO", "sync directory PATH", "create directory PATH".
+  const std::vector<std::string>& changes() const { return changes_; }
 
   // ---- Disk
   int open(const std::string& path, int flags, unsigned mode) override;
@@ -97,6 +112,7 @@ class MemoryDisk final : public Disk {
   // A directory is held by one descriptor at a time; closing it gives the
   // lock up.
   int lockDirectory(const std::string& path) override;
+  int createDirectory(const std::string& path, unsigned mode) override;
 
  private:
   struct Node;
@@ -113,6 +129,8 @@ class MemoryDisk final : public Disk {
 
   // Sets errno and answers true when a fault is armed for this call.
   bool faulted(DiskOperation operation, const std::string& path);
+  // Records a change and answers as faulted() does for Change faults.
+  bool changeFaulted(std::string change);
   // The path with links followed, or empty when a link leads nowhere.
   std::string resolved(const std::string& path, int depth = 0) const;
   std::shared_ptr<Node> find(const std::string& path) const;
@@ -130,6 +148,8 @@ class MemoryDisk final : public Disk {
   std::map<std::string, int> openCounts_;
   std::map<std::string, int> syncCounts_;
   std::vector<std::string> journal_;
+  std::vector<std::string> changes_;
+  std::vector<std::string> freeSpaceAsked_;
   std::uint64_t capacity_ = UINT64_MAX;
   std::optional<std::uint64_t> reportedFree_;
   std::int64_t clock_ = 1'000'000'000;

@@ -1,13 +1,15 @@
 #include "writer/paf_writer.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
 
+#include "core/paf_file_names.h"
 #include "paf/names.h"
 
 namespace trevol::writer {
@@ -190,11 +192,15 @@ std::string familyFileBytes(const std::vector<Family>& families, const NameTable
   return bytes;
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
-  if (!out) throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+// Replaces what the path holds, without following a link of that name.
+void writeFile(Disk& disk, const std::string& path, const std::string& bytes) {
+  int fd = disk.open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    if (writeAll(disk, fd, bytes.data(), bytes.size(), 0) != 0) error = errno;
+    if (disk.close(fd) != 0 && error == 0) error = errno;
+  }
+  if (error != 0) throw std::system_error(error, std::generic_category(), "cannot write " + path);
 }
 
 }  // namespace
@@ -237,15 +243,12 @@ void PafDatabase::setParents(Rin child, Link family) { person(child).parentsFami
 
 std::size_t PafDatabase::nameTextCount() const { return NameTable(people_, families_).size(); }
 
-void PafDatabase::write(const std::string& directory) const {
-  write(PafFilePaths{directory + "/indiv2.dat", directory + "/marr2.dat", directory + "/name2.dat"});
-}
-
-void PafDatabase::write(const PafFilePaths& paths) const {
+void PafDatabase::write(const std::string& directory, Disk& disk) const {
   PafFileContents bytes = contents();
-  writeFile(paths.individualFile, bytes.individualFile);
-  writeFile(paths.familyFile, bytes.familyFile);
-  writeFile(paths.nameFile, bytes.nameFile);
+  auto in = [&](std::string_view name) { return directory + "/" + std::string(name); };
+  writeFile(disk, in(kIndividualFileName), bytes.individualFile);
+  writeFile(disk, in(kFamilyFileName), bytes.familyFile);
+  writeFile(disk, in(kNameFileName), bytes.nameFile);
 }
 
 PafFileContents PafDatabase::contents() const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "paf/records.h"
+#include "platform/disk.h"
 
 namespace trevol::writer {
 
@@ -49,14 +50,6 @@ struct Family {
   Place marriagePlace{};
 };
 
-// Full paths of the three files, for writers that choose their own names
-// (the import writes under temporary names first).
-struct PafFilePaths {
-  std::string individualFile;
-  std::string familyFile;
-  std::string nameFile;
-};
-
 // The bytes of the three files, for writers that put them in place
 // themselves (the import, which replaces a database as a whole).
 struct PafFileContents {
@@ -91,16 +84,16 @@ class PafDatabase {
   // to 17 characters) that the name file will hold.
   std::size_t nameTextCount() const;
 
-  // Writes the three files into the directory (which must exist),
-  // replacing files of those names. The individual header holds the highest
+  // Writes the three files into the directory (which must exist) on the
+  // disk, replacing files of those names; a link of one of the names is
+  // not written through but refused. The individual header holds the highest
   // RIN; the name file holds every distinct text once, as a balanced tree
   // under record 2 in the order the name search walks it. Texts that differ
   // but fold alike ("Smith", "SMITH") stay separate records; the search
   // finds the one whose stored bytes sort first. More than
   // kMaxNameTexts texts is std::invalid_argument, before anything is
   // written; a file that cannot be written is std::system_error.
-  void write(const std::string& directory) const;
-  void write(const PafFilePaths& paths) const;
+  void write(const std::string& directory, Disk& disk = posixDisk()) const;
   // The bytes that write() writes, with the same checks.
   PafFileContents contents() const;
 

@@ -10,11 +10,13 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "paf/paf_files.h"
 #include "platform/files.h"
 #include "core/numbers.h"
+#include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
 
 namespace trevol::writer {
@@ -353,6 +355,32 @@ TEST(PafWriter, LargeNameTreeIsBalanced) {
   int limit = static_cast<int>(std::ceil(std::log2(static_cast<double>(seen.size()) + 1))) + 1;
   EXPECT_LE(std::max(low, high), limit);
   for (const auto& k : keys) EXPECT_TRUE(findRecord(back.paf, k).has_value()) << k;
+}
+
+TEST(PafWriter, WritesTheFilesOnTheDiskItIsGivenAndNeverThroughALink) {
+  PafDatabase db;
+  db.addPerson(Person{.surname = "Ashworth"});
+  PafFileContents bytes = db.contents();
+  testing::MemoryDisk disk;
+  disk.makeDirectory("/paf");
+  disk.writeFile("/paf/indiv2.dat", "an older database");
+  db.write("/paf", disk);
+  EXPECT_EQ(disk.readFile("/paf/indiv2.dat"), bytes.individualFile);
+  EXPECT_EQ(disk.readFile("/paf/marr2.dat"), bytes.familyFile);
+  EXPECT_EQ(disk.readFile("/paf/name2.dat"), bytes.nameFile);
+
+  disk.writeFile("/elsewhere", "someone else's file");
+  disk.makeLink("/paf/marr2.dat", "/elsewhere");
+  EXPECT_THROW(db.write("/paf", disk), std::system_error);
+  EXPECT_EQ(disk.readFile("/elsewhere"), "someone else's file");
+  disk.addFault({testing::DiskOperation::Write, "name2.dat", ENOSPC});
+  disk.makeDirectory("/full");
+  try {
+    db.write("/full", disk);
+    ADD_FAILURE() << "the failing write went unnoticed";
+  } catch (const std::system_error& failed) {
+    EXPECT_EQ(std::string(failed.what()), "cannot write /full/name2.dat: No space left on device");
+  }
 }
 
 }  // namespace

@@ -1,23 +1,98 @@
 #include "tools/import/database_replacement.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
+#include "core/paf_file_names.h"
+#include "platform/file_replacement.h"
 #include "tools/import/gedcom_import.h"
 
 namespace trevol::gedcom {
 namespace {
 
-const std::array<std::string, 3> kFinalNames = {"indiv2.dat", "marr2.dat", "name2.dat"};
-const std::string kTemporaryPrefix = ".trevol-import-";
+const std::array<std::string, 3> kFinalNames = {std::string(kPafFileNames[0]), std::string(kPafFileNames[1]),
+                                                std::string(kPafFileNames[2])};
+const std::array<std::string, 3> kTemporarySuffixes = {"-" + kFinalNames[0], "-" + kFinalNames[1],
+                                                       "-" + kFinalNames[2]};
+constexpr std::string_view kTemporaryPrefix = ".trevol-import-";
 const std::string kJournal = ".trevol-import-journal";
 const std::string kBackupPrefix = ".trevol-backup-";
 const std::string kJournalHeading = "trevol-import journal\n";
-constexpr std::size_t kTokenLength = 16;
+
+// The target directory on its disk, by the names of its entries. Every
+// failing call is std::system_error with the call's errno and what it was
+// doing there.
+class TargetFiles {
+ public:
+  TargetFiles(Disk& disk, std::string path) : disk_(disk), path_(std::move(path)) {}
+
+  // The names in the directory, without "." and "..".
+  std::vector<std::string> names() {
+    std::vector<std::string> found;
+    if (disk_.listDirectory(path_, found) != 0) fail("cannot list " + path_);
+    return found;
+  }
+  // Whether the name is a regular file (a link is not followed).
+  bool isRegularFile(const std::string& name) {
+    FileStatus status;
+    return disk_.lstat(where(name), status) == 0 && status.kind == FileStatus::Kind::Regular;
+  }
+  // A new file of that name with these bytes, on disk; an existing file or
+  // link of the name is never written through.
+  void create(const std::string& name, const std::string& bytes) {
+    NewFile written = writeNewFile(disk_, where(name), bytes);
+    if (written.error == 0) return;
+    errno = written.error;
+    fail((written.notCreated ? "cannot create " : "cannot write ") + where(name));
+  }
+  // At most `limit` bytes of a regular file (a link is not followed).
+  std::string read(const std::string& name, std::size_t limit) {
+    int fd = disk_.open(where(name), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) fail("cannot read " + where(name));
+    std::string bytes(limit, '\0');
+    std::size_t got = 0;
+    while (got < limit) {
+      long n = disk_.pread(fd, bytes.data() + got, limit - got, got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        int error = errno;
+        disk_.close(fd);
+        errno = error;
+        fail("cannot read " + where(name));
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    disk_.close(fd);
+    bytes.resize(got);
+    return bytes;
+  }
+  void rename(const std::string& from, const std::string& to) {
+    if (disk_.rename(where(from), where(to)) != 0) fail("cannot rename " + where(from) + " to " + to);
+  }
+  void remove(const std::string& name) {
+    if (disk_.unlink(where(name)) != 0) fail("cannot remove " + where(name));
+  }
+  // Makes the directory's own entries (the renames and removals) durable.
+  void sync() {
+    if (disk_.syncDirectory(path_) != 0) fail("cannot flush " + path_);
+  }
+
+ private:
+  [[noreturn]] static void fail(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+  }
+  std::string where(const std::string& name) const { return path_ + "/" + name; }
+
+  Disk& disk_;
+  std::string path_;
+};
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -51,15 +126,7 @@ bool isTemporaryName(const std::string& name) {
 }
 
 std::string temporaryName(const std::string& token, std::size_t file) {
-  return kTemporaryPrefix + token + "-" + kFinalNames[file];
-}
-
-std::string randomToken() {
-  std::random_device random;
-  std::uniform_int_distribution<int> digit(0, 15);
-  std::string token;
-  for (std::size_t i = 0; i < kTokenLength; ++i) token += "0123456789abcdef"[digit(random)];
-  return token;
+  return TemporaryName{kTemporaryPrefix, kTemporarySuffixes[file]}.with(token);
 }
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
@@ -67,7 +134,7 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 }
 
 // The journal's token, or nothing for a journal cut short or not ours.
-std::string journalToken(DirectoryFiles& directory) {
+std::string journalToken(TargetFiles& directory) {
   std::string text = directory.read(kJournal, 256);
   if (!text.starts_with(kJournalHeading)) return {};
   std::string_view rest = std::string_view(text).substr(kJournalHeading.size());
@@ -76,14 +143,14 @@ std::string journalToken(DirectoryFiles& directory) {
   return isToken(rest) ? std::string(rest) : std::string();
 }
 
-void removeLeftoverTemporaryFiles(DirectoryFiles& directory) {
+void removeLeftoverTemporaryFiles(TargetFiles& directory) {
   for (const std::string& name : directory.names()) {
     if (isTemporaryName(name) && directory.isRegularFile(name)) directory.remove(name);
   }
 }
 
 // Step 5: the new database is whole.
-void completeReplacement(DirectoryFiles& directory) {
+void completeReplacement(TargetFiles& directory) {
   for (const std::string& name : directory.names()) {
     if (isBackupName(name)) directory.remove(name);
   }
@@ -96,7 +163,7 @@ void completeReplacement(DirectoryFiles& directory) {
 // temporary name (so that the journal's rule still holds if this is cut
 // short), then the backups return to their names, and the journal goes
 // only once the old files are all back.
-void undoReplacement(DirectoryFiles& directory, const std::string& token) {
+void undoReplacement(TargetFiles& directory, const std::string& token) {
   std::vector<std::string> names = directory.names();
   for (std::size_t i = 0; i < kFinalNames.size(); ++i) {
     std::string temporary = temporaryName(token, i);
@@ -133,7 +200,7 @@ struct Replaced {
   std::string index;
 };
 
-Replaced replacedFiles(DirectoryFiles& directory) {
+Replaced replacedFiles(TargetFiles& directory) {
   Replaced replaced;
   for (const std::string& name : directory.names()) {
     if (isPafFileName(name)) replaced.pafFiles.push_back(name);
@@ -144,7 +211,7 @@ Replaced replacedFiles(DirectoryFiles& directory) {
 }
 
 // Steps 1 and 2; a failure removes what they wrote.
-void writeNewFiles(DirectoryFiles& directory, const std::string& path, const std::string& token,
+void writeNewFiles(TargetFiles& directory, const std::string& path, const std::string& token,
                    const writer::PafFileContents& files) {
   const std::string* bytes[] = {&files.individualFile, &files.familyFile, &files.nameFile};
   try {
@@ -170,7 +237,8 @@ void writeNewFiles(DirectoryFiles& directory, const std::string& path, const std
 
 }  // namespace
 
-Recovery recoverInterruptedImport(DirectoryFiles& directory) {
+Recovery recoverInterruptedImport(Disk& disk, const std::string& path) {
+  TargetFiles directory(disk, path);
   std::vector<std::string> names = directory.names();
   if (contains(names, kJournal)) {
     std::string token = directory.isRegularFile(kJournal) ? journalToken(directory) : "";
@@ -222,8 +290,9 @@ std::string describeRecovery(Recovery recovery, const std::string& directory) {
   return {};
 }
 
-Replacement replaceDatabase(DirectoryFiles& directory, const std::string& path,
-                            const writer::PafFileContents& files, Overwrite overwrite) {
+Replacement replaceDatabase(Disk& disk, const std::string& path, const writer::PafFileContents& files,
+                            Overwrite overwrite) {
+  TargetFiles directory(disk, path);
   Replaced replaced = replacedFiles(directory);
   if (!replaced.pafFiles.empty() && overwrite == Overwrite::Refuse)
     throw ImportRefused(path + " already holds " + replaced.pafFiles.front() +
@@ -263,13 +332,18 @@ Replacement replaceDatabase(DirectoryFiles& directory, const std::string& path,
   return result;
 }
 
+void makeTargetDirectory(Disk& disk, const std::string& directory) {
+  if (makeDirectories(disk, directory) != 0)
+    throw std::filesystem::filesystem_error("cannot create directories", directory,
+                                            std::error_code(errno, std::generic_category()));
+}
+
 Replacement writeImportedDatabase(const writer::PafDatabase& database, const std::string& directory,
-                                  Overwrite overwrite) {
+                                  Overwrite overwrite, Disk& disk) {
   writer::PafFileContents files = database.contents();
-  std::filesystem::create_directories(directory);
-  auto opened = openDirectoryFiles(directory);
-  recoverInterruptedImport(*opened);
-  return replaceDatabase(*opened, directory, files, overwrite);
+  makeTargetDirectory(disk, directory);
+  recoverInterruptedImport(disk, directory);
+  return replaceDatabase(disk, directory, files, overwrite);
 }
 
 }  // namespace trevol::gedcom

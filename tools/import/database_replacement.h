@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/import/directory_files.h"
+#include "platform/disk.h"
 #include "writer/paf_writer.h"
 
 namespace trevol::gedcom {
@@ -54,10 +54,14 @@ enum class Recovery {
   LeftoversRemoved,  // temporary files of an import that changed nothing
 };
 
+// The import works in one directory on the disk, by the names of its
+// entries; every failing call of the disk is std::system_error with its
+// errno and what it was doing ("cannot rename DIR/FROM to TO").
+
 // Brings back a directory left by an import that was stopped. Backups the
 // recovery cannot account for are ImportRefused; a failing operation is
 // std::system_error (the directory can be recovered by the next run).
-Recovery recoverInterruptedImport(DirectoryFiles& directory);
+Recovery recoverInterruptedImport(Disk& disk, const std::string& directory);
 
 // What one line of the summary says about a recovery (empty for Nothing).
 std::string describeRecovery(Recovery recovery, const std::string& directory);
@@ -74,12 +78,16 @@ struct Replacement {
 // names) and the index that the directory holds. Existing PAF files are
 // ImportRefused unless they are to be replaced. A failure is WriteFailed,
 // after the directory was put back as it was where that was possible.
-Replacement replaceDatabase(DirectoryFiles& directory, const std::string& path,
-                            const writer::PafFileContents& files, Overwrite overwrite);
+Replacement replaceDatabase(Disk& disk, const std::string& directory, const writer::PafFileContents& files,
+                            Overwrite overwrite);
+
+// Creates the directory and those above it when missing; a failure is
+// std::filesystem::filesystem_error.
+void makeTargetDirectory(Disk& disk, const std::string& directory);
 
 // The three files written into the directory (created when missing), after
 // recovering what a stopped import left there.
 Replacement writeImportedDatabase(const writer::PafDatabase& database, const std::string& directory,
-                                  Overwrite overwrite);
+                                  Overwrite overwrite, Disk& disk = posixDisk());
 
 }  // namespace trevol::gedcom

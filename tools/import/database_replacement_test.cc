@@ -14,19 +14,34 @@
 
 #include <unistd.h>
 
+#include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
-#include "tools/import/faulty_directory.h"
 #include "tools/import/gedcom_import.h"
 
 namespace trevol::gedcom {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::DiskOperation;
+using testing::MemoryDisk;
 using testing::TempDir;
-using Faulty = FaultyDirectory;
 using Contents = std::map<std::string, std::string>;
 
+const std::string kDir = "/paf";
+
 // Every entry of the directory with its bytes (a link as "-> target").
+Contents contentsOf(MemoryDisk& disk) {
+  Contents found;
+  for (const std::string& name : disk.entries(kDir)) {
+    std::string path = kDir + "/" + name;
+    FileStatus status;
+    bool link = disk.lstat(path, status) == 0 &&
+                status.kind == FileStatus::Kind::SymbolicLink;
+    found[name] = link ? "-> " + disk.linkTarget(path) : disk.readFile(path);
+  }
+  return found;
+}
+
 Contents contentsOf(const TempDir& dir) {
   Contents found;
   for (const auto& entry : fs::directory_iterator(dir.path())) {
@@ -45,30 +60,63 @@ const Contents kNew = {{"indiv2.dat", "new individuals"}, {"marr2.dat", "new fam
 const Contents kNewAlone = {{"indiv2.dat", "new individuals"}, {"marr2.dat", "new families"},
                             {"name2.dat", "new names"}};
 
-void fill(const TempDir& dir, const Contents& contents) {
-  for (const auto& [name, bytes] : contents) dir.write(name, bytes);
+// A disk whose directory holds the contents.
+std::unique_ptr<MemoryDisk> diskWith(const Contents& contents) {
+  auto disk = std::make_unique<MemoryDisk>();
+  disk->makeDirectory(kDir);
+  for (const auto& [name, bytes] : contents) disk->writeFile(kDir + "/" + name, bytes);
+  return disk;
 }
 
-std::unique_ptr<Faulty> faulty(const TempDir& dir, std::size_t at, Faulty::After after, int error = EIO) {
-  return std::make_unique<Faulty>(openDirectoryFiles(dir.path()), at, error, after);
+// From the change numbered `at` on (counted from 0), as the disk counts
+// them: that one change fails, or every change fails, as when the process
+// was killed there.
+enum class After { Recovers, StaysBroken };
+void failChangesFrom(MemoryDisk& disk, std::size_t at, After after) {
+  disk.clearFaults();
+  disk.addFault({DiskOperation::Change, "", EIO, static_cast<int>(at), after == After::Recovers ? 1 : -1});
 }
 
 // The changes of a whole replacement, as tried.
 std::vector<std::string> replacementSteps(const Contents& before) {
-  TempDir dir;
-  fill(dir, before);
-  auto files = faulty(dir, SIZE_MAX, Faulty::After::Recovers);
-  replaceDatabase(*files, dir.path(), kNewFiles, Overwrite::Replace);
-  return files->log();
+  auto disk = diskWith(before);
+  replaceDatabase(*disk, kDir, kNewFiles, Overwrite::Replace);
+  return disk->changes();
+}
+
+// What the import says when the change fails.
+std::string messageOf(const std::string& change) {
+  auto after = [&](std::string_view word) { return change.substr(word.size()); };
+  if (change.starts_with("create ")) return "cannot create " + after("create ");
+  if (change.starts_with("write ")) return "cannot write " + after("write ");
+  if (change.starts_with("fsync ")) return "cannot write " + after("fsync ");
+  if (change.starts_with("unlink ")) return "cannot remove " + after("unlink ");
+  if (change.starts_with("sync directory ")) return "cannot flush " + after("sync directory ");
+  if (change.starts_with("rename ")) {
+    std::string paths = after("rename ");
+    std::size_t space = paths.find(' ');
+    return "cannot rename " + paths.substr(0, space) + " to " + paths.substr(paths.rfind('/') + 1);
+  }
+  ADD_FAILURE() << "no message for " << change;
+  return {};
 }
 
 // The number of the change that puts the last new file in place.
 std::size_t lastPlacing(const std::vector<std::string>& steps) {
   std::size_t last = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (steps[i].starts_with("rename .trevol-import-")) last = i;
+    if (steps[i].starts_with("rename " + kDir + "/.trevol-import-")) last = i;
   }
   return last;
+}
+
+// The number of the first change that contains the text.
+std::size_t firstWith(const std::vector<std::string>& steps, const std::string& text) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].find(text) != std::string::npos) return i;
+  }
+  ADD_FAILURE() << "no change with " << text;
+  return 0;
 }
 
 // The text with the random part of temporary names made plain.
@@ -76,30 +124,23 @@ std::string withoutToken(const std::string& text) {
   return std::regex_replace(text, std::regex("-[0-9a-f]{16}-"), "-TOKEN-");
 }
 
-std::shared_ptr<MemoryDirectoryFiles> memoryWith(const Contents& contents) {
-  auto memory = std::make_shared<MemoryDirectoryFiles>();
-  for (const auto& [name, bytes] : contents) memory->put(name, bytes);
-  return memory;
-}
-
-Recovery recover(const TempDir& dir) {
-  auto files = openDirectoryFiles(dir.path());
-  return recoverInterruptedImport(*files);
+Recovery recover(MemoryDisk& disk) {
+  disk.clearFaults();
+  return recoverInterruptedImport(disk, kDir);
 }
 
 TEST(DatabaseReplacement, ReplacesTheDatabaseAndItsIndexAsAWhole) {
   TempDir dir;
-  fill(dir, kOld);
-  auto files = openDirectoryFiles(dir.path());
-  Replacement done = replaceDatabase(*files, dir.path(), kNewFiles, Overwrite::Replace);
+  for (const auto& [name, bytes] : kOld) dir.write(name, bytes);
+  Replacement done = replaceDatabase(posixDisk(), dir.path(), kNewFiles, Overwrite::Replace);
   EXPECT_EQ(contentsOf(dir), kNew);
   EXPECT_TRUE(done.replacedDatabase);
   EXPECT_EQ(done.removedIndex, "trevol.idx");
   EXPECT_TRUE(done.cleanupFailure.empty());
-  EXPECT_EQ(recover(dir), Recovery::Nothing);
+  EXPECT_EQ(recoverInterruptedImport(posixDisk(), dir.path()), Recovery::Nothing);
 
   TempDir fresh;
-  Replacement first = replaceDatabase(*openDirectoryFiles(fresh.path()), fresh.path(), kNewFiles, Overwrite::Refuse);
+  Replacement first = replaceDatabase(posixDisk(), fresh.path(), kNewFiles, Overwrite::Refuse);
   EXPECT_EQ(contentsOf(fresh), kNewAlone);
   EXPECT_FALSE(first.replacedDatabase);
   EXPECT_EQ(first.removedIndex, "");
@@ -119,21 +160,20 @@ TEST(DatabaseReplacement, EveryFailingStepLeavesOneWholeDatabaseAndSaysWhich) {
     std::size_t committed = lastPlacing(steps) + 1;
     for (std::size_t at = 0; at < steps.size(); ++at) {
       SCOPED_TRACE(std::string(c.name) + ", failing step " + std::to_string(at) + ": " + steps[at]);
-      TempDir dir;
-      fill(dir, c.before);
-      auto files = faulty(dir, at, Faulty::After::Recovers);
+      auto disk = diskWith(c.before);
+      failChangesFrom(*disk, at, After::Recovers);
       try {
-        Replacement done = replaceDatabase(*files, dir.path(), kNewFiles, Overwrite::Replace);
+        Replacement done = replaceDatabase(*disk, kDir, kNewFiles, Overwrite::Replace);
         EXPECT_GT(at, committed) << "only a failure after the new files are in place leaves them there";
         EXPECT_NE(done.cleanupFailure.find("Input/output error"), std::string::npos) << done.cleanupFailure;
         EXPECT_NE(done.cleanupFailure.find("the next trevol-import there removes them"), std::string::npos);
-        EXPECT_NE(recover(dir), Recovery::Restored);
-        EXPECT_EQ(contentsOf(dir), c.after);
+        EXPECT_NE(recover(*disk), Recovery::Restored);
+        EXPECT_EQ(contentsOf(*disk), c.after);
       } catch (const WriteFailed& failed) {
         std::string message = failed.what();
         EXPECT_LE(at, committed);
-        EXPECT_EQ(contentsOf(dir), c.before) << message;
-        EXPECT_TRUE(withoutToken(message).starts_with(withoutToken("cannot " + steps[at] + ": Input/output error; ")))
+        EXPECT_EQ(contentsOf(*disk), c.before) << message;
+        EXPECT_TRUE(withoutToken(message).starts_with(withoutToken(messageOf(steps[at]) + ": Input/output error; ")))
             << message;
         bool untouched = message.find("nothing was written") != std::string::npos;
         bool putBack = message.find("were put back unchanged") != std::string::npos;
@@ -150,22 +190,21 @@ TEST(DatabaseReplacement, TheIssuesCaseTheSecondRenameFailingPutsTheOldFilesBack
   std::vector<std::string> steps = replacementSteps(kOld);
   std::size_t second = 0;
   for (std::size_t i = 0, renames = 0; i < steps.size(); ++i) {
-    if (steps[i].starts_with("rename .trevol-import-") && ++renames == 2) second = i;
+    if (steps[i].starts_with("rename " + kDir + "/.trevol-import-") && ++renames == 2) second = i;
   }
   ASSERT_NE(second, 0u);
-  EXPECT_NE(steps[second].find(" to marr2.dat"), std::string::npos) << steps[second];
-  TempDir dir;
-  fill(dir, kOld);
-  auto files = faulty(dir, second, Faulty::After::Recovers);
+  EXPECT_TRUE(steps[second].ends_with(" " + kDir + "/marr2.dat")) << steps[second];
+  auto disk = diskWith(kOld);
+  failChangesFrom(*disk, second, After::Recovers);
   try {
-    replaceDatabase(*files, dir.path(), kNewFiles, Overwrite::Replace);
+    replaceDatabase(*disk, kDir, kNewFiles, Overwrite::Replace);
     ADD_FAILURE() << "the failing rename went unnoticed";
   } catch (const WriteFailed& failed) {
     EXPECT_EQ(withoutToken(failed.what()),
-              withoutToken("cannot " + steps[second] + ": Input/output error; the files that " + dir.path() +
-                           " held before were put back unchanged"));
+              withoutToken("cannot rename " + kDir + "/.trevol-import-0123456789abcdef-marr2.dat to marr2.dat: "
+                           "Input/output error; the files that " + kDir + " held before were put back unchanged"));
   }
-  EXPECT_EQ(contentsOf(dir), kOld);
+  EXPECT_EQ(contentsOf(*disk), kOld);
 }
 
 // A kill at every step (every later change fails, as nothing runs any
@@ -178,26 +217,30 @@ TEST(DatabaseReplacement, AKillAtAnyStepIsRecoveredByTheNextRun) {
   std::size_t placed = lastPlacing(steps);
   for (std::size_t at = 0; at <= steps.size(); ++at) {
     bool whole = at > placed;
-    for (std::size_t recoveryAt = 0; recoveryAt <= 20; ++recoveryAt) {
+    for (std::size_t recoveryAt = 0;; ++recoveryAt) {
       SCOPED_TRACE("killed at step " + std::to_string(at) + ", its recovery killed at step " +
                    std::to_string(recoveryAt));
-      auto memory = memoryWith(kOld);
+      auto disk = diskWith(kOld);
+      failChangesFrom(*disk, at, After::StaysBroken);
       try {
-        FaultyDirectory killed(memory, at, EIO, Faulty::After::StaysBroken);
-        replaceDatabase(killed, "/paf", kNewFiles, Overwrite::Replace);
+        replaceDatabase(*disk, kDir, kNewFiles, Overwrite::Replace);
       } catch (const std::exception&) {
       }
+      failChangesFrom(*disk, recoveryAt, After::StaysBroken);
+      std::size_t before = disk->changes().size();
       try {
-        FaultyDirectory killed(memory, recoveryAt, EIO, Faulty::After::StaysBroken);
-        recoverInterruptedImport(killed);
+        recoverInterruptedImport(*disk, kDir);
       } catch (const std::system_error&) {
       }
-      Recovery last = recoverInterruptedImport(*memory);
-      EXPECT_EQ(memory->contents(), whole ? kNew : kOld);
+      std::size_t recoveryChanges = disk->changes().size() - before;
+      Recovery last = recover(*disk);
+      EXPECT_EQ(contentsOf(*disk), whole ? kNew : kOld);
       if (at == 0 || at == steps.size()) {
         EXPECT_EQ(last, Recovery::Nothing);
       }
-      EXPECT_EQ(recoverInterruptedImport(*memory), Recovery::Nothing) << "a recovery leaves nothing to recover";
+      EXPECT_EQ(recover(*disk), Recovery::Nothing) << "a recovery leaves nothing to recover";
+      // Every step of the recovery has been cut once.
+      if (recoveryAt >= recoveryChanges) break;
     }
   }
 }
@@ -211,22 +254,22 @@ TEST(DatabaseReplacement, RecoveryOnItsOwnSaysWhatItFound) {
     const Contents* result;
   };
   const Case cases[] = {
-      {1, Recovery::LeftoversRemoved, &kOld},  // one temporary file written
-      {6, Recovery::Restored, &kOld},          // the journal written, nothing moved
-      {placed, Recovery::Restored, &kOld},     // two of the three new files in place
+      {firstWith(steps, "-marr2.dat"), Recovery::LeftoversRemoved, &kOld},  // one temporary file written
+      {firstWith(steps, "rename "), Recovery::Restored, &kOld},             // the journal written, nothing moved
+      {placed, Recovery::Restored, &kOld},                                  // two of the three new files in place
       {placed + 1, Recovery::Completed, &kNew},
       {steps.size() - 2, Recovery::Completed, &kNew},  // only the journal left
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("killed at step " + std::to_string(c.killedAt) + ": " + steps[c.killedAt]);
-    TempDir dir;
-    fill(dir, kOld);
+    auto disk = diskWith(kOld);
+    failChangesFrom(*disk, c.killedAt, After::StaysBroken);
     try {
-      replaceDatabase(*faulty(dir, c.killedAt, Faulty::After::StaysBroken), dir.path(), kNewFiles, Overwrite::Replace);
+      replaceDatabase(*disk, kDir, kNewFiles, Overwrite::Replace);
     } catch (const WriteFailed&) {
     }
-    EXPECT_EQ(recover(dir), c.recovery);
-    EXPECT_EQ(contentsOf(dir), *c.result);
+    EXPECT_EQ(recover(*disk), c.recovery);
+    EXPECT_EQ(contentsOf(*disk), *c.result);
   }
   EXPECT_EQ(describeRecovery(Recovery::Restored, "/paf"),
             "An earlier import into /paf was stopped before its new PAF files were all in place: the files that "
@@ -234,64 +277,66 @@ TEST(DatabaseReplacement, RecoveryOnItsOwnSaysWhatItFound) {
 }
 
 TEST(DatabaseReplacement, BackupsWithoutAJournalAreNoImportsAndAreRefused) {
-  TempDir dir;
-  fill(dir, {{"indiv2.dat", "present"}, {".trevol-backup-indiv2.dat", "whose?"}});
-  EXPECT_THROW(recover(dir), ImportRefused);
-  EXPECT_EQ(dir.read(".trevol-backup-indiv2.dat"), "whose?");
+  auto dir = diskWith({{"indiv2.dat", "present"}, {".trevol-backup-indiv2.dat", "whose?"}});
+  EXPECT_THROW(recover(*dir), ImportRefused);
+  EXPECT_EQ(dir->readFile(kDir + "/.trevol-backup-indiv2.dat"), "whose?");
 
-  TempDir broken;
-  fill(broken, {{".trevol-import-journal", "trevol-import jour"}, {".trevol-backup-indiv2.dat", "whose?"}});
-  EXPECT_THROW(recover(broken), ImportRefused) << "a journal cut short cannot say what the backup is";
+  auto broken = diskWith({{".trevol-import-journal", "trevol-import jour"}, {".trevol-backup-indiv2.dat", "whose?"}});
+  EXPECT_THROW(recover(*broken), ImportRefused) << "a journal cut short cannot say what the backup is";
 
-  TempDir cut;
-  fill(cut, {{".trevol-import-journal", "trevol-import jour"}, {".trevol-import-0123456789abcdef-indiv2.dat", "x"},
-             {"indiv2.dat", "present"}});
-  EXPECT_EQ(recover(cut), Recovery::LeftoversRemoved);
-  EXPECT_EQ(contentsOf(cut), (Contents{{"indiv2.dat", "present"}}));
+  auto cut = diskWith({{".trevol-import-journal", "trevol-import jour"},
+                       {".trevol-import-0123456789abcdef-indiv2.dat", "x"},
+                       {"indiv2.dat", "present"}});
+  EXPECT_EQ(recover(*cut), Recovery::LeftoversRemoved);
+  EXPECT_EQ(contentsOf(*cut), (Contents{{"indiv2.dat", "present"}}));
 
-  TempDir others;
-  fill(others, {{".trevol-import-notes", "not a temporary file"}, {".trevol-import-0123456789abcdef-notes.dat", "x"}});
-  EXPECT_EQ(recover(others), Recovery::Nothing);
-  EXPECT_EQ(contentsOf(others).size(), 2u) << "only names the import makes are removed";
+  auto others = diskWith({{".trevol-import-notes", "not a temporary file"},
+                          {".trevol-import-0123456789abcdef-notes.dat", "x"}});
+  EXPECT_EQ(recover(*others), Recovery::Nothing);
+  EXPECT_EQ(contentsOf(*others).size(), 2u) << "only names the import makes are removed";
 }
 
 TEST(DatabaseReplacement, RefusesToReplaceUnlessAskedAndLeavesNothingBehind) {
-  TempDir dir;
-  fill(dir, {{"INDIV2.DAT", "old"}});
-  EXPECT_THROW(replaceDatabase(*openDirectoryFiles(dir.path()), dir.path(), kNewFiles, Overwrite::Refuse),
-               ImportRefused);
-  EXPECT_EQ(contentsOf(dir), (Contents{{"INDIV2.DAT", "old"}}));
+  auto disk = diskWith({{"INDIV2.DAT", "old"}});
+  EXPECT_THROW(replaceDatabase(*disk, kDir, kNewFiles, Overwrite::Refuse), ImportRefused);
+  EXPECT_EQ(contentsOf(*disk), (Contents{{"INDIV2.DAT", "old"}}));
 }
 
 TEST(DatabaseReplacement, NeverWritesThroughALink) {
   TempDir outside;
   outside.write("precious", "someone else's file");
   TempDir dir;
-  fill(dir, {{"marr2.dat", "old families"}, {"name2.dat", "old names"}});
+  dir.write("marr2.dat", "old families");
+  dir.write("name2.dat", "old names");
   fs::create_symlink(outside.file("precious"), dir.file("indiv2.dat"));
   fs::create_symlink(outside.file("precious"), dir.file(".trevol-import-journal"));
-  auto files = faulty(dir, SIZE_MAX, Faulty::After::Recovers);
-  EXPECT_EQ(recoverInterruptedImport(*files), Recovery::LeftoversRemoved) << "a link is no journal";
-  replaceDatabase(*files, dir.path(), kNewFiles, Overwrite::Replace);
+  EXPECT_EQ(recoverInterruptedImport(posixDisk(), dir.path()), Recovery::LeftoversRemoved) << "a link is no journal";
+  replaceDatabase(posixDisk(), dir.path(), kNewFiles, Overwrite::Replace);
   EXPECT_EQ(outside.read("precious"), "someone else's file");
   EXPECT_EQ(contentsOf(dir), kNewAlone) << "the link itself was replaced";
+}
 
-  // The temporary names cannot be guessed: random, and not the process id.
-  const std::regex temporary(R"(\.trevol-import-[0-9a-f]{16}-(indiv2|marr2|name2)\.dat)");
-  std::vector<std::string> first = files->created();
+TEST(DatabaseReplacement, TheTemporaryNamesCannotBeGuessed) {
+  // Random, and not the process id.
+  const std::regex temporary(R"(create /paf/\.trevol-import-[0-9a-f]{16}-(indiv2|marr2|name2)\.dat)");
+  auto creations = [](const MemoryDisk& disk) {
+    std::vector<std::string> found;
+    for (const std::string& change : disk.changes()) {
+      if (change.starts_with("create ")) found.push_back(change);
+    }
+    return found;
+  };
+  auto disk = diskWith({});
+  replaceDatabase(*disk, kDir, kNewFiles, Overwrite::Replace);
+  std::vector<std::string> first = creations(*disk);
   ASSERT_EQ(first.size(), 4u);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_TRUE(std::regex_match(first[i], temporary)) << first[i];
     EXPECT_EQ(first[i].find(std::to_string(::getpid())), std::string::npos);
   }
-  auto again = faulty(dir, SIZE_MAX, Faulty::After::Recovers);
-  replaceDatabase(*again, dir.path(), kNewFiles, Overwrite::Replace);
-  EXPECT_NE(again->created().front(), first.front());
-
-  // Creating a file never follows a link of its name.
-  fs::create_symlink(outside.file("precious"), dir.file("planted"));
-  EXPECT_THROW(openDirectoryFiles(dir.path())->create("planted", "PAF bytes"), std::system_error);
-  EXPECT_EQ(outside.read("precious"), "someone else's file");
+  auto again = diskWith({});
+  replaceDatabase(*again, kDir, kNewFiles, Overwrite::Replace);
+  EXPECT_NE(creations(*again).front(), first.front());
 }
 
 }  // namespace

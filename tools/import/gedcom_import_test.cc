@@ -10,9 +10,9 @@
 #include "paf/paf_files.h"
 #include "platform/files.h"
 #include "search/name_search.h"
+#include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
 #include "tools/import/database_replacement.h"
-#include "tools/import/faulty_directory.h"
 #include "tools/import/import_command.h"
 #include "writer/paf_writer.h"
 
@@ -369,16 +369,16 @@ TEST(GedcomImportFiles, CreatesTheDirectory) {
 }
 
 TEST(GedcomImportFiles, AFailedWriteLeavesNothingBehind) {
-  TempDir dir;
+  testing::MemoryDisk disk;
+  disk.makeDirectory("/paf");
   // The name file's temporary file fails after the other two have been
   // written.
-  FaultyDirectory files(openDirectoryFiles(dir.path()), 2, ENOSPC, FaultyDirectory::After::Recovers);
-  EXPECT_THROW(replaceDatabase(files, dir.path(), writer::PafDatabase{}.contents(), Overwrite::Refuse), WriteFailed);
-  ASSERT_EQ(files.created().size(), 2u) << "the third file was the one that failed";
-  EXPECT_FALSE(dir.exists("indiv2.dat"));
-  EXPECT_FALSE(dir.exists("marr2.dat"));
-  EXPECT_FALSE(dir.exists("name2.dat"));
-  EXPECT_FALSE(hasTemporaryFiles(dir));
+  disk.addFault({testing::DiskOperation::Write, "-name2.dat", ENOSPC});
+  EXPECT_THROW(replaceDatabase(disk, "/paf", writer::PafDatabase{}.contents(), Overwrite::Refuse), WriteFailed);
+  int flushed = 0;
+  for (const std::string& change : disk.changes()) flushed += change.starts_with("fsync /paf/.trevol-import-");
+  EXPECT_EQ(flushed, 2) << "the third file was the one that failed";
+  EXPECT_TRUE(disk.entries("/paf").empty());
 }
 
 struct CommandRun {

@@ -138,7 +138,7 @@ std::string unreadable(const std::string& file) {
 // left there recovered before anything else.
 class TargetDirectory {
  public:
-  TargetDirectory(std::string path, const DirectoryOpener& opener) : path_(std::move(path)), opener_(opener) {}
+  TargetDirectory(std::string path, Disk& disk) : path_(std::move(path)), disk_(disk), lock_(disk) {}
 
   // Locks and recovers; an error message, or nothing.
   std::string open(std::ostream& out) {
@@ -150,10 +150,9 @@ class TargetDirectory {
       case DirectoryLock::Result::Unavailable:
         return "cannot lock " + path_ + ": " + std::strerror(lock_.error());
     }
-    files_ = opener_(path_);
     Recovery recovery = Recovery::Nothing;
     try {
-      recovery = recoverInterruptedImport(*files_);
+      recovery = recoverInterruptedImport(disk_, path_);
     } catch (const ImportRefused& refused) {
       return path_ + ": " + refused.what();
     }
@@ -161,17 +160,21 @@ class TargetDirectory {
     if (!recovered.empty()) out << recovered << "\n";
     return {};
   }
-  DirectoryFiles& files() { return *files_; }
+  Disk& disk() { return disk_; }
+  // Whether the directory is there.
+  bool exists() {
+    FileStatus status;
+    return disk_.stat(path_, status) == 0 && status.kind == FileStatus::Kind::Directory;
+  }
 
  private:
   std::string path_;
-  const DirectoryOpener& opener_;
+  Disk& disk_;
   DirectoryLock lock_;
-  std::unique_ptr<DirectoryFiles> files_;
 };
 
 int import(const std::string& file, const std::string& directory, const Arguments& arguments,
-           const DirectoryOpener& opener, std::ostream& out, std::ostream& err) {
+           Disk& disk, std::ostream& out, std::ostream& err) {
   auto refuse = [&](const std::string& why) {
     err << "trevol-import: " << why << "; nothing was written\n";
     return 1;
@@ -179,9 +182,9 @@ int import(const std::string& file, const std::string& directory, const Argument
   if (std::string why = unreadable(file); !why.empty()) return refuse(why);
   std::ifstream in(file, std::ios::binary);
   if (!in) return refuse("cannot read " + file + ": " + std::strerror(errno));
-  TargetDirectory target(directory, opener);
+  TargetDirectory target(directory, disk);
   try {
-    bool existed = std::filesystem::is_directory(directory);
+    bool existed = target.exists();
     if (existed) {
       if (std::string why = target.open(out); !why.empty()) return refuse(why);
     }
@@ -194,10 +197,10 @@ int import(const std::string& file, const std::string& directory, const Argument
     if (in.bad()) return refuse("cannot read " + file + " to its end");
     writer::PafFileContents contents = result.database.contents();
     if (!existed) {
-      std::filesystem::create_directories(directory);
+      makeTargetDirectory(disk, directory);
       if (std::string why = target.open(out); !why.empty()) return refuse(why);
     }
-    Replacement replacement = replaceDatabase(target.files(), directory, contents, arguments.overwrite);
+    Replacement replacement = replaceDatabase(target.disk(), directory, contents, arguments.overwrite);
     printNotices(result, out);
     printSummary(result, replacement, directory, out);
     if (!replacement.cleanupFailure.empty()) err << "trevol-import: warning: " << replacement.cleanupFailure << "\n";
@@ -218,11 +221,11 @@ int import(const std::string& file, const std::string& directory, const Argument
 }  // namespace
 
 int runImportCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  return runImportCommand(arguments, out, err, openDirectoryFiles);
+  return runImportCommand(arguments, out, err, posixDisk());
 }
 
 int runImportCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                     const DirectoryOpener& open) {
+                     Disk& disk) {
   Arguments parsed = parse(arguments);
   if (parsed.help) {
     out << kUsage;
@@ -237,7 +240,7 @@ int runImportCommand(const std::vector<std::string>& arguments, std::ostream& ou
     err << kUsage;
     return 2;
   }
-  return import(parsed.files[0], parsed.files[1], parsed, open, out, err);
+  return import(parsed.files[0], parsed.files[1], parsed, disk, out, err);
 }
 
 }  // namespace trevol::gedcom

@@ -1,13 +1,11 @@
 #pragma once
 // The trevol-import command: arguments in, report out, exit status back.
 
-#include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "tools/import/directory_files.h"
+#include "platform/disk.h"
 
 namespace trevol::gedcom {
 
@@ -16,10 +14,9 @@ namespace trevol::gedcom {
 // for arguments it does not understand.
 int runImportCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
-// The same, with the target directory's files opened by `open` (tests make
-// its operations fail).
-using DirectoryOpener = std::function<std::unique_ptr<DirectoryFiles>(const std::string& directory)>;
+// The same, with the target directory on `disk` (tests make its calls
+// fail).
 int runImportCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                     const DirectoryOpener& open);
+                     Disk& disk);
 
 }  // namespace trevol::gedcom

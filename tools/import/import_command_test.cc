@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -22,8 +20,8 @@
 #include <vector>
 
 #include "platform/directory_lock.h"
+#include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
-#include "tools/import/faulty_directory.h"
 
 namespace trevol::gedcom {
 namespace {
@@ -50,10 +48,10 @@ struct CommandRun {
   std::string err;
 };
 
-CommandRun run(const std::vector<std::string>& arguments, const DirectoryOpener& opener = openDirectoryFiles) {
+CommandRun run(const std::vector<std::string>& arguments, Disk& disk = posixDisk()) {
   std::ostringstream out;
   std::ostringstream err;
-  int status = runImportCommand(arguments, out, err, opener);
+  int status = runImportCommand(arguments, out, err, disk);
   return {status, out.str(), err.str()};
 }
 
@@ -177,68 +175,83 @@ TEST(ImportCommandReport, AHugeLineIsReadButQuotedShort) {
       << long_line.out.substr(0, 300);
 }
 
+// The directory's files on the memory disk, under the same path.
+Contents contentsOf(testing::MemoryDisk& disk, const std::string& directory) {
+  Contents found;
+  for (const std::string& name : disk.entries(directory)) found[name] = disk.readFile(directory + "/" + name);
+  return found;
+}
+
+// A memory disk whose directory of that path holds the contents.
+std::unique_ptr<testing::MemoryDisk> diskWith(const std::string& directory, const Contents& contents) {
+  auto disk = std::make_unique<testing::MemoryDisk>();
+  EXPECT_EQ(makeDirectories(*disk, directory), 0);
+  for (const auto& [name, bytes] : contents) disk->writeFile(directory + "/" + name, bytes);
+  return disk;
+}
+
 // The changes of the command's replacement of the old database by the
-// other family, as tried (create, rename, remove, sync).
+// other family, as tried.
 std::vector<std::string> commandSteps(const Databases& db) {
-  TempDir copy;
-  fs::copy(db.work.file("old"), copy.file("old"));
-  std::shared_ptr<const std::vector<std::string>> log;
-  CommandRun done = run({"--force", db.work.file("other.ged"), copy.file("old")}, [&](const std::string& directory) {
-    auto files = std::make_unique<FaultyDirectory>(openDirectoryFiles(directory), SIZE_MAX, EIO,
-                                                   FaultyDirectory::After::Recovers);
-    log = files->logHandle();
-    return files;
-  });
+  auto disk = diskWith(db.work.file("old"), db.oldContents);
+  std::size_t madeByTheTest = disk->changes().size();
+  CommandRun done = run({"--force", db.work.file("other.ged"), db.work.file("old")}, *disk);
   EXPECT_EQ(done.status, 0) << done.err;
-  return *log;
+  return {disk->changes().begin() + static_cast<std::ptrdiff_t>(madeByTheTest), disk->changes().end()};
 }
 
 // The step at which the n-th new file is put in place (counted from 1).
 std::size_t placing(const std::vector<std::string>& steps, int n) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (steps[i].starts_with("rename .trevol-import-") && --n == 0) return i;
+    if (steps[i].starts_with("rename ") && steps[i].find("/.trevol-import-") != std::string::npos && --n == 0)
+      return i;
   }
   ADD_FAILURE() << "no such step";
   return 0;
 }
 
-DirectoryOpener failingAt(std::size_t at, int error) {
-  return [at, error](const std::string& directory) {
-    return std::make_unique<FaultyDirectory>(openDirectoryFiles(directory), at, error,
-                                             FaultyDirectory::After::Recovers);
-  };
+// The old database on a memory disk whose change numbered `at` fails
+// (counted from 0), and only that one, or every change from there on, as
+// when the command was killed there.
+std::unique_ptr<testing::MemoryDisk> failingAt(const Databases& db, std::size_t at, int error, bool staysBroken = false) {
+  auto disk = diskWith(db.work.file("old"), db.oldContents);
+  disk->addFault({testing::DiskOperation::Change, "", error, static_cast<int>(at), staysBroken ? -1 : 1});
+  return disk;
 }
 
 TEST(ImportCommandFailures, TheMessageSaysWhatTheDirectoryHolds) {
   Databases db;
   std::vector<std::string> steps = commandSteps(db);
   std::string dir = db.work.file("old");
-  CommandRun second = run({"--force", db.work.file("other.ged"), dir}, failingAt(placing(steps, 2), EIO));
+  auto renameFails = failingAt(db, placing(steps, 2), EIO);
+  CommandRun second = run({"--force", db.work.file("other.ged"), dir}, *renameFails);
   EXPECT_EQ(second.status, 1);
   EXPECT_EQ(second.out, "") << "no summary of a database that was not written";
-  EXPECT_TRUE(second.err.starts_with("trevol-import: cannot rename .trevol-import-")) << second.err;
+  EXPECT_TRUE(second.err.starts_with("trevol-import: cannot rename " + dir + "/.trevol-import-")) << second.err;
   EXPECT_TRUE(second.err.ends_with(" to marr2.dat: Input/output error; the files that " + dir +
                                    " held before were put back unchanged\n"))
       << second.err;
   EXPECT_EQ(second.err.find("nothing was written"), std::string::npos);
-  EXPECT_EQ(contentsOf(dir), db.oldContents);
+  EXPECT_EQ(contentsOf(*renameFails, dir), db.oldContents);
 
-  CommandRun full = run({"--force", db.work.file("other.ged"), dir}, failingAt(0, ENOSPC));
-  EXPECT_EQ(full.status, 1);
-  EXPECT_TRUE(full.err.ends_with(": No space left on device; nothing was written\n")) << full.err;
-  EXPECT_EQ(contentsOf(dir), db.oldContents);
+  auto full = failingAt(db, 0, ENOSPC);
+  CommandRun fullRun = run({"--force", db.work.file("other.ged"), dir}, *full);
+  EXPECT_EQ(fullRun.status, 1);
+  EXPECT_TRUE(fullRun.err.ends_with(": No space left on device; nothing was written\n")) << fullRun.err;
+  EXPECT_EQ(contentsOf(*full, dir), db.oldContents);
 
-  CommandRun cleanup = run({"--force", db.work.file("other.ged"), dir}, failingAt(steps.size() - 3, EIO));
+  auto cleanupFails = failingAt(db, steps.size() - 3, EIO);
+  CommandRun cleanup = run({"--force", db.work.file("other.ged"), dir}, *cleanupFails);
   EXPECT_EQ(cleanup.status, 0) << "the new database is in place";
   EXPECT_NE(cleanup.out.find("They replace the PAF files that " + dir + " held before.\n"), std::string::npos);
   EXPECT_NE(cleanup.err.find("trevol-import: warning: cannot "), std::string::npos) << cleanup.err;
   EXPECT_NE(cleanup.err.find("the next trevol-import there removes them"), std::string::npos) << cleanup.err;
 }
 
-// The command, run in a child process, is killed with SIGKILL at a chosen
-// step; the installed trevol-import, run next on the directory (with a
-// file it refuses, so that it changes nothing else), recovers it and says
-// how.
+// The command is stopped at a chosen step, every later change failing as
+// when it was killed there; the directory it leaves is put on the real
+// disk, and the installed trevol-import, run next on it (with a file it
+// refuses, so that it changes nothing else), recovers it and says how.
 TEST(ImportCommandFailures, AnImportKilledMidwayIsRecoveredByTheNextRun) {
   Databases db;
   std::vector<std::string> steps = commandSteps(db);
@@ -247,31 +260,21 @@ TEST(ImportCommandFailures, AnImportKilledMidwayIsRecoveredByTheNextRun) {
     const char* said;
     bool whole;
   };
+  std::size_t secondFile = 0;
+  while (secondFile < steps.size() && steps[secondFile].find("-marr2.dat") == std::string::npos) ++secondFile;
   const Case cases[] = {
       {placing(steps, 2), "was stopped before its new PAF files were all in place", false},
       {placing(steps, 3) + 1, "was stopped after its new PAF files were all in place", true},
-      {1, "was stopped before it changed anything there", false},
+      {secondFile, "was stopped before it changed anything there", false},
   };
   db.work.write("empty.ged", "");
   for (const Case& c : cases) {
     SCOPED_TRACE("killed at " + steps[c.killedAt]);
+    auto killed = failingAt(db, c.killedAt, EIO, true);
+    run({"--force", db.work.file("other.ged"), db.work.file("old")}, *killed);
     TempDir target;
-    fs::copy(db.work.file("old"), target.file("paf"));
-    std::fflush(nullptr);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      std::ostringstream out, err;
-      runImportCommand({"--force", db.work.file("other.ged"), target.file("paf")}, out, err,
-                       [&](const std::string& directory) {
-                         return std::make_unique<FaultyDirectory>(openDirectoryFiles(directory), c.killedAt, EIO,
-                                                                  FaultyDirectory::After::KillsProcess);
-                       });
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    fs::create_directory(target.file("paf"));
+    for (const auto& [name, bytes] : contentsOf(*killed, db.work.file("old"))) target.write("paf/" + name, bytes);
 
     std::string command = std::string(TREVOL_IMPORT_COMMAND) + " '" + db.work.file("empty.ged") + "' '" +
                           target.file("paf") + "' 2>&1";
