@@ -95,10 +95,10 @@ DatabaseSnapshot::DatabaseSnapshot(const std::string& directory) {
   throw ExportRefused("the PAF files of " + directory + " kept changing while they were read; nothing was exported");
 }
 
-bool isDatabaseFile(const DatabaseSnapshot& database, const std::string& path) {
-  Identity target = identityOf(path);
+bool DatabaseSnapshot::isDatabaseFile(const std::string& path) const {
+  Identity target = identityOf(fileSystem_.resolveName(path));
   if (!target.exists) return false;
-  for (const std::string& file : pathsOf(database.names())) {
+  for (const std::string& file : pathsOf(names_)) {
     Identity identity = identityOf(file);
     if (identity.device == target.device && identity.inode == target.inode) return true;
   }

@@ -34,14 +34,14 @@ class DatabaseSnapshot {
   const PafFiles& files() const { return *paf_; }
   // The full names of the three files as they are on disk.
   const PafFiles::Names& names() const { return names_; }
+  // Whether the path names one of the three files, also by a name that
+  // differs from it only in case, as the program matches names.
+  bool isDatabaseFile(const std::string& path) const;
 
  private:
   FileSystem fileSystem_;
   PafFiles::Names names_;
   std::unique_ptr<PafFiles> paf_;
 };
-
-// Whether the path names the same file as one of the database's files.
-bool isDatabaseFile(const DatabaseSnapshot& database, const std::string& path);
 
 }  // namespace trevol::gedcom_export

@@ -128,7 +128,7 @@ int exportDatabase(const Arguments& arguments, std::ostream& out, std::ostream& 
       printSummary(report, arguments.directory, "standard output", err);
       return kExported;
     }
-    if (isDatabaseFile(database, arguments.output))
+    if (database.isDatabaseFile(arguments.output))
       return refuse(arguments.output + " is a file of the PAF database itself; it is never written");
     OutputFile file(arguments.output);
     ExportReport report = writeGedcom(database.files(), selection, file.stream(), TREVOL_VERSION);

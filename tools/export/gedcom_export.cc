@@ -431,7 +431,8 @@ std::string doubtSummary(Doubt doubt) {
     case Doubt::EmptyFamily:
       return "family records that name no one and hold no marriage (left out)";
     case Doubt::SpouseOfOtherFamily:
-      return "families naming a spouse whose own family is another (exported as the files hold them)";
+      return "families naming a spouse whose own family is another: a further marriage, or a wrong link "
+             "(exported as the files hold them)";
     case Doubt::NotInOwnFamily:
       return "people whose own family does not name them as husband or wife (not linked to it)";
     case Doubt::PedigreeLoop:

@@ -56,7 +56,7 @@ std::vector<bool> rinListFromBytes(const std::string& bytes, const std::string& 
 std::vector<bool> focusFromBytes(const std::string& bytes, const std::string& path) {
   if (bytes.size() != kFocusFileBytes)
     throw SelectionUnreadable(path + " holds " + std::to_string(bytes.size()) + " bytes, not the " +
-                              std::to_string(kFocusFileBytes) + " of a focus file");
+                              std::to_string(kFocusFileBytes) + " bytes of a focus file");
   std::vector<bool> chosen(kRinCount, false);
   for (std::size_t rin = 1; rin < kRinCount; ++rin) {
     auto byte = static_cast<unsigned char>(bytes[kFocusNameBytes + rin / 8]);
