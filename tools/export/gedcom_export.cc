@@ -249,7 +249,15 @@ class Exporter {
     line("1 CHAR UTF-8");
   }
 
-  std::string text(Link link) { return gedcomText(readNameText(paf_, link)); }
+  // Blanks around a text would read as part of the line's layout; the
+  // import, and most readers, take them away.
+  std::string text(Link link) {
+    std::string stored = readNameText(paf_, link);
+    std::string_view trimmed = stored;
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    return gedcomText(trimmed);
+  }
 
   std::array<std::string, 4> placeLevels(const PlaceLinks& place) {
     std::array<std::string, 4> levels;
