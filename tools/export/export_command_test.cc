@@ -99,6 +99,14 @@ TEST_F(ExportCommand, WritesToStandardOutputWithTheSummaryOnStandardError) {
                        " to standard output.\nEverything was carried over.\n");
 }
 
+TEST_F(ExportCommand, StandardOutputThatCannotBeWrittenIsAFailure) {
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  std::ostringstream err;
+  EXPECT_EQ(runExportCommand({paf_.path()}, out, false, err), kNotExported);
+  EXPECT_EQ(err.str(), "trevol-export: cannot write the GEDCOM to standard output\n");
+}
+
 TEST_F(ExportCommand, TheNamedFileIsReplacedOnlyWhenComplete) {
   std::string ged = work_.file("out.ged");
   work_.write("out.ged", "an older file");
