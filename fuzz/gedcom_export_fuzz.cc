@@ -5,7 +5,9 @@
 // rise by one at most; HEAD first and TRLR last; record ids defined once;
 // every pointer to a record of the right kind that the file holds, and
 // every FAMS, FAMC, HUSB, WIFE and CHIL answered by its counterpart; "@" in
-// texts doubled. The PAF files are never changed.
+// texts doubled. The import reads the whole export back without a line it
+// skips, a reference it misses or a date it does not know. The PAF files
+// are never changed.
 //
 // Input: indiv2.dat, marr2.dat and name2.dat, split at the file separator;
 // a file without its piece is missing.
@@ -21,6 +23,7 @@
 #include "testing/temp_dir.h"
 #include "tools/export/database_snapshot.h"
 #include "tools/export/gedcom_export.h"
+#include "tools/import/gedcom_import.h"
 
 namespace {
 
@@ -129,10 +132,31 @@ void checkGedcom(const std::string& gedcom) {
   }
 }
 
+// Given names that hold blanks and place levels that hold commas are not
+// asked about: GEDCOM separates the pieces by those very characters.
+void checkImportReads(const std::string& gedcom) {
+  std::istringstream in(gedcom);
+  try {
+    gedcom::ImportResult result = gedcom::importGedcom(in, gedcom::Trailer::Require);
+    for (gedcom::Problem problem : {gedcom::Problem::SkippedLine, gedcom::Problem::MissingRecord,
+                                    gedcom::Problem::DateNotRecognised, gedcom::Problem::DateCannotBeHeld,
+                                    gedcom::Problem::LineCut, gedcom::Problem::TextCut}) {
+      if (result.problemCounts[static_cast<std::size_t>(problem)] != 0)
+        fuzz::violated("the import of the export reports: " + gedcom::problemSummary(problem));
+    }
+  } catch (const gedcom::ImportRefused& refused) {
+    // More families or name texts than the import writes: a database that
+    // only another program made.
+    std::string why = refused.what();
+    if (why.find("more than") == std::string::npos) fuzz::violated("the import refused the export: " + why);
+  }
+}
+
 void exportAndCheck(const DatabaseSnapshot& database, const RinSelection& selection) {
   std::ostringstream out;
   ExportReport report = writeGedcom(database.files(), selection, out, "fuzz");
   checkGedcom(out.str());
+  checkImportReads(out.str());
   std::size_t notices = 0;
   for (std::size_t count : report.counts) notices += std::min(count, kNoticesKept);
   if (notices != report.notices.size()) fuzz::violated("notices and their counts disagree");
