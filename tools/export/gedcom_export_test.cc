@@ -72,7 +72,7 @@ TEST(GedcomPlace, FourLevelsWithEmptyLevelsKept) {
   EXPECT_EQ(gedcomPlace(Levels{}), "");
 }
 
-class SmallFamily : public ::testing::Test {
+class SmallFamilyExport : public ::testing::Test {
  protected:
   void SetUp() override {
     writer::PafDatabase db;
@@ -98,7 +98,7 @@ class SmallFamily : public ::testing::Test {
   ::trevol::testing::TempDir dir_;
 };
 
-TEST_F(SmallFamily, WritesTheRecordsExactly) {
+TEST_F(SmallFamilyExport, WritesTheRecordsExactly) {
   ExportReport report;
   std::string gedcom = fixture::exportToString(dir_.path(), {}, &report);
   EXPECT_EQ(gedcom,
@@ -118,7 +118,7 @@ TEST_F(SmallFamily, WritesTheRecordsExactly) {
   EXPECT_TRUE(report.notices.empty());
 }
 
-TEST_F(SmallFamily, AChartsPeopleTakeOnlyTheirFamiliesAndPointersAmongThemselves) {
+TEST_F(SmallFamilyExport, AChartsPeopleTakeOnlyTheirFamiliesAndPointersAmongThemselves) {
   std::vector<bool> chosen(65536, false);
   chosen[2] = chosen[3] = true;
   ExportReport report;
@@ -131,7 +131,7 @@ TEST_F(SmallFamily, AChartsPeopleTakeOnlyTheirFamiliesAndPointersAmongThemselves
   EXPECT_EQ(report.families, 1u);
 }
 
-TEST_F(SmallFamily, ARinOfTheListThatHoldsNoPersonIsReported) {
+TEST_F(SmallFamilyExport, ARinOfTheListThatHoldsNoPersonIsReported) {
   std::vector<bool> chosen(65536, false);
   chosen[3] = chosen[77] = true;
   ExportReport report;
