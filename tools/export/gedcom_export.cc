@@ -128,7 +128,8 @@ class Exporter {
     spouses_[family] = spouses;
     for (std::size_t i = 0; i < spouses.size(); ++i) {
       Rin spouse = spouses[i];
-      if (spouse == 0) continue;
+      // One person as both husband and wife is one FAMS.
+      if (spouse == 0 || (i == 1 && spouse == spouses[0])) continue;
       spouseFamilies_[spouse].push_back(family);
       if (ownFamily_[spouse] != family) {
         std::string own = ownFamily_[spouse] == 0 ? "who names no own family"
