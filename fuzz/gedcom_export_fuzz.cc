@@ -3,7 +3,7 @@
 // Checked: lines of a level, an optional record id, a tag and a value, in
 // valid UTF-8 without control bytes and within 255 characters; levels that
 // rise by one at most; HEAD first and TRLR last; record ids defined once;
-// every pointer to a record of the right kind that the file holds, and
+// every pointer to a record of the right kind that the file holds, once, and
 // every FAMS, FAMC, HUSB, WIFE and CHIL answered by its counterpart; "@" in
 // texts doubled. The import reads the whole export back without a line it
 // skips, a reference it misses or a date it does not know. The PAF files
@@ -110,7 +110,8 @@ void checkGedcom(const std::string& gedcom) {
     auto pointer = kPointerKinds.find(line.tag);
     if (pointer != kPointerKinds.end() && line.level == 1) {
       if (!isPointer(line.value)) fuzz::violated(line.tag + " without a pointer: " + line.value);
-      links.emplace(record, line.tag, line.value);
+      if (!links.emplace(record, line.tag, line.value).second)
+        fuzz::violated(record + " " + line.tag + " " + line.value + " twice");
       continue;
     }
     for (std::size_t i = 0; i < line.value.size(); ++i) {
