@@ -13,7 +13,8 @@
 namespace trevol::gedcom_export {
 namespace {
 
-constexpr std::string_view kUsage = R"(Usage: trevol-export DIR [-o FILE.ged] [--rins LIST | --focus FILE]
+constexpr std::string_view kUsage =
+    R"(Usage: trevol-export DIR [-o FILE.ged] [--rins LIST | --focus FILE]
        trevol-export --help | --version
 
 Writes the PAF 2 database of the directory DIR (indiv2.dat, marr2.dat,
@@ -78,8 +79,11 @@ Arguments parse(const std::vector<std::string>& arguments) {
     }
   }
   if (!parsed.wrong.empty() || parsed.help || parsed.version) return parsed;
-  if (!parsed.rinList.empty() && !parsed.focusFile.empty()) parsed.wrong = "give --rins or --focus, not both";
-  if (directories.size() != 1) parsed.wrong = directories.empty() ? "no PAF directory given" : "more than one PAF directory given";
+  if (!parsed.rinList.empty() && !parsed.focusFile.empty())
+    parsed.wrong = "give --rins or --focus, not both";
+  if (directories.size() != 1)
+    parsed.wrong =
+        directories.empty() ? "no PAF directory given" : "more than one PAF directory given";
   if (directories.size() == 1) parsed.directory = directories.front();
   return parsed;
 }
@@ -93,10 +97,10 @@ void printNotices(const ExportReport& report, std::ostream& err) {
   }
 }
 
-void printSummary(const ExportReport& report, const std::string& directory, const std::string& destination,
-                  std::ostream& err) {
-  err << "Exported " << report.individuals << " individuals and " << report.families << " families of "
-      << directory << " to " << destination << ".\n";
+void printSummary(const ExportReport& report, const std::string& directory,
+                  const std::string& destination, std::ostream& err) {
+  err << "Exported " << report.individuals << " individuals and " << report.families
+      << " families of " << directory << " to " << destination << ".\n";
   bool any = false;
   for (std::size_t count : report.counts) any |= count > 0;
   if (!any) {
@@ -129,7 +133,8 @@ int exportDatabase(const Arguments& arguments, std::ostream& out, std::ostream& 
       return kExported;
     }
     if (database.isDatabaseFile(arguments.output))
-      return refuse(arguments.output + " is a file of the PAF database itself; it is never written");
+      return refuse(arguments.output +
+                    " is a file of the PAF database itself; it is never written");
     OutputFile file(arguments.output);
     ExportReport report = writeGedcom(database.files(), selection, file.stream(), TREVOL_VERSION);
     if (std::string failed = file.commit(); !failed.empty())
@@ -151,8 +156,8 @@ int exportDatabase(const Arguments& arguments, std::ostream& out, std::ostream& 
 
 }  // namespace
 
-int runExportCommand(const std::vector<std::string>& arguments, std::ostream& out, bool outIsTerminal,
-                     std::ostream& err) {
+int runExportCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                     bool outIsTerminal, std::ostream& err) {
   Arguments parsed = parse(arguments);
   if (!parsed.wrong.empty()) {
     err << "trevol-export: " << parsed.wrong << "\n" << kUsage;
@@ -167,7 +172,8 @@ int runExportCommand(const std::vector<std::string>& arguments, std::ostream& ou
     return kExported;
   }
   if (parsed.output.empty() && outIsTerminal) {
-    err << "trevol-export: standard output is a terminal: name a file with -o FILE.ged, or send the output on "
+    err << "trevol-export: standard output is a terminal: name a file with -o FILE.ged, or send "
+           "the output on "
            "(> FILE.ged, | another program)\n";
     return kUsageError;
   }

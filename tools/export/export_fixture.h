@@ -27,7 +27,8 @@ inline std::string exportToString(const std::string& directory, const RinSelecti
 }
 
 // Imports the GEDCOM into the directory with the import's own reading.
-inline gedcom::ImportResult importInto(const std::string& gedcomText, const std::string& directory) {
+inline gedcom::ImportResult importInto(const std::string& gedcomText,
+                                       const std::string& directory) {
   std::istringstream in(gedcomText);
   gedcom::ImportResult result = gedcom::importGedcom(in, gedcom::Trailer::Require);
   result.database.write(directory);
@@ -65,10 +66,12 @@ inline ReadDatabase readDatabase(const std::string& directory) {
     unsigned char sex = p.sex();
     line += std::string(" sex ") + (sex == 'M' || sex == 'F' ? static_cast<char>(sex) : 'U');
     line += " b'" + decodePafDate(p.birthDate()) + "' " + placeText(paf, p.birthPlace());
-    line += " c'" + decodePafDate(p.christeningDate()) + "' " + placeText(paf, p.christeningPlace());
+    line +=
+        " c'" + decodePafDate(p.christeningDate()) + "' " + placeText(paf, p.christeningPlace());
     line += " d'" + decodePafDate(p.deathDate()) + "' " + placeText(paf, p.deathPlace());
     line += " u'" + decodePafDate(p.burialDate()) + "' " + placeText(paf, p.burialPlace());
-    line += " own[" + familyText(paf, p.ownFamily()) + "] parents[" + familyText(paf, p.parentsFamily()) + "]";
+    line += " own[" + familyText(paf, p.ownFamily()) + "] parents[" +
+            familyText(paf, p.parentsFamily()) + "]";
     read.people.push_back(line);
   }
   for (std::int64_t f = 1; f + 1 <= paf.familyRecordCount(); ++f) {

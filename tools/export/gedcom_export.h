@@ -17,18 +17,18 @@ namespace trevol::gedcom_export {
 
 // What the export could not be sure of, or could not write as it stands.
 enum class Doubt {
-  LinkPastEnd,         // a family link or RIN past the end of its file (left out)
-  LinkToEmptySlot,     // a RIN naming a record slot that holds no person (left out)
-  EmptySlot,           // a record slot of the individual file that holds no person
-  EmptyFamily,         // a family record that names no one and holds no marriage
-  SpouseOfOtherFamily, // a family naming a spouse whose own family is another
-  NotInOwnFamily,      // a person whose own family names other spouses
-  PedigreeLoop,        // a person who is their own ancestor
-  DateNotShown,        // a year after 2010, which the charts show as no date
-  DayWithoutMonth,     // a day without a month, which GEDCOM cannot give
-  MonthBeyondTwelve,   // a month number 13 to 31, which the charts show as none
-  DualYearsApart,      // a dual year whose second year is 100 or more years on
-  ListedNotInDatabase, // a RIN of the list that holds no person
+  LinkPastEnd,          // a family link or RIN past the end of its file (left out)
+  LinkToEmptySlot,      // a RIN naming a record slot that holds no person (left out)
+  EmptySlot,            // a record slot of the individual file that holds no person
+  EmptyFamily,          // a family record that names no one and holds no marriage
+  SpouseOfOtherFamily,  // a family naming a spouse whose own family is another
+  NotInOwnFamily,       // a person whose own family names other spouses
+  PedigreeLoop,         // a person who is their own ancestor
+  DateNotShown,         // a year after 2010, which the charts show as no date
+  DayWithoutMonth,      // a day without a month, which GEDCOM cannot give
+  MonthBeyondTwelve,    // a month number 13 to 31, which the charts show as none
+  DualYearsApart,       // a dual year whose second year is 100 or more years on
+  ListedNotInDatabase,  // a RIN of the list that holds no person
 };
 inline constexpr std::size_t kDoubtCount = 12;
 
