@@ -70,7 +70,8 @@ void requireFile(const std::string& path, bool mustHoldRecords) {
 
 }  // namespace
 
-DatabaseSnapshot::DatabaseSnapshot(const std::string& directory) {
+DatabaseSnapshot::DatabaseSnapshot(const std::string& directory,
+                                   const std::function<void()>& whileReading) {
   requireDirectory(directory);
   std::string prefix =
       directory.ends_with(kDirectorySeparator) ? directory : directory + kDirectorySeparator;
@@ -91,6 +92,7 @@ DatabaseSnapshot::DatabaseSnapshot(const std::string& directory) {
       throw ExportRefused("cannot read the PAF files of " + directory + " (" + failure.what() +
                           ")");
     }
+    if (whileReading) whileReading();
     Moment after;
     after.journal = identityOf(journal).exists;
     for (std::size_t i = 0; i < 3; ++i) after.files[i] = identityOf(pathsOf(names_)[i]);

@@ -4,6 +4,7 @@
 // mix of an old and a new database. The directory lock is not taken: a
 // running TREVOL holds it, and TREVOL never changes the PAF files.
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,7 +30,11 @@ class DatabaseSnapshot {
   // of the files is missing or unreadable, when an import is replacing the
   // files or was stopped half-way, and when the files keep changing while
   // they are read.
-  explicit DatabaseSnapshot(const std::string& directory);
+  explicit DatabaseSnapshot(const std::string& directory) : DatabaseSnapshot(directory, nullptr) {}
+  // The same, with `whileReading` run after each reading of the files and
+  // before they are checked again (tests replace files there, as an import
+  // does).
+  DatabaseSnapshot(const std::string& directory, const std::function<void()>& whileReading);
 
   const PafFiles& files() const { return *paf_; }
   // The full names of the three files as they are on disk.
