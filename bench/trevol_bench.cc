@@ -29,6 +29,8 @@
 #include <iterator>
 #include <functional>
 #include <optional>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,9 @@
 #include "testing/captured_printer.h"
 #include "testing/scripted_console.h"
 #include "testing/temp_dir.h"
+#include "tools/export/database_snapshot.h"
+#include "tools/export/export_command.h"
+#include "tools/export/gedcom_export.h"
 #include "writer/paf_writer.h"
 
 namespace trevol::bench {
@@ -914,6 +919,126 @@ void benchmarkTerminal() {
   compareTerminal(pedigree.path(), {"1M-record pedigree: chart, list", pedigree.path() + "\nEAYYT\nD\nQK"}, true);
 }
 
+// ---- GEDCOM export
+
+// A database at the format's limits: 65,535 individuals and 32,767
+// families (family links kept to 15 bits, as the import keeps them), every
+// person with a name, a birth date and place and a death date, every
+// family with a marriage; each person but the oldest a child of a family
+// of people with higher RINs, so the pedigree has no loops.
+constexpr int kExportIndividuals = 65535;
+constexpr int kExportFamilies = 32767;
+
+void writeExportDatabase(const std::string& directory) {
+  writer::PafDatabase db;
+  const writer::Place places[] = {{"Ulm", "Alb-Donau", "W\x81rttemberg", "Deutschland"},
+                                  {"Cove", "Cache", "Utah", "USA"},
+                                  {"", "", "", "England"}};
+  for (int rin = 1; rin <= kExportIndividuals; ++rin) {
+    writer::Person person;
+    person.surname = "S" + std::to_string(rin % 5000);
+    person.given = {"G" + std::to_string(rin % 3000), rin % 3 == 0 ? "H" + std::to_string(rin % 700) : "", ""};
+    person.sex = rin % 2 == 1 ? 'M' : 'F';
+    person.birth = writer::encodePafDate(1500 + rin % 500, 1 + rin % 12, 1 + rin % 28);
+    person.birthPlace = places[rin % 3];
+    person.death = writer::encodePafDate(1560 + rin % 450, 0, 0, writer::DateQualifier::About, rin % 2);
+    db.addPerson(person);
+  }
+  for (int family = 1; family <= kExportFamilies; ++family) {
+    auto husband = static_cast<Rin>(2 * family - 1);
+    auto wife = static_cast<Rin>(2 * family);
+    db.marry(husband, wife, writer::encodePafDate(1520 + family % 480, 6), places[family % 3]);
+  }
+  for (int rin = 1; rin <= kExportIndividuals; ++rin) {
+    int family = rin / 2 + 1 + rin % 97;
+    if (family <= kExportFamilies) db.setParents(static_cast<Rin>(rin), static_cast<Link>(family));
+  }
+  db.write(directory);
+}
+
+// Counts the bytes written and keeps none.
+class CountingBuffer final : public std::streambuf {
+ public:
+  std::int64_t bytes = 0;
+
+ protected:
+  int_type overflow(int_type ch) override {
+    ++bytes;
+    return ch;
+  }
+  std::streamsize xsputn(const char*, std::streamsize size) override {
+    bytes += size;
+    return size;
+  }
+};
+
+// The whole database read and written as GEDCOM into nothing.
+Measurement exportOf(const std::string& directory) {
+  CountingBuffer counted;
+  std::ostream out(&counted);
+  Clock::time_point start = Clock::now();
+  gedcom_export::DatabaseSnapshot database(directory);
+  gedcom_export::ExportReport report = gedcom_export::writeGedcom(database.files(), std::nullopt, out, "bench");
+  Measurement m;
+  m.seconds = secondsSince(start);
+  m.items = static_cast<std::int64_t>(report.individuals);
+  m.outputBytes = counted.bytes;
+  return m;
+}
+
+// The command with -o: written to a file beside its name, synced and
+// renamed into place.
+Measurement exportCommandOf(const std::string& directory, const std::string& output) {
+  std::ostringstream out;
+  std::ostringstream err;
+  Clock::time_point start = Clock::now();
+  int status = gedcom_export::runExportCommand({directory, "-o", output}, out, false, err);
+  Measurement m;
+  m.seconds = secondsSince(start);
+  if (status != 0) std::abort();
+  m.items = kExportIndividuals;
+  m.outputBytes = static_cast<std::int64_t>(std::filesystem::file_size(output));
+  return m;
+}
+
+// Every record of the three files read once: what reading allows.
+Measurement readThreeFilesOf(const std::string& directory) {
+  FileSystem files;
+  Clock::time_point start = Clock::now();
+  PafFiles paf(files, {directory + "/indiv2.dat", directory + "/marr2.dat", directory + "/name2.dat"}, StepNumber{0});
+  std::int64_t seen = 0;
+  for (std::int64_t r = 2; r <= paf.individualRecordCount(); ++r) seen += paf.individualAtRecord(r).surname();
+  for (std::int64_t f = 1; f < paf.familyRecordCount(); ++f) seen += paf.family(static_cast<Link>(f)).husband();
+  for (std::int64_t n = 2; n <= paf.nameRecordCount(); ++n) seen += paf.nameAtRecord(n).lower();
+  Measurement m;
+  m.seconds = secondsSince(start);
+  m.items = seen > 0 ? kExportIndividuals : 0;
+  return m;
+}
+
+void printExportLine(const char* what, const Result& r) {
+  std::printf("  %-44s %8" PRId64 " people %7.3f s %6.1f MiB out  peak RSS %6.1f MiB\n", what,
+              r.measurement.items, r.measurement.seconds, static_cast<double>(r.measurement.outputBytes) / (1 << 20),
+              r.peakMiB);
+}
+
+void benchmarkExport() {
+  testing::TempDir dir;
+  writeExportDatabase(dir.path());
+  std::uint64_t databaseBytes = 0;
+  for (const char* name : {"indiv2.dat", "marr2.dat", "name2.dat"})
+    databaseBytes += std::filesystem::file_size(dir.file(name));
+  std::printf("GEDCOM export: %d individuals, %d families, %.1f MiB of PAF files\n", kExportIndividuals,
+              kExportFamilies, static_cast<double>(databaseBytes) / (1 << 20));
+  Result exported = measure([&] { return exportOf(dir.path()); });
+  testing::TempDir out;
+  Result command = measure([&] { return exportCommandOf(dir.path(), out.file("all.ged")); });
+  Result baseline = measure([&] { return readThreeFilesOf(dir.path()); });
+  printExportLine("export of the whole database (no file)", exported);
+  printExportLine("trevol-export -o FILE (synced, renamed)", command);
+  printExportLine("baseline: every record of the three files", baseline);
+}
+
 }  // namespace
 }  // namespace trevol::bench
 
@@ -930,6 +1055,7 @@ constexpr NamedBenchmark kBenchmarks[] = {
     {"search", trevol::bench::benchmarkNameSearch},
     {"descendant", trevol::bench::benchmarkDescendantChart},
     {"terminal", trevol::bench::benchmarkTerminal},
+    {"export", trevol::bench::benchmarkExport},
 };
 
 // Each benchmark runs in a process of its own, started afresh: a forked
@@ -961,6 +1087,6 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  std::fprintf(stderr, "usage: trevol_bench [index | ahnentafel | search | descendant | terminal]\n");
+  std::fprintf(stderr, "usage: trevol_bench [index | ahnentafel | search | descendant | terminal | export]\n");
   return 2;
 }

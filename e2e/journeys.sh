@@ -1199,6 +1199,66 @@ EOF
   expect_paf_files_unchanged
 }
 
+# The people of an Ahnentafel chart out to another program: the RIN list
+# the chart saved is exported while TREVOL still runs on the directory
+# (holding its lock), and the GEDCOM holds exactly the people of the list,
+# each with the parents the database gives, where the list has them.
+# Parents as "RIN father mother" lines of a GEDCOM, 0 for none.
+gedcom_parents() {
+  awk '$1 == 0 { record = $2; if ($3 == "INDI") people[record] = 1 }
+       $1 == 1 && $2 == "FAMC" { famc[record] = $3 }
+       $1 == 1 && $2 == "HUSB" { husband[record] = $3 }
+       $1 == 1 && $2 == "WIFE" { wife[record] = $3 }
+       function rin(id) { gsub(/[@I]/, "", id); return id == "" ? 0 : id }
+       END { for (p in people) print rin(p), rin(husband[famc[p]]), rin(wife[famc[p]]) }' "$1" | sort -n
+}
+journey_export_chart_people() {
+  [ -x "${TREVOL_EXPORT_COMMAND:-}" ] || fail "TREVOL_EXPORT_COMMAND does not name trevol-export"
+  use_demo_database
+  start_program "TREVOL_PRINTER=$printer"
+  open_database_and_build 5
+  press a
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press y
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press y
+  wait_for "Do you want a <T>ext or a <F>ocus file ?"
+  press t
+  wait_for "Press any key to continue ..."
+  type_line ""
+  wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
+  press d
+  wait_for "Enter the name for your chart"
+  type_line "Five generations"
+  wait_for "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
+  "$TREVOL_EXPORT_COMMAND" "$paf" --rins "$paf/AHNLST00.DAT" -o "$work/chart.ged" 2>"$work/export.err" ||
+    fail "trevol-export refused the chart's people while TREVOL ran: $(cat "$work/export.err")"
+  "$TREVOL_EXPORT_COMMAND" "$paf" >"$work/all.ged" 2>/dev/null || fail "trevol-export of the whole database failed"
+  press q
+  wait_for "Do you want to <K>eep or <E>rase the index file ?"
+  press k
+  expect_cleared_at_end 0
+
+  tr -d ' \r' <"$paf/AHNLST00.DAT" | sort -nu >"$work/listed"
+  [ "$(wc -l <"$work/listed")" -gt 15 ] || fail "the chart of five generations listed only $(wc -l <"$work/listed") people"
+  gedcom_parents "$work/chart.ged" >"$work/chart.parents"
+  cut -d' ' -f1 "$work/chart.parents" >"$work/exported"
+  expect_same_bytes "$work/listed" "$work/exported"
+  # Each person's parents as the whole database gives them, kept where the
+  # list holds them: the people of the first four generations of the index
+  # have both among them.
+  gedcom_parents "$work/all.ged" | awk 'NR == FNR { listed[$1] = 1; next }
+    ($1 in listed) { print $1, ($2 in listed) ? $2 : 0, ($3 in listed) ? $3 : 0 }' "$work/listed" - >"$work/expected.parents"
+  expect_same_bytes "$work/expected.parents" "$work/chart.parents"
+  head -n 15 "$paf/AHNLST00.DAT" | tr -d ' \r' | while read -r rin; do
+    grep -q "^$rin [1-9][0-9]* [1-9][0-9]*\$" "$work/chart.parents" || fail "RIN $rin has not both parents in the export"
+  done
+  grep -q "^Exported $(wc -l <"$work/listed") individuals and " "$work/export.err" ||
+    fail "the summary does not count the people of the list: $(cat "$work/export.err")"
+  [ "$(tail -n 1 "$work/chart.ged")" = "0 TRLR" ] || fail "the GEDCOM does not end with 0 TRLR"
+  expect_paf_files_unchanged
+}
+
 journey_print_pdf() {
   # trevol-print as the printer command: an Ahnentafel chart printed on a
   # laser printer comes out as a PDF file with the chart's pages.

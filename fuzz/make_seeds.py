@@ -49,6 +49,7 @@ def put(target, name, data):
     open(os.path.join(d,name),'wb').write(data)
 db=people+SEP+fams+SEP+names
 put('paf_records','three_generations',db)
+put('gedcom_export','three_generations',db)
 put('names','three_generations',w16(0)+w16(2)+w16(4)+w16(5)+w16(6)+w16(7)+w16(40000)+SEP+names)
 put('names','smith_filler',b'SMITH\x00   \xc8'+SEP+names)
 for n,h in [('exact','6D661600'),('dual','6D600101'),('before','7525A000'),('month_only','6D630200'),('zero','00000000'),('year_2010','7DA00200')]:

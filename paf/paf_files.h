@@ -39,6 +39,7 @@ class PafFiles {
   // The number value of bytes 2-11 of the individual file's header record.
   double highestRin() const;
   std::int64_t individualRecordCount() const { return individuals_->recordCount(); }
+  std::int64_t familyRecordCount() const { return families_->recordCount(); }
   std::int64_t nameRecordCount() const { return names_->recordCount(); }
 
  private:

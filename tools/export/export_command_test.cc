@@ -1,0 +1,209 @@
+// The command as a user meets it: arguments, exit statuses, where the
+// GEDCOM goes, the people of a RIN list or focus file, and the refusals
+// (an import in progress, a missing database, the PAF files as output),
+// while a running TREVOL's lock does not stop it.
+
+#include "tools/export/export_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/directory_lock.h"
+#include "testing/temp_dir.h"
+#include "tools/export/rin_selection.h"
+#include "writer/paf_writer.h"
+
+namespace trevol::gedcom_export {
+namespace {
+
+using ::trevol::testing::TempDir;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome run(const std::vector<std::string>& arguments, bool terminal = false) {
+  std::ostringstream out;
+  std::ostringstream err;
+  int status = runExportCommand(arguments, out, terminal, err);
+  return {status, out.str(), err.str()};
+}
+
+class ExportCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writer::PafDatabase db;
+    for (const char* name : {"Ann", "Bert", "Carl", "Dora"}) {
+      writer::Person p;
+      p.surname = "Smith";
+      p.given[0] = name;
+      p.sex = name[0] == 'A' || name[0] == 'D' ? 'F' : 'M';
+      db.addPerson(p);
+    }
+    Link family = db.marry(2, 1);
+    db.setParents(3, family);
+    db.setParents(4, family);
+    db.write(paf_.path());
+  }
+
+  std::vector<std::string> withDirectory(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), paf_.path());
+    return arguments;
+  }
+
+  TempDir paf_;
+  TempDir work_;
+};
+
+TEST_F(ExportCommand, HelpVersionAndArgumentsItDoesNotUnderstand) {
+  Outcome help = run({"--help"}, true);
+  EXPECT_EQ(help.status, kExported);
+  EXPECT_EQ(
+      help.out.rfind("Usage: trevol-export DIR [-o FILE.ged] [--rins LIST | --focus FILE]\n", 0),
+      0u);
+  EXPECT_EQ(run({"--version"}).out, "trevol-export " TREVOL_VERSION "\n");
+  const std::vector<std::vector<std::string>> wrong = {
+      {},
+      {"--bogus", paf_.path()},
+      {paf_.path(), paf_.path()},
+      {paf_.path(), "-o"},
+      {paf_.path(), "--rins"},
+      {paf_.path(), "--rins", "a", "--focus", "b"},
+  };
+  for (const auto& arguments : wrong) {
+    Outcome r = run(arguments);
+    EXPECT_EQ(r.status, kUsageError) << ::testing::PrintToString(arguments);
+    EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(ExportCommand, StandardOutputThatIsATerminalIsRefused) {
+  Outcome r = run({paf_.path()}, true);
+  EXPECT_EQ(r.status, kUsageError);
+  EXPECT_NE(r.err.find("standard output is a terminal"), std::string::npos);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ExportCommand, WritesToStandardOutputWithTheSummaryOnStandardError) {
+  Outcome r = run({paf_.path()});
+  EXPECT_EQ(r.status, kExported);
+  EXPECT_EQ(r.out.rfind("0 HEAD\n", 0), 0u);
+  EXPECT_TRUE(r.out.ends_with("0 TRLR\n"));
+  EXPECT_EQ(r.err, "Exported 4 individuals and 1 families of " + paf_.path() +
+                       " to standard output.\nEverything was carried over.\n");
+}
+
+TEST_F(ExportCommand, StandardOutputThatCannotBeWrittenIsAFailure) {
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  std::ostringstream err;
+  EXPECT_EQ(runExportCommand({paf_.path()}, out, false, err), kNotExported);
+  EXPECT_EQ(err.str(), "trevol-export: cannot write the GEDCOM to standard output\n");
+}
+
+TEST_F(ExportCommand, TheNamedFileIsReplacedOnlyWhenComplete) {
+  std::string ged = work_.file("out.ged");
+  work_.write("out.ged", "an older file");
+  ::chmod(ged.c_str(), 0640);
+  Outcome r = run(withDirectory({"-o", ged}));
+  EXPECT_EQ(r.status, kExported) << r.err;
+  EXPECT_EQ(r.out, "");
+  std::string written = work_.read("out.ged");
+  EXPECT_EQ(written.rfind("0 HEAD\n", 0), 0u);
+  EXPECT_TRUE(written.ends_with("0 TRLR\n"));
+  struct stat status {};
+  ::stat(ged.c_str(), &status);
+  EXPECT_EQ(status.st_mode & 0777, 0640u) << "the file keeps its permissions";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(work_.path()))
+    names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"out.ged"}) << "no temporary file is left";
+
+  Outcome failed = run(withDirectory({"-o", work_.file("missing/out.ged")}));
+  EXPECT_EQ(failed.status, kNotExported);
+  EXPECT_NE(failed.err.find("cannot write beside"), std::string::npos) << failed.err;
+}
+
+TEST_F(ExportCommand, NeverWritesOverAPafFile) {
+  std::string before = paf_.read("indiv2.dat");
+  std::filesystem::create_symlink(paf_.file("name2.dat"), work_.file("link.ged"));
+  for (const std::string& output :
+       {paf_.file("indiv2.dat"), paf_.file("MARR2.DAT"), work_.file("link.ged")}) {
+    Outcome r = run(withDirectory({"-o", output}));
+    EXPECT_EQ(r.status, kNotExported) << output;
+    EXPECT_NE(r.err.find("is a file of the PAF database itself"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(paf_.read("indiv2.dat"), before);
+  EXPECT_FALSE(paf_.exists("MARR2.DAT") && paf_.read("MARR2.DAT").starts_with("0 HEAD"));
+}
+
+TEST_F(ExportCommand, AnImportInProgressStopsItWhileTrevolsLockDoesNot) {
+  DirectoryLock trevol;
+  ASSERT_EQ(trevol.tryAcquire(paf_.path()), DirectoryLock::Result::Held);
+  Outcome locked = run({paf_.path()});
+  EXPECT_EQ(locked.status, kExported) << locked.err;
+
+  paf_.write(".trevol-import-journal", "0123456789abcdef\n");
+  std::string ged = work_.file("out.ged");
+  Outcome r = run(withDirectory({"-o", ged}));
+  EXPECT_EQ(r.status, kNotExported);
+  EXPECT_NE(
+      r.err.find("an import into it is replacing its PAF files, or was stopped before it was done"),
+      std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(ged));
+  EXPECT_EQ(run({paf_.path()}).out, "");
+}
+
+TEST_F(ExportCommand, MissingDatabasesAreRefused) {
+  TempDir empty;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {work_.file("nowhere"), "cannot read"},
+      {paf_.file("indiv2.dat"), "is not a directory"},
+      {empty.path(), "indiv2.dat: No such file"},
+  };
+  for (const auto& [directory, message] : cases) {
+    Outcome r = run({directory});
+    EXPECT_EQ(r.status, kNotExported) << directory;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  empty.write("indiv2.dat", "");
+  EXPECT_NE(run({empty.path()}).err.find("is empty: it holds no database"), std::string::npos);
+}
+
+TEST_F(ExportCommand, TheListsChartsSave) {
+  work_.write("AHNLST00.DAT", " 3 \r\n 2 \r\n 1 \r\n");
+  std::string focus(kFocusFileBytes, '\0');
+  focus.replace(0, kFocusNameBytes, std::string(kFocusNameBytes, ' '));
+  focus[kFocusNameBytes] = static_cast<char>(1u << 4);  // RIN 4
+  work_.write("IFOCUS00.DAT", focus);
+  Outcome list = run(withDirectory({"--rins", work_.file("AHNLST00.DAT")}));
+  EXPECT_EQ(list.status, kExported) << list.err;
+  EXPECT_NE(list.out.find("0 @I3@ INDI"), std::string::npos);
+  EXPECT_EQ(list.out.find("0 @I4@ INDI"), std::string::npos);
+  EXPECT_NE(list.err.find("Exported 3 individuals and 1 families"), std::string::npos);
+  Outcome focused = run(withDirectory({"--focus", work_.file("IFOCUS00.DAT")}));
+  EXPECT_EQ(focused.status, kExported) << focused.err;
+  EXPECT_NE(focused.out.find("0 @F1@ FAM\n1 CHIL @I4@\n0 @U1@"), std::string::npos) << focused.out;
+
+  work_.write("bad.dat", " 3 \r\nthree\r\n");
+  Outcome bad = run(withDirectory({"--rins", work_.file("bad.dat")}));
+  EXPECT_EQ(bad.status, kNotExported);
+  EXPECT_NE(bad.err.find("bad.dat line 2: 'three' is not a RIN"), std::string::npos) << bad.err;
+  Outcome notFocus = run(withDirectory({"--focus", work_.file("AHNLST00.DAT")}));
+  EXPECT_EQ(notFocus.status, kNotExported);
+  EXPECT_NE(notFocus.err.find("not the 8233 bytes of a focus file"), std::string::npos)
+      << notFocus.err;
+}
+
+}  // namespace
+}  // namespace trevol::gedcom_export

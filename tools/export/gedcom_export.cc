@@ -1,0 +1,486 @@
+#include "tools/export/gedcom_export.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "paf/dates.h"
+#include "paf/names.h"
+#include "platform/cp437.h"
+
+namespace trevol::gedcom_export {
+namespace {
+
+// The last year the charts show; later years are no date to them.
+constexpr unsigned kLastShownYear = 2010;
+// RINs and family numbers are 16 bits.
+constexpr std::int64_t kLargestNumber = 65535;
+
+constexpr std::array<std::string_view, 13> kMonths = {
+    "", "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+// Indexed by the stored qualifier: before, about, exact, after.
+constexpr std::array<std::string_view, 4> kQualifiers = {"BEF ", "ABT ", "", "AFT "};
+
+std::string personId(Rin rin) { return "@I" + std::to_string(rin) + "@"; }
+std::string familyId(Link family) { return "@F" + std::to_string(family) + "@"; }
+std::string personRecord(Rin rin) { return "I" + std::to_string(rin); }
+std::string familyRecord(Link family) { return "F" + std::to_string(family); }
+
+// The second year of a dual date as GEDCOM writes it: its last two digits.
+// A second year a century or more on cannot be written so; it is written
+// whole, which the import reads back.
+std::string dualYear(unsigned year, unsigned offset) {
+  unsigned second = year + offset;
+  if (offset >= 100) return std::to_string(second);
+  std::string digits = std::to_string(second % 100);
+  return digits.size() == 1 ? "0" + digits : digits;
+}
+
+bool isZero(std::span<const std::uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+bool holdsPlace(const PlaceLinks& place) {
+  return std::any_of(place.begin(), place.end(), [](Link link) { return link != 0; });
+}
+
+// A record slot holds no person when no field the program reads holds
+// anything and the sex byte is not that of a man, a woman or the unknown
+// sex the import writes.
+bool holdsPerson(const IndividualRecord& r) {
+  unsigned char sex = r.sex();
+  if (sex != 0 && sex != ' ') return true;
+  if (r.surname() != 0 || r.givenName(1) != 0 || r.givenName(2) != 0 || r.givenName(3) != 0)
+    return true;
+  for (const PafDate& date : {r.birthDate(), r.christeningDate(), r.deathDate(), r.burialDate()}) {
+    if (!isZero(date)) return true;
+  }
+  for (const PlaceLinks& place :
+       {r.birthPlace(), r.christeningPlace(), r.deathPlace(), r.burialPlace()}) {
+    if (holdsPlace(place)) return true;
+  }
+  return r.ownFamily() != 0 || r.parentsFamily() != 0;
+}
+
+// What the export knows of the database before it writes a line: who is
+// there, who is whose child and spouse, and what it doubts.
+class Exporter {
+ public:
+  Exporter(const PafFiles& paf, const RinSelection& selection, std::ostream& out)
+      : paf_(paf), selection_(selection), out_(out) {}
+
+  ExportReport run(std::string_view version) {
+    survey();
+    findLoops();
+    chooseRecords();
+    writeHeader(version);
+    for (std::size_t r = 1; r < present_.size(); ++r) {
+      if (exported_[r]) writeIndividual(static_cast<Rin>(r));
+    }
+    for (std::size_t f = 1; f < familyExported_.size(); ++f) {
+      if (familyExported_[f]) writeFamily(static_cast<Link>(f));
+    }
+    line("0 @U1@ SUBM");
+    line("1 NAME trevol-export");
+    line("0 TRLR");
+    flush();
+    return std::move(report_);
+  }
+
+ private:
+  void survey() {
+    std::int64_t people =
+        std::clamp<std::int64_t>(paf_.individualRecordCount() - 1, 0, kLargestNumber);
+    std::int64_t families =
+        std::clamp<std::int64_t>(paf_.familyRecordCount() - 1, 0, kLargestNumber);
+    present_.assign(static_cast<std::size_t>(people) + 1, false);
+    ownFamily_.assign(present_.size(), 0);
+    parentsFamily_.assign(present_.size(), 0);
+    spouseFamilies_.assign(present_.size(), {});
+    children_.assign(static_cast<std::size_t>(families) + 1, {});
+    spouses_.assign(children_.size(), {0, 0});
+    for (std::size_t r = 1; r < present_.size(); ++r) surveyIndividual(static_cast<Rin>(r));
+    for (std::size_t f = 1; f < children_.size(); ++f) surveyFamily(static_cast<Link>(f));
+    for (std::size_t r = 1; r < present_.size(); ++r) checkOwnFamily(static_cast<Rin>(r));
+  }
+
+  void surveyIndividual(Rin rin) {
+    IndividualRecord record = paf_.individual(rin);
+    if (!holdsPerson(record)) {
+      notice(Doubt::EmptySlot, personRecord(rin), "the record slot holds no person; left out");
+      return;
+    }
+    present_[rin] = true;
+    ownFamily_[rin] = checkedFamily(record.ownFamily(), rin, "own family");
+    Link parents = checkedFamily(record.parentsFamily(), rin, "parents' family");
+    parentsFamily_[rin] = parents;
+    if (parents != 0) children_[parents].push_back(rin);
+  }
+
+  Link checkedFamily(Link family, Rin rin, std::string_view what) {
+    if (family == 0 || family < children_.size()) return family;
+    notice(Doubt::LinkPastEnd, personRecord(rin),
+           "the " + std::string(what) + " " + familyRecord(family) +
+               " is past the end of the family file (" + std::to_string(children_.size() - 1) +
+               " families); left out");
+    return 0;
+  }
+
+  void surveyFamily(Link family) {
+    FamilyRecord record = paf_.family(family);
+    std::array<Rin, 2> spouses{checkedSpouse(record.husband(), family, "husband"),
+                               checkedSpouse(record.wife(), family, "wife")};
+    spouses_[family] = spouses;
+    for (std::size_t i = 0; i < spouses.size(); ++i) {
+      Rin spouse = spouses[i];
+      // One person as both husband and wife is one FAMS.
+      if (spouse == 0 || (i == 1 && spouse == spouses[0])) continue;
+      spouseFamilies_[spouse].push_back(family);
+      if (ownFamily_[spouse] != family) {
+        std::string own = ownFamily_[spouse] == 0
+                              ? "who names no own family"
+                              : "whose own family is " + familyRecord(ownFamily_[spouse]);
+        notice(Doubt::SpouseOfOtherFamily, familyRecord(family),
+               std::string("names ") + personRecord(spouse) + " as " +
+                   (i == 0 ? "husband" : "wife") + ", " + own);
+      }
+    }
+    holdsMarriage_.resize(children_.size(), false);
+    holdsMarriage_[family] = !isZero(record.marriageDate()) || holdsPlace(record.marriagePlace());
+  }
+
+  Rin checkedSpouse(Rin rin, Link family, std::string_view role) {
+    if (rin == 0) return 0;
+    if (rin >= present_.size()) {
+      notice(Doubt::LinkPastEnd, familyRecord(family),
+             "the " + std::string(role) + " " + personRecord(rin) +
+                 " is past the end of the individual file (" + std::to_string(present_.size() - 1) +
+                 " records); left out");
+      return 0;
+    }
+    if (!present_[rin]) {
+      notice(Doubt::LinkToEmptySlot, familyRecord(family),
+             "the " + std::string(role) + " " + personRecord(rin) +
+                 " is a record slot that holds no person; left out");
+      return 0;
+    }
+    return rin;
+  }
+
+  // The own family first, then the person's other families as spouse.
+  void checkOwnFamily(Rin rin) {
+    std::vector<Link>& families = spouseFamilies_[rin];
+    Link own = ownFamily_[rin];
+    if (own == 0) return;
+    auto it = std::find(families.begin(), families.end(), own);
+    if (it == families.end()) {
+      notice(Doubt::NotInOwnFamily, personRecord(rin),
+             "the own family " + familyRecord(own) +
+                 " does not name the person as husband or wife; not linked");
+      return;
+    }
+    std::rotate(families.begin(), it, it + 1);
+  }
+
+  std::array<Rin, 2> parentsOf(Rin rin) const {
+    Link family = parentsFamily_[rin];
+    return family == 0 ? std::array<Rin, 2>{0, 0} : spouses_[family];
+  }
+
+  // A person who is their own ancestor: a depth-first walk up the parent
+  // links that comes back to a person on its own path.
+  void findLoops() {
+    enum class Mark : std::uint8_t { New, OnPath, Done };
+    std::vector<Mark> marks(present_.size(), Mark::New);
+    struct Step {
+      Rin rin;
+      std::size_t next;
+    };
+    std::vector<Step> path;
+    for (std::size_t start = 1; start < present_.size(); ++start) {
+      if (!present_[start] || marks[start] != Mark::New) continue;
+      path.push_back({static_cast<Rin>(start), 0});
+      marks[start] = Mark::OnPath;
+      while (!path.empty()) {
+        Step& top = path.back();
+        if (top.next == 2) {
+          marks[top.rin] = Mark::Done;
+          path.pop_back();
+          continue;
+        }
+        Rin parent = parentsOf(top.rin)[top.next++];
+        if (parent == 0) continue;
+        if (marks[parent] == Mark::OnPath) {
+          notice(Doubt::PedigreeLoop, personRecord(parent),
+                 "a loop in the pedigree: " + personRecord(parent) + " is an ancestor of " +
+                     personRecord(top.rin) + " and a child of them; exported as the files hold it");
+        } else if (marks[parent] == Mark::New) {
+          marks[parent] = Mark::OnPath;
+          path.push_back({parent, 0});
+        }
+      }
+    }
+  }
+
+  void chooseRecords() {
+    exported_ = present_;
+    if (selection_) {
+      const std::vector<bool>& chosen = *selection_;
+      for (std::size_t r = 1; r < chosen.size(); ++r) {
+        bool there = r < present_.size() && present_[r];
+        if (chosen[r] && !there)
+          notice(Doubt::ListedNotInDatabase, personRecord(static_cast<Rin>(r)),
+                 "the list names RIN " + std::to_string(r) + ", which holds no person; left out");
+      }
+      for (std::size_t r = 1; r < exported_.size(); ++r)
+        exported_[r] = exported_[r] && r < chosen.size() && chosen[r];
+    }
+    familyExported_.assign(children_.size(), false);
+    for (std::size_t f = 1; f < children_.size(); ++f) {
+      bool named = std::any_of(spouses_[f].begin(), spouses_[f].end(),
+                               [&](Rin r) { return r != 0 && exported_[r]; }) ||
+                   std::any_of(children_[f].begin(), children_[f].end(),
+                               [&](Rin r) { return exported_[r]; });
+      bool empty =
+          spouses_[f] == std::array<Rin, 2>{0, 0} && children_[f].empty() && !holdsMarriage_[f];
+      if (!selection_ && empty)
+        notice(Doubt::EmptyFamily, familyRecord(static_cast<Link>(f)),
+               "the family names no one and holds no marriage; left out");
+      familyExported_[f] = selection_ ? named : !empty;
+    }
+    for (std::size_t r = 1; r < exported_.size(); ++r) report_.individuals += exported_[r] ? 1 : 0;
+    for (std::size_t f = 1; f < familyExported_.size(); ++f)
+      report_.families += familyExported_[f] ? 1 : 0;
+  }
+
+  void writeHeader(std::string_view version) {
+    line("0 HEAD");
+    line("1 SOUR TREVOL");
+    line("2 VERS " + std::string(version));
+    line("2 NAME trevol-export");
+    line("1 SUBM @U1@");
+    line("1 GEDC");
+    line("2 VERS 5.5.1");
+    line("2 FORM LINEAGE-LINKED");
+    line("1 CHAR UTF-8");
+  }
+
+  // Blanks around a text would read as part of the line's layout; the
+  // import, and most readers, take them away.
+  std::string text(Link link) {
+    std::string stored = readNameText(paf_, link);
+    std::string_view trimmed = stored;
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    return gedcomText(trimmed);
+  }
+
+  std::array<std::string, 4> placeLevels(const PlaceLinks& place) {
+    std::array<std::string, 4> levels;
+    for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = text(place[i]);
+    return levels;
+  }
+
+  void writeIndividual(Rin rin) {
+    IndividualRecord record = paf_.individual(rin);
+    recordName_ = personRecord(rin);
+    line("0 " + personId(rin) + " INDI");
+    writeName(record);
+    unsigned char sex = record.sex();
+    line(std::string("1 SEX ") + (sex == 'M' ? "M" : sex == 'F' ? "F" : "U"));
+    writeEvent("BIRT", record.birthDate(), record.birthPlace());
+    writeEvent("CHR", record.christeningDate(), record.christeningPlace());
+    writeEvent("DEAT", record.deathDate(), record.deathPlace());
+    writeEvent("BURI", record.burialDate(), record.burialPlace());
+    for (Link family : spouseFamilies_[rin]) line("1 FAMS " + familyId(family));
+    if (parentsFamily_[rin] != 0) line("1 FAMC " + familyId(parentsFamily_[rin]));
+  }
+
+  void writeName(const IndividualRecord& record) {
+    std::string given;
+    for (int n = 1; n <= 3; ++n) {
+      std::string piece = text(record.givenName(n));
+      if (!piece.empty()) given += (given.empty() ? "" : " ") + piece;
+    }
+    std::string surname = text(record.surname());
+    if (given.empty() && surname.empty()) return;
+    line("1 NAME " + given + (given.empty() ? "" : " ") + "/" + surname + "/");
+    if (!given.empty()) line("2 GIVN " + given);
+    if (!surname.empty()) line("2 SURN " + surname);
+  }
+
+  void writeEvent(std::string_view tag, const PafDate& stored, const PlaceLinks& placeLinks) {
+    GedcomDate date = gedcomDate(stored);
+    if (date.doubt)
+      notice(*date.doubt, recordName_,
+             std::string(tag) + " date: " + doubtDetail(*date.doubt, stored));
+    std::string place = gedcomPlace(placeLevels(placeLinks));
+    if (date.text.empty() && place.empty()) return;
+    line("1 " + std::string(tag));
+    if (!date.text.empty()) line("2 DATE " + date.text);
+    if (!place.empty()) line("2 PLAC " + place);
+  }
+
+  static std::string doubtDetail(Doubt doubt, const PafDate& stored) {
+    std::string shown = decodePafDate(stored);
+    switch (doubt) {
+      case Doubt::DateNotShown:
+        return "a year after 2010, which the charts show as no date; left out";
+      case Doubt::DayWithoutMonth:
+        return "'" + shown.substr(1) +
+               "' has a day but no month, which GEDCOM cannot give; written without the day";
+      case Doubt::MonthBeyondTwelve:
+        return "a month number above 12, which the charts show as no month; written without it";
+      case Doubt::DualYearsApart:
+        return "'" + shown.substr(1) + "' has a second year a century or more on; written whole";
+      default:
+        return {};
+    }
+  }
+
+  void writeFamily(Link family) {
+    recordName_ = familyRecord(family);
+    line("0 " + familyId(family) + " FAM");
+    const std::array<Rin, 2>& spouses = spouses_[family];
+    if (spouses[0] != 0 && exported_[spouses[0]]) line("1 HUSB " + personId(spouses[0]));
+    if (spouses[1] != 0 && exported_[spouses[1]]) line("1 WIFE " + personId(spouses[1]));
+    for (Rin child : children_[family]) {
+      if (exported_[child]) line("1 CHIL " + personId(child));
+    }
+    if (holdsMarriage_[family]) {
+      FamilyRecord record = paf_.family(family);
+      writeEvent("MARR", record.marriageDate(), record.marriagePlace());
+    }
+  }
+
+  void notice(Doubt doubt, std::string record, std::string detail) {
+    std::size_t seen = ++report_.counts[static_cast<std::size_t>(doubt)];
+    if (seen <= kNoticesKept)
+      report_.notices.push_back(Notice{doubt, std::move(record), std::move(detail)});
+  }
+
+  // Lines gather in a buffer that goes out in large pieces.
+  void line(const std::string& text) {
+    buffer_ += text;
+    buffer_ += '\n';
+    if (buffer_.size() >= kBufferBytes) flush();
+  }
+  void flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+
+  const PafFiles& paf_;
+  const RinSelection& selection_;
+  std::ostream& out_;
+  ExportReport report_;
+  std::string buffer_;
+  std::string recordName_;
+  // By RIN.
+  std::vector<bool> present_;
+  std::vector<bool> exported_;
+  std::vector<Link> ownFamily_;
+  std::vector<Link> parentsFamily_;
+  std::vector<std::vector<Link>> spouseFamilies_;
+  // By family number.
+  std::vector<std::vector<Rin>> children_;
+  std::vector<std::array<Rin, 2>> spouses_;
+  std::vector<bool> holdsMarriage_;
+  std::vector<bool> familyExported_;
+};
+
+}  // namespace
+
+GedcomDate gedcomDate(const PafDate& date) {
+  unsigned year = date[0] * 16u + (date[1] >> 4);
+  if (year == 0) return {};
+  if (year > kLastShownYear) return {"", Doubt::DateNotShown};
+  unsigned month = (date[1] & 0x0Fu) * 2u + (date[2] >> 7);
+  unsigned day = (date[2] & 0x7Cu) >> 2;
+  unsigned qualifier = date[2] & 0x03u;
+  unsigned offset = date[3];
+
+  GedcomDate result;
+  if (month >= kMonths.size()) {
+    result.doubt = Doubt::MonthBeyondTwelve;
+    month = 0;
+  }
+  if (day > 0 && month == 0) {
+    if (!result.doubt) result.doubt = Doubt::DayWithoutMonth;
+    day = 0;
+  }
+  if (offset >= 100) result.doubt = Doubt::DualYearsApart;
+  result.text = kQualifiers[qualifier];
+  if (day > 0) result.text += std::to_string(day) + " ";
+  if (month > 0) result.text += std::string(kMonths[month]) + " ";
+  result.text += std::to_string(year);
+  if (offset > 0) result.text += "/" + dualYear(year, offset);
+  return result;
+}
+
+std::string gedcomText(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char ch : cp437) {
+    if (ch == '@') {
+      out += "@@";
+    } else {
+      appendCp437AsUtf8(out, static_cast<unsigned char>(ch));
+    }
+  }
+  return out;
+}
+
+std::string gedcomPlace(const std::array<std::string, 4>& levels) {
+  if (std::all_of(levels.begin(), levels.end(),
+                  [](const std::string& level) { return level.empty(); }))
+    return {};
+  std::string place = levels[0];
+  for (std::size_t i = 1; i < levels.size(); ++i) place += ", " + levels[i];
+  // An empty last level leaves a blank at the line's end, which readers
+  // may strip; the comma alone keeps the level.
+  while (place.back() == ' ') place.pop_back();
+  return place;
+}
+
+ExportReport writeGedcom(const PafFiles& paf, const RinSelection& selection, std::ostream& out,
+                         std::string_view version) {
+  return Exporter(paf, selection, out).run(version);
+}
+
+std::string doubtSummary(Doubt doubt) {
+  switch (doubt) {
+    case Doubt::LinkPastEnd:
+      return "links past the end of their file (left out)";
+    case Doubt::LinkToEmptySlot:
+      return "links to record slots that hold no person (left out)";
+    case Doubt::EmptySlot:
+      return "record slots that hold no person (left out)";
+    case Doubt::EmptyFamily:
+      return "family records that name no one and hold no marriage (left out)";
+    case Doubt::SpouseOfOtherFamily:
+      return "families naming a spouse whose own family is another: a further marriage, or a wrong "
+             "link "
+             "(exported as the files hold them)";
+    case Doubt::NotInOwnFamily:
+      return "people whose own family does not name them as husband or wife (not linked to it)";
+    case Doubt::PedigreeLoop:
+      return "loops in the pedigree, people who are their own ancestors (exported as the files "
+             "hold them)";
+    case Doubt::DateNotShown:
+      return "dates after 2010, which the charts show as no date (left out)";
+    case Doubt::DayWithoutMonth:
+      return "dates with a day but no month (written without the day)";
+    case Doubt::MonthBeyondTwelve:
+      return "dates with a month number above 12 (written without the month)";
+    case Doubt::DualYearsApart:
+      return "dual years a century or more apart (the second year written whole)";
+    case Doubt::ListedNotInDatabase:
+      return "RINs of the list that hold no person (left out)";
+  }
+  return {};
+}
+
+}  // namespace trevol::gedcom_export

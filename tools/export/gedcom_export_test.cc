@@ -1,0 +1,216 @@
+// The GEDCOM the export writes: dates, texts and places in their GEDCOM
+// form, the records of a small family exactly, the people of a chart, and
+// what a hostile database makes it report.
+
+#include "tools/export/gedcom_export.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "testing/raw_records.h"
+#include "testing/temp_dir.h"
+#include "tools/export/export_fixture.h"
+#include "writer/paf_writer.h"
+
+namespace trevol::gedcom_export {
+namespace {
+
+using writer::DateQualifier;
+using writer::encodePafDate;
+
+struct DateCase {
+  const char* what;
+  PafDate stored;
+  const char* gedcom;
+  std::optional<Doubt> doubt;
+};
+
+TEST(GedcomDate, EveryStoredFormHasItsGedcomForm) {
+  const DateCase cases[] = {
+      {"no date", PafDate{}, "", std::nullopt},
+      {"exact", encodePafDate(1750, 12, 5), "5 DEC 1750", std::nullopt},
+      {"about", encodePafDate(1750, 0, 0, DateQualifier::About), "ABT 1750", std::nullopt},
+      {"before", encodePafDate(1874, 11, 8, DateQualifier::Before), "BEF 8 NOV 1874", std::nullopt},
+      {"after", encodePafDate(1987, 1, 2, DateQualifier::After), "AFT 2 JAN 1987", std::nullopt},
+      {"dual year", encodePafDate(1750, 2, 10, DateQualifier::Exact, 1), "10 FEB 1750/51",
+       std::nullopt},
+      {"dual year over a century", encodePafDate(1799, 0, 0, DateQualifier::About, 1),
+       "ABT 1799/00", std::nullopt},
+      {"dual year ten on", encodePafDate(1795, 0, 0, DateQualifier::Exact, 10), "1795/05",
+       std::nullopt},
+      {"dual year a century on", encodePafDate(2010, 0, 0, DateQualifier::Exact, 255), "2010/2265",
+       Doubt::DualYearsApart},
+      {"month and year", encodePafDate(1750, 6), "JUN 1750", std::nullopt},
+      {"year", encodePafDate(1750), "1750", std::nullopt},
+      {"early year", encodePafDate(987, 3, 1), "1 MAR 987", std::nullopt},
+      {"last year shown", encodePafDate(2010), "2010", std::nullopt},
+      {"year after 2010", encodePafDate(2011, 1, 1), "", Doubt::DateNotShown},
+      {"day without month", encodePafDate(1750, 0, 4), "1750", Doubt::DayWithoutMonth},
+      {"month 13", encodePafDate(1750, 13, 4, DateQualifier::Before), "BEF 1750",
+       Doubt::MonthBeyondTwelve},
+      {"bytes 00 qualifier", PafDate{0x6D, 0x60, 0x00, 0x00}, "BEF 1750", std::nullopt},
+  };
+  for (const DateCase& c : cases) {
+    GedcomDate date = gedcomDate(c.stored);
+    EXPECT_EQ(date.text, c.gedcom) << c.what;
+    EXPECT_EQ(date.doubt, c.doubt) << c.what;
+  }
+}
+
+TEST(GedcomText, CodePageCharactersBecomeUtf8AndAtSignsAreDoubled) {
+  EXPECT_EQ(gedcomText("M\x81ller"), "M\xC3\xBCller");
+  EXPECT_EQ(gedcomText("Jos\x82"), "Jos\xC3\xA9");
+  EXPECT_EQ(gedcomText("a@b"), "a@@b");
+  EXPECT_EQ(gedcomText("\xE1"), "\xC3\x9F");
+}
+
+TEST(GedcomPlace, FourLevelsWithEmptyLevelsKept) {
+  using Levels = std::array<std::string, 4>;
+  EXPECT_EQ(gedcomPlace(Levels{"Cove", "Cache", "Utah", "USA"}), "Cove, Cache, Utah, USA");
+  EXPECT_EQ(gedcomPlace(Levels{"Cove", "", "Utah", ""}), "Cove, , Utah,");
+  EXPECT_EQ(gedcomPlace(Levels{"", "", "", "England"}), ", , , England");
+  EXPECT_EQ(gedcomPlace(Levels{"Cove", "", "", ""}), "Cove, , ,");
+  EXPECT_EQ(gedcomPlace(Levels{}), "");
+}
+
+class SmallFamilyExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writer::PafDatabase db;
+    writer::Person father{.surname = "M\x81ller", .given = {"Johann", "Georg", ""}, .sex = 'M'};
+    father.birth = encodePafDate(1750, 12, 5);
+    father.birthPlace = {"Ulm", "", "W\x81rttemberg", ""};
+    father.death = encodePafDate(1801, 0, 0, DateQualifier::About);
+    writer::Person mother{.surname = "Weber", .given = {"Anna", "", ""}, .sex = 'F'};
+    mother.christening = encodePafDate(1755, 3, 0, DateQualifier::Exact, 1);
+    mother.burialPlace = {"", "", "", "Bayern"};
+    writer::Person child{.surname = "M\x81ller", .given = {"Eva", "", ""}, .sex = 'F'};
+    writer::Person son{.surname = "", .given = {"Jakob", "", ""}, .sex = '?'};
+    Rin f = db.addPerson(father);
+    Rin m = db.addPerson(mother);
+    Rin c = db.addPerson(child);
+    Rin s = db.addPerson(son);
+    Link family =
+        db.marry(f, m, encodePafDate(1774, 5, 0, DateQualifier::After), {"Ulm", "", "", ""});
+    db.setParents(s, family);
+    db.setParents(c, family);
+    db.write(dir_.path());
+  }
+
+  ::trevol::testing::TempDir dir_;
+};
+
+TEST_F(SmallFamilyExport, WritesTheRecordsExactly) {
+  ExportReport report;
+  std::string gedcom = fixture::exportToString(dir_.path(), {}, &report);
+  EXPECT_EQ(gedcom,
+            "0 HEAD\n1 SOUR TREVOL\n2 VERS test\n2 NAME trevol-export\n1 SUBM @U1@\n1 GEDC\n2 VERS "
+            "5.5.1\n"
+            "2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n"
+            "0 @I1@ INDI\n1 NAME Johann Georg /M\xC3\xBCller/\n2 GIVN Johann Georg\n2 SURN "
+            "M\xC3\xBCller\n1 SEX M\n"
+            "1 BIRT\n2 DATE 5 DEC 1750\n2 PLAC Ulm, , W\xC3\xBCrttemberg,\n1 DEAT\n2 DATE ABT "
+            "1801\n1 FAMS @F1@\n"
+            "0 @I2@ INDI\n1 NAME Anna /Weber/\n2 GIVN Anna\n2 SURN Weber\n1 SEX F\n"
+            "1 CHR\n2 DATE MAR 1755/56\n1 BURI\n2 PLAC , , , Bayern\n1 FAMS @F1@\n"
+            "0 @I3@ INDI\n1 NAME Eva /M\xC3\xBCller/\n2 GIVN Eva\n2 SURN M\xC3\xBCller\n1 SEX F\n1 "
+            "FAMC @F1@\n"
+            "0 @I4@ INDI\n1 NAME Jakob //\n2 GIVN Jakob\n1 SEX U\n1 FAMC @F1@\n"
+            "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 CHIL @I4@\n"
+            "1 MARR\n2 DATE AFT MAY 1774\n2 PLAC Ulm, , ,\n"
+            "0 @U1@ SUBM\n1 NAME trevol-export\n0 TRLR\n");
+  EXPECT_EQ(report.individuals, 4u);
+  EXPECT_EQ(report.families, 1u);
+  EXPECT_TRUE(report.notices.empty());
+}
+
+TEST_F(SmallFamilyExport, AChartsPeopleTakeOnlyTheirFamiliesAndPointersAmongThemselves) {
+  std::vector<bool> chosen(65536, false);
+  chosen[2] = chosen[3] = true;
+  ExportReport report;
+  std::string gedcom = fixture::exportToString(dir_.path(), chosen, &report);
+  EXPECT_EQ(gedcom.find("@I1@ INDI"), std::string::npos);
+  EXPECT_EQ(gedcom.find("@I4@"), std::string::npos);
+  EXPECT_NE(gedcom.find("0 @F1@ FAM\n1 WIFE @I2@\n1 CHIL @I3@\n1 MARR\n"), std::string::npos)
+      << gedcom;
+  EXPECT_EQ(gedcom.find("HUSB"), std::string::npos);
+  EXPECT_EQ(report.individuals, 2u);
+  EXPECT_EQ(report.families, 1u);
+}
+
+TEST_F(SmallFamilyExport, ARinOfTheListThatHoldsNoPersonIsReported) {
+  std::vector<bool> chosen(65536, false);
+  chosen[3] = chosen[77] = true;
+  ExportReport report;
+  fixture::exportToString(dir_.path(), chosen, &report);
+  EXPECT_EQ(report.counts[static_cast<std::size_t>(Doubt::ListedNotInDatabase)], 1u);
+  EXPECT_EQ(report.individuals, 1u);
+}
+
+// Checks the lines as a GEDCOM reader does: levels that rise by at most
+// one, every pointer to a record the file holds, the trailer last.
+void expectWellFormed(const std::string& gedcom) {
+  std::istringstream in(gedcom);
+  std::set<std::string> defined;
+  std::vector<std::string> pointers;
+  int level = -1;
+  std::string line;
+  std::string last;
+  while (std::getline(in, line)) {
+    ASSERT_FALSE(line.empty());
+    int lineLevel = line[0] - '0';
+    ASSERT_LE(lineLevel, level + 1) << line;
+    level = lineLevel;
+    std::istringstream fields(line);
+    std::string lvl, second, third;
+    fields >> lvl >> second >> third;
+    if (lineLevel == 0 && second.front() == '@') defined.insert(second);
+    if (lineLevel > 0 && third.size() > 2 && third.front() == '@' && third[1] != '@')
+      pointers.push_back(third);
+    last = line;
+  }
+  EXPECT_EQ(last, "0 TRLR");
+  for (const std::string& p : pointers) EXPECT_TRUE(defined.count(p)) << p << " points nowhere";
+}
+
+TEST(HostileDatabase, DoubtfulLinksAreReportedAndLeftOut) {
+  ::trevol::testing::TempDir dir;
+  namespace raw = ::trevol::testing::raw;
+  std::string people = raw::header(kIndividualRecordLength, "5");
+  people += raw::individual({.surname = 2, .sex = 'M', .ownFamily = 1, .parentsFamily = 2});   // 1
+  people += raw::individual({.surname = 2, .sex = 'F', .ownFamily = 9, .parentsFamily = 1});   // 2
+  people += std::string(kIndividualRecordLength, '\0');                                        // 3
+  people += raw::individual({.surname = 2, .sex = 'X', .ownFamily = 2, .parentsFamily = 40});  // 4
+  std::string families = raw::header(kFamilyRecordLength, "");
+  families += raw::family(2, 1);    // F1: I2 is its own child and so its own parent: a loop
+  families += raw::family(3, 700);  // F2: an empty slot and a RIN past the end
+  families += raw::family(0, 0);    // F3: nobody
+  std::string names =
+      raw::header(kNameRecordLength, "1") + raw::name(0, "ROOT", 0) + raw::name(0, "Doe", 0);
+  dir.write("indiv2.dat", people);
+  dir.write("marr2.dat", families);
+  dir.write("name2.dat", names);
+  ExportReport report;
+  std::string gedcom = fixture::exportToString(dir.path(), {}, &report);
+  expectWellFormed(gedcom);
+  auto count = [&](Doubt d) { return report.counts[static_cast<std::size_t>(d)]; };
+  EXPECT_EQ(count(Doubt::EmptySlot), 1u);
+  EXPECT_EQ(count(Doubt::LinkToEmptySlot), 1u);
+  EXPECT_EQ(count(Doubt::LinkPastEnd), 3u);  // F9, F40, I700
+  EXPECT_EQ(count(Doubt::PedigreeLoop), 1u);
+  EXPECT_EQ(count(Doubt::EmptyFamily), 1u);
+  EXPECT_EQ(count(Doubt::NotInOwnFamily), 1u);  // I4 names F2, which names nobody it holds
+  EXPECT_EQ(count(Doubt::SpouseOfOtherFamily),
+            1u);  // F1 names I2, whose own family is F9 (past the end)
+  EXPECT_EQ(report.individuals, 3u);
+  EXPECT_EQ(report.families, 2u);
+  EXPECT_NE(gedcom.find("0 @I4@ INDI\n1 NAME /Doe/\n2 SURN Doe\n1 SEX U\n0 @F1@"),
+            std::string::npos)
+      << gedcom;
+}
+
+}  // namespace
+}  // namespace trevol::gedcom_export
