@@ -153,13 +153,7 @@ EOF
   [ "$(stat -c %s "$paf/trevol.idx")" -eq $((8191 * 12)) ] || fail "the index does not hold 8191 records"
   cp "$paf/trevol.idx" "$work/index.built"
 
-  press a
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press y
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press y
-  wait_for "Do you want a <T>ext or a <F>ocus file ?"
-  press t
+  choose_chart a y y t
   wait_screen <<EOF
               <D>escendant chart or <A>hnentafel or <Q>uit ?
 
@@ -222,11 +216,7 @@ EOF
               <D>escendant chart or <A>hnentafel or <Q>uit ?
 EOF
   cmp -s "$work/index.built" "$paf/trevol.idx" || fail "the reused index changed"
-  press a
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press y
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press n
+  choose_chart a y n
   wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
   press b
   wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
@@ -331,13 +321,7 @@ journey_descendant_lines() {
   [ "$(index_records "$paf/trevol.idx" | tr '\n' ' ')" = \
     "1 1 1 2 3 2 3 4 2 4 5 3 5 6 3 6 7 4 7 8 4 8 10 5 9 11 5 14 10 5 15 11 5 " ] ||
     fail "the index of the KEMPER family is not as built by hand"
-  press d
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press y
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press y
-  wait_for "Do you want a <T>ext or a <F>ocus file ?"
-  press f
+  choose_chart d y y f
   wait_screen <<'EOF'
                              Ancestor
 
@@ -483,11 +467,7 @@ journey_quit_erase_index() {
   use_kemper_database
   start_program "TREVOL_PRINTER=$printer"
   open_database_and_build 4
-  press a
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press n
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press n
+  choose_chart a n n
   wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
   press n
   wait_for "Enter the name for your chart"
@@ -514,15 +494,7 @@ journey_search_quit() {
   use_kemper_database
   start_program "TREVOL_PRINTER=$printer"
   open_database_and_build 4
-  press d
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press y
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press y
-  wait_for "Do you want a <T>ext or a <F>ocus file ?"
-  press t
-  wait_for "Your RIN list will be save in $paf/DECLST00.DAT"
-  type_line ""
+  choose_chart d y y t "$paf/DECLST00.DAT"
   wait_for "Ancestor"
   # A RIN above the highest one gives the range error, then a new search.
   type_line 12
@@ -596,11 +568,7 @@ EOF
 # Peter KEMPER (RIN 1), picked by RIN, with the printer output only.
 descendant_chart_to_printer() {
   open_database_and_build 4
-  press d
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press n
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press n
+  choose_chart d n n
   wait_for "Ancestor"
   type_line 10
   expect_candidate 10 "KEMPER, Jacob" "Born:  1862"
@@ -688,11 +656,7 @@ kemper_ahnentafel() {
 ahnentafel_to_faulty_printer() {
   start_program "TREVOL_PRINTER=$1"
   open_database_and_build 4
-  press a
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press y
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press n
+  choose_chart a y n
   wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
   press b
   wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
@@ -763,14 +727,7 @@ journey_colours() {
   start_program "TREVOL_PRINTER=$printer"
   open_database_and_build 4
   expect_marks 1 "              <{D}>escendant chart or <{A}>hnentafel or <Q>uit ?"
-  press d
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press y
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press y
-  wait_for "Do you want a <T>ext or a <F>ocus file ?"
-  press t
-  wait_for "Press any key to continue ..."
+  choose_chart d y y t
   expect_marks 3 "            Do you want to print RIN numbers on the chart [{Y}/N] ?"
   expect_marks 4 "            Do you want to save RIN numbers to disk file [{Y}/N] ?"
   expect_marks 5 "            Do you want a <{T}>ext or a <{F}>ocus file ?"
@@ -815,12 +772,7 @@ journey_colours() {
   expect_marks 6 "              Enter base {RIN}  <ENTER> IF 1 :"
   type_line ""
   type_line 2
-  wait_for "<D>escendant chart or <A>hnentafel or <Q>uit ?"
-  press a
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press n
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press n
+  choose_chart a n n
   wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
   expect_marks 3 "         Output to <{P}>rinter, <{D}>isk file, <{B}>oth, or <{N}>either ?"
   press p
@@ -962,15 +914,7 @@ journey_demo_descendant_paging() {
             if (g > best || (g == best && rin + 0 < chosen)) { best = g; chosen = rin + 0 } }
           print chosen, best }')
   [ "$generations" -ge 9 ] || fail "the demo has no single ancestor nine generations back"
-  press d
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press y
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press y
-  wait_for "Do you want a <T>ext or a <F>ocus file ?"
-  press t
-  wait_for "Your RIN list will be save in $paf/DECLST00.DAT"
-  type_line ""
+  choose_chart d y y t "$paf/DECLST00.DAT"
   wait_for "Ancestor"
   type_line "$ancestor"
   wait_for "RIN  $ancestor " "Is this the individual you want [Y/N] ?"
@@ -1025,11 +969,7 @@ journey_not_found() {
   use_kemper_database
   start_program "TREVOL_PRINTER=$printer"
   open_database_and_build 4
-  press d
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press n
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press n
+  choose_chart d n n
   # The other Anna MILLER is no ancestor of Peter KEMPER.
   wait_for "Ancestor"
   type_line 9
@@ -1157,14 +1097,8 @@ journey_ahnentafel_focus_pipe() {
   # The printer is a command that reads the bytes on its standard input.
   start_program "TREVOL_PRINTER=|cat >$work/piped.prn"
   open_database_and_build 4
-  press a
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press y
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press y
-  wait_for "Do you want a <T>ext or a <F>ocus file ?"
   # A focus file is named when the chart starts.
-  press f
+  choose_chart a y y f
   wait_screen <<'EOF'
             Enter name for Focus File:
 EOF
@@ -1269,11 +1203,7 @@ journey_print_pdf() {
   use_demo_database
   start_program "PATH=$(dirname "$TREVOL_PRINT_COMMAND"):$PATH" "TREVOL_PRINTER=|trevol-print -o $work/chart.pdf"
   open_database_and_build 13
-  press a
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press y
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press n
+  choose_chart a y n
   wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
   press b
   wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
@@ -1309,11 +1239,7 @@ journey_new_database_erase() {
   mkdir "$work/empty"
   start_program "TREVOL_PRINTER=$printer"
   open_database_and_build 4
-  press a
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press n
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press n
+  choose_chart a n n
   wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
   press n
   wait_for "Enter the name for your chart"
@@ -1402,16 +1328,7 @@ journey_readme_walkthrough() {
   type_line ""
   wait_for "Enter Number of Generations"
   type_line 13
-  wait_for "<D>escendant chart or <A>hnentafel or <Q>uit ?"
-  press A
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press Y
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press Y
-  wait_for "Do you want a <T>ext or a <F>ocus file ?"
-  press T
-  wait_for "Your RIN list will be save in build/demo/AHNLST00.DAT" "Press any key to continue ..."
-  type_line ""
+  choose_chart A Y Y T build/demo/AHNLST00.DAT
   wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
   press B
   wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
@@ -1423,6 +1340,8 @@ journey_readme_walkthrough() {
   wait_for "There is an existing index file for build/demo" "Use <E>xisting Index file or <C>reate a new one ?"
   press E
   wait_for "<D>escendant chart or <A>hnentafel or <Q>uit ?"
+  # The README gives the second chart's keys in one row: typed ahead at the
+  # main menu, each answers its question in turn.
   press D Y Y T
   wait_for "build/demo/DECLST00.DAT"
   type_line ""

@@ -197,6 +197,33 @@ expect_files() {
   [ "$seen" = "$expected" ] || fail "$dir holds \"$(echo $seen)\", expected \"$(echo $expected)\""
 }
 
+# ---- Steps of the main menu, as several journeys type them
+
+# choose_chart KIND PRINT SAVE [LIST [LIST_FILE]]: the main menu's chart
+# questions answered, each key pressed once its question shows: the chart
+# (D or A), whether RINs are printed on it and whether they are saved (Y or
+# N) and, when they are saved, the list (T for text, F for focus). A text
+# list brings the screen that names the list file and asks for a key: with
+# LIST_FILE the step waits for that name there and presses Enter; without
+# it the step leaves that screen to the caller to check and press a key.
+# The screen after the last key is the caller's to wait for.
+choose_chart() {
+  local kind=$1 print=$2 save=$3 list=${4:-} list_file=${5:-}
+  wait_for "<D>escendant chart or <A>hnentafel or <Q>uit ?"
+  press "$kind"
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press "$print"
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press "$save"
+  [[ $save == [yY] ]] || return 0
+  [ -n "$list" ] || fail "choose_chart: no list kind (T or F) for the saved RINs"
+  wait_for "Do you want a <T>ext or a <F>ocus file ?"
+  press "$list"
+  [[ $list == [tT] ]] || return 0
+  wait_for "Your RIN list will be save in $list_file" "Press any key to continue ..."
+  if [ -n "$list_file" ]; then type_line ""; fi
+}
+
 # ---- Steps of the search screen, as several journeys type them
 
 # search_by_name LAST FIRST: the RIN field left empty, then the last and
