@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "index/index_builder.h"
+#include "index/index_build_screen.h"
 #include "index/index_file.h"
 #include "core/numbers.h"
 #include "platform/failure.h"

@@ -1,4 +1,4 @@
-#include "index/index_builder.h"
+#include "index/index_build_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -396,7 +396,7 @@ TEST_F(OwnParentTest, AnIndexTooLargeForTheFreeSpaceIsRefusedWithItsLoopAndTheMo
   const std::vector<std::string> refused = {
       "              Enter Number of Generations 40",
       "              An index of 40 generations would need 1099511627775 records,",
-      "              13194139533300 bytes; 50000000 bytes are free.",
+      "              13194139533300 bytes; 50000000 bytes free, 5000000 kept back.",
       "              A person is among their own ancestors: RIN 1 > 1",
       "              The most generations that fit: 21",
       "",
@@ -417,7 +417,7 @@ TEST_F(OwnParentTest, AnIndexTooLargeForTheFreeSpaceIsRefusedWithItsLoopAndTheMo
     if (trimmedRow(third, r) == "              An index of 22 generations would need 4194303 records,") rows = r;
   }
   ASSERT_GT(rows, 0);
-  EXPECT_EQ(trimmedRow(third, rows + 1), "              50331636 bytes; 50000000 bytes are free.");
+  EXPECT_EQ(trimmedRow(third, rows + 1), "              50331636 bytes; 50000000 bytes free, 5000000 kept back.");
   EXPECT_EQ(trimmedRow(third, rows + 3), "              The most generations that fit: 21");
 }
 

@@ -1,5 +1,6 @@
 #include "index/index_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <cstring>
@@ -60,6 +61,42 @@ IndexRecord IndexReader::read(std::int64_t position) const {
   // A trailing part shorter than a record is never taken for one.
   if (position > recordCount()) return IndexRecord{};
   atStep(readStep_, [&] { file_->read(position, bytes); });
+  return decodeIndexRecord(bytes);
+}
+
+std::int64_t IndexReader::findDown(double number, std::int64_t highest, bool ascending) const {
+  // Past the last record the index reads as zeros, which no search looks for.
+  highest = std::min(highest, recordCount());
+  if (!ascending) {
+    for (; highest >= 1; --highest) {
+      if (read(highest).ahnentafel == number) return highest;
+    }
+    return 0;
+  }
+  // The first position from `highest` down whose number is not above the
+  // one looked for: the number itself, or it is not there.
+  std::int64_t low = 1;
+  std::int64_t high = highest;
+  while (low <= high) {
+    std::int64_t middle = low + (high - low) / 2;
+    if (read(middle).ahnentafel > number) {
+      high = middle - 1;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return high >= 1 && read(high).ahnentafel == number ? high : 0;
+}
+
+void IndexWriter::append(const IndexRecord& record) {
+  IndexRecordBytes bytes = encodeIndexRecord(record);
+  atStep(writeStep_, [&] { file_.write(nextPosition_, bytes); });
+  ++nextPosition_;
+}
+
+IndexRecord IndexWriter::read(std::int64_t position) const {
+  IndexRecordBytes bytes{};
+  atStep(readStep_, [&] { file_.read(position, bytes); });
   return decodeIndexRecord(bytes);
 }
 

@@ -35,6 +35,23 @@ IndexRecordBytes encodeIndexRecord(const IndexRecord& record);
 // Reads the first 12 bytes of `bytes`, which holds at least that many.
 IndexRecord decodeIndexRecord(std::span<const std::uint8_t> bytes);
 
+// Whether every number is above the one before it, as in every index the
+// builder writes, told one record at a time in file order.
+class AscendingCheck {
+ public:
+  void next(double ahnentafel) {
+    if (seen_ && !(ahnentafel > previous_)) ascending_ = false;
+    previous_ = ahnentafel;
+    seen_ = true;
+  }
+  bool ascending() const { return ascending_; }
+
+ private:
+  double previous_ = 0;
+  bool seen_ = false;
+  bool ascending_ = true;
+};
+
 // The index opened read-only for the charts. Reading goes through the
 // record file's buffering, so memory does not grow with the index.
 class IndexReader {
@@ -52,12 +69,36 @@ class IndexReader {
   // Record `position` (1-based); past the last whole record it reads as
   // zeros. A position of 0 or below is the failure "bad record number".
   IndexRecord read(std::int64_t position) const;
-  void close() { file_->close(); }
-  bool isOpen() const { return file_->isOpen(); }
+  // The highest position from `highest` down that holds the number; 0 when
+  // none does. An ascending index (see AscendingCheck) is searched by
+  // halving the positions; any other is read down record by record.
+  std::int64_t findDown(double number, std::int64_t highest, bool ascending) const;
 
  private:
   StepNumber readStep_;
   std::unique_ptr<RecordFile> file_;
+};
+
+// A new index written record after record, from the base on. The records
+// already written can be read back: the builder's work queue is the index
+// itself.
+class IndexWriter {
+ public:
+  // `file` is empty and open for reading and writing; a failed write
+  // reports `writeStep`, a failed read `readStep`.
+  IndexWriter(RecordFile& file, StepNumber writeStep, StepNumber readStep)
+      : file_(file), writeStep_(writeStep), readStep_(readStep) {}
+
+  void append(const IndexRecord& record);
+  IndexRecord read(std::int64_t position) const;
+  // The records appended so far.
+  std::int64_t recordCount() const { return nextPosition_ - 1; }
+
+ private:
+  RecordFile& file_;
+  StepNumber writeStep_;
+  StepNumber readStep_;
+  std::int64_t nextPosition_ = 1;
 };
 
 }  // namespace trevol
