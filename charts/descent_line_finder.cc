@@ -7,11 +7,6 @@
 #include "core/numbers.h"
 
 namespace trevol {
-namespace {
-
-constexpr double kLargestExactWhole = 9007199254740991;  // 2^53 - 1
-
-}  // namespace
 
 bool leadsTo(double ancestorNumber, double descendantNumber) {
   // A number that is not finite never halves down to anything, and no line
@@ -21,8 +16,8 @@ bool leadsTo(double ancestorNumber, double descendantNumber) {
   // Whole numbers below 2 to the power 53 (every number of an index the
   // builder writes) halve as their bits shift: the ancestor's number leads
   // when its leading bits are the descendant's number.
-  if (isWholeNumberIn(ancestorNumber, 1, kLargestExactWhole) &&
-      isWholeNumberIn(descendantNumber, 1, kLargestExactWhole)) {
+  if (isWholeNumberIn(ancestorNumber, 1, kLargestIndexNumber) &&
+      isWholeNumberIn(descendantNumber, 1, kLargestIndexNumber)) {
     auto a = static_cast<std::uint64_t>(ancestorNumber);
     auto b = static_cast<std::uint64_t>(descendantNumber);
     int shift = std::bit_width(a) - std::bit_width(b);

@@ -15,6 +15,9 @@
 namespace trevol {
 
 inline constexpr std::size_t kIndexRecordLength = 12;
+// Every Ahnentafel number the builder writes is a whole number from 1 to
+// 2 to the power 53 less 1, exact in the double that holds it.
+inline constexpr double kLargestIndexNumber = 9007199254740991;
 
 // One ancestor: bytes 1-8 the Ahnentafel number (IEEE-754 double,
 // little-endian), bytes 9-10 the RIN, bytes 11-12 the family link (both

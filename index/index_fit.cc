@@ -11,7 +11,6 @@
 namespace trevol {
 namespace {
 
-constexpr double kLargestNumber = 9007199254740991;  // 2^53 - 1
 constexpr std::size_t kPeople = std::size_t{1} << 16;
 
 class FitCheck {
@@ -36,7 +35,7 @@ class FitCheck {
     IndexRecord half = base;
     for (std::int64_t position = 2; position <= count; ++position) {
       IndexRecord record = records_.read(position);
-      if (!isWholeNumberIn(record.ahnentafel, previous + 1, kLargestNumber)) return false;
+      if (!isWholeNumberIn(record.ahnentafel, previous + 1, kLargestIndexNumber)) return false;
       previous = record.ahnentafel;
       // The halves rise with the numbers: the second reader only moves on.
       const double halfNumber = std::floor(record.ahnentafel / 2);

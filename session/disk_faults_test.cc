@@ -185,6 +185,25 @@ TEST(IndexInPlace, PafFilesReachedThroughLinksAreRead) {
   EXPECT_EQ(run.disk.readFile("/paf/trevol.idx").size(), 7 * kIndexRecordLength);
 }
 
+// A temporary index of a killed run goes when the directory is taken,
+// before the free space is counted; a directory of such a name stays and
+// stops nothing.
+TEST(IndexInPlace, LeftoversOfAKilledRunGoWhenTheDirectoryIsTakenAndNeverCountAgainstTheSpace) {
+  ProgramRun run;
+  run.disk.writeFile("/paf/trevol.idx-0123456789abcdef.tmp", std::string(1000, 'x'));
+  run.disk.makeDirectory("/paf/trevol.idx-1111111111111111.tmp");
+  std::uint64_t free = 0;
+  ASSERT_EQ(run.disk.freeSpace("/paf", free), 0);
+  // 50 bytes free beside the leftover: too few for the 84 bytes of the index.
+  run.disk.setCapacity(UINT64_MAX - free + 50);
+  run.typeUpToMainMenu();
+  run.console_.press("Q");
+  EXPECT_EQ(runSession(run.context_).screen, ProgramExit::Screen::Clear);
+  EXPECT_EQ(run.disk.entries("/paf"), (std::vector<std::string>{"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx",
+                                                                "trevol.idx-1111111111111111.tmp"}));
+  EXPECT_EQ(run.disk.readFile("/paf/trevol.idx").size(), 7 * kIndexRecordLength);
+}
+
 // The existing-index screen says when the index does not fit the PAF files,
 // whatever their dates: a database restored with old dates over another's
 // gets the line, a copy with new dates of its own index does not.
