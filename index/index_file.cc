@@ -88,6 +88,32 @@ std::int64_t IndexReader::findDown(double number, std::int64_t highest, bool asc
   return high >= 1 && read(high).ahnentafel == number ? high : 0;
 }
 
+namespace {
+
+// The records an IndexScan reads at a time: one read window of the file.
+constexpr std::int64_t kRecordsPerBlock = 4096;
+constexpr std::size_t kBlockBytes = kRecordsPerBlock * kIndexRecordLength;
+
+}  // namespace
+
+IndexScan::IndexScan(FileSystem& files, const std::string& path, StepNumber step)
+    : blocks_(files.openRecordFile(path, kBlockBytes, Access::ReadOnly, step)),
+      step_(step),
+      bytes_(kBlockBytes),
+      count_(static_cast<std::int64_t>(blocks_->lengthBytes() / kIndexRecordLength)) {}
+
+void IndexScan::readBlock() {
+  atStep(step_, [&] { blocks_->read(position_ / kRecordsPerBlock + 1, bytes_); });
+  // A block that reaches past the end of the file reads as zeros there;
+  // nothing of it beyond the last whole record is taken.
+  auto records = static_cast<std::size_t>(std::min(kRecordsPerBlock, count_ - position_));
+  records_.resize(records);
+  for (std::size_t i = 0; i < records; ++i) {
+    records_[i] = decodeIndexRecord(std::span(bytes_).subspan(i * kIndexRecordLength));
+  }
+  inBlock_ = 0;
+}
+
 void IndexWriter::append(const IndexRecord& record) {
   IndexRecordBytes bytes = encodeIndexRecord(record);
   atStep(writeStep_, [&] { file_.write(nextPosition_, bytes); });

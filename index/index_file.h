@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "paf/records.h"
 #include "platform/files.h"
@@ -80,6 +81,39 @@ class IndexReader {
  private:
   StepNumber readStep_;
   std::unique_ptr<RecordFile> file_;
+};
+
+// The records of an index read once in file order, many at a time: for a
+// pass over the whole index, at a fraction of the cost of reading each
+// record by its position. Memory stays one block whatever the index holds.
+class IndexScan {
+ public:
+  // A missing index file is the failure "file not found" of `step`, as is
+  // every failed read.
+  IndexScan(FileSystem& files, const std::string& path, StepNumber step);
+
+  // The whole records of the file, as IndexReader counts them.
+  std::int64_t recordCount() const { return count_; }
+  // Whether a record is left to read.
+  bool more() const { return position_ < count_; }
+  // The next record; only while more() says so.
+  const IndexRecord& next() {
+    if (inBlock_ == records_.size()) readBlock();
+    ++position_;
+    return records_[inBlock_++];
+  }
+
+ private:
+  void readBlock();
+
+  std::unique_ptr<RecordFile> blocks_;
+  StepNumber step_;
+  std::vector<std::uint8_t> bytes_;
+  // The records of the block read last, decoded.
+  std::vector<IndexRecord> records_;
+  std::size_t inBlock_ = 0;
+  std::int64_t count_ = 0;
+  std::int64_t position_ = 0;
 };
 
 // A new index written record after record, from the base on. The records

@@ -1,10 +1,9 @@
 #include "index/index_fit.h"
 
-#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "core/numbers.h"
 #include "index/index_file.h"
 #include "paf/paf_files.h"
 
@@ -19,31 +18,39 @@ class FitCheck {
       : records_(files, names.indexFile, step),
         halves_(files, names.indexFile, step),
         individuals_(files, {names.individualFile, "", ""}, step),
+        individualRecords_(individuals_.individualRecordCount()),
         parents_(kPeople) {
     // Without a family file every family reads as empty.
     if (files.fileLength(names.familyFile, step)) families_.emplace(files, PafFiles::Names{"", names.familyFile, ""}, step);
   }
 
   bool run() {
-    const std::int64_t count = records_.recordCount();
-    if (count < 1) return false;
-    IndexRecord base = records_.read(1);
+    if (!records_.more()) return false;
+    IndexRecord base = records_.next();
+    halves_.next();
     if (base.ahnentafel != 1 || !isPerson(base.rin)) return false;
     if (base.family != individuals_.individual(base.rin).ownFamily()) return false;
-    double previous = 1;
+    std::uint64_t previous = 1;
     std::int64_t halfPosition = 1;
-    IndexRecord half = base;
-    for (std::int64_t position = 2; position <= count; ++position) {
-      IndexRecord record = records_.read(position);
-      if (!isWholeNumberIn(record.ahnentafel, previous + 1, kLargestIndexNumber)) return false;
-      previous = record.ahnentafel;
+    std::uint64_t halfNumber = 1;
+    // The parents of the person at the half, read when the half moves on:
+    // a father and a mother share it.
+    KnownParents halfParents = parentsOf(base.rin);
+    for (std::int64_t position = 2; records_.more(); ++position) {
+      IndexRecord record = records_.next();
+      if (!(record.ahnentafel >= 1 && record.ahnentafel <= kLargestIndexNumber)) return false;
+      const auto number = static_cast<std::uint64_t>(record.ahnentafel);
+      if (static_cast<double>(number) != record.ahnentafel || number <= previous) return false;
+      previous = number;
       // The halves rise with the numbers: the second reader only moves on.
-      const double halfNumber = std::floor(record.ahnentafel / 2);
-      while (half.ahnentafel < halfNumber) {
+      while (halfNumber < number / 2) {
         if (++halfPosition >= position) return false;
-        half = halves_.read(halfPosition);
+        IndexRecord half = halves_.next();
+        // Every record the second reader meets was checked by the first.
+        halfNumber = static_cast<std::uint64_t>(half.ahnentafel);
+        halfParents = parentsOf(half.rin);
       }
-      if (half.ahnentafel != halfNumber || !isParentOf(record, half.rin)) return false;
+      if (halfNumber != number / 2 || !isParentOf(record, number % 2 == 0, halfParents)) return false;
     }
     return true;
   }
@@ -56,12 +63,10 @@ class FitCheck {
     Rin mother = 0;
   };
 
-  bool isPerson(Rin rin) const { return rin >= 1 && rin < individuals_.individualRecordCount(); }
+  bool isPerson(Rin rin) const { return rin >= 1 && rin < individualRecords_; }
 
-  bool isParentOf(const IndexRecord& record, Rin child) {
-    const KnownParents& parents = parentsOf(child);
+  bool isParentOf(const IndexRecord& record, bool father, const KnownParents& parents) const {
     if (record.family == 0 || record.family != parents.family || !isPerson(record.rin)) return false;
-    bool father = std::fmod(record.ahnentafel, 2) == 0;
     return record.rin == (father ? parents.father : parents.mother);
   }
 
@@ -78,10 +83,12 @@ class FitCheck {
     return parents;
   }
 
-  IndexReader records_;
-  IndexReader halves_;
+  IndexScan records_;
+  IndexScan halves_;
   PafFiles individuals_;
   std::optional<PafFiles> families_;
+  // RIN r is record r + 1: the header comes first.
+  std::int64_t individualRecords_;
   // The parents of every person met, by RIN: bounded whatever the index holds.
   std::vector<KnownParents> parents_;
 };
