@@ -19,6 +19,7 @@
 #include "platform/failure.h"
 #include "core/step_numbers.h"
 #include "index/index_file.h"
+#include "testing/index_test_support.h"
 #include "testing/raw_records.h"
 #include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
@@ -36,40 +37,6 @@ using Expected = IndexRecord;
 // The index file bytes, written from the layout.
 std::string indexBytes(const std::vector<Expected>& records) { return testing::raw::indexFile(records); }
 
-// The records of index bytes, one line each, for a readable failure
-// message; a trailing part is shown as such.
-std::string describe(const std::string& bytes) {
-  std::ostringstream out;
-  std::size_t whole = bytes.size() / 12 * 12;
-  for (std::size_t at = 0; at < whole; at += 12) {
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    auto u16 = [&](std::size_t p) {
-      return static_cast<unsigned>(static_cast<unsigned char>(bytes[p]) | (static_cast<unsigned char>(bytes[p + 1]) << 8));
-    };
-    out << "  " << at / 12 + 1 << ": n=" << std::bit_cast<double>(bits) << " rin=" << u16(at + 8)
-        << " family=" << u16(at + 10) << "\n";
-  }
-  if (whole != bytes.size()) out << "  and " << bytes.size() - whole << " trailing bytes\n";
-  return out.str();
-}
-
-#define EXPECT_INDEX(actual, expected)                                                   \
-  do {                                                                                   \
-    std::string expectedBytes_ = indexBytes(expected);                                   \
-    std::string actualBytes_ = (actual);                                                 \
-    EXPECT_TRUE(actualBytes_ == expectedBytes_) << "index holds:\n"                      \
-                                                << describe(actualBytes_) << "expected:\n" \
-                                                << describe(expectedBytes_);             \
-  } while (false)
-
-Person named(std::string given, char sex) {
-  Person person;
-  person.surname = "TESTER";
-  person.given[0] = std::move(given);
-  person.sex = sex;
-  return person;
-}
 
 class IndexBuildScreenTest : public ::testing::Test, protected testing::SessionFixture {
  protected:
@@ -102,7 +69,7 @@ class IndexBuildScreenTest : public ::testing::Test, protected testing::SessionF
   // side) and 7 and 8 (mother's side), and 9 and 10, the parents of 5.
   // Families: 1 = 1 x 2, 2 = 3 x 4, 3 = 5 x 6, 4 = 7 x 8, 5 = 9 x 10.
   static void addFourGenerations(PafDatabase& db) {
-    for (int i = 1; i <= 10; ++i) db.addPerson(named("P" + std::to_string(i), i % 2 == 1 ? 'M' : 'F'));
+    for (int i = 1; i <= 10; ++i) db.addPerson(testing::tester("P" + std::to_string(i), i % 2 == 1 ? 'M' : 'F'));
     db.marry(1, 2);
     db.setParents(1, db.marry(3, 4));
     db.setParents(3, db.marry(5, 6));
@@ -148,8 +115,8 @@ TEST_F(IndexBuildScreenTest, GenerationAnswersBoundTheExpansion) {
 // The symbol turns at every tenth record expanded: 1's father is 2, and
 // 2's father is 1, one record a generation up to 53 (answer 100).
 TEST_F(IndexBuildScreenTest, TheProgressSymbolTurnsAsTheBuildGoesOn) {
-  db_.addPerson(named("LOOP", 'M'));
-  db_.addPerson(named("BACK", 'M'));
+  db_.addPerson(testing::tester("LOOP", 'M'));
+  db_.addPerson(testing::tester("BACK", 'M'));
   db_.setParents(1, db_.addFamily({.husband = 2, .wife = 0, .marriage = {}, .marriagePlace = {}}));
   db_.setParents(2, db_.addFamily({.husband = 1, .wife = 0, .marriage = {}, .marriagePlace = {}}));
   build({"", "100"});
@@ -239,7 +206,7 @@ TEST(BaseRinRange, TheRangeLineGivesTheHighestRinThePromptTakes) {
     session.useTempDirAsPafDirectory();
     const testing::TempDir& dir = session.dir_;
     PafDatabase db;
-    for (int i = 1; i <= 10; ++i) db.addPerson(named("P" + std::to_string(i), 'M'));
+    for (int i = 1; i <= 10; ++i) db.addPerson(testing::tester("P" + std::to_string(i), 'M'));
     db.write(dir.path());
     std::string individuals = dir.read("indiv2.dat");
     std::string field = c.header;
@@ -303,8 +270,8 @@ class FileSizeLimit {
 TEST_F(IndexBuildScreenTest, AFullDiskFailsTheBuildAndLeavesThePreviousIndexAndNoTemporaryFile) {
   // Everyone's parents are 1 and 2: every number below the bound is filled,
   // 2^15 - 1 records in all, more than the file size limit holds.
-  db_.addPerson(named("ADAM", 'M'));
-  db_.addPerson(named("EVE", 'F'));
+  db_.addPerson(testing::tester("ADAM", 'M'));
+  db_.addPerson(testing::tester("EVE", 'F'));
   Link parents = db_.marry(1, 2);
   db_.setParents(1, parents);
   db_.setParents(2, parents);
@@ -321,7 +288,7 @@ TEST_F(IndexBuildScreenTest, AFullDiskFailsTheBuildAndLeavesThePreviousIndexAndN
     EXPECT_EQ(failure.code(), error_code::kDiskFull);
     EXPECT_EQ(failure.step(), step_number::kBuildWriteIndex);
   }
-  EXPECT_TRUE(index() == previous) << describe(index());
+  EXPECT_TRUE(index() == previous) << testing::describeIndex(index());
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
     names.push_back(entry.path().filename().string());
@@ -356,7 +323,7 @@ TEST_F(IndexBuildScreenTest, AMissingFamilyFileFailsBeforeTheOldIndexIsTouched) 
 class OwnParentTest : public IndexBuildScreenTest {
  protected:
   OwnParentTest() {
-    db_.addPerson(named("SELF", 'M'));
+    db_.addPerson(testing::tester("SELF", 'M'));
     db_.setParents(1, db_.addFamily({.husband = 1, .wife = 1, .marriage = {}, .marriagePlace = {}}));
   }
   // 50 MB free: the index may use 45 MB of it, 21 generations.

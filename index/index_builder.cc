@@ -13,7 +13,6 @@ constexpr std::int64_t kProgressInterval = 10;
 // 64 MiB, to other programs.
 constexpr std::uint64_t kMostSpaceLeft = 64ull * 1024 * 1024;
 constexpr std::uint64_t kShareOfSpaceLeft = 10;
-constexpr std::size_t kPeople = std::size_t{1} << 16;
 
 PafFiles::Names individualFileOnly(const std::string& individualFile) {
   return {.individualFile = individualFile, .familyFile = "", .nameFile = ""};
@@ -44,9 +43,9 @@ IndexBuilder::IndexBuilder(FileSystem& files, const std::string& individualFile,
                    {.individual = step_number::kBuildReadIndividual}),
       families_(files, familyFileOnly(familyFile), step_number::kBuildOpenFamilies,
                 {.family = step_number::kBuildReadFamily}),
-      parents_(kPeople),
+      parents_(individuals_, &families_),
       counter_([this](Rin rin) {
-        const KnownParents& known = parentsOf(rin);
+        const KnownParents& known = parents_.of(rin);
         return Parents{known.father, known.mother};
       }) {}
 
@@ -66,27 +65,10 @@ std::int64_t IndexBuilder::build(Rin base, double bound, IndexWriter& index, Ind
 }
 
 void IndexBuilder::addParents(const IndexRecord& child, IndexWriter& index) {
-  const KnownParents& parents = parentsOf(child.rin);
+  const KnownParents& parents = parents_.of(child.rin);
   if (parents.family == 0) return;
   if (parents.father != 0) index.append(IndexRecord{2 * child.ahnentafel, parents.father, parents.family});
   if (parents.mother != 0) index.append(IndexRecord{2 * child.ahnentafel + 1, parents.mother, parents.family});
-}
-
-// Read from the individual and family files the first time the person is
-// met; a person who stands in the index many times is read once. A failed
-// read leaves the person unknown, to fail again when met again.
-const IndexBuilder::KnownParents& IndexBuilder::parentsOf(Rin rin) {
-  KnownParents& parents = parents_[rin];
-  if (parents.known) return parents;
-  Link link = individuals_.individual(rin).parentsFamily();
-  if (link != 0) {
-    FamilyRecord family = families_.family(link);
-    parents.father = family.husband();
-    parents.mother = family.wife();
-  }
-  parents.family = link;
-  parents.known = true;
-  return parents;
 }
 
 }  // namespace trevol

@@ -12,6 +12,7 @@
 
 #include "index/index_file.h"
 #include "index/index_size.h"
+#include "index/parents_table.h"
 #include "paf/paf_files.h"
 
 namespace trevol {
@@ -60,22 +61,11 @@ class IndexBuilder {
   std::int64_t build(Rin base, double bound, IndexWriter& index, IndexBuildObserver& observer);
 
  private:
-  // A person's parents' family and the two parents it names.
-  struct KnownParents {
-    bool known = false;
-    Link family = 0;
-    Rin father = 0;
-    Rin mother = 0;
-  };
-
-  const KnownParents& parentsOf(Rin rin);
   void addParents(const IndexRecord& child, IndexWriter& index);
 
   PafFiles individuals_;
   PafFiles families_;
-  // The parents of every person met so far, by RIN: at most 65536 entries,
-  // so memory stays bounded however long the index grows.
-  std::vector<KnownParents> parents_;
+  ParentsTable parents_;
   IndexSizeCounter counter_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "core/step_numbers.h"
 #include "platform/failure.h"
+#include "testing/index_test_support.h"
 #include "testing/raw_records.h"
 #include "testing/temp_dir.h"
 #include "writer/paf_writer.h"
@@ -25,38 +26,6 @@ using writer::Person;
 // One record as the index must hold it.
 using Expected = IndexRecord;
 
-// The index file bytes, written from the layout.
-std::string indexBytes(const std::vector<Expected>& records) { return raw::indexFile(records); }
-
-// The records of index bytes, one line each, for a readable failure
-// message; a trailing part is shown as such.
-std::string describe(const std::string& bytes) {
-  std::ostringstream out;
-  std::size_t whole = bytes.size() / 12 * 12;
-  for (std::size_t at = 0; at < whole; at += 12) {
-    IndexRecord r = decodeIndexRecord(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, 12));
-    out << "  " << at / 12 + 1 << ": n=" << r.ahnentafel << " rin=" << r.rin << " family=" << r.family << "\n";
-  }
-  if (whole != bytes.size()) out << "  and " << bytes.size() - whole << " trailing bytes\n";
-  return out.str();
-}
-
-#define EXPECT_INDEX(actual, expected)                                                   \
-  do {                                                                                   \
-    std::string expectedBytes_ = indexBytes(expected);                                   \
-    std::string actualBytes_ = (actual);                                                 \
-    EXPECT_TRUE(actualBytes_ == expectedBytes_) << "index holds:\n"                      \
-                                                << describe(actualBytes_) << "expected:\n" \
-                                                << describe(expectedBytes_);             \
-  } while (false)
-
-Person named(std::string given, char sex) {
-  Person person;
-  person.surname = "TESTER";
-  person.given[0] = std::move(given);
-  person.sex = sex;
-  return person;
-}
 
 // The positions the builder reports.
 class Reported final : public IndexBuildObserver {
@@ -98,7 +67,7 @@ class IndexBuilderTest : public ::testing::Test {
 };
 
 TEST_F(IndexBuilderTest, AMissingFatherAddsOnlyTheMotherUnderTwoNPlusOne) {
-  for (int i = 1; i <= 4; ++i) db_.addPerson(named("P" + std::to_string(i), i % 2 == 1 ? 'M' : 'F'));
+  for (int i = 1; i <= 4; ++i) db_.addPerson(testing::tester("P" + std::to_string(i), i % 2 == 1 ? 'M' : 'F'));
   Link parents = db_.addFamily({.husband = 0, .wife = 2, .marriage = {}, .marriagePlace = {}});
   db_.setParents(1, parents);
   Link mothersParents = db_.addFamily({.husband = 3, .wife = 0, .marriage = {}, .marriagePlace = {}});
@@ -112,7 +81,7 @@ TEST_F(IndexBuilderTest, AMissingFatherAddsOnlyTheMotherUnderTwoNPlusOne) {
 TEST_F(IndexBuilderTest, APersonReachedAlongTwoLinesIsWrittenUnderEachNumber) {
   // The parents 3 and 4 are brother and sister, children of 5 and 6; 5 is
   // a child of 7 and 8.
-  for (int i = 1; i <= 8; ++i) db_.addPerson(named("P" + std::to_string(i), i % 2 == 1 ? 'M' : 'F'));
+  for (int i = 1; i <= 8; ++i) db_.addPerson(testing::tester("P" + std::to_string(i), i % 2 == 1 ? 'M' : 'F'));
   db_.setParents(1, db_.marry(3, 4));   // family 1
   Link grandparents = db_.marry(5, 6);  // family 2
   db_.setParents(3, grandparents);
@@ -135,8 +104,8 @@ TEST_F(IndexBuilderTest, APersonReachedAlongTwoLinesIsWrittenUnderEachNumber) {
 TEST_F(IndexBuilderTest, ALoopInTheDataEndsAtTheLargestGeneration) {
   // 1's father is 2, and 2's father is 1: each generation adds one record,
   // 2 to the power k, until the bound of 53 generations.
-  db_.addPerson(named("LOOP", 'M'));
-  db_.addPerson(named("BACK", 'M'));
+  db_.addPerson(testing::tester("LOOP", 'M'));
+  db_.addPerson(testing::tester("BACK", 'M'));
   db_.setParents(1, db_.addFamily({.husband = 2, .wife = 0, .marriage = {}, .marriagePlace = {}}));
   db_.setParents(2, db_.addFamily({.husband = 1, .wife = 0, .marriage = {}, .marriagePlace = {}}));
   build(1, kMostGenerations);

@@ -168,6 +168,30 @@ TEST_F(IndexReaderTest, FindsTheHighestPositionOfANumberFromTheOneGivenDown) {
   EXPECT_EQ(unordered.findDown(2, 4, false), 0);
 }
 
+// The scan gives what the reader gives, across the blocks it reads, and no
+// more than the whole records.
+TEST_F(IndexReaderTest, AScanGivesEveryWholeRecordInOrder) {
+  for (std::int64_t count : {0, 1, 4095, 4096, 4097, 10000}) {
+    SCOPED_TRACE(count);
+    writeRecords(count, std::string_view("\x01\x02\x03", 3));
+    IndexScan scan(files_, path(), StepNumber{7});
+    EXPECT_EQ(scan.recordCount(), count);
+    std::int64_t read = 0;
+    while (scan.more()) {
+      ++read;
+      ASSERT_EQ(scan.next(), recordAt(read)) << read;
+    }
+    EXPECT_EQ(read, count);
+  }
+  try {
+    IndexScan missing(files_, dir_.file("other.idx"), StepNumber{7});
+    FAIL() << "a missing index was opened";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), error_code::kFileNotFound);
+    EXPECT_EQ(failure.step(), StepNumber{7});
+  }
+}
+
 TEST(AscendingCheck, EveryNumberMustBeAboveTheOneBefore) {
   struct Case {
     std::vector<double> numbers;

@@ -2,15 +2,14 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "index/index_file.h"
+#include "index/parents_table.h"
 #include "paf/paf_files.h"
 
 namespace trevol {
 namespace {
-
-constexpr std::size_t kPeople = std::size_t{1} << 16;
 
 class FitCheck {
  public:
@@ -18,11 +17,9 @@ class FitCheck {
       : records_(files, names.indexFile, step),
         halves_(files, names.indexFile, step),
         individuals_(files, {names.individualFile, "", ""}, step),
+        families_(openIfThere(files, names.familyFile, step)),
         individualRecords_(individuals_.individualRecordCount()),
-        parents_(kPeople) {
-    // Without a family file every family reads as empty.
-    if (files.fileLength(names.familyFile, step)) families_.emplace(files, PafFiles::Names{"", names.familyFile, ""}, step);
-  }
+        parents_(individuals_, families_ ? &*families_ : nullptr) {}
 
   bool run() {
     if (!records_.more()) return false;
@@ -35,7 +32,7 @@ class FitCheck {
     std::uint64_t halfNumber = 1;
     // The parents of the person at the half, read when the half moves on:
     // a father and a mother share it.
-    KnownParents halfParents = parentsOf(base.rin);
+    KnownParents halfParents = parents_.of(base.rin);
     for (std::int64_t position = 2; records_.more(); ++position) {
       IndexRecord record = records_.next();
       if (!(record.ahnentafel >= 1 && record.ahnentafel <= kLargestIndexNumber)) return false;
@@ -48,7 +45,7 @@ class FitCheck {
         IndexRecord half = halves_.next();
         // Every record the second reader meets was checked by the first.
         halfNumber = static_cast<std::uint64_t>(half.ahnentafel);
-        halfParents = parentsOf(half.rin);
+        halfParents = parents_.of(half.rin);
       }
       if (halfNumber != number / 2 || !isParentOf(record, number % 2 == 0, halfParents)) return false;
     }
@@ -56,12 +53,11 @@ class FitCheck {
   }
 
  private:
-  struct KnownParents {
-    bool known = false;
-    Link family = 0;
-    Rin father = 0;
-    Rin mother = 0;
-  };
+  // Without a family file every family reads as empty.
+  static std::optional<PafFiles> openIfThere(FileSystem& files, const std::string& familyFile, StepNumber step) {
+    if (!files.fileLength(familyFile, step)) return std::nullopt;
+    return std::optional<PafFiles>(std::in_place, files, PafFiles::Names{"", familyFile, ""}, step);
+  }
 
   bool isPerson(Rin rin) const { return rin >= 1 && rin < individualRecords_; }
 
@@ -70,27 +66,13 @@ class FitCheck {
     return record.rin == (father ? parents.father : parents.mother);
   }
 
-  const KnownParents& parentsOf(Rin rin) {
-    KnownParents& parents = parents_[rin];
-    if (parents.known) return parents;
-    parents.family = individuals_.individual(rin).parentsFamily();
-    if (parents.family != 0 && families_) {
-      FamilyRecord family = families_->family(parents.family);
-      parents.father = family.husband();
-      parents.mother = family.wife();
-    }
-    parents.known = true;
-    return parents;
-  }
-
   IndexScan records_;
   IndexScan halves_;
   PafFiles individuals_;
   std::optional<PafFiles> families_;
   // RIN r is record r + 1: the header comes first.
   std::int64_t individualRecords_;
-  // The parents of every person met, by RIN: bounded whatever the index holds.
-  std::vector<KnownParents> parents_;
+  ParentsTable parents_;
 };
 
 }  // namespace
