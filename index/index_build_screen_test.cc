@@ -29,7 +29,6 @@ namespace {
 
 using testing::trimmedRow;
 using writer::PafDatabase;
-using writer::Person;
 
 // One record as the index must hold it.
 using Expected = IndexRecord;
