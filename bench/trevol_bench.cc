@@ -309,6 +309,21 @@ Measurement buildIndexOnScreen(const std::string& directory, int generations) {
   return m;
 }
 
+// One pass over the index in blocks, as the check makes its passes: what
+// the check cannot go below.
+Measurement scanIndexOf(const std::string& directory) {
+  FileSystem files;
+  Clock::time_point start = Clock::now();
+  IndexScan scan(files, directory + "/trevol.idx", StepNumber{0});
+  std::uint64_t sum = 0;
+  while (scan.more()) sum += scan.next().rin;
+  Measurement m;
+  m.seconds = secondsSince(start);
+  m.items = scan.recordCount();
+  m.outputBytes = static_cast<std::int64_t>(sum % 2);
+  return m;
+}
+
 // The check made before an existing index is used: that it fits the PAF
 // files, read from end to end.
 Measurement checkIndexOf(const std::string& directory) {
@@ -393,6 +408,7 @@ void benchmarkIndexBuild() {
   Result rendered = measure([&] { return buildIndexOnScreen(dir.path(), large); });
   // The index of the large build is on disk now.
   Result checked = measure([&] { return checkIndexOf(dir.path()); });
+  Result scanned = measure([&] { return scanIndexOf(dir.path()); });
   Result baseline = measure([&] { return writeRecordsSequentially(dir.path(), largeBuild.measurement.items, true); });
   Result unsynced = measure([&] { return writeRecordsSequentially(dir.path(), largeBuild.measurement.items, false); });
   Result counted = measure([&] { return countIndexOf(dir.path(), large); });
@@ -409,8 +425,10 @@ void benchmarkIndexBuild() {
               large, counted.measurement.seconds, 100 * counted.measurement.seconds / largeBuild.measurement.seconds,
               counted.measurement.items == largeBuild.measurement.items ? "" : " (! a count unlike the index)");
   printLine("check that the index fits the PAF files", checked);
-  std::printf("  the fit check: %.2f %% of the build time, peak RSS %.1f MiB (target under 10 %%)%s\n",
-              100 * checked.measurement.seconds / largeBuild.measurement.seconds, checked.peakMiB,
+  printLine("one pass over the index in blocks", scanned);
+  std::printf("  the fit check: %.1f %% of the build time, one pass alone %.1f %%; peak RSS %.1f MiB%s\n",
+              100 * checked.measurement.seconds / largeBuild.measurement.seconds,
+              100 * scanned.measurement.seconds / largeBuild.measurement.seconds, checked.peakMiB,
               checked.measurement.outputBytes == 1 ? "" : " (! the index built does not fit)");
   if (largeBuild.measurement.items != largeRecords) {
     std::printf("  ! the index holds %" PRId64 " records, the pedigree %" PRId64 "\n", largeBuild.measurement.items,
