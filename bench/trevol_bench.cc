@@ -38,8 +38,12 @@
 #include "charts/chart_output.h"
 #include "charts/descent_line_finder.h"
 #include "charts/descent_walk.h"
+#include "charts/located_lines_screen.h"
+#include "index/index_build_screen.h"
 #include "index/index_builder.h"
 #include "index/index_file.h"
+#include "index/index_fit.h"
+#include "index/index_replacement.h"
 #include "index/index_size.h"
 #include "paf/paf_files.h"
 #include "platform/renderer.h"
@@ -255,16 +259,43 @@ class RenderingSink final : public ConsoleBackend {
 
 enum class Screen { ScriptedOnly, Rendered };
 
-// Builds the index of RIN 1 through the real builder, answering its
-// prompts from a script.
-Measurement buildIndexOf(const std::string& directory, int generations, Screen screenKind) {
+// Builds the index of RIN 1 through the real builder with no console at
+// all: the count of its size, the build into a temporary file and the
+// replacement of the index file, as the program does them.
+class NoProgress final : public IndexBuildObserver {
+ public:
+  void expanded(std::int64_t) override {}
+};
+
+Measurement buildIndexOf(const std::string& directory, int generations) {
+  FileSystem files;
+  const std::string indexFile = directory + "/trevol.idx";
+  // Every build starts without an index: emptying the long index of an
+  // earlier run would be timed as well.
+  ::unlink(indexFile.c_str());
+  Clock::time_point start = Clock::now();
+  IndexBuilder builder(files, directory + "/indiv2.dat", directory + "/marr2.dat");
+  TemporaryIndex temporary(files, directory + "/");
+  double bound = expansionBound(generations);
+  builder.count(1, bound);
+  IndexWriter index(temporary.file(), StepNumber{0}, StepNumber{0});
+  NoProgress progress;
+  Measurement m;
+  m.items = builder.build(1, bound, index, progress);
+  temporary.commit(indexFile);
+  m.seconds = secondsSince(start);
+  return m;
+}
+
+// The same build through its screen, answering the prompts from a script,
+// the screen model shown as the terminal backend does.
+Measurement buildIndexOnScreen(const std::string& directory, int generations) {
   testing::ScriptedBackend keys;
   for (char ch : "\r" + std::to_string(generations) + "\r") {
     keys.push(Key::character(ch == '\r' ? kEnterKey : static_cast<unsigned char>(ch)));
   }
   RenderingSink rendered(keys);
-  ConsoleBackend& backend = screenKind == Screen::Rendered ? static_cast<ConsoleBackend&>(rendered) : keys;
-  Console console(backend);
+  Console console(rendered);
   FileSystem files;
   testing::CapturedPrinter printer;
   RunSettings settings;
@@ -273,8 +304,6 @@ Measurement buildIndexOf(const std::string& directory, int generations, Screen s
   ErrorHandler errors(console, files, printer, settings);
   SessionContext context{console, files, printer, errors, settings};
 
-  // Every build starts without an index: emptying the long index of an
-  // earlier run would be timed as well.
   ::unlink(settings.indexFile.c_str());
   Clock::time_point start = Clock::now();
   buildIndex(context);
@@ -282,6 +311,35 @@ Measurement buildIndexOf(const std::string& directory, int generations, Screen s
   m.seconds = secondsSince(start);
   m.items = IndexReader(files, settings.indexFile, StepNumber{0}).recordCount();
   m.outputBytes = rendered.bytes();
+  return m;
+}
+
+// One pass over the index in blocks, as the check makes its passes: what
+// the check cannot go below.
+Measurement scanIndexOf(const std::string& directory) {
+  FileSystem files;
+  Clock::time_point start = Clock::now();
+  IndexScan scan(files, directory + "/trevol.idx", StepNumber{0});
+  std::uint64_t sum = 0;
+  while (scan.more()) sum += scan.next().rin;
+  Measurement m;
+  m.seconds = secondsSince(start);
+  m.items = scan.recordCount();
+  m.outputBytes = static_cast<std::int64_t>(sum % 2);
+  return m;
+}
+
+// The check made before an existing index is used: that it fits the PAF
+// files, read from end to end.
+Measurement checkIndexOf(const std::string& directory) {
+  FileSystem files;
+  IndexFitFiles names{directory + "/trevol.idx", directory + "/indiv2.dat", directory + "/marr2.dat"};
+  Clock::time_point start = Clock::now();
+  bool fits = indexFitsPafFiles(files, names, StepNumber{0});
+  Measurement m;
+  m.seconds = secondsSince(start);
+  m.items = IndexReader(files, names.indexFile, StepNumber{0}).recordCount();
+  m.outputBytes = fits ? 1 : 0;
   return m;
 }
 
@@ -350,16 +408,19 @@ void benchmarkIndexBuild() {
   std::printf("Index build: RIN 1 of a pedigree of %d people per generation marrying among themselves\n",
               kPeoplePerGeneration);
 
-  Result smallBuild = measure([&] { return buildIndexOf(dir.path(), small, Screen::ScriptedOnly); });
-  Result largeBuild = measure([&] { return buildIndexOf(dir.path(), large, Screen::ScriptedOnly); });
-  Result rendered = measure([&] { return buildIndexOf(dir.path(), large, Screen::Rendered); });
+  Result smallBuild = measure([&] { return buildIndexOf(dir.path(), small); });
+  Result largeBuild = measure([&] { return buildIndexOf(dir.path(), large); });
+  Result rendered = measure([&] { return buildIndexOnScreen(dir.path(), large); });
+  // The index of the large build is on disk now.
+  Result checked = measure([&] { return checkIndexOf(dir.path()); });
+  Result scanned = measure([&] { return scanIndexOf(dir.path()); });
   Result baseline = measure([&] { return writeRecordsSequentially(dir.path(), largeBuild.measurement.items, true); });
   Result unsynced = measure([&] { return writeRecordsSequentially(dir.path(), largeBuild.measurement.items, false); });
   Result counted = measure([&] { return countIndexOf(dir.path(), large); });
 
-  std::string smallText = "build, " + std::to_string(small) + " generations, scripted console";
-  std::string largeText = "build, " + std::to_string(large) + " generations, scripted console";
-  std::string renderedText = "build, " + std::to_string(large) + " generations, terminal renderer";
+  std::string smallText = "build, " + std::to_string(small) + " generations, no console";
+  std::string largeText = "build, " + std::to_string(large) + " generations, no console";
+  std::string renderedText = "build, " + std::to_string(large) + " generations, its screen rendered";
   printLine(smallText.c_str(), smallBuild);
   printLine(largeText.c_str(), largeBuild);
   printLine(renderedText.c_str(), rendered);
@@ -368,6 +429,12 @@ void benchmarkIndexBuild() {
   std::printf("  counting the records before the build, %d generations: %.4f s, %.2f %% of the build time%s\n",
               large, counted.measurement.seconds, 100 * counted.measurement.seconds / largeBuild.measurement.seconds,
               counted.measurement.items == largeBuild.measurement.items ? "" : " (! a count unlike the index)");
+  printLine("check that the index fits the PAF files", checked);
+  printLine("one pass over the index in blocks", scanned);
+  std::printf("  the fit check: %.1f %% of the build time, one pass alone %.1f %%; peak RSS %.1f MiB%s\n",
+              100 * checked.measurement.seconds / largeBuild.measurement.seconds,
+              100 * scanned.measurement.seconds / largeBuild.measurement.seconds, checked.peakMiB,
+              checked.measurement.outputBytes == 1 ? "" : " (! the index built does not fit)");
   if (largeBuild.measurement.items != largeRecords) {
     std::printf("  ! the index holds %" PRId64 " records, the pedigree %" PRId64 "\n", largeBuild.measurement.items,
                 largeRecords);
@@ -651,8 +718,9 @@ Measurement descendantChartPhase(const std::string& directory, Rin ancestorRin, 
 
   Clock::time_point start = Clock::now();
   DescentLineFinder finder(index, ancestorRin, 1);
-  if (!finder.locateAndCount(console.console())) std::abort();
-  std::optional<Candidate> candidate = finder.selectNextCandidate(console.console());
+  LocatedLinesScreen screen(console.console());
+  if (!finder.locateAndCount(screen)) std::abort();
+  std::optional<Candidate> candidate = finder.selectNextCandidate(screen);
   if (!candidate) std::abort();
   ChartOutput output;
   ChartPrinter chartPrinter(printer, errors, StepNumber{0});
@@ -695,7 +763,7 @@ void printPhase(const char* what, const Result& r) {
 // and returns the RIN of its last record, a person of its last generation.
 Rin descendantChartIndex(const std::string& directory, int generations) {
   collapsedPedigree().db.write(directory);
-  buildIndexOf(directory, generations, Screen::ScriptedOnly);
+  buildIndexOf(directory, generations);
   FileSystem files;
   IndexReader index(files, directory + "/trevol.idx", StepNumber{0});
   return index.read(index.recordCount()).rin;

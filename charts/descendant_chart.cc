@@ -4,6 +4,7 @@
 
 #include "charts/descendant_output.h"
 #include "charts/descent_walk.h"
+#include "charts/located_lines_screen.h"
 #include "index/index_file.h"
 #include "paf/paf_files.h"
 #include "core/reenter_or_quit.h"
@@ -66,7 +67,8 @@ ChartOutcome chartLines(SessionContext& context, ChartFiles& files, DescentLineF
   ChartOutput output;
   ChartPrinter printer(context.printer, context.errors, step_number::kDescendantPrint);
   for (;;) {
-    std::optional<Candidate> candidate = finder.selectNextCandidate(context.console);
+    LocatedLinesScreen screen(context.console);
+    std::optional<Candidate> candidate = finder.selectNextCandidate(screen);
     if (!candidate) {
       showNotFoundMessage(context.console, ancestor, descendant);
       return reenterOrQuit(context);
@@ -141,7 +143,8 @@ ChartOutcome runDescendantChart(SessionContext& context) {
   context.closeAll();
   ChartFiles files(context);
   DescentLineFinder finder(files.index, ancestor->rin, descendant->rin);
-  if (!finder.locateAndCount(context.console, [&] { clearStandby(context.console); })) {
+  LocatedLinesScreen screen(context.console, [&] { clearStandby(context.console); });
+  if (!finder.locateAndCount(screen)) {
     showNotFoundMessage(context.console, *ancestor, *descendant);
     return reenterOrQuit(context);
   }

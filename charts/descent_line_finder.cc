@@ -3,37 +3,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 
 #include "core/numbers.h"
 
 namespace trevol {
-namespace {
-
-constexpr int kHeaderRow = 8;
-constexpr int kHeaderColumn = 20;
-constexpr int kCountColumn = 35;
-constexpr std::string_view kLocatedText = "I have located";
-constexpr std::string_view kLinesText = "descent lines.";
-// The gap between the two texts holds a printed count of up to four digits
-// (a sign position, the digits, a space) from column 35 on.
-constexpr std::size_t kCountGap = 7;
-// The header is written over everything a longer count left on its row, up
-// to column 79.
-constexpr std::size_t kHeaderRowWidth = 60;
-
-// A count too long for the gap pushes the text after it to its right.
-void showLocatedCount(Console& console, std::int64_t count) {
-  std::string number = printedNumber(static_cast<double>(count));
-  console.moveTo(kHeaderRow, kCountColumn);
-  console.printBright(number);
-  if (number.size() > kCountGap - 1) console.print(kLinesText);
-  console.endLine();
-}
-
-constexpr double kLargestExactWhole = 9007199254740991;  // 2^53 - 1
-
-}  // namespace
 
 bool leadsTo(double ancestorNumber, double descendantNumber) {
   // A number that is not finite never halves down to anything, and no line
@@ -43,8 +16,8 @@ bool leadsTo(double ancestorNumber, double descendantNumber) {
   // Whole numbers below 2 to the power 53 (every number of an index the
   // builder writes) halve as their bits shift: the ancestor's number leads
   // when its leading bits are the descendant's number.
-  if (isWholeNumberIn(ancestorNumber, 1, kLargestExactWhole) &&
-      isWholeNumberIn(descendantNumber, 1, kLargestExactWhole)) {
+  if (isWholeNumberIn(ancestorNumber, 1, kLargestIndexNumber) &&
+      isWholeNumberIn(descendantNumber, 1, kLargestIndexNumber)) {
     auto a = static_cast<std::uint64_t>(ancestorNumber);
     auto b = static_cast<std::uint64_t>(descendantNumber);
     int shift = std::bit_width(a) - std::bit_width(b);
@@ -58,16 +31,7 @@ bool leadsTo(double ancestorNumber, double descendantNumber) {
   return false;
 }
 
-void showLocatedHeader(Console& console) {
-  std::string header = std::string(kLocatedText) + std::string(kCountGap, ' ') + std::string(kLinesText);
-  header.resize(kHeaderRowWidth, ' ');
-  console.moveTo(kHeaderRow, kHeaderColumn);
-  console.print(header);
-  console.endLine();
-}
-
-std::optional<double> DescentLineFinder::locateAndCount(Console& console,
-                                                        const std::function<void()>& whenLocated) {
+std::optional<double> DescentLineFinder::locateAndCount(DescentLineObserver& observer) {
   occurrences_ = 0;
   ascending_ = true;
   first_.reset();
@@ -76,28 +40,27 @@ std::optional<double> DescentLineFinder::locateAndCount(Console& console,
   following_.reset();
   std::int64_t count = index_.recordCount();
   std::int64_t located = 0;
-  double previous = 0;
+  AscendingCheck order;
   for (std::int64_t position = 1; position <= count; ++position) {
     IndexRecord record = index_.read(position);
-    if (position > 1 && !(record.ahnentafel > previous)) ascending_ = false;
-    previous = record.ahnentafel;
+    order.next(record.ahnentafel);
     if (located == 0 && record.rin == descendant_) {
       located = position;
       descendantNumber_ = record.ahnentafel;
-      // The count goes up one by one on the screen from the header on,
-      // the occurrences met before this record included.
-      if (whenLocated) whenLocated();
-      showLocatedHeader(console);
-      for (std::int64_t met = 1; met <= occurrences_; ++met) showLocatedCount(console, met);
+      // The count goes up one by one from here, the occurrences met before
+      // this record included.
+      observer.descendantLocated();
+      for (std::int64_t met = 1; met <= occurrences_; ++met) observer.occurrencesCounted(met);
     }
     if (record.rin == ancestor_) {
       ++occurrences_;
       if (located != 0) {
-        showLocatedCount(console, occurrences_);
+        observer.occurrencesCounted(occurrences_);
         if (leadsTo(record.ahnentafel, descendantNumber_)) noteLeading(position, record.ahnentafel);
       }
     }
   }
+  ascending_ = order.ascending();
   if (located == 0) return std::nullopt;
   // In an ascending index every record before the descendant's first has a
   // lower number and cannot lead to it; in any other they are looked at
@@ -120,11 +83,11 @@ void DescentLineFinder::noteLeading(std::int64_t position, double ahnentafel) {
   lastLeading_ = position;
 }
 
-std::optional<Candidate> DescentLineFinder::selectNextCandidate(Console& console) {
+std::optional<Candidate> DescentLineFinder::selectNextCandidate(DescentLineObserver& observer) {
   if (!selected_) {
     selected_ = first_;
     following_.reset();
-    if (!selected_ && occurrences_ > 0) showLocatedHeader(console);
+    if (!selected_ && occurrences_ > 0) observer.noLineLeads();
     return selected_;
   }
   if (!hasFurtherLine()) return std::nullopt;

@@ -13,12 +13,10 @@
 // order, the candidates come in ascending order too.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "index/index_file.h"
 #include "paf/records.h"
-#include "platform/console.h"
 
 namespace trevol {
 
@@ -30,6 +28,19 @@ struct Candidate {
   double ahnentafel = 0;
 };
 
+// What the finder tells as it goes, for a screen to show.
+class DescentLineObserver {
+ public:
+  virtual ~DescentLineObserver() = default;
+  // The descendant's first record is found.
+  virtual void descendantLocated() {}
+  // The ancestor's occurrences counted so far, told from the descendant's
+  // record on one by one, those met before it included: 1, 2, 3 ...
+  virtual void occurrencesCounted(std::int64_t /*count*/) {}
+  // The ancestor occurs, but no occurrence leads to the descendant.
+  virtual void noLineLeads() {}
+};
+
 class DescentLineFinder {
  public:
   DescentLineFinder(const IndexReader& index, Rin ancestor, Rin descendant)
@@ -37,13 +48,14 @@ class DescentLineFinder {
 
   // The one pass over the index, from the first record to the last: takes
   // the descendant's first record, counts the ancestor's occurrences and
-  // notes the candidates that lead. Once the descendant is located, shows
-  // the header at row 8 and the running count of the occurrences. Returns the
-  // descendant's number; nothing, with nothing shown, when the descendant
-  // is not in the index.
-  // `whenLocated` runs as the descendant is found, before the header is
-  // shown.
-  std::optional<double> locateAndCount(Console& console, const std::function<void()>& whenLocated = {});
+  // notes the candidates that lead, telling the observer the descendant
+  // located and the running count. Returns the descendant's number;
+  // nothing, with nothing told, when the descendant is not in the index.
+  std::optional<double> locateAndCount(DescentLineObserver& observer);
+  std::optional<double> locateAndCount() {
+    DescentLineObserver unseen;
+    return locateAndCount(unseen);
+  }
   std::int64_t occurrenceCount() const { return occurrences_; }
   // Whether every record's number is above the one before it, as in every
   // index the builder writes; known after the pass.
@@ -51,9 +63,12 @@ class DescentLineFinder {
 
   // The next candidate that leads to the descendant, passing over those
   // that do not; nothing when none is left. When no candidate at all leads
-  // there although the ancestor occurs, the header is shown again with its
-  // gap blank.
-  std::optional<Candidate> selectNextCandidate(Console& console);
+  // there although the ancestor occurs, the observer is told so.
+  std::optional<Candidate> selectNextCandidate(DescentLineObserver& observer);
+  std::optional<Candidate> selectNextCandidate() {
+    DescentLineObserver unseen;
+    return selectNextCandidate(unseen);
+  }
   // Whether a candidate after the one selected last leads to the
   // descendant.
   bool hasFurtherLine();
@@ -75,8 +90,5 @@ class DescentLineFinder {
   // The candidate after the selected one, once looked for.
   std::optional<std::optional<Candidate>> following_;
 };
-
-// The header of the collection pass, gap blank: "I have located       descent lines."
-void showLocatedHeader(Console& console);
 
 }  // namespace trevol

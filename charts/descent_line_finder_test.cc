@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "charts/descendant_test_support.h"
+#include "charts/located_lines_screen.h"
 
 namespace trevol {
 namespace {
@@ -46,16 +47,17 @@ class FinderTest : public ::testing::Test {
   testing::TempDir dir_;
   FileSystem files_;
   testing::ScriptedConsole console_;
+  LocatedLinesScreen screen_{console_.console()};
 };
 
 TEST_F(FinderTest, DescendantIsTakenAtItsLowestPosition) {
   IndexReader index = open({{1, 9, 0}, {2, 5, 0}, {3, 6, 0}, {6, 5, 0}, {12, 7, 0}});
   DescentLineFinder finder(index, 7, 5);
-  EXPECT_EQ(finder.locateAndCount(console_.console()), 2.0);
+  EXPECT_EQ(finder.locateAndCount(screen_), 2.0);
   EXPECT_EQ(finder.occurrenceCount(), 1);
   // 12 halves to 6, not to 2: the descendant's second occurrence counts for
   // nothing.
-  EXPECT_FALSE(finder.selectNextCandidate(console_.console()));
+  EXPECT_FALSE(finder.selectNextCandidate(screen_));
 }
 
 TEST_F(FinderTest, MoreThanTenOccurrencesAreAllCandidates) {
@@ -63,12 +65,12 @@ TEST_F(FinderTest, MoreThanTenOccurrencesAreAllCandidates) {
   for (int n = 2; n < 64; ++n) records.push_back({static_cast<double>(n), static_cast<Rin>(n % 5 == 0 ? 99 : n), 0});
   IndexReader index = open(records);
   DescentLineFinder finder(index, 99, 1);
-  ASSERT_TRUE(finder.locateAndCount(console_.console()));
+  ASSERT_TRUE(finder.locateAndCount(screen_));
   EXPECT_EQ(finder.occurrenceCount(), 12);
   EXPECT_EQ(console_.row(8), std::string(19, ' ') + "I have located  12   descent lines.");
   std::vector<double> charted;
-  for (auto candidate = finder.selectNextCandidate(console_.console()); candidate;
-       candidate = finder.hasFurtherLine() ? finder.selectNextCandidate(console_.console()) : std::nullopt) {
+  for (auto candidate = finder.selectNextCandidate(screen_); candidate;
+       candidate = finder.hasFurtherLine() ? finder.selectNextCandidate(screen_) : std::nullopt) {
     charted.push_back(candidate->ahnentafel);
   }
   EXPECT_EQ(charted, (std::vector<double>{5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60}));
@@ -103,15 +105,16 @@ TEST_F(FinderTest, TheLocatedCountNeverCoversTheTextAfterIt) {
     }
     IndexReader index = open(records);
     testing::ScriptedConsole console;
+    LocatedLinesScreen screen(console.console());
     DescentLineFinder finder(index, kAncestor, kDescendant);
-    ASSERT_EQ(finder.locateAndCount(console.console()), 3.0);
+    ASSERT_EQ(finder.locateAndCount(screen), 3.0);
     EXPECT_EQ(finder.occurrenceCount(), c.count);
     EXPECT_EQ(console.row(8), c.row);
     std::string digits = std::to_string(c.count);
     EXPECT_EQ(testing::rowColours(console.screen(), 8),
               std::string(34, 'n') + std::string(digits.size() + 2, 'B'));
 
-    EXPECT_FALSE(finder.selectNextCandidate(console.console()));
+    EXPECT_FALSE(finder.selectNextCandidate(screen));
     EXPECT_EQ(console.row(8), located + "       descent lines.");
     EXPECT_EQ(testing::rowColours(console.screen(), 8).find('B'), std::string::npos);
   }
@@ -120,7 +123,7 @@ TEST_F(FinderTest, TheLocatedCountNeverCoversTheTextAfterIt) {
 TEST_F(FinderTest, ADescendantNotInTheIndexShowsNothing) {
   IndexReader index = open({{1, 9, 0}, {2, 4, 0}, {3, 6, 0}});
   DescentLineFinder finder(index, 4, 5);
-  EXPECT_FALSE(finder.locateAndCount(console_.console()));
+  EXPECT_FALSE(finder.locateAndCount(screen_));
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(console_.row(row), "") << "row " << row;
 }
 
@@ -129,12 +132,12 @@ TEST_F(FinderTest, ADescendantNotInTheIndexShowsNothing) {
 TEST_F(FinderTest, InAnIndexOutOfOrderALeadingOccurrenceBeforeTheDescendantIsOffered) {
   IndexReader index = open({{1, 1, 0}, {6, 4, 0}, {3, 5, 0}, {12, 4, 0}, {5, 4, 0}});
   DescentLineFinder finder(index, 4, 5);
-  ASSERT_EQ(finder.locateAndCount(console_.console()), 3.0);
+  ASSERT_EQ(finder.locateAndCount(screen_), 3.0);
   EXPECT_FALSE(finder.indexAscending());
   EXPECT_EQ(finder.occurrenceCount(), 3);
   std::vector<double> charted;
-  for (auto candidate = finder.selectNextCandidate(console_.console()); candidate;
-       candidate = finder.hasFurtherLine() ? finder.selectNextCandidate(console_.console()) : std::nullopt) {
+  for (auto candidate = finder.selectNextCandidate(screen_); candidate;
+       candidate = finder.hasFurtherLine() ? finder.selectNextCandidate(screen_) : std::nullopt) {
     charted.push_back(candidate->ahnentafel);
   }
   EXPECT_EQ(charted, (std::vector<double>{6, 12}));
@@ -150,15 +153,45 @@ TEST_F(FinderTest, TheCountShownAfterALongPassIsWhole) {
   }
   IndexReader index = open(records);
   DescentLineFinder finder(index, 99, 7);
-  ASSERT_EQ(finder.locateAndCount(console_.console()), 10.0);
+  ASSERT_EQ(finder.locateAndCount(screen_), 10.0);
   EXPECT_TRUE(finder.indexAscending());
   EXPECT_EQ(console_.row(8), std::string(19, ' ') + "I have located  4    descent lines.");
   EXPECT_EQ(console_.screen().row(), 9);
   // Of 3, 80, 70000 and 149999 only 80 halves down to 10.
-  std::optional<Candidate> first = finder.selectNextCandidate(console_.console());
+  std::optional<Candidate> first = finder.selectNextCandidate(screen_);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->ahnentafel, 80);
   EXPECT_FALSE(finder.hasFurtherLine());
+}
+
+// What the finder tells, with no screen at all: the descendant located,
+// then the count one by one, those met before it included; and, when no
+// occurrence leads, that no line does.
+TEST_F(FinderTest, TellsItsObserverTheLocatedDescendantAndTheRunningCount) {
+  struct Told final : DescentLineObserver {
+    std::string events;
+    void descendantLocated() override { events += "located "; }
+    void occurrencesCounted(std::int64_t count) override { events += std::to_string(count) + " "; }
+    void noLineLeads() override { events += "none"; }
+  };
+  // Ancestor 4 at 2 (before the descendant 5 at 3), 6 and 8: 6 leads.
+  IndexReader index = open({{1, 1, 0}, {2, 4, 0}, {3, 5, 0}, {6, 4, 0}, {8, 4, 0}});
+  Told leading;
+  DescentLineFinder finder(index, 4, 5);
+  ASSERT_EQ(finder.locateAndCount(leading), 3.0);
+  EXPECT_EQ(finder.selectNextCandidate(leading)->ahnentafel, 6);
+  EXPECT_EQ(leading.events, "located 1 2 3 ");
+
+  Told noneLeads;
+  DescentLineFinder other(index, 4, 1);
+  ASSERT_EQ(other.locateAndCount(noneLeads), 1.0);
+  EXPECT_EQ(noneLeads.events, "located 1 2 3 ");
+  // The base 1 is no ancestor of number 3: the one occurrence leads nowhere.
+  DescentLineFinder unled(index, 1, 5);
+  Told unledTold;
+  ASSERT_EQ(unled.locateAndCount(unledTold), 3.0);
+  EXPECT_FALSE(unled.selectNextCandidate(unledTold));
+  EXPECT_EQ(unledTold.events, "located 1 none");
 }
 
 TEST_F(FinderTest, TrailingPartOfARecordIsNotRead) {
@@ -168,7 +201,7 @@ TEST_F(FinderTest, TrailingPartOfARecordIsNotRead) {
   dir_.write("trevol.idx", bytes);
   IndexReader index(files_, dir_.file("trevol.idx"), StepNumber{1});
   DescentLineFinder finder(index, 4, 1);
-  ASSERT_TRUE(finder.locateAndCount(console_.console()));
+  ASSERT_TRUE(finder.locateAndCount(screen_));
   EXPECT_EQ(finder.occurrenceCount(), 1);
 }
 

@@ -96,27 +96,7 @@ WalkEnd DescentWalk::run() {
 }
 
 std::int64_t DescentWalk::findDown(double number, std::int64_t highest) const {
-  // Past the last record the index reads as zeros, which no line looks for.
-  highest = std::min(highest, index_.recordCount());
-  if (!ascending_) {
-    for (; highest >= 1; --highest) {
-      if (index_.read(highest).ahnentafel == number) return highest;
-    }
-    return 0;
-  }
-  // The first position from `highest` down whose number is not above the
-  // one looked for: the number itself, or it is not there.
-  std::int64_t low = 1;
-  std::int64_t high = highest;
-  while (low <= high) {
-    std::int64_t middle = low + (high - low) / 2;
-    if (index_.read(middle).ahnentafel > number) {
-      high = middle - 1;
-    } else {
-      low = middle + 1;
-    }
-  }
-  return high >= 1 && index_.read(high).ahnentafel == number ? high : 0;
+  return index_.findDown(number, highest, ascending_);
 }
 
 DescentWalk::After DescentWalk::produceMainEntry(const IndexRecord& record) {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 
-#include "index/index_builder.h"
+#include "index/index_build_screen.h"
 #include "index/index_file.h"
 #include "paf/dates.h"
 #include "paf/names.h"

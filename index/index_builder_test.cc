@@ -2,153 +2,78 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <bit>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <sstream>
 #include <vector>
 
-#include "platform/failure.h"
 #include "core/step_numbers.h"
+#include "platform/failure.h"
+#include "testing/index_test_support.h"
 #include "testing/raw_records.h"
-#include "testing/session_fixture.h"
+#include "testing/temp_dir.h"
 #include "writer/paf_writer.h"
 
 namespace trevol {
 namespace {
 
-using testing::trimmedRow;
+namespace raw = testing::raw;
 using writer::PafDatabase;
 using writer::Person;
 
 // One record as the index must hold it.
 using Expected = IndexRecord;
 
-// The index file bytes, written from the layout.
-std::string indexBytes(const std::vector<Expected>& records) { return testing::raw::indexFile(records); }
 
-// The records of index bytes, one line each, for a readable failure
-// message; a trailing part is shown as such.
-std::string describe(const std::string& bytes) {
-  std::ostringstream out;
-  std::size_t whole = bytes.size() / 12 * 12;
-  for (std::size_t at = 0; at < whole; at += 12) {
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    auto u16 = [&](std::size_t p) {
-      return static_cast<unsigned>(static_cast<unsigned char>(bytes[p]) | (static_cast<unsigned char>(bytes[p + 1]) << 8));
-    };
-    out << "  " << at / 12 + 1 << ": n=" << std::bit_cast<double>(bits) << " rin=" << u16(at + 8)
-        << " family=" << u16(at + 10) << "\n";
-  }
-  if (whole != bytes.size()) out << "  and " << bytes.size() - whole << " trailing bytes\n";
-  return out.str();
-}
+// The positions the builder reports.
+class Reported final : public IndexBuildObserver {
+ public:
+  void expanded(std::int64_t position) override { positions.push_back(position); }
+  std::vector<std::int64_t> positions;
+};
 
-#define EXPECT_INDEX(actual, expected)                                                   \
-  do {                                                                                   \
-    std::string expectedBytes_ = indexBytes(expected);                                   \
-    std::string actualBytes_ = (actual);                                                 \
-    EXPECT_TRUE(actualBytes_ == expectedBytes_) << "index holds:\n"                      \
-                                                << describe(actualBytes_) << "expected:\n" \
-                                                << describe(expectedBytes_);             \
-  } while (false)
-
-Person named(std::string given, char sex) {
-  Person person;
-  person.surname = "TESTER";
-  person.given[0] = std::move(given);
-  person.sex = sex;
-  return person;
-}
-
-class IndexBuilderTest : public ::testing::Test, protected testing::SessionFixture {
+// The builder alone, with no console: the files of the directory in, the
+// index file out.
+class IndexBuilderTest : public ::testing::Test {
  protected:
-  IndexBuilderTest() {
-    useTempDirAsPafDirectory();
-    // The progress symbol each time the standby screen changes it.
-    console_.backend().watchChanges([this](const ScreenModel& screen) {
-      if (trimmedRow(screen, 1) != std::string(29, ' ') + "***** STANDBY *****") return;
-      unsigned char symbol = screen.cell(6, 38).ch;
-      if (symbol != lastSymbol_) symbols_ += static_cast<char>(symbol);
-      lastSymbol_ = symbol;
-    });
+  // Builds the index of `base` over `generations` from the files as they
+  // are in the directory; returns the records the builder says it wrote.
+  std::int64_t buildFromFiles(Rin base, double generations) {
+    std::filesystem::remove(dir_.file("trevol.idx"));
+    IndexBuilder builder(files_, dir_.file("indiv2.dat"), dir_.file("marr2.dat"));
+    std::unique_ptr<RecordFile> file =
+        files_.createRecordFile(dir_.file("trevol.idx"), kIndexRecordLength, step_number::kBuildOpenIndex);
+    IndexWriter writer(*file, step_number::kBuildWriteIndex, step_number::kBuildReadIndex);
+    reported_ = Reported();
+    std::int64_t records = builder.build(base, expansionBound(generations), writer, reported_);
+    EXPECT_EQ(builder.count(base, expansionBound(generations)).records, static_cast<std::uint64_t>(records))
+        << "the count made before the build";
+    file->close();
+    return records;
   }
-
-  // Types the answers, one line each, and builds the index of the
-  // database.
-  void build(const std::vector<std::string>& answers) {
-    build(answers, [this](const std::string& directory) { return files_.freeSpace(directory, StepNumber{0}); });
-  }
-  // The same with the free space the file system reports chosen.
-  void build(const std::vector<std::string>& answers, const FreeSpace& freeSpace) {
+  // The same from the database of the test.
+  std::int64_t build(Rin base, double generations) {
     db_.write(dir_.path());
-    for (const std::string& answer : answers) console_.typeLine(answer);
-    buildIndexWithFreeSpace(context_, freeSpace);
-    EXPECT_EQ(console_.backend().keysLeft(), 0u) << "not every answer was asked for";
+    return buildFromFiles(base, generations);
   }
   std::string index() const { return dir_.read("trevol.idx"); }
 
-  // Base 1 (married to 2), parents 3 and 4, grandparents 5 and 6 (father's
-  // side) and 7 and 8 (mother's side), and 9 and 10, the parents of 5.
-  // Families: 1 = 1 x 2, 2 = 3 x 4, 3 = 5 x 6, 4 = 7 x 8, 5 = 9 x 10.
-  static void addFourGenerations(PafDatabase& db) {
-    for (int i = 1; i <= 10; ++i) db.addPerson(named("P" + std::to_string(i), i % 2 == 1 ? 'M' : 'F'));
-    db.marry(1, 2);
-    db.setParents(1, db.marry(3, 4));
-    db.setParents(3, db.marry(5, 6));
-    db.setParents(4, db.marry(7, 8));
-    db.setParents(5, db.marry(9, 10));
-  }
-
+  testing::TempDir dir_;
+  FileSystem files_;
   PafDatabase db_;
-  std::string symbols_;
-  unsigned char lastSymbol_ = ' ';
+  Reported reported_;
 };
 
-TEST_F(IndexBuilderTest, GenerationAnswersBoundTheExpansion) {
-  const std::vector<Expected> all = {{1, 1, 1}, {2, 3, 2}, {3, 4, 2}, {4, 5, 3}, {5, 6, 3},
-                                     {6, 7, 4}, {7, 8, 4}, {8, 9, 5}, {9, 10, 5}};
-  auto first = [&](std::size_t n) { return std::vector<Expected>(all.begin(), all.begin() + static_cast<long>(n)); };
-  struct Case {
-    std::string generations;
-    std::vector<Expected> records;
-  };
-  const std::vector<Case> cases = {
-      {"0", first(1)},
-      {"1", first(1)},
-      {"", first(1)},
-      {"none", first(1)},
-      {"-4", first(1)},
-      {"2", first(3)},
-      // 2 to the power 1.5: the base and the father are expanded, not the
-      // mother.
-      {"2.5", first(5)},
-      {"3", first(7)},
-      {"100", all},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("generations '" + c.generations + "'");
-    db_ = PafDatabase();
-    addFourGenerations(db_);
-    build({"", c.generations});
-    EXPECT_INDEX(index(), c.records);
-  }
-}
-
 TEST_F(IndexBuilderTest, AMissingFatherAddsOnlyTheMotherUnderTwoNPlusOne) {
-  for (int i = 1; i <= 4; ++i) db_.addPerson(named("P" + std::to_string(i), i % 2 == 1 ? 'M' : 'F'));
+  for (int i = 1; i <= 4; ++i) db_.addPerson(testing::tester("P" + std::to_string(i), i % 2 == 1 ? 'M' : 'F'));
   Link parents = db_.addFamily({.husband = 0, .wife = 2, .marriage = {}, .marriagePlace = {}});
   db_.setParents(1, parents);
   Link mothersParents = db_.addFamily({.husband = 3, .wife = 0, .marriage = {}, .marriagePlace = {}});
   db_.setParents(2, mothersParents);
   db_.setParents(3, db_.marry(0, 4));
-  build({"", "10"});
+  EXPECT_EQ(build(1, 10), 4);
   // The base's own family is none; 2 and 5 and 6 are never written.
   EXPECT_INDEX(index(), (std::vector<Expected>{{1, 1, 0}, {3, 2, 1}, {6, 3, 2}, {13, 4, 3}}));
 }
@@ -156,13 +81,13 @@ TEST_F(IndexBuilderTest, AMissingFatherAddsOnlyTheMotherUnderTwoNPlusOne) {
 TEST_F(IndexBuilderTest, APersonReachedAlongTwoLinesIsWrittenUnderEachNumber) {
   // The parents 3 and 4 are brother and sister, children of 5 and 6; 5 is
   // a child of 7 and 8.
-  for (int i = 1; i <= 8; ++i) db_.addPerson(named("P" + std::to_string(i), i % 2 == 1 ? 'M' : 'F'));
+  for (int i = 1; i <= 8; ++i) db_.addPerson(testing::tester("P" + std::to_string(i), i % 2 == 1 ? 'M' : 'F'));
   db_.setParents(1, db_.marry(3, 4));   // family 1
   Link grandparents = db_.marry(5, 6);  // family 2
   db_.setParents(3, grandparents);
   db_.setParents(4, grandparents);
   db_.setParents(5, db_.marry(7, 8));  // family 3
-  build({"1", "4"});
+  build(1, 4);
   EXPECT_INDEX(index(), (std::vector<Expected>{{1, 1, 0},
                                                {2, 3, 1},
                                                {3, 4, 1},
@@ -178,19 +103,19 @@ TEST_F(IndexBuilderTest, APersonReachedAlongTwoLinesIsWrittenUnderEachNumber) {
 
 TEST_F(IndexBuilderTest, ALoopInTheDataEndsAtTheLargestGeneration) {
   // 1's father is 2, and 2's father is 1: each generation adds one record,
-  // 2 to the power k, until the bound of 53 generations (answer 100).
-  db_.addPerson(named("LOOP", 'M'));
-  db_.addPerson(named("BACK", 'M'));
+  // 2 to the power k, until the bound of 53 generations.
+  db_.addPerson(testing::tester("LOOP", 'M'));
+  db_.addPerson(testing::tester("BACK", 'M'));
   db_.setParents(1, db_.addFamily({.husband = 2, .wife = 0, .marriage = {}, .marriagePlace = {}}));
   db_.setParents(2, db_.addFamily({.husband = 1, .wife = 0, .marriage = {}, .marriagePlace = {}}));
-  build({"", "100"});
+  build(1, kMostGenerations);
   std::vector<Expected> expected = {{1, 1, 0}};
   for (int k = 1; k <= 52; ++k) {
     expected.push_back({std::ldexp(1.0, k), static_cast<Rin>(k % 2 == 1 ? 2 : 1), static_cast<Link>(k % 2 == 1 ? 1 : 2)});
   }
   EXPECT_INDEX(index(), expected);
-  // Positions 10, 20, 30, 40 and 50 show the symbols in turn.
-  EXPECT_EQ(symbols_, "-\\|/-");
+  // Every tenth record expanded is reported.
+  EXPECT_EQ(reported_.positions, (std::vector<std::int64_t>{10, 20, 30, 40, 50}));
 }
 
 TEST_F(IndexBuilderTest, RinsAndFamilyLinksAbove32767AreTakenUnsigned) {
@@ -200,251 +125,125 @@ TEST_F(IndexBuilderTest, RinsAndFamilyLinksAbove32767AreTakenUnsigned) {
   for (int i = 1; i < 40000; ++i) db_.addFamily({});
   Link parents = db_.addFamily({.husband = 40000, .wife = 32768, .marriage = {}, .marriagePlace = {}});
   db_.setParents(1, parents);
-  build({"", "2"});
+  build(1, 2);
   std::string bytes = index();
   EXPECT_INDEX(bytes, (std::vector<Expected>{{1, 1, 0}, {2, 40000, 40000}, {3, 32768, 40000}}));
   ASSERT_EQ(bytes.size(), 36u);
   EXPECT_EQ(bytes.substr(20, 2), "\x40\x9C");
 }
 
-TEST_F(IndexBuilderTest, ANewIndexReplacesALongerOldOneEntirely) {
-  addFourGenerations(db_);
-  dir_.write("trevol.idx", std::string(1000, '\x55'));
-  build({"", "2"});
-  EXPECT_INDEX(index(), (std::vector<Expected>{{1, 1, 1}, {2, 3, 2}, {3, 4, 2}}));
+// ---- Damaged databases: files shorter than their headers say, records cut
+// in the middle, empty family files, links past the end. The build ends
+// with an index of what can be read; it never reads outside the files or
+// runs on.
+
+// A base (RIN 1) whose parents' family 1 holds RINs 2 and 3; the father's
+// parents are family 2 (RINs 4 and 5).
+std::string threeGenerations() {
+  return raw::header(kIndividualRecordLength, "5") + raw::individual({.parentsFamily = 1}) +
+         raw::individual({.ownFamily = 1, .parentsFamily = 2}) + raw::individual({.sex = 'F', .ownFamily = 1}) +
+         raw::individual({.ownFamily = 2}) + raw::individual({.sex = 'F', .ownFamily = 2});
 }
 
-TEST_F(IndexBuilderTest, PromptsAndAnEmptyBaseRinAnswerMeanRinOne) {
-  addFourGenerations(db_);
-  build({"", "1"});
-  EXPECT_INDEX(index(), (std::vector<Expected>{{1, 1, 1}}));
-  EXPECT_EQ(settings_.familyFile, dir_.withSeparator() + "marr2.dat");
-  // The first key wait is at the base RIN prompt, two lines down.
-  const ScreenModel& prompt = console_.backend().waits().at(0);
-  EXPECT_EQ(trimmedRow(prompt, 3), std::string(14, ' ') + "Enter base RIN  <ENTER> IF 1 :");
-  EXPECT_EQ(testing::rowColours(prompt, 3), std::string(25, 'n') + "BBB");
-  // The generations prompt follows an empty line.
-  const ScreenModel& generations = console_.backend().waits().at(1);
-  EXPECT_EQ(trimmedRow(generations, 4), "");
-  EXPECT_EQ(trimmedRow(generations, 5), std::string(14, ' ') + "Enter Number of Generations");
-  EXPECT_EQ(generations.column(), 15 + 28);
+std::string twoFamilies() {
+  return std::string(kFamilyRecordLength, '\0') + raw::family(2, 3) + raw::family(4, 5);
 }
 
-TEST_F(IndexBuilderTest, ARejectedBaseRinIsAskedAgainOnTheNextLine) {
-  addFourGenerations(db_);
-  const std::vector<std::string> rejected = {"0", "-1", "2.5", "abc", "11", "65536"};
-  std::vector<std::string> answers = rejected;
-  answers.push_back(" 3x");  // the number value 3
-  answers.push_back("2");
-  build(answers);
-  // The index of RIN 3 (married in family 2): his parents 5 and 6; 5's
-  // parents 9 and 10 lie beyond the two generations.
-  EXPECT_INDEX(index(), (std::vector<Expected>{{1, 3, 2}, {2, 5, 3}, {3, 6, 3}}));
-  // The screen at the first key of the generations answer.
-  std::size_t keysBefore = 0;
-  for (std::size_t i = 0; i + 1 < answers.size(); ++i) keysBefore += answers[i].size() + 1;
-  const ScreenModel& screen = console_.backend().waits().at(keysBefore);
-  const std::string prompt = std::string(14, ' ') + "Enter base RIN  <ENTER> IF 1 : ";
-  // The first rejection adds the line with the range the prompt takes.
-  EXPECT_EQ(trimmedRow(screen, 4), std::string(14, ' ') + "The base RIN is a whole number from 1 to 10.");
-  EXPECT_EQ(testing::rowColours(screen, 4), "");
-  for (std::size_t i = 0; i + 1 < answers.size(); ++i) {
-    int row = i == 0 ? 3 : 4 + static_cast<int>(i);
-    EXPECT_EQ(trimmedRow(screen, row), prompt + answers[i]) << "row " << row;
-    EXPECT_EQ(testing::rowColours(screen, row), std::string(25, 'n') + "BBB") << "row " << row;
-  }
-  EXPECT_EQ(trimmedRow(screen, 11), "");
-  EXPECT_EQ(trimmedRow(screen, 12), std::string(14, ' ') + "Enter Number of Generations");
-}
-
-// The range the base RIN prompt takes comes from the header of the
-// individual file, and the line tells the range it takes.
-TEST(BaseRinRange, TheRangeLineGivesTheHighestRinThePromptTakes) {
+TEST_F(IndexBuilderTest, ADamagedDatabaseGivesTheIndexOfWhatCanBeRead) {
   struct Case {
-    const char* header;  // the highest RIN as the individual file's header holds it
-    const char* range;
-    const char* taken;   // an answer the prompt takes after the rejection
+    const char* name;
+    std::string individuals;
+    std::string families;
+    double generations;
+    std::vector<IndexRecord> expected;
   };
+  const std::string whole = threeGenerations();
+  const std::size_t father = 2 * kIndividualRecordLength;  // where the father's record starts
+  const std::vector<IndexRecord> all = {{1, 1, 0}, {2, 2, 1}, {3, 3, 1}, {4, 4, 2}, {5, 5, 2}};
   const Case cases[] = {
-      {"10", "1 to 10", "10"},
-      {"10.5", "1 to 10", "10"},
-      {"99999", "1 to 65535", "4"},
-      {"9", "1 to 9", ""},
+      {"a sound database", whole, twoFamilies(), 10, all},
+      // The header promises five individuals; the father's record and all
+      // after it are missing, so he has no parents.
+      {"individual file shorter than its header says", whole.substr(0, father), twoFamilies(), 10,
+       {{1, 1, 0}, {2, 2, 1}, {3, 3, 1}}},
+      // The father's record ends before his parents' family link.
+      {"individual record cut before bytes 79-80", whole.substr(0, father + 78), twoFamilies(), 10,
+       {{1, 1, 0}, {2, 2, 1}, {3, 3, 1}}},
+      {"empty family file", whole, "", 10, {{1, 1, 0}}},
+      // Family 2 is cut after its husband: the wife reads as 0.
+      {"family record cut after the husband", whole, twoFamilies().substr(0, 2 * kFamilyRecordLength + 2), 10,
+       {{1, 1, 0}, {2, 2, 1}, {3, 3, 1}, {4, 4, 2}}},
+      {"family file of the header alone", whole, std::string(kFamilyRecordLength, '\0'), 10, {{1, 1, 0}}},
+      {"individual file of the header alone", raw::header(kIndividualRecordLength, "3"), twoFamilies(), 10,
+       {{1, 1, 0}}},
+      // The base's parents' family link 40000 lies far past the end of a
+      // family file of two families; the father's RIN 60000 lies past the
+      // end of the individual file. Both read as zeros: nobody further is
+      // added.
+      {"links past the end and above 32767",
+       raw::header(kIndividualRecordLength, "2") + raw::individual({.parentsFamily = 2}) +
+           raw::individual({.parentsFamily = 40000}),
+       std::string(kFamilyRecordLength, '\0') + raw::family(0, 0) + raw::family(60000, 2), 10,
+       {{1, 1, 0}, {2, 60000, 2}, {3, 2, 2}}},
+      // The base is the husband of his own parents' family.
+      {"a pedigree loop through the child",
+       raw::header(kIndividualRecordLength, "1") + raw::individual({.parentsFamily = 1}),
+       std::string(kFamilyRecordLength, '\0') + raw::family(1, 0), 4, {{1, 1, 0}, {2, 1, 1}, {4, 1, 1}, {8, 1, 1}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.header);
-    testing::SessionFixture session;
-    session.useTempDirAsPafDirectory();
-    const testing::TempDir& dir = session.dir_;
-    PafDatabase db;
-    for (int i = 1; i <= 10; ++i) db.addPerson(named("P" + std::to_string(i), 'M'));
-    db.write(dir.path());
-    std::string individuals = dir.read("indiv2.dat");
-    std::string field = c.header;
-    field.resize(10, ' ');
-    individuals.replace(1, field.size(), field);
-    dir.write("indiv2.dat", individuals);
-
-    for (std::string answer : {std::string("65536"), std::string(c.taken), std::string("1")}) {
-      session.console_.typeLine(answer);
-    }
-    buildIndex(session.context_);
-    EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
-    // The screen at the first key of the second answer.
-    const ScreenModel& screen = session.console_.atWait(6);
-    EXPECT_EQ(trimmedRow(screen, 4), std::string(14, ' ') + "The base RIN is a whole number from " + c.range + ".");
-    EXPECT_EQ(trimmedRow(screen, 5), std::string(14, ' ') + "Enter base RIN  <ENTER> IF 1 :");
-    // The base individual's record names the RIN taken.
-    std::string bytes = dir.read("trevol.idx");
-    ASSERT_GE(bytes.size(), 12u);
-    int rin = static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8);
-    EXPECT_EQ(rin, *c.taken == '\0' ? 1 : std::stoi(c.taken));
+    SCOPED_TRACE(c.name);
+    dir_.write("indiv2.dat", c.individuals);
+    dir_.write("marr2.dat", c.families);
+    buildFromFiles(1, c.generations);
+    EXPECT_INDEX(index(), c.expected);
   }
 }
 
-TEST_F(IndexBuilderTest, ShowsTheStandbyScreenWhileBuilding) {
-  addFourGenerations(db_);
-  build({"", "3"});
-  const ScreenModel& screen = console_.screen();
-  EXPECT_EQ(trimmedRow(screen, 1), std::string(29, ' ') + "***** STANDBY *****");
-  EXPECT_EQ(trimmedRow(screen, 2), "");
-  EXPECT_EQ(trimmedRow(screen, 3), std::string(32, ' ') + "Gathering Data");
-  EXPECT_EQ(screen.rowText(3).substr(32, 15), "Gathering Data ");
-  EXPECT_EQ(trimmedRow(screen, 6), "");  // fewer than ten records: no symbol
-  EXPECT_EQ(screen.row(), 4);
-  EXPECT_EQ(screen.column(), 1);
-  EXPECT_EQ(symbols_, "");
-}
-
-// Holds the file size limit of the process at `bytes` and ignores the
-// signal that exceeding it raises, so that the write fails with EFBIG
-// like a full disk; both are restored afterwards.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*oldHandler_)(int);
-};
-
-TEST_F(IndexBuilderTest, AFullDiskFailsTheBuildAndLeavesThePreviousIndexAndNoTemporaryFile) {
-  // Everyone's parents are 1 and 2: every number below the bound is filled,
-  // 2^15 - 1 records in all, more than the file size limit holds.
-  db_.addPerson(named("ADAM", 'M'));
-  db_.addPerson(named("EVE", 'F'));
-  Link parents = db_.marry(1, 2);
-  db_.setParents(1, parents);
-  db_.setParents(2, parents);
-  db_.write(dir_.path());
-  const std::string previous = indexBytes({{1, 2, 1}, {2, 1, 1}});
-  dir_.write("trevol.idx", previous);
-  console_.typeLine("").typeLine("15");
-  const rlim_t limit = 100'000;  // not a multiple of 12
+TEST_F(IndexBuilderTest, AMissingPafFileFailsAtItsOpeningStep) {
+  dir_.write("indiv2.dat", threeGenerations());
   try {
-    FileSizeLimit full(limit);
-    buildIndex(context_);
-    FAIL() << "the build went past the file size limit";
+    IndexBuilder builder(files_, dir_.file("indiv2.dat"), dir_.file("marr2.dat"));
+    FAIL() << "the builder opened a missing family file";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), error_code::kDiskFull);
-    EXPECT_EQ(failure.step(), step_number::kBuildWriteIndex);
+    EXPECT_EQ(failure.code(), error_code::kFileNotFound);
+    EXPECT_EQ(failure.step(), step_number::kBuildOpenFamilies);
   }
-  EXPECT_TRUE(index() == previous) << describe(index());
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-    names.push_back(entry.path().filename().string());
+  try {
+    IndexBuilder builder(files_, dir_.file("other.dat"), dir_.file("indiv2.dat"));
+    FAIL() << "the builder opened a missing individual file";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.step(), step_number::kBuildOpenIndividuals);
   }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx"}));
-  EXPECT_EQ(files_.openCount(), 0u);
 }
 
-// ---- The size of the index, known before it is written
-
-// A man who is his own father and mother: generation k holds 2^(k-1)
-// records, an index of N generations 2^N - 1.
-class OwnParentTest : public IndexBuilderTest {
- protected:
-  OwnParentTest() {
-    db_.addPerson(named("SELF", 'M'));
-    db_.setParents(1, db_.addFamily({.husband = 1, .wife = 1, .marriage = {}, .marriagePlace = {}}));
-  }
-  // 50 MB free: the index may use 45 MB of it, 21 generations.
-  static constexpr std::uint64_t kFree = 50'000'000;
-};
-
-TEST_F(OwnParentTest, AnIndexTooLargeForTheFreeSpaceIsRefusedWithItsLoopAndTheMostThatFit) {
-  std::vector<std::string> asked;
-  build({"", "40", "22", "21"}, [&](const std::string& directory) {
-    asked.push_back(directory);
-    return kFree;
-  });
-  EXPECT_EQ(index().size(), ((std::size_t{1} << 21) - 1) * 12) << "the index of the third answer";
-  EXPECT_EQ(asked, (std::vector<std::string>(3, dir_.withSeparator())));
-
-  const ScreenModel& second = console_.atWait(2 + 2);  // after "40" and Enter
-  const std::vector<std::string> refused = {
-      "              Enter Number of Generations 40",
-      "              An index of 40 generations would need 1099511627775 records,",
-      "              13194139533300 bytes; 50000000 bytes are free.",
-      "              A person is among their own ancestors: RIN 1 > 1",
-      "              The most generations that fit: 21",
-      "",
-      "              Enter Number of Generations",
-  };
-  int first = 0;
-  for (int r = 1; r <= kScreenRows; ++r) {
-    if (trimmedRow(second, r) == refused[0]) first = r;
-  }
-  ASSERT_GT(first, 0) << "the answer 40 is on the screen";
-  for (std::size_t i = 0; i < refused.size(); ++i) {
-    EXPECT_EQ(trimmedRow(second, first + static_cast<int>(i)), refused[i]) << "row " << first + i;
-  }
-  // 22 generations need 4194303 records, 50331636 bytes: more than 45 MB.
-  const ScreenModel& third = console_.atWait(console_.waitCount() - 1);
-  int rows = 0;
-  for (int r = 1; r <= kScreenRows; ++r) {
-    if (trimmedRow(third, r) == "              An index of 22 generations would need 4194303 records,") rows = r;
-  }
-  ASSERT_GT(rows, 0);
-  EXPECT_EQ(trimmedRow(third, rows + 1), "              50331636 bytes; 50000000 bytes are free.");
-  EXPECT_EQ(trimmedRow(third, rows + 3), "              The most generations that fit: 21");
-}
-
-TEST_F(IndexBuilderTest, MoreThan53GenerationsAreAnsweredWithOneLineAndBuiltAs53) {
-  const std::string line = "              53 generations are the most an index can number; 53 are used.";
+// Of the free space a tenth is kept back, at most 64 MiB; an index of the
+// base alone is never refused.
+TEST(JudgeFreeSpace, KeepsATenthOfTheFreeSpaceBackAtMost64MiB) {
   struct Case {
-    std::string answer;
-    bool line;
+    std::uint64_t records;
+    std::vector<std::uint64_t> recordsOfGenerations;
+    std::uint64_t free;
+    bool fits;
+    std::uint64_t keptBack;
+    std::size_t most;
   };
-  const Case cases[] = {{"54", true}, {"60", true}, {"999", true}, {"53.5", true}, {"53", false}, {"3", false}};
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  const Case cases[] = {
+      {7, {1, 3, 7}, 1000, true, 100, 3},
+      {7, {1, 3, 7}, 93, true, 9, 3},     // 84 bytes in the 84 usable
+      {7, {1, 3, 7}, 92, false, 9, 2},    // 83 usable
+      {7, {1, 3, 7}, 0, false, 0, 1},
+      {1, {1}, 0, true, 0, 1},            // the base alone
+      {100 * kMiB, {1, 3, 100 * kMiB}, 2000 * kMiB, true, 64 * kMiB, 3},
+      {200 * kMiB, {1, 3, 200 * kMiB}, 2000 * kMiB, false, 64 * kMiB, 2},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    db_ = PafDatabase();
-    addFourGenerations(db_);
-    // The screen when the size is checked, right after the answer.
-    ScreenModel atCheck;
-    build({"", c.answer}, [&](const std::string&) {
-      atCheck = console_.screen();
-      return std::uint64_t{1} << 40;
-    });
-    int answerRow = 0;
-    for (int r = 1; r <= kScreenRows; ++r) {
-      if (trimmedRow(atCheck, r) == "              Enter Number of Generations " + c.answer) answerRow = r;
-    }
-    ASSERT_GT(answerRow, 0);
-    EXPECT_EQ(trimmedRow(atCheck, answerRow + 1), c.line ? line : "");
-    EXPECT_EQ(atCheck.row(), answerRow + (c.line ? 2 : 1)) << "the cursor stands on the line after";
+    SCOPED_TRACE(std::to_string(c.records) + " records, " + std::to_string(c.free) + " bytes free");
+    IndexSize size{c.records, c.recordsOfGenerations};
+    FreeSpaceVerdict verdict = judgeFreeSpace(size, c.free);
+    EXPECT_EQ(verdict.fits, c.fits);
+    EXPECT_EQ(verdict.keptBack, c.keptBack);
+    EXPECT_EQ(verdict.mostGenerationsThatFit, c.most);
   }
 }
 

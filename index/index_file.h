@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "paf/records.h"
 #include "platform/files.h"
@@ -15,6 +16,9 @@
 namespace trevol {
 
 inline constexpr std::size_t kIndexRecordLength = 12;
+// Every Ahnentafel number the builder writes is a whole number from 1 to
+// 2 to the power 53 less 1, exact in the double that holds it.
+inline constexpr double kLargestIndexNumber = 9007199254740991;
 
 // One ancestor: bytes 1-8 the Ahnentafel number (IEEE-754 double,
 // little-endian), bytes 9-10 the RIN, bytes 11-12 the family link (both
@@ -35,6 +39,23 @@ IndexRecordBytes encodeIndexRecord(const IndexRecord& record);
 // Reads the first 12 bytes of `bytes`, which holds at least that many.
 IndexRecord decodeIndexRecord(std::span<const std::uint8_t> bytes);
 
+// Whether every number is above the one before it, as in every index the
+// builder writes, told one record at a time in file order.
+class AscendingCheck {
+ public:
+  void next(double ahnentafel) {
+    if (seen_ && !(ahnentafel > previous_)) ascending_ = false;
+    previous_ = ahnentafel;
+    seen_ = true;
+  }
+  bool ascending() const { return ascending_; }
+
+ private:
+  double previous_ = 0;
+  bool seen_ = false;
+  bool ascending_ = true;
+};
+
 // The index opened read-only for the charts. Reading goes through the
 // record file's buffering, so memory does not grow with the index.
 class IndexReader {
@@ -52,12 +73,69 @@ class IndexReader {
   // Record `position` (1-based); past the last whole record it reads as
   // zeros. A position of 0 or below is the failure "bad record number".
   IndexRecord read(std::int64_t position) const;
-  void close() { file_->close(); }
-  bool isOpen() const { return file_->isOpen(); }
+  // The highest position from `highest` down that holds the number; 0 when
+  // none does. An ascending index (see AscendingCheck) is searched by
+  // halving the positions; any other is read down record by record.
+  std::int64_t findDown(double number, std::int64_t highest, bool ascending) const;
 
  private:
   StepNumber readStep_;
   std::unique_ptr<RecordFile> file_;
+};
+
+// The records of an index read once in file order, many at a time: for a
+// pass over the whole index, at a fraction of the cost of reading each
+// record by its position. Memory stays one block whatever the index holds.
+class IndexScan {
+ public:
+  // A missing index file is the failure "file not found" of `step`, as is
+  // every failed read.
+  IndexScan(FileSystem& files, const std::string& path, StepNumber step);
+
+  // The whole records of the file, as IndexReader counts them.
+  std::int64_t recordCount() const { return count_; }
+  // Whether a record is left to read.
+  bool more() const { return position_ < count_; }
+  // The next record; only while more() says so.
+  const IndexRecord& next() {
+    if (inBlock_ == records_.size()) readBlock();
+    ++position_;
+    return records_[inBlock_++];
+  }
+
+ private:
+  void readBlock();
+
+  std::unique_ptr<RecordFile> blocks_;
+  StepNumber step_;
+  std::vector<std::uint8_t> bytes_;
+  // The records of the block read last, decoded.
+  std::vector<IndexRecord> records_;
+  std::size_t inBlock_ = 0;
+  std::int64_t count_ = 0;
+  std::int64_t position_ = 0;
+};
+
+// A new index written record after record, from the base on. The records
+// already written can be read back: the builder's work queue is the index
+// itself.
+class IndexWriter {
+ public:
+  // `file` is empty and open for reading and writing; a failed write
+  // reports `writeStep`, a failed read `readStep`.
+  IndexWriter(RecordFile& file, StepNumber writeStep, StepNumber readStep)
+      : file_(file), writeStep_(writeStep), readStep_(readStep) {}
+
+  void append(const IndexRecord& record);
+  IndexRecord read(std::int64_t position) const;
+  // The records appended so far.
+  std::int64_t recordCount() const { return nextPosition_ - 1; }
+
+ private:
+  RecordFile& file_;
+  StepNumber writeStep_;
+  StepNumber readStep_;
+  std::int64_t nextPosition_ = 1;
 };
 
 }  // namespace trevol

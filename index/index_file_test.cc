@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "platform/failure.h"
 #include "core/step_numbers.h"
@@ -132,6 +134,104 @@ TEST_F(IndexReaderTest, ReadsALargeIndexForwardsAndBackwards) {
     ASSERT_EQ(reader.read(k).ahnentafel, static_cast<double>(2 * k + 1)) << k;
   }
   EXPECT_EQ(reader.read(count + 1), (IndexRecord{0, 0, 0}));
+}
+
+// The search by number: an ascending index by halving, any other record by
+// record from the highest position given down; 0 when the number is not
+// there.
+TEST_F(IndexReaderTest, FindsTheHighestPositionOfANumberFromTheOneGivenDown) {
+  struct Case {
+    double number;
+    std::int64_t highest;
+    std::int64_t found;
+  };
+  // recordAt(k) holds 2k + 1: 3, 5, 7, ..., 201.
+  writeRecords(100);
+  IndexReader ascending = open();
+  const Case cases[] = {{3, 100, 1}, {201, 100, 100}, {101, 100, 50}, {101, 50, 50}, {101, 49, 0},
+                        {4, 100, 0}, {1, 100, 0},     {203, 100, 0},  {201, 1000, 100}, {0, 100, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ascending.findDown(c.number, c.highest, true), c.found) << c.number << " from " << c.highest;
+    EXPECT_EQ(ascending.findDown(c.number, c.highest, false), c.found) << c.number << " from " << c.highest;
+  }
+  // Out of order, the number twice: the higher position below `highest`.
+  std::string bytes;
+  for (const IndexRecord& r : {IndexRecord{1, 1, 0}, IndexRecord{6, 2, 0}, IndexRecord{3, 3, 0}, IndexRecord{6, 4, 0}}) {
+    IndexRecordBytes b = encodeIndexRecord(r);
+    bytes.append(b.begin(), b.end());
+  }
+  dir_.write("other.idx", bytes);
+  IndexReader unordered(files_, dir_.file("other.idx"), StepNumber{1});
+  EXPECT_EQ(unordered.findDown(6, 4, false), 4);
+  EXPECT_EQ(unordered.findDown(6, 3, false), 2);
+  EXPECT_EQ(unordered.findDown(3, 4, false), 3);
+  EXPECT_EQ(unordered.findDown(2, 4, false), 0);
+}
+
+// The scan gives what the reader gives, across the blocks it reads, and no
+// more than the whole records.
+TEST_F(IndexReaderTest, AScanGivesEveryWholeRecordInOrder) {
+  for (std::int64_t count : {0, 1, 4095, 4096, 4097, 10000}) {
+    SCOPED_TRACE(count);
+    writeRecords(count, std::string_view("\x01\x02\x03", 3));
+    IndexScan scan(files_, path(), StepNumber{7});
+    EXPECT_EQ(scan.recordCount(), count);
+    std::int64_t read = 0;
+    while (scan.more()) {
+      ++read;
+      ASSERT_EQ(scan.next(), recordAt(read)) << read;
+    }
+    EXPECT_EQ(read, count);
+  }
+  try {
+    IndexScan missing(files_, dir_.file("other.idx"), StepNumber{7});
+    FAIL() << "a missing index was opened";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), error_code::kFileNotFound);
+    EXPECT_EQ(failure.step(), StepNumber{7});
+  }
+}
+
+TEST(AscendingCheck, EveryNumberMustBeAboveTheOneBefore) {
+  struct Case {
+    std::vector<double> numbers;
+    bool ascending;
+  };
+  const Case cases[] = {{{}, true},          {{1}, true},    {{1, 2, 3, 6}, true}, {{1, 3, 2}, false},
+                        {{1, 2, 2}, false},  {{5, 1}, false}, {{1, NAN, 3}, false}, {{-4, -1, 0.5}, true}};
+  for (const Case& c : cases) {
+    AscendingCheck check;
+    for (double n : c.numbers) check.next(n);
+    EXPECT_EQ(check.ascending(), c.ascending) << ::testing::PrintToString(c.numbers);
+  }
+}
+
+TEST(IndexWriter, AppendsRecordsInTheLayoutAndReadsThemBack) {
+  TempDir dir;
+  FileSystem files;
+  std::unique_ptr<RecordFile> file = files.createRecordFile(dir.file("new.idx"), kIndexRecordLength, StepNumber{1});
+  const StepNumber kWrite{2}, kRead{3};
+  IndexWriter writer(*file, kWrite, kRead);
+  EXPECT_EQ(writer.recordCount(), 0);
+  writer.append({1, 7, 3});
+  writer.append({2, 40000, 65535});
+  EXPECT_EQ(writer.recordCount(), 2);
+  EXPECT_EQ(writer.read(2), (IndexRecord{2, 40000, 65535}));
+  EXPECT_EQ(writer.read(1), (IndexRecord{1, 7, 3}));
+  file->close();
+  EXPECT_EQ(dir.read("new.idx"), asString(encodeIndexRecord({1, 7, 3})) + asString(encodeIndexRecord({2, 40000, 65535})));
+  try {
+    writer.read(1);
+    FAIL() << "a closed index was read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.step(), kRead);
+  }
+  try {
+    writer.append({3, 1, 1});
+    FAIL() << "a closed index was written";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.step(), kWrite);
+  }
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
 // The index file is whole or the previous one stays: the builder writes a
 // temporary file in the PAF directory and puts it in place of the index
 // only once it is on disk. Each way a build can end early is tried on the
-// in-memory disk.
+// in-memory disk, and what killed runs left is cleared away.
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "core/step_numbers.h"
-#include "index/index_builder.h"
+#include "index/index_build_screen.h"
 #include "index/index_file.h"
+#include "index/index_replacement.h"
 #include "platform/program_exit.h"
 #include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
@@ -92,8 +93,6 @@ TEST(IndexReplacement, AFailureAtAnyPointLeavesThePreviousIndexByteForByteAndNoT
        error_code::kDeviceIoError},
       {"the rename refused", {DiskOperation::Rename, "trevol.idx-", EACCES}, step_number::kBuildReplaceIndex,
        error_code::kPermissionDenied},
-      {"the directory cannot be read for earlier temporary files", {DiskOperation::ListDirectory, "/paf", EIO},
-       step_number::kBuildOpenIndex, error_code::kDeviceIoError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,11 +156,49 @@ TEST(IndexReplacement, TemporaryFilesOfAKilledRunAreRemovedAndNothingElse) {
                            "trevol.idx-0123456789abcdef.tmp.old"}) {
     run.disk.writeFile(std::string("/paf/") + kept, "the user's");
   }
+  // Of the temporary name but no regular file: left alone.
+  run.disk.makeDirectory("/paf/trevol.idx-1111111111111111.tmp");
+  run.disk.makeFifo("/paf/trevol.idx-2222222222222222.tmp");
+  run.disk.writeFile("/elsewhere", "the user's");
+  run.disk.makeLink("/paf/trevol.idx-3333333333333333.tmp", "/elsewhere");
+  removeLeftoverTemporaryIndexes(run.files_, "/paf/");
   run.build();
   EXPECT_EQ(run.disk.entries("/paf"),
             (std::vector<std::string>{"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx",
                                       "trevol.idx-0123.tmp", "trevol.idx-0123456789ABCDEF.tmp",
-                                      "trevol.idx-0123456789abcdef.tmp.old", "trevol.idx.bak"}));
+                                      "trevol.idx-0123456789abcdef.tmp.old", "trevol.idx-1111111111111111.tmp",
+                                      "trevol.idx-2222222222222222.tmp", "trevol.idx-3333333333333333.tmp",
+                                      "trevol.idx.bak"}));
+  EXPECT_EQ(run.disk.readFile("/elsewhere"), "the user's");
+  EXPECT_EQ(run.disk.readFile("/paf/trevol.idx").size(), 4095 * kIndexRecordLength);
+}
+
+// Clearing leftovers is tidying: what cannot be listed or removed stays
+// and stops nothing.
+TEST(IndexReplacement, LeftoversThatCannotBeClearedStayAndStopNothing) {
+  const DiskFault faults[] = {{DiskOperation::ListDirectory, "/paf", EIO},
+                              {DiskOperation::Unlink, "trevol.idx-0123456789abcdef.tmp", EACCES}};
+  for (const DiskFault& fault : faults) {
+    IndexReplacement run;
+    run.disk.writeFile("/paf/trevol.idx-0123456789abcdef.tmp", "left by a killed run");
+    run.disk.addFault(fault);
+    EXPECT_NO_THROW(removeLeftoverTemporaryIndexes(run.files_, "/paf/"));
+    EXPECT_EQ(run.disk.readFile("/paf/trevol.idx-0123456789abcdef.tmp"), "left by a killed run");
+  }
+}
+
+// A directory where no file can be made fails before the first question.
+TEST(IndexReplacement, TheTemporaryFileIsMadeBeforeAnyQuestion) {
+  IndexReplacement run(false);
+  run.disk.addFault({DiskOperation::Open, "trevol.idx-", EACCES});
+  try {
+    run.build();
+    ADD_FAILURE() << "the build succeeded";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.step(), step_number::kBuildOpenIndex);
+  }
+  EXPECT_EQ(run.console_.waitCount(), 0u) << run.console_.screen().text();
+  run.expectPreviousIndexAlone();
 }
 
 TEST(IndexReplacement, TemporaryNamesAreRecognisedByTheirWholePattern) {

@@ -2,16 +2,15 @@
 // The search by last and first name: each typed name is looked up in the
 // name tree of the name file, then the individual file is scanned in RIN
 // order for individuals whose surname and first given name links lead to
-// the records found.
+// the records found. Shows nothing: the search screen offers what it finds.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "paf/paf_files.h"
-#include "platform/console.h"
 #include "search/search_files.h"
-#include "search/search_screen.h"
 
 namespace trevol {
 
@@ -25,11 +24,33 @@ std::optional<std::int64_t> findNameRecord(const PafFiles& names, std::string_vi
 // other sorts first.
 bool sortsAbove(std::string_view text, std::string_view other);
 
-// The name search of the search screen, entered with the names as typed.
-// Returns the confirmed individual, or nothing when the search ends at the
-// search-again menu (after the name-not-found message, or when the user
-// quits at a candidate).
-std::optional<SelectedIndividual> searchByName(Console& console, const SearchFiles& files,
-                                               std::string_view lastName, std::string_view firstName);
+// An individual whose names are those typed.
+struct NameMatch {
+  Rin rin = 0;
+  IndividualRecord record;
+};
+
+// The scan for the names as typed (the first name may be empty: any first
+// name), one match at a time in RIN order.
+class NameScan {
+ public:
+  // Looks the names up in the name tree; nothing when one is not there.
+  static std::optional<NameScan> start(const SearchFiles& files, std::string_view lastName,
+                                       std::string_view firstName);
+
+  // The next match after the one given last; nothing at the end of the
+  // individual file or beyond the highest RIN.
+  std::optional<NameMatch> next();
+
+ private:
+  NameScan(const SearchFiles& files, std::int64_t surnameRecord, std::optional<std::int64_t> firstNameRecord);
+  bool matches(const IndividualRecord& record) const;
+
+  const SearchFiles* files_;
+  std::int64_t surnameRecord_;
+  std::optional<std::int64_t> firstNameRecord_;
+  std::int64_t nextRecord_;
+  std::int64_t lastRecord_;
+};
 
 }  // namespace trevol

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings.h"
 #include "paf/names.h"
 #include "search/search_test_support.h"
 #include "writer/paf_writer.h"
@@ -157,6 +158,51 @@ TEST_F(NameTreeTest, FindsEveryTextOfAWrittenDatabase) {
   }
   EXPECT_EQ(findNameRecord(paf, "GIVEN300"), std::nullopt);
   EXPECT_EQ(findNameRecord(paf, "NAME"), std::nullopt);
+}
+
+// The scan alone, with no screen: the matches of the names typed, in RIN
+// order, up to the highest RIN.
+TEST(NameScan, GivesTheMatchesOfTheTypedNamesInRinOrder) {
+  TempDir dir;
+  FileSystem files;
+  writer::PafDatabase database;
+  auto person = [&](const char* surname, const char* given) {
+    writer::Person p;
+    p.surname = surname;
+    p.given = {given, "", ""};
+    database.addPerson(p);
+  };
+  person("Smith", "John");   // 1
+  person("Brown", "John");   // 2
+  person("Smith", "Anna");   // 3
+  person("Smith", "John");   // 4
+  person("Smithson", "John");  // 5
+  database.write(dir.path());
+  RunSettings settings;
+  settings.usePafDirectory(dir.withSeparator());
+  SearchFiles search(files, settings);
+  struct Case {
+    const char* last;
+    const char* first;
+    std::vector<Rin> matches;  // empty: a name is not in the tree
+  };
+  const Case cases[] = {
+      {"smith", "", {1, 3, 4}}, {"Smith", "JOHN", {1, 4}}, {"brown", "john", {2}},
+      {"smith", "mary", {}},    {"jones", "", {}},         {"smithson", "", {5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.last) + ", " + c.first);
+    std::optional<NameScan> scan = NameScan::start(search, c.last, c.first);
+    ASSERT_EQ(scan.has_value(), !c.matches.empty());
+    if (!scan) continue;
+    std::vector<Rin> found;
+    while (std::optional<NameMatch> match = scan->next()) {
+      found.push_back(match->rin);
+      EXPECT_EQ(recordOfLink(match->record.surname()), recordOfLink(search.individuals.individual(match->rin).surname()));
+    }
+    EXPECT_EQ(found, c.matches);
+    EXPECT_FALSE(scan->next()) << "the scan stays at its end";
+  }
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 #include "search/name_search.h"
 #include "search/search_files.h"
 #include "core/numbers.h"
+#include "paf/names.h"
 
 namespace trevol {
 namespace {
 
 constexpr double kHighestPossibleRin = 65535;
+constexpr int kMessageRow = 10;
+constexpr int kMessageColumn = 24;
 
 struct FieldPosition {
   int row = 0;
@@ -30,6 +33,13 @@ struct SearchInput {
 };
 
 enum class SearchEnd { Confirmed, SearchAgain, RangeError };
+
+// The first name as the not-found message shows it: only its first
+// character in capitals.
+std::string firstNameDisplay(std::string_view firstName) {
+  if (firstName.empty()) return "";
+  return displayNameCase(firstName.substr(0, 1)) + std::string(firstName.substr(1));
+}
 
 const char* roleText(SearchRole role) {
   switch (role) {
@@ -147,15 +157,44 @@ class SearchScreen {
       case SearchPath::ByRin:
         return searchByRin(files, input.rin);
       case SearchPath::ByName:
-        return foundByName(searchByName(console_, files, input.lastName, input.firstName));
+        return searchByName(files, input);
     }
     return SearchEnd::SearchAgain;
   }
 
-  SearchEnd foundByName(std::optional<SelectedIndividual> found) {
-    if (!found) return SearchEnd::SearchAgain;
-    confirmed_ = std::move(*found);
-    return SearchEnd::Confirmed;
+  // Offers every individual of the names typed, in RIN order, until one is
+  // confirmed or the user quits; the name-not-found message when there is
+  // none, or none is left.
+  SearchEnd searchByName(const SearchFiles& files, const SearchInput& input) {
+    std::optional<NameScan> scan = NameScan::start(files, input.lastName, input.firstName);
+    if (!scan) {
+      showNameNotFound(input);
+      return SearchEnd::SearchAgain;
+    }
+    showSearching(console_);
+    while (std::optional<NameMatch> match = scan->next()) {
+      CandidateTexts texts = gatherCandidate(files.names, match->record);
+      switch (showCandidate(console_, match->rin, texts, SearchPath::ByName)) {
+        case CandidateAnswer::Confirmed:
+          confirmed_ = SelectedIndividual{match->rin, texts.displayName()};
+          return SearchEnd::Confirmed;
+        case CandidateAnswer::Continue:
+          break;
+        case CandidateAnswer::SearchAgain:
+          return SearchEnd::SearchAgain;
+      }
+    }
+    showNameNotFound(input);
+    return SearchEnd::SearchAgain;
+  }
+
+  void showNameNotFound(const SearchInput& input) {
+    console_.moveTo(kMessageRow, kMessageColumn);
+    console_.print(std::string(40, ' '));
+    console_.endLine();
+    console_.moveTo(kMessageRow, kMessageColumn);
+    console_.print(displayNameCase(input.lastName) + ", " + firstNameDisplay(input.firstName) + " not found.");
+    console_.endLine();
   }
 
   SearchEnd searchByRin(const SearchFiles& files, double value) {

@@ -13,6 +13,7 @@
 #include "core/numbers.h"
 #include "platform/failure.h"
 #include "search/search_test_support.h"
+#include "testing/raw_records.h"
 #include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
 
@@ -630,6 +631,83 @@ TEST_F(SearchScreenTest, FindsPeopleOfAWrittenDatabase) {
   EXPECT_EQ(chosenMary->rin, 2);
   EXPECT_EQ(chosenMary->displayName, "MCDONALD, Mary Ann");
   EXPECT_EQ(chosenJohn->rin, 3);
+}
+
+// ---- Damaged databases: a name search ends at the name-not-found message
+// after every candidate the files hold, and no further.
+
+namespace raw = testing::raw;
+
+// Names: link 2 "SMITH", the only node below the root (link 1), and
+// link 3 "John", reached by no tree link (only first names are looked up
+// through it, and these searches type none).
+std::string smithNameFile() {
+  return raw::header(kNameRecordLength, " 3") + raw::name(2, "", 0) + raw::name(0, "SMITH", 0) +
+         raw::name(0, "John", 0);
+}
+
+// Individuals, all SMITH; the header says how many there are.
+std::string smithIndividuals(std::string_view highest, int people = 3) {
+  std::string bytes = raw::header(kIndividualRecordLength, highest);
+  for (int i = 0; i < people; ++i) bytes += raw::individual({.surname = 2, .given = 3});
+  return bytes;
+}
+
+TEST_F(SearchScreenTest, ADamagedDatabaseEndsTheNameSearchAfterWhatItHolds) {
+  struct Case {
+    const char* what;
+    std::string names;
+    std::string individuals;
+    int candidates;
+  };
+  const std::string nameHeader = raw::header(kNameRecordLength, " 3");
+  const Case cases[] = {
+      // The header promises 30000 individuals; three are there.
+      {"individual file shorter than its header says", smithNameFile(), smithIndividuals("30000"), 3},
+      {"empty name file", "", smithIndividuals("3"), 0},
+      {"name file of the header alone", nameHeader, smithIndividuals("3"), 0},
+      {"root past the end", nameHeader + raw::name(0xFFFF, "", 0xFFFF), smithIndividuals("3"), 0},
+      {"root linking to itself", nameHeader + raw::name(1, "", 1), smithIndividuals("3"), 0},
+      // The scan by name goes no further than the header allows.
+      {"highest RIN 0", smithNameFile(), smithIndividuals("0"), 0},
+      {"highest RIN negative", smithNameFile(), smithIndividuals("-7"), 0},
+      {"highest RIN not a number", smithNameFile(), smithIndividuals("SMITH"), 0},
+      {"highest RIN empty", smithNameFile(), smithIndividuals(""), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.write("name2.dat", c.names);
+    dir_.write("indiv2.dat", c.individuals);
+    type("");
+    type("SMITH");
+    type("");
+    for (int i = 0; i < c.candidates; ++i) press("NC");
+    std::size_t notFound = press("Q");
+    EXPECT_FALSE(run().has_value());
+    EXPECT_EQ(trimmedRow(wait(notFound), 10), "                       SMITH,  not found.");
+  }
+}
+
+TEST_F(SearchScreenTest, AHeaderWithoutAUsableHighestRinRejectsEveryTypedRin) {
+  // A highest RIN of 0, negative or not a number: RIN 1 is out of range,
+  // and the range error shows the header's number value as the bound.
+  const std::pair<std::string_view, std::string_view> headers[] = {
+      {"0", " 0"}, {"-7", "-7"}, {"SMITH", " 0"}, {"", " 0"}};
+  for (const auto& [header, bound] : headers) {
+    SCOPED_TRACE(std::string("header '") + std::string(header) + "'");
+    dir_.write("indiv2.dat", smithIndividuals(header));
+    dir_.write("name2.dat", smithNameFile());
+    std::size_t rangeError = type("1") + 2;  // the any-key wait after "1" and Enter
+    press(" ");
+    type("");
+    type("SMITH");
+    type("");
+    std::size_t notFound = press("Q");
+    EXPECT_FALSE(run().has_value());
+    EXPECT_EQ(trimmedRow(wait(rangeError), 5), "                        RIN must be between 1 and " + std::string(bound))
+        << wait(rangeError).text();
+    EXPECT_EQ(trimmedRow(wait(notFound), 10), "                       SMITH,  not found.");
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/step_numbers.h"
+#include "index/index_build_screen.h"
 #include "index/index_file.h"
 #include "platform/program_exit.h"
 #include "session/session.h"
@@ -184,23 +185,71 @@ TEST(IndexInPlace, PafFilesReachedThroughLinksAreRead) {
   EXPECT_EQ(run.disk.readFile("/paf/trevol.idx").size(), 7 * kIndexRecordLength);
 }
 
-TEST(IndexInPlace, TheExistingIndexScreenSaysWhenThePafFilesChangedSinceTheBuild) {
-  const std::string kChanged = "              The PAF files have changed since this index was built.";
+// A temporary index of a killed run goes when the directory is taken,
+// before the free space is counted; a directory of such a name stays and
+// stops nothing.
+TEST(IndexInPlace, LeftoversOfAKilledRunGoWhenTheDirectoryIsTakenAndNeverCountAgainstTheSpace) {
+  ProgramRun run;
+  run.disk.writeFile("/paf/trevol.idx-0123456789abcdef.tmp", std::string(1000, 'x'));
+  run.disk.makeDirectory("/paf/trevol.idx-1111111111111111.tmp");
+  std::uint64_t free = 0;
+  ASSERT_EQ(run.disk.freeSpace("/paf", free), 0);
+  // 50 bytes free beside the leftover: too few for the 84 bytes of the index.
+  run.disk.setCapacity(UINT64_MAX - free + 50);
+  run.typeUpToMainMenu();
+  run.console_.press("Q");
+  EXPECT_EQ(runSession(run.context_).screen, ProgramExit::Screen::Clear);
+  EXPECT_EQ(run.disk.entries("/paf"), (std::vector<std::string>{"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx",
+                                                                "trevol.idx-1111111111111111.tmp"}));
+  EXPECT_EQ(run.disk.readFile("/paf/trevol.idx").size(), 7 * kIndexRecordLength);
+}
+
+// The existing-index screen says when the index does not fit the PAF files,
+// whatever their dates: a database restored with old dates over another's
+// gets the line, a copy with new dates of its own index does not.
+TEST(IndexInPlace, TheExistingIndexScreenSaysWhenTheIndexDoesNotFitThePafFiles) {
+  const std::string kNoFit = "              This index does not fit these PAF files; charts may be wrong.";
+  // The index of the child over three generations, as the builder writes it.
+  std::string own;
+  {
+    ProgramRun build;
+    build.settings_.usePafDirectory("/paf/");
+    build.settings_.indexFile = "/paf/trevol.idx";
+    build.console_.typeLine("").typeLine("3");
+    buildIndex(build.context_);
+    own = build.disk.readFile("/paf/trevol.idx");
+    ASSERT_EQ(own.size(), 7 * kIndexRecordLength);
+  }
+  std::string stranger = own;
+  std::swap_ranges(stranger.begin() + 3 * 12 + 8, stranger.begin() + 3 * 12 + 10, stranger.begin() + 5 * 12 + 8);
+  std::string otherBase = own;
+  otherBase[10] = 2;  // the base's own family
   struct Case {
-    const char* changed;  // the file written after the index, if any
+    const char* what;
+    std::string index;
+    std::int64_t pafDates;  // 0: as written, before the index
     bool said;
   };
-  for (const Case& c : {Case{nullptr, false}, Case{"indiv2.dat", true}, Case{"marr2.dat", true},
-                        Case{"name2.dat", false}}) {
-    SCOPED_TRACE(c.changed ? c.changed : "none");
+  const Case cases[] = {
+      {"its own index", own, 0, false},
+      {"its own index, the PAF files copied after it", own, INT64_MAX, false},
+      {"another database's people, restored with old dates", stranger, 0, true},
+      {"the base's own family differs", otherBase, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ProgramRun run;
-    run.disk.writeFile("/paf/trevol.idx", std::string("\0\0\0\0\0\0\xf0\x3f\x01\0\0\0", 12));
-    if (c.changed) run.disk.setModified(std::string("/paf/") + c.changed, INT64_MAX);
+    run.disk.writeFile("/paf/trevol.idx", c.index);
+    if (c.pafDates != 0) {
+      for (const char* name : {"indiv2.dat", "marr2.dat", "name2.dat"}) {
+        run.disk.setModified(std::string("/paf/") + name, c.pafDates);
+      }
+    }
     run.console_.typeLine("/paf");
     EXPECT_THROW(runSession(run.context_), testing::ScriptExhausted);
     int r = run.rowOf("              There is an existing index file for /paf");
     ASSERT_NE(r, 0) << run.console_.screen().text();
-    EXPECT_EQ(run.console_.row(r + 1), c.said ? kChanged : "");
+    EXPECT_EQ(run.console_.row(r + 1), c.said ? kNoFit : "");
     EXPECT_EQ(run.console_.row(c.said ? r + 3 : r + 2), "              Use <E>xisting Index file or <C>reate a new one ?");
   }
 }

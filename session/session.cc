@@ -2,9 +2,11 @@
 
 #include "charts/ahnentafel_chart.h"
 #include "charts/descendant_chart.h"
-#include "index/index_builder.h"
-#include "lists/output_file_names.h"
+#include "index/index_build_screen.h"
 #include "index/index_file.h"
+#include "index/index_fit.h"
+#include "index/index_replacement.h"
+#include "lists/output_file_names.h"
 #include "core/reenter_or_quit.h"
 #include "core/step_numbers.h"
 #include "platform/directory_lock.h"
@@ -149,6 +151,9 @@ class Session {
     switch (directoryLock_.tryAcquire(directory)) {
       case DirectoryLock::Result::Held:
         lockedDirectory_ = directory;
+        // What a killed run left is no longer in use by anyone: it goes
+        // before the index check and the free-space count see it.
+        removeLeftoverTemporaryIndexes(context_.files, directory);
         return Step::IndexCheck;
       case DirectoryLock::Result::InUse: return Step::DirectoryInUse;
       case DirectoryLock::Result::Unavailable: return Step::DataNotFound;
@@ -204,24 +209,14 @@ class Session {
     const std::string& directory = settings_.pafDirectory;
     console_.printBright(std::string_view(directory).substr(0, directory.size() - 1));
     console_.endLine();
-    if (pafFilesChangedSince(*index)) {
-      console_.printAt(kPromptColumn, "The PAF files have changed since this index was built.");
+    if (!indexFitsPafFiles(context_.files, {settings_.indexFile, settings_.individualFile, settings_.familyFile},
+                           step_number::kIndexCheck)) {
+      console_.printAt(kPromptColumn, "This index does not fit these PAF files; charts may be wrong.");
       console_.endLine();
     }
     console_.endLine();
     console_.printMarkedAt(kPromptColumn, "Use <{E}>xisting Index file or <{C}>reate a new one ?");
     return console_.waitForChoice("EC") == 'E' ? Step::MainMenu : Step::IndexBuild;
-  }
-
-  // An index built before the individual or family file last changed may
-  // chart people who are no longer there.
-  bool pafFilesChangedSince(const FileStatus& index) {
-    for (const std::string* name : {&settings_.individualFile, &settings_.familyFile}) {
-      std::optional<FileStatus> paf =
-          context_.files.status(*name, FileSystem::Links::Follow, step_number::kIndexCheck);
-      if (paf && paf->modifiedNanoseconds > index.modifiedNanoseconds) return true;
-    }
-    return false;
   }
 
   Step indexBuild() {
@@ -258,10 +253,7 @@ class Session {
   // starts.
   void reopenIndex() {
     context_.closeAll();
-    context_.files
-        .openRecordFile(settings_.indexFile, kIndexRecordLength, Access::ReadOnly,
-                        step_number::kMainMenuIndex)
-        ->close();
+    IndexReader(context_.files, settings_.indexFile, step_number::kMainMenuIndex);
   }
 
   bool askYesNo(std::string_view question) {

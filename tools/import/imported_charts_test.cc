@@ -11,7 +11,7 @@
 #include "charts/ahnentafel_chart.h"
 #include "charts/chart_trailer.h"
 #include "charts/descendant_chart.h"
-#include "index/index_builder.h"
+#include "index/index_build_screen.h"
 #include "session/error_handler.h"
 #include "testing/captured_printer.h"
 #include "testing/golden_text.h"

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "index/index_builder.h"
+#include "index/index_build_screen.h"
 #include "index/index_file.h"
 #include "session/error_handler.h"
 #include "testing/captured_printer.h"

@@ -1,0 +1,84 @@
+#include "index/index_fit.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "index/index_file.h"
+#include "index/parents_table.h"
+#include "paf/paf_files.h"
+
+namespace trevol {
+namespace {
+
+class FitCheck {
+ public:
+  FitCheck(FileSystem& files, const IndexFitFiles& names, StepNumber step)
+      : records_(files, names.indexFile, step),
+        halves_(files, names.indexFile, step),
+        individuals_(files, {names.individualFile, "", ""}, step),
+        families_(openIfThere(files, names.familyFile, step)),
+        individualRecords_(individuals_.individualRecordCount()),
+        parents_(individuals_, families_ ? &*families_ : nullptr) {}
+
+  bool run() {
+    if (!records_.more()) return false;
+    IndexRecord base = records_.next();
+    halves_.next();
+    if (base.ahnentafel != 1 || !isPerson(base.rin)) return false;
+    if (base.family != individuals_.individual(base.rin).ownFamily()) return false;
+    std::uint64_t previous = 1;
+    std::int64_t halfPosition = 1;
+    std::uint64_t halfNumber = 1;
+    // The parents of the person at the half, read when the half moves on:
+    // a father and a mother share it.
+    KnownParents halfParents = parents_.of(base.rin);
+    for (std::int64_t position = 2; records_.more(); ++position) {
+      IndexRecord record = records_.next();
+      if (!(record.ahnentafel >= 1 && record.ahnentafel <= kLargestIndexNumber)) return false;
+      const auto number = static_cast<std::uint64_t>(record.ahnentafel);
+      if (static_cast<double>(number) != record.ahnentafel || number <= previous) return false;
+      previous = number;
+      // The halves rise with the numbers: the second reader only moves on.
+      while (halfNumber < number / 2) {
+        if (++halfPosition >= position) return false;
+        IndexRecord half = halves_.next();
+        // Every record the second reader meets was checked by the first.
+        halfNumber = static_cast<std::uint64_t>(half.ahnentafel);
+        halfParents = parents_.of(half.rin);
+      }
+      if (halfNumber != number / 2 || !isParentOf(record, number % 2 == 0, halfParents)) return false;
+    }
+    return true;
+  }
+
+ private:
+  // Without a family file every family reads as empty.
+  static std::optional<PafFiles> openIfThere(FileSystem& files, const std::string& familyFile, StepNumber step) {
+    if (!files.fileLength(familyFile, step)) return std::nullopt;
+    return std::optional<PafFiles>(std::in_place, files, PafFiles::Names{"", familyFile, ""}, step);
+  }
+
+  bool isPerson(Rin rin) const { return rin >= 1 && rin < individualRecords_; }
+
+  bool isParentOf(const IndexRecord& record, bool father, const KnownParents& parents) const {
+    if (record.family == 0 || record.family != parents.family || !isPerson(record.rin)) return false;
+    return record.rin == (father ? parents.father : parents.mother);
+  }
+
+  IndexScan records_;
+  IndexScan halves_;
+  PafFiles individuals_;
+  std::optional<PafFiles> families_;
+  // RIN r is record r + 1: the header comes first.
+  std::int64_t individualRecords_;
+  ParentsTable parents_;
+};
+
+}  // namespace
+
+bool indexFitsPafFiles(FileSystem& files, const IndexFitFiles& names, StepNumber step) {
+  return FitCheck(files, names, step).run();
+}
+
+}  // namespace trevol

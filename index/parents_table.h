@@ -1,0 +1,37 @@
+#pragma once
+// The parents of people as the PAF files name them: a person's parents'
+// family and its husband and wife. Each person is read the first time they
+// are asked about; a person asked about many times is read once.
+
+#include <vector>
+
+#include "paf/paf_files.h"
+#include "paf/records.h"
+
+namespace trevol {
+
+struct KnownParents {
+  bool known = false;
+  Link family = 0;
+  Rin father = 0;
+  Rin mother = 0;
+};
+
+class ParentsTable {
+ public:
+  // `families` may be null: every family then reads as empty.
+  ParentsTable(const PafFiles& individuals, const PafFiles* families);
+
+  // A failed read leaves the person unknown, to fail again when asked
+  // again.
+  const KnownParents& of(Rin rin);
+
+ private:
+  const PafFiles& individuals_;
+  const PafFiles* families_;
+  // One entry for every RIN: memory stays bounded however long the index
+  // grows.
+  std::vector<KnownParents> parents_;
+};
+
+}  // namespace trevol
