@@ -739,6 +739,24 @@ TEST_F(PrintCommand, ALinkNamedByTheOptionStaysALinkToTheNewPdf) {
   EXPECT_EQ(namesIn(dir.file("out")), (std::vector<std::string>{"link.pdf", "target.pdf"}));
 }
 
+// Ended by a signal while the PDF is being written (its temporary file is
+// there), the command removes it, and the file keeps what it held.
+TEST_F(PrintCommand, ARunEndedByASignalLeavesTheFileAsItWas) {
+  fs::create_directory(dir.file("out"));
+  dir.write("out/keep.pdf", "the PDF printed before");
+  dir.write("pages", manyPages());
+  std::string script =
+      "{ mkfifo " + dir.file("in") + "; " + kCommand + " --paper letter -o " + dir.file("out/keep.pdf") + " <" +
+      dir.file("in") + " & pid=$!; exec 3>" + dir.file("in") + "; cat " + dir.file("pages") +
+      " >&3; for i in $(seq 200); do ls -a " + dir.file("out") +
+      " | grep -q trevol-print && break; sleep 0.05; done; ls -a " + dir.file("out") +
+      " | grep -c trevol-print; kill -TERM $pid; wait $pid; echo status=$?; exec 3>&-; }";
+  Result result = run(dir, script);
+  EXPECT_EQ(result.out, "1\nstatus=143\n") << result.err;
+  EXPECT_EQ(readFile(dir.file("out/keep.pdf")), "the PDF printed before");
+  EXPECT_EQ(namesIn(dir.file("out")), std::vector<std::string>{"keep.pdf"});
+}
+
 // A reader that has gone is an error that is reported, not a signal.
 TEST_F(PrintCommand, AClosedPipeIsReported) {
   Result result = run(dir, "{ { " + kCommand + "; echo status=$? >&2; } | head -c 1 >/dev/null; }", manyPages());

@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <random>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -112,9 +113,11 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::FILE
 }
 
 // The temporary file while it exists, for the signal handler that removes
-// it when the command is ended before the PDF is whole.
+// it when the command is ended before the PDF is whole. A signal that the
+// command was started with ignored stays ignored.
 char gTemporaryFile[PATH_MAX + 64] = {};
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction gActionsBefore[std::size(kEndingSignals)];
 
 extern "C" void removeTemporaryAndEnd(int signal) {
   if (gTemporaryFile[0] != '\0') ::unlink(gTemporaryFile);
@@ -128,11 +131,15 @@ void watchTemporaryFile(const std::string& path) {
   struct sigaction action{};
   action.sa_handler = removeTemporaryAndEnd;
   sigemptyset(&action.sa_mask);
-  for (int signal : kEndingSignals) ::sigaction(signal, &action, nullptr);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    ::sigaction(kEndingSignals[i], nullptr, &gActionsBefore[i]);
+    if (gActionsBefore[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &action, nullptr);
+  }
 }
 
 void forgetTemporaryFile() {
-  for (int signal : kEndingSignals) ::signal(signal, SIG_DFL);
+  if (gTemporaryFile[0] == '\0') return;
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &gActionsBefore[i], nullptr);
   gTemporaryFile[0] = '\0';
 }
 
@@ -260,16 +267,26 @@ class PdfDestination {
   std::string error_;
 };
 
-// Reads the whole input through the interpreter; false on a read error.
+// Reads the whole input through the interpreter, the bytes taken as they
+// come (a pipe from the program is not waited on to fill a buffer); false
+// on a read error, with errno set.
 bool interpretInput(std::FILE* input, PrintStreamInterpreter& interpreter) {
   std::string buffer(kReadChunk, '\0');
+  int fd = ::fileno(input);
   for (;;) {
-    std::size_t got = std::fread(buffer.data(), 1, buffer.size(), input);
-    if (got > 0) interpreter.feed(std::string_view(buffer.data(), got));
-    if (got < buffer.size()) break;
+    ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int error = errno;
+      interpreter.finish();
+      errno = error;
+      return false;
+    }
+    if (got == 0) break;
+    interpreter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
   }
   interpreter.finish();
-  return std::ferror(input) == 0;
+  return true;
 }
 
 void reportLeftOff(std::FILE* errors, const PrintStreamInterpreter& interpreter) {
