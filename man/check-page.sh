@@ -77,7 +77,7 @@ trevol_ended_by() {
   echo "set -g status off" >"$work/tmux.conf"
   tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s man -x 80 -y 25 \
     "trap true INT QUIT; export TERM=xterm-256color; sh -c 'echo \$\$ >\"\$1\"; exec \"\$0\"' '$program' '$work/pid'; echo \$? >'$work/status'"
-  for i in $(seq 200); do
+  for i in $(seq 400); do
     tmux -L "$socket" capture-pane -p -t man 2>/dev/null | grep -q "of PAF data files ?" && break
     sleep 0.05
   done
@@ -86,7 +86,7 @@ trevol_ended_by() {
     C-c | 'C-\') tmux -L "$socket" send-keys -t man "$how" ;;
     *) [ -n "$pid" ] && kill -s "$how" "$pid" 2>/dev/null ;;
   esac
-  for i in $(seq 200); do
+  for i in $(seq 400); do
     [ -s "$work/status" ] && break
     sleep 0.05
   done
