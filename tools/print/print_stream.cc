@@ -371,23 +371,16 @@ void PrintStreamInterpreter::printCharacter(unsigned char byte) {
     x_ += cell;
     return;
   }
-  if (charactersOnPage_ + run_.text.size() + pendingSpaces_ >= kMostCharactersOnPage) {
-    // The spaces before the character are not held: it begins a run of
-    // its own, or is left off when the page is full.
-    flushRun();
-    if (charactersOnPage_ >= kMostCharactersOnPage) {
-      leaveOff();
-      x_ += cell;
-      return;
-    }
-  }
-  if (run_.text.empty() && page_.size() >= kMostRunsOnPage) {
+  // Spaces that would fill the page are not held: the character begins a
+  // run of its own.
+  if (charactersOnPage_ + run_.text.size() + pendingSpaces_ >= kMostCharactersOnPage) flushRun();
+  if (run_.text.empty()) startLineOnPage();
+  if (run_.text.empty() && (charactersOnPage_ >= kMostCharactersOnPage || page_.size() >= kMostRunsOnPage)) {
     leaveOff();
     x_ += cell;
     return;
   }
   if (run_.text.empty()) {
-    startLineOnPage();
     run_.x = (kSideOffset + x_) * kPointsPerInch;
     // A line taller than the whole page (a laser top margin set low, then
     // a wide line spacing) still prints within it.

@@ -361,6 +361,15 @@ TEST(PrintStream, APageHoldsABoundedNumberOfRuns) {
   ASSERT_EQ(printed.pageCount, 1);
   EXPECT_EQ(printed.sink.pages[0].runs.size(), kMostRunsOnPage);
   EXPECT_EQ(printed.leftOff, 10u);
+  // A line that a wider spacing sends on to the next page is not left off
+  // for the full page it leaves.
+  std::string lines;
+  for (int i = 0; i < 64; ++i) lines += "\r\n";
+  Printed next = print(bytes + lines + "\x1b" "3" + std::string(1, '\xff') + "tall");
+  ASSERT_EQ(next.pageCount, 2);
+  ASSERT_EQ(next.sink.pages[1].runs.size(), 1u);
+  EXPECT_EQ(textOf(next.sink.pages[1].runs[0]), U"tall");
+  EXPECT_EQ(next.leftOff, 10u);
 }
 
 // The spaces between characters are held in their run, but a gap of
