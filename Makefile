@@ -18,9 +18,10 @@ build:
 run: build
 	./$(BUILD)/trevol
 
-# Warnings are errors here, as in CI. The last two lines sum up each build.
+# Warnings are errors here, as in CI. The last two lines sum up each build:
+# the sanitizer build's as its run ends, then the plain build's again.
 test: test-plain test-sanitize
-	@cat $(BUILD)/test-summary.txt $(ASAN_BUILD)/test-summary.txt
+	@cat $(BUILD)/test-summary.txt
 
 test-plain:
 	scripts/install-deps build test

@@ -3,11 +3,17 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/files.h"
@@ -57,6 +63,60 @@ std::optional<int> handleArguments(int argc, char** argv) {
   return kUsageExitStatus;
 }
 
+// The screens are drawn by moving the cursor: a terminal type that cannot
+// (TERM unset or dumb, or a terminfo entry without cursor_address) would
+// show escape sequences instead. An entry that is not found is taken to
+// be the VT/ANSI terminal that nearly every terminal is.
+bool terminfoLacksCursorAddressing(const std::string& name) {
+  std::vector<std::string> directories;
+  auto add = [&directories](const char* value, const char* suffix = "") {
+    if (value != nullptr && *value != '\0') directories.push_back(std::string(value) + suffix);
+  };
+  add(std::getenv("TERMINFO"));
+  add(std::getenv("HOME"), "/.terminfo");
+  if (const char* list = std::getenv("TERMINFO_DIRS")) {
+    std::string dirs = list;
+    for (std::size_t at = 0, colon; at <= dirs.size(); at = colon + 1) {
+      colon = std::min(dirs.find(':', at), dirs.size());
+      add(dirs.substr(at, colon - at).c_str());
+    }
+  }
+  for (const char* dir : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) add(dir);
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[0]));
+  for (const std::string& dir : directories) {
+    for (const std::string& sub : {std::string(1, name[0]), std::string(hex)}) {
+      std::ifstream in(dir + "/" + sub + "/" + name, std::ios::binary);
+      std::string entry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (entry.size() < 12) continue;
+      auto field = [&entry](std::size_t at) {
+        return at + 1 < entry.size() ? static_cast<int>(static_cast<unsigned char>(entry[at]) |
+                                                        static_cast<unsigned char>(entry[at + 1]) << 8)
+                                     : -1;
+      };
+      int magic = field(0);
+      if (magic != 0432 && magic != 01036) continue;
+      constexpr int kCursorAddress = 10;  // the string capability's number
+      std::size_t at = 12 + field(2) + field(4);
+      at += at % 2 + static_cast<std::size_t>(field(6)) * (magic == 01036 ? 4 : 2);
+      int offset = field(8) > kCursorAddress ? field(at + 2 * kCursorAddress) : 0xffff;
+      return offset == 0xffff || offset == 0xfffe;  // absent or cancelled
+    }
+  }
+  return false;
+}
+
+// Why the terminal type cannot show the program, or nothing.
+std::optional<std::string> unusableTerminalType() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return "needs a terminal with cursor addressing; TERM is not set";
+  std::string name = term;
+  if (name == "dumb" || (name.find('/') == std::string::npos && terminfoLacksCursorAddressing(name))) {
+    return "needs a terminal with cursor addressing; TERM=" + name + " has none";
+  }
+  return std::nullopt;
+}
+
 // Whatever ends the program unexpectedly, the terminal is given back first.
 [[noreturn]] void endAfterUnexpectedException() {
   trevol::TerminalBackend::restoreTerminal();
@@ -103,6 +163,10 @@ int runProgram() {
 
 int main(int argc, char** argv) {
   if (std::optional<int> status = handleArguments(argc, argv)) return *status;
+  if (std::optional<std::string> unusable = unusableTerminalType()) {
+    std::fprintf(stderr, "trevol: %s\n", unusable->c_str());
+    return kTerminalExitStatus;
+  }
   try {
     return runProgram();
   } catch (const trevol::TerminalUnusable& unusable) {

@@ -29,7 +29,14 @@ for program in $programs; do
   said="$("$stage/usr/bin/$program" --version 2>&1)"
   [ "$said" = "$program $version" ] || fail "/usr/bin/$program --version says '$said', not '$program $version'"
 done
-[ -f "$stage/usr/share/doc/trevol/README.md" ] || fail "not installed: /usr/share/doc/trevol/README.md"
+for doc in README.md copyright changelog; do
+  [ -f "$stage/usr/share/doc/trevol/$doc" ] || fail "not installed: /usr/share/doc/trevol/$doc"
+done
+# The installed README speaks of the installed system: no build
+# directory, no picture that is not installed.
+if grep -nE 'build/|doc/|make (run|test)' "$stage/usr/share/doc/trevol/README.md"; then
+  fail "/usr/share/doc/trevol/README.md names files of the source tree"
+fi
 if [ "$failed" -ne 0 ]; then
   echo "installed:"
   (cd "$stage" && find . -type f | sort)

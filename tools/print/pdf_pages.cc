@@ -63,8 +63,10 @@ void PdfPages::beginPage(PaperSize paper) {
 }
 
 void PdfPages::useFontFor(const TextRun& run) {
-  double width = advancePerSize_ > 0 ? run.advance / advancePerSize_ : run.advance;
-  double height = std::min(width, run.lineHeight / kInkHeightPerSize);
+  double perSize = advancePerSize_ > 0 ? advancePerSize_ : 1;
+  double width = run.advance / perSize;
+  // On a page drawn narrower the letters keep the height of their pitch.
+  double height = std::min(run.pitchAdvance / perSize, run.lineHeight / kInkHeightPerSize);
   if (height <= 0) height = width;
   if (width == fontWidth_ && height == fontHeight_) return;
   cairo_matrix_t matrix;

@@ -37,7 +37,6 @@ namespace codes = printer_codes;
 using testing::TempDir;
 
 const std::string kCommand = TREVOL_PRINT_COMMAND;
-const std::string kReference = std::string(TREVOL_SOURCE_DIR) + "/tools/print/testdata/demo_ahnentafel_laser_page1.pgm";
 
 struct Result {
   int status = -1;
@@ -117,11 +116,12 @@ std::string demoChart(Chart chart, char printerType) {
 // The printed text of a stream, worked out from its bytes alone: the
 // charts' sequences taken out, pages at the form feeds, at a laser
 // printer's reset and where the lines reach the foot of the page (11 inches
-// of continuous paper; letter paper less 1/2 inch on a laser printer, its
-// top margin 0), lines at the line ends, characters from code page 437,
-// runs of spaces as one (the text comes back from the PDF by its
-// positions) and empty lines left out. A line is cut where the right edge
-// of the printable area, 8 inches wide on letter paper, cuts it.
+// of continuous paper; the paper less 1/2 inch on a laser printer, its top
+// margin 0), lines at the line ends, characters from code page 437, runs of
+// spaces as one (the text comes back from the PDF by its positions) and
+// empty lines left out. Printed with --cut, a line is cut where the right
+// edge of the printable area (the paper less 1/4 inch on each side) cuts
+// it; otherwise every line is whole.
 using Pages = std::vector<std::vector<std::string>>;
 
 std::string normalised(const std::string& text) {
@@ -132,8 +132,18 @@ std::string normalised(const std::string& text) {
   return out;
 }
 
+struct Paper {
+  const char* option;  // --paper's value
+  double width;        // inches
+  double height;
+};
+const Paper kLetter{"letter", 8.5, 11};
+const Paper kA4{"a4", 210 / 25.4, 297 / 25.4};
+
 class ExpectedPages {
  public:
+  ExpectedPages(const Paper& paper, bool cut) : paper_(paper), cut_(cut) {}
+
   Pages of(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
       std::size_t taken = takeSequence(bytes.substr(at));
@@ -152,22 +162,25 @@ class ExpectedPages {
     struct Effect {
       std::string_view sequence;
       bool laser;
-      int columns;    // characters from the margin to the right edge; 0: unchanged
-      double spacing; // inches; 0: unchanged
+      int pitch;        // characters per inch; 0: unchanged
+      int margin;       // the left margin in characters that the chart sets with this pitch
+      double spacing;   // inches; 0: unchanged
     };
     static const Effect kEffects[] = {
-        {codes::kDotTwelvePitch, false, 96 - 10, 0},     {codes::kDotSixthInchSpacing, false, 0, 1.0 / 6},
-        {codes::kDotLeftMarginTen, false, 0, 0},         {codes::kDotSpacing24Of216, false, 0, 24.0 / 216},
-        {codes::kLaserReset, true, 0, 0},                {codes::kLaserTopMarginZero, true, 0, 0},
-        {codes::kLaserFont12Pitch, true, 96 - 5, 0},     {codes::kLaserFont13Pitch, true, 104 - 10, 0},
-        {codes::kLaserLeftMarginFive, true, 0, 0},       {codes::kLaserLeftMarginTen, true, 0, 0},
-        {codes::kLaserSixLinesPerInch, true, 0, 1.0 / 6}, {codes::kLaserEightLinesPerInch, true, 0, 1.0 / 8},
+        {codes::kDotTwelvePitch, false, 12, 10, 0},     {codes::kDotSixthInchSpacing, false, 0, 0, 1.0 / 6},
+        {codes::kDotLeftMarginTen, false, 0, 0, 0},     {codes::kDotSpacing24Of216, false, 0, 0, 24.0 / 216},
+        {codes::kLaserReset, true, 0, 0, 0},            {codes::kLaserTopMarginZero, true, 0, 0, 0},
+        {codes::kLaserFont12Pitch, true, 12, 5, 0},     {codes::kLaserFont13Pitch, true, 13, 10, 0},
+        {codes::kLaserLeftMarginFive, true, 0, 0, 0},   {codes::kLaserLeftMarginTen, true, 0, 0, 0},
+        {codes::kLaserSixLinesPerInch, true, 0, 0, 1.0 / 6}, {codes::kLaserEightLinesPerInch, true, 0, 0, 1.0 / 8},
     };
     for (const Effect& effect : kEffects) {
       if (!bytes.starts_with(effect.sequence)) continue;
       if (effect.laser != laser_ || effect.sequence == codes::kLaserReset) newPage();
       laser_ = effect.laser;
-      if (effect.columns > 0) columns_ = effect.columns;
+      if (effect.pitch > 0) {
+        columns_ = static_cast<int>(std::floor((paper_.width - 0.5) * effect.pitch + 1e-9)) - effect.margin;
+      }
       if (effect.spacing > 0) spacing_ = effect.spacing;
       return effect.sequence.size();
     }
@@ -178,7 +191,7 @@ class ExpectedPages {
     if (byte == '\n') {
       endLine();
       y_ += spacing_;
-      double foot = laser_ ? 11 - 0.5 : 11;
+      double foot = laser_ ? paper_.height - 0.5 : std::min(11.0, paper_.height);
       if (y_ + spacing_ > foot + 1e-9) newPage();
     } else if (byte == '\f') {
       newPage();
@@ -189,7 +202,7 @@ class ExpectedPages {
 
   void endLine() {
     std::string text;
-    for (std::size_t i = 0; i < line_.size() && i < static_cast<std::size_t>(columns_); ++i) {
+    for (std::size_t i = 0; i < line_.size() && (!cut_ || i < static_cast<std::size_t>(columns_)); ++i) {
       appendCp437AsUtf8(text, static_cast<unsigned char>(line_[i]));
     }
     text = normalised(text);
@@ -203,15 +216,19 @@ class ExpectedPages {
     y_ = 0;
   }
 
+  Paper paper_;
+  bool cut_;
   Pages pages_ = Pages(1);
   std::string line_;
   bool laser_ = false;
-  int columns_ = 80;
+  int columns_ = static_cast<int>(std::floor((paper_.width - 0.5) * 10 + 1e-9));
   double spacing_ = 1.0 / 6;
   double y_ = 0;
 };
 
-Pages expectedPages(std::string_view bytes) { return ExpectedPages().of(bytes); }
+Pages expectedPages(std::string_view bytes, const Paper& paper = kLetter, bool cut = false) {
+  return ExpectedPages(paper, cut).of(bytes);
+}
 
 // pdftotext's text, page by page, in the same form.
 Pages pdfPages(const std::string& layoutText) {
@@ -247,7 +264,7 @@ class PrintToPdf : public ::testing::Test {
   }
 
   // The bytes through trevol-print into a PDF file of the test's directory.
-  std::string printToPdf(const std::string& bytes, const std::string& options = "") {
+  std::string printToPdf(const std::string& bytes, const std::string& options = "--paper letter") {
     std::string pdf = dir.file("chart.pdf");
     Result result = run(dir, kCommand + " " + options + " -o " + pdf, bytes);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -274,6 +291,30 @@ class PrintToPdf : public ::testing::Test {
     return pdfPages(result.out);
   }
 
+  // The words of the PDF with their boxes, as pdftotext finds them.
+  struct Word {
+    int page;
+    double xMin;
+    double xMax;
+    std::string text;
+  };
+  std::vector<Word> words(const std::string& pdf, const std::string& pages = "") {
+    Result boxes = run(dir, "pdftotext " + pages + " -bbox " + pdf + " -");
+    EXPECT_EQ(boxes.status, 0) << boxes.err;
+    std::vector<Word> found;
+    int page = 0;
+    std::regex item(R"rx(<page |<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)rx");
+    for (auto it = std::sregex_iterator(boxes.out.begin(), boxes.out.end(), item); it != std::sregex_iterator(); ++it) {
+      const std::smatch& match = *it;
+      if (match[0].str() == "<page ") {
+        ++page;
+      } else {
+        found.push_back({page, std::stod(match[1]), std::stod(match[2]), match[3]});
+      }
+    }
+    return found;
+  }
+
   void expectSameText(const Pages& expected, const Pages& seen) {
     ASSERT_EQ(seen.size(), expected.size()) << "pages";
     for (std::size_t p = 0; p < expected.size(); ++p) {
@@ -288,29 +329,59 @@ struct ChartCase {
   const char* name;
   Chart chart;
   char printerType;
+  const Paper* paper;
+  bool cut;
 };
 
 class DemoCharts : public PrintToPdf, public ::testing::WithParamInterface<ChartCase> {};
 
+// Every page of the chart has the chart's lines, whole (or cut at the
+// right edge with --cut), and every word lies on the paper within the
+// printable area.
 TEST_P(DemoCharts, PrintWithThePagesAndLinesOfTheChart) {
-  std::string bytes = demoChart(GetParam().chart, GetParam().printerType);
+  const ChartCase& c = GetParam();
+  std::string bytes = demoChart(c.chart, c.printerType);
   ASSERT_FALSE(bytes.empty());
-  Pages expected = expectedPages(bytes);
+  Pages expected = expectedPages(bytes, *c.paper, c.cut);
   ASSERT_FALSE(expected.empty());
-  std::string pdf = printToPdf(bytes);
+  std::string pdf = printToPdf(bytes, std::string("--paper ") + c.paper->option + (c.cut ? " --cut" : ""));
   PdfInfo paper = info(pdf);
   EXPECT_EQ(paper.pages, static_cast<int>(expected.size()));
-  EXPECT_NEAR(paper.width, 612, 0.01);
-  EXPECT_NEAR(paper.height, 792, 0.01);
+  EXPECT_NEAR(paper.width, c.paper->width * 72, 0.01);
+  EXPECT_NEAR(paper.height, c.paper->height * 72, 0.01);
   expectSameText(expected, text(pdf));
+  for (const Word& word : words(pdf)) {
+    ASSERT_GE(word.xMin, 18 - 0.5) << "page " << word.page << ": " << word.text;
+    ASSERT_LE(word.xMax, c.paper->width * 72 - 18 + 0.5) << "page " << word.page << ": " << word.text;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, DemoCharts,
-                         ::testing::Values(ChartCase{"AhnentafelLaser", Chart::Ahnentafel, 'L'},
-                                           ChartCase{"AhnentafelDotMatrix", Chart::Ahnentafel, 'D'},
-                                           ChartCase{"DescendantLaser", Chart::Descendant, 'L'},
-                                           ChartCase{"DescendantDotMatrix", Chart::Descendant, 'D'}),
-                         [](const ::testing::TestParamInfo<ChartCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Demo, DemoCharts,
+    ::testing::Values(ChartCase{"AhnentafelLaser", Chart::Ahnentafel, 'L', &kLetter, false},
+                      ChartCase{"AhnentafelDotMatrix", Chart::Ahnentafel, 'D', &kLetter, false},
+                      ChartCase{"DescendantLaser", Chart::Descendant, 'L', &kLetter, false},
+                      ChartCase{"DescendantDotMatrix", Chart::Descendant, 'D', &kLetter, false},
+                      ChartCase{"AhnentafelLaserA4", Chart::Ahnentafel, 'L', &kA4, false},
+                      ChartCase{"AhnentafelDotMatrixA4", Chart::Ahnentafel, 'D', &kA4, false},
+                      ChartCase{"DescendantLaserA4", Chart::Descendant, 'L', &kA4, false},
+                      ChartCase{"DescendantDotMatrixA4", Chart::Descendant, 'D', &kA4, false},
+                      ChartCase{"AhnentafelLaserCut", Chart::Ahnentafel, 'L', &kLetter, true},
+                      ChartCase{"AhnentafelDotMatrixCut", Chart::Ahnentafel, 'D', &kLetter, true},
+                      ChartCase{"DescendantLaserCut", Chart::Descendant, 'L', &kLetter, true},
+                      ChartCase{"DescendantDotMatrixCut", Chart::Descendant, 'D', &kLetter, true},
+                      ChartCase{"AhnentafelLaserA4Cut", Chart::Ahnentafel, 'L', &kA4, true},
+                      ChartCase{"AhnentafelDotMatrixA4Cut", Chart::Ahnentafel, 'D', &kA4, true},
+                      ChartCase{"DescendantLaserA4Cut", Chart::Descendant, 'L', &kA4, true},
+                      ChartCase{"DescendantDotMatrixA4Cut", Chart::Descendant, 'D', &kA4, true}),
+    [](const ::testing::TestParamInfo<ChartCase>& param) { return std::string(param.param.name); });
+
+// The demo's charts have lines longer than the paper is wide: without
+// --cut their pages are drawn narrower, so the test above proves something.
+TEST_F(PrintToPdf, TheDemoAhnentafelChartHasLinesTooLongForThePaper) {
+  std::string bytes = demoChart(Chart::Ahnentafel, 'L');
+  EXPECT_NE(expectedPages(bytes, kLetter, false), expectedPages(bytes, kLetter, true));
+}
 
 TEST_F(PrintToPdf, A4PaperWhenAskedFor) {
   std::string pdf = printToPdf(demoChart(Chart::Descendant, 'L'), "--paper a4");
@@ -378,8 +449,8 @@ TEST_F(PrintToPdf, NamesKeepTheirAccentedLetters) {
 }
 
 // The generation header, 84 characters, at 12 and at 13 characters per
-// inch: it starts at the left margin, ends 84 cells further, and fits the
-// page.
+// inch with the printer's own geometry (--cut): it starts at the left
+// margin, ends 84 cells further, and fits the page.
 struct PitchCase {
   const char* name;
   char printerType;
@@ -390,24 +461,18 @@ class HeaderWidths : public PrintToPdf, public ::testing::WithParamInterface<Pit
 
 TEST_P(HeaderWidths, AGenerationHeaderFitsThePageWidth) {
   const PitchCase& c = GetParam();
-  std::string pdf = printToPdf(demoChart(Chart::Ahnentafel, c.printerType));
-  Result boxes = run(dir, "pdftotext -f 1 -l 1 -bbox " + pdf + " -");
-  ASSERT_EQ(boxes.status, 0) << boxes.err;
-  std::regex word(R"rx(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)rx");
-  std::vector<std::smatch> words;
-  for (auto it = std::sregex_iterator(boxes.out.begin(), boxes.out.end(), word); it != std::sregex_iterator(); ++it) {
-    words.push_back(*it);
-  }
+  std::string pdf = printToPdf(demoChart(Chart::Ahnentafel, c.printerType), "--paper letter --cut");
+  std::vector<Word> found = words(pdf, "-f 1 -l 1");
   std::size_t at = 0;
-  while (at + 3 < words.size() && words[at][3] != std::string(31, '+')) ++at;
-  ASSERT_LT(at + 3, words.size()) << "no generation header on page 1";
-  EXPECT_EQ(words[at + 1][3], "Generation");
-  EXPECT_EQ(words[at + 3][3], std::string(36, '+'));
+  while (at + 3 < found.size() && found[at].text != std::string(31, '+')) ++at;
+  ASSERT_LT(at + 3, found.size()) << "no generation header on page 1";
+  EXPECT_EQ(found[at + 1].text, "Generation");
+  EXPECT_EQ(found[at + 3].text, std::string(36, '+'));
   double cell = 72 / c.pitch;
   double left = 18 + 10 * cell;
-  EXPECT_NEAR(std::stod(words[at][1]), left, 0.5);
-  EXPECT_NEAR(std::stod(words[at + 3][2]), left + 84 * cell, 0.5);
-  EXPECT_LT(std::stod(words[at + 3][2]), 612 - 18);
+  EXPECT_NEAR(found[at].xMin, left, 0.5);
+  EXPECT_NEAR(found[at + 3].xMax, left + 84 * cell, 0.5);
+  EXPECT_LT(found[at + 3].xMax, 612 - 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, HeaderWidths,
@@ -435,35 +500,74 @@ Image readPgm(const std::string& bytes) {
   return image;
 }
 
-// The first page of the demo's Ahnentafel chart on a laser printer, drawn
-// at 20 dots per inch in grey, against the kept reference: the same size,
-// and the grey levels alike within what another FreeType may draw
-// differently. A line or column out of place changes far more.
-//   Made with:  trevol-print < printout.prn | pdftoppm -r 20 -gray -f 1 -l 1 -singlefile - ref
-TEST_F(PrintToPdf, TheFirstPageLooksAsItDid) {
-  std::string pdf = printToPdf(demoChart(Chart::Ahnentafel, 'L'));
-  Result rendered = run(dir, "pdftoppm -r 20 -gray -f 1 -l 1 -singlefile " + pdf + " " + dir.file("page"));
-  ASSERT_EQ(rendered.status, 0) << rendered.err;
-  Image seen = readPgm(readFile(dir.file("page.pgm")));
-  Image reference = readPgm(readFile(kReference));
-  ASSERT_GT(reference.width, 0) << "the reference " << kReference << " is not a binary PGM";
-  ASSERT_EQ(seen.width, reference.width);
-  ASSERT_EQ(seen.height, reference.height);
-  double difference = 0;
+// Pages of the demo's Ahnentafel chart on a laser printer, drawn at 20
+// dots per inch in grey, against kept references: the same size, and the
+// grey levels alike within what another FreeType may draw differently. A
+// line or column out of place changes far more. Page 1 fits the paper;
+// page 63 has a line too long for it and is drawn narrower, and with --cut
+// it is not the page of the reference.
+//   Made with:  trevol-print --paper letter < printout.prn | pdftoppm -r 20 -gray -f P -l P -singlefile - ref
+struct ReferenceCase {
+  const char* name;
+  int page;
+  const char* reference;
+  const char* options;
+  bool alike;
+};
+
+struct Likeness {
+  double meanDifference = 0;
   std::size_t farOff = 0;
   std::size_t inked = 0;
+  bool alike(std::size_t pixels) const {
+    return meanDifference < 2.0 && farOff < pixels / 200;
+  }
+};
+
+Likeness compare(const Image& seen, const Image& reference) {
+  Likeness likeness;
+  double difference = 0;
   for (std::size_t i = 0; i < seen.pixels.size(); ++i) {
     int a = static_cast<unsigned char>(seen.pixels[i]);
     int b = static_cast<unsigned char>(reference.pixels[i]);
     difference += std::abs(a - b);
-    if (std::abs(a - b) > 64) ++farOff;
-    if (b < 200) ++inked;
+    if (std::abs(a - b) > 64) ++likeness.farOff;
+    if (b < 200) ++likeness.inked;
   }
-  // The page is not blank: the comparison has something to compare.
-  EXPECT_GT(inked, seen.pixels.size() / 20);
-  EXPECT_LT(difference / static_cast<double>(seen.pixels.size()), 2.0);
-  EXPECT_LT(farOff, seen.pixels.size() / 200);
+  likeness.meanDifference = difference / static_cast<double>(seen.pixels.size());
+  return likeness;
 }
+
+class ReferencePages : public PrintToPdf, public ::testing::WithParamInterface<ReferenceCase> {};
+
+TEST_P(ReferencePages, APageLooksAsItDid) {
+  const ReferenceCase& c = GetParam();
+  std::string reference = std::string(TREVOL_SOURCE_DIR) + "/tools/print/testdata/" + c.reference;
+  std::string pdf = printToPdf(demoChart(Chart::Ahnentafel, 'L'), c.options);
+  std::string page = std::to_string(c.page);
+  Result rendered = run(dir, "pdftoppm -r 20 -gray -f " + page + " -l " + page + " -singlefile " + pdf + " " +
+                                 dir.file("page"));
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+  Image seen = readPgm(readFile(dir.file("page.pgm")));
+  Image kept = readPgm(readFile(reference));
+  ASSERT_GT(kept.width, 0) << "the reference " << reference << " is not a binary PGM";
+  ASSERT_EQ(seen.width, kept.width);
+  ASSERT_EQ(seen.height, kept.height);
+  Likeness likeness = compare(seen, kept);
+  // The page is not blank: the comparison has something to compare.
+  EXPECT_GT(likeness.inked, seen.pixels.size() / 20);
+  EXPECT_EQ(likeness.alike(seen.pixels.size()), c.alike)
+      << "mean difference " << likeness.meanDifference << ", pixels far off " << likeness.farOff;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, ReferencePages,
+    ::testing::Values(ReferenceCase{"FirstPage", 1, "demo_ahnentafel_laser_page1.pgm", "--paper letter", true},
+                      ReferenceCase{"FirstPageCut", 1, "demo_ahnentafel_laser_page1.pgm", "--paper letter --cut", true},
+                      ReferenceCase{"NarrowedPage", 63, "demo_ahnentafel_laser_page63.pgm", "--paper letter", true},
+                      ReferenceCase{"NarrowedPageCut", 63, "demo_ahnentafel_laser_page63.pgm", "--paper letter --cut",
+                                    false}),
+    [](const ::testing::TestParamInfo<ReferenceCase>& param) { return std::string(param.param.name); });
 
 // The command's own behaviour: what it refuses, what it reports.
 class PrintCommand : public ::testing::Test {
@@ -511,7 +615,7 @@ TEST_F(PrintCommand, WrongOptionsAreRefused) {
 TEST_F(PrintCommand, HelpAndVersion) {
   Result help = run(dir, kCommand + " --help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: trevol-print [-o FILE.pdf] [--paper letter|a4]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("usage: trevol-print [-o FILE.pdf] [--paper letter|a4] [--cut]\n")) << help.out;
   Result version = run(dir, kCommand + " --version");
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(std::regex_match(version.out, std::regex("trevol-print [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << version.out;
@@ -521,6 +625,143 @@ TEST_F(PrintCommand, AFileThatCannotBeWrittenIsReported) {
   Result result = run(dir, kCommand + " -o " + dir.file("no-such-dir/out.pdf"), "text\r\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "trevol-print: cannot write " + dir.file("no-such-dir/out.pdf") + ": No such file or directory\n");
+}
+
+// Without --paper, the paper is the system's: the variable PAPERSIZE, the
+// paper size file (PAPERCONF names another than /etc/papersize), the
+// locale's paper, letter when nothing says.
+struct SystemPaperCase {
+  const char* name;
+  const char* environment;
+  const char* sizeFile;  // the content of the file PAPERCONF names; nullptr: no such file
+  double width;
+};
+
+class SystemPapers : public PrintToPdf, public ::testing::WithParamInterface<SystemPaperCase> {};
+
+TEST_P(SystemPapers, ThePaperComesFromTheSystem) {
+  const SystemPaperCase& c = GetParam();
+  std::string conf = dir.file("papersize");
+  if (c.sizeFile != nullptr) dir.write("papersize", c.sizeFile);
+  Result result = run(dir, std::string("env -u PAPERSIZE LC_ALL=C PAPERCONF=") + conf + " " + c.environment + " " +
+                               kCommand + " -o " + dir.file("paper.pdf"),
+                      "text\r\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NEAR(info(dir.file("paper.pdf")).width, c.width, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SystemPapers,
+    ::testing::Values(SystemPaperCase{"NothingSaysLetter", "", nullptr, 612},
+                      SystemPaperCase{"SizeFile", "", "a4\n", 595.28},
+                      SystemPaperCase{"SizeFileAfterComments", "", "# the paper\n\n  A4  \n", 595.28},
+                      SystemPaperCase{"SizeFileOfAnotherPaper", "", "legal\n", 612},
+                      SystemPaperCase{"VariableBeforeTheFile", "PAPERSIZE=letter", "a4\n", 612},
+                      SystemPaperCase{"Variable", "PAPERSIZE=a4", nullptr, 595.28}),
+    [](const ::testing::TestParamInfo<SystemPaperCase>& param) { return std::string(param.param.name); });
+
+TEST_F(PrintToPdf, TheOptionGoesBeforeTheSystemsPaper) {
+  Result result = run(dir, "env PAPERSIZE=a4 " + kCommand + " --paper letter -o " + dir.file("paper.pdf"), "text\r\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NEAR(info(dir.file("paper.pdf")).width, 612, 0.01);
+}
+
+// -o FILE: the PDF is written beside FILE under a name of its own and takes
+// FILE's place only when it is whole; whatever fails, FILE keeps what it
+// held, and nothing else is left in the directory.
+struct KeptFileCase {
+  const char* name;
+  const char* limit;  // a shell command before trevol-print
+  std::string input;
+  const char* message;
+};
+
+class KeptFiles : public ::testing::TestWithParam<KeptFileCase> {
+ protected:
+  TempDir dir;
+};
+
+std::vector<std::string> namesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string manyPages() {
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) bytes += "page " + std::to_string(i) + " of a long printout\r\n\f";
+  return bytes;
+}
+
+TEST_P(KeptFiles, AFailedPdfLeavesTheFileAsItWas) {
+  const KeptFileCase& c = GetParam();
+  fs::create_directory(dir.file("out"));
+  std::string file = dir.file("out/keep.pdf");
+  dir.write("out/keep.pdf", "the PDF printed before");
+  Result result = run(dir, std::string(c.limit) + kCommand + " -o " + file, c.input);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_EQ(readFile(file), "the PDF printed before");
+  EXPECT_EQ(namesIn(dir.file("out")), std::vector<std::string>{"keep.pdf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, KeptFiles,
+    ::testing::Values(KeptFileCase{"NothingToPrint", "", "\r\n\f", "nothing to print"},
+                      // ulimit -f counts blocks of 1024 bytes (512 in POSIX mode).
+                      KeptFileCase{"FileSizeLimit", "ulimit -f 8; ", manyPages(), "File too large"}),
+    [](const ::testing::TestParamInfo<KeptFileCase>& param) { return std::string(param.param.name); });
+
+TEST_F(PrintCommand, AWholePdfReplacesTheFileAndKeepsItsPermissions) {
+  fs::create_directory(dir.file("out"));
+  std::string file = dir.file("out/keep.pdf");
+  dir.write("out/keep.pdf", "the PDF printed before");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  Result result = run(dir, kCommand + " --paper letter -o " + file, "text\r\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(file).substr(0, 5), "%PDF-");
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(namesIn(dir.file("out")), std::vector<std::string>{"keep.pdf"});
+}
+
+TEST_F(PrintCommand, ALinkNamedByTheOptionStaysALinkToTheNewPdf) {
+  fs::create_directory(dir.file("out"));
+  dir.write("out/target.pdf", "old");
+  fs::create_symlink("target.pdf", dir.file("out/link.pdf"));
+  Result result = run(dir, kCommand + " --paper letter -o " + dir.file("out/link.pdf"), "text\r\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(fs::is_symlink(dir.file("out/link.pdf")));
+  EXPECT_EQ(readFile(dir.file("out/target.pdf")).substr(0, 5), "%PDF-");
+  EXPECT_EQ(namesIn(dir.file("out")), (std::vector<std::string>{"link.pdf", "target.pdf"}));
+}
+
+// Ended by a signal while the PDF is being written (its temporary file is
+// there), the command removes it, and the file keeps what it held.
+TEST_F(PrintCommand, ARunEndedByASignalLeavesTheFileAsItWas) {
+  fs::create_directory(dir.file("out"));
+  dir.write("out/keep.pdf", "the PDF printed before");
+  dir.write("pages", manyPages());
+  std::string script =
+      "{ mkfifo " + dir.file("in") + "; " + kCommand + " --paper letter -o " + dir.file("out/keep.pdf") + " <" +
+      dir.file("in") + " & pid=$!; exec 3>" + dir.file("in") + "; cat " + dir.file("pages") +
+      " >&3; for i in $(seq 200); do ls -a " + dir.file("out") +
+      " | grep -q trevol-print && break; sleep 0.05; done; ls -a " + dir.file("out") +
+      " | grep -c trevol-print; kill -TERM $pid; wait $pid; echo status=$?; exec 3>&-; }";
+  Result result = run(dir, script);
+  EXPECT_EQ(result.out, "1\nstatus=143\n") << result.err;
+  EXPECT_EQ(readFile(dir.file("out/keep.pdf")), "the PDF printed before");
+  EXPECT_EQ(namesIn(dir.file("out")), std::vector<std::string>{"keep.pdf"});
+}
+
+// A reader that has gone is an error that is reported, not a signal.
+TEST_F(PrintCommand, AClosedPipeIsReported) {
+  Result result = run(dir, "{ { " + kCommand + "; echo status=$? >&2; } | head -c 1 >/dev/null; }", manyPages());
+  EXPECT_NE(result.err.find("status=1"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("cannot write standard output: Broken pipe"), std::string::npos) << result.err;
 }
 
 TEST_F(PrintCommand, ATerminalGetsNoPdf) {

@@ -1,13 +1,22 @@
 #include "tools/print/print_command.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
+#include "tools/print/paper.h"
 #include "tools/print/pdf_pages.h"
 #include "tools/print/print_stream.h"
 
@@ -16,13 +25,18 @@ namespace trevol::print {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: trevol-print [-o FILE.pdf] [--paper letter|a4]\n"
+    "usage: trevol-print [-o FILE.pdf] [--paper letter|a4] [--cut]\n"
     "Reads on standard input the bytes that a TREVOL chart sends to a dot-matrix\n"
     "(ESC/P) or laser (PCL) printer and writes them as PDF pages, laid out as that\n"
     "printer prints them: to FILE.pdf, or to standard output when it is not a\n"
     "terminal.\n"
-    "  -o FILE.pdf         the PDF file to write (replaced when it exists)\n"
-    "  --paper letter|a4   the paper size; letter unless given\n"
+    "  -o FILE.pdf         the PDF file to write; it is replaced only once the new\n"
+    "                      PDF is whole, and kept as it was when that fails\n"
+    "  --paper letter|a4   the paper size; without it the system's (PAPERSIZE,\n"
+    "                      /etc/papersize, LC_PAPER), letter when none says\n"
+    "  --cut               cut lines at the right edge of the paper, as the printer\n"
+    "                      does; without it a page whose longest line passes the\n"
+    "                      edge is drawn narrower, so that every character is kept\n"
     "  -h, --help          this text\n"
     "  --version           the version\n"
     "Examples:\n"
@@ -31,22 +45,18 @@ constexpr std::string_view kUsage =
     "  trevol-print < printout.prn > chart.pdf\n";
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr int kTemporaryNameTries = 100;
 
 struct Options {
   std::string outputFile;
-  Paper paper = Paper::Letter;
+  std::optional<Paper> paper;
+  LongLines longLines = LongLines::Narrowed;
   bool help = false;
   bool version = false;
 };
 
 void say(std::FILE* errors, const std::string& message) {
   std::fprintf(errors, "trevol-print: %s\n", message.c_str());
-}
-
-std::optional<Paper> paperNamed(std::string_view name) {
-  if (name == "letter") return Paper::Letter;
-  if (name == "a4" || name == "A4") return Paper::A4;
-  return std::nullopt;
 }
 
 // The options, or nothing after a message on what is wrong.
@@ -63,12 +73,16 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::FILE
       name = "-o";
       value = arg.substr(2);
     }
-    if (name == "-h" || name == "--help") {
+    if (!value && (name == "-h" || name == "--help")) {
       options.help = true;
       continue;
     }
-    if (name == "--version") {
+    if (!value && name == "--version") {
       options.version = true;
+      continue;
+    }
+    if (!value && name == "--cut") {
+      options.longLines = LongLines::Cut;
       continue;
     }
     if (name != "-o" && name != "--output" && name != "--paper") {
@@ -83,12 +97,11 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::FILE
       value = argv[++i];
     }
     if (name == "--paper") {
-      std::optional<Paper> paper = paperNamed(*value);
-      if (!paper) {
+      options.paper = paperNamed(*value);
+      if (!options.paper) {
         say(errors, "unknown paper " + std::string(*value) + " (letter or a4)");
         return std::nullopt;
       }
-      options.paper = *paper;
     } else if (value->empty()) {
       say(errors, "-o needs a file name");
       return std::nullopt;
@@ -99,69 +112,197 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::FILE
   return options;
 }
 
-// Where the PDF goes: the named file, opened when the first bytes come (so
-// that no file is made when there is nothing to print), or standard output.
+// The temporary file while it exists, for the signal handler that removes
+// it when the command is ended before the PDF is whole. A signal that the
+// command was started with ignored stays ignored.
+char gTemporaryFile[PATH_MAX + 64] = {};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction gActionsBefore[std::size(kEndingSignals)];
+
+extern "C" void removeTemporaryAndEnd(int signal) {
+  if (gTemporaryFile[0] != '\0') ::unlink(gTemporaryFile);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void watchTemporaryFile(const std::string& path) {
+  if (path.size() >= sizeof gTemporaryFile) return;
+  std::memcpy(gTemporaryFile, path.c_str(), path.size() + 1);
+  struct sigaction action{};
+  action.sa_handler = removeTemporaryAndEnd;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    ::sigaction(kEndingSignals[i], nullptr, &gActionsBefore[i]);
+    if (gActionsBefore[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &action, nullptr);
+  }
+}
+
+void forgetTemporaryFile() {
+  if (gTemporaryFile[0] == '\0') return;
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &gActionsBefore[i], nullptr);
+  gTemporaryFile[0] = '\0';
+}
+
+std::string randomHex() {
+  std::random_device random;
+  std::uint64_t value = (static_cast<std::uint64_t>(random()) << 32) ^ random();
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(value));
+  return hex;
+}
+
+// Where the PDF goes: standard output, or the named file. A file is
+// written under a temporary name of its own beside it, made when the first
+// bytes come (so that no file is made when there is nothing to print), and
+// takes the file's name only when the PDF is whole and on disk; until then
+// the file keeps what it held. A FIFO or a device named by -o is written
+// in place.
 class PdfDestination {
  public:
   PdfDestination(std::string file, std::FILE* output) : file_(std::move(file)), stream_(output) {
     if (!file_.empty()) stream_ = nullptr;
   }
-  ~PdfDestination() {
-    if (!file_.empty() && stream_ != nullptr) std::fclose(stream_);
-  }
+  ~PdfDestination() { discard(); }
   PdfDestination(const PdfDestination&) = delete;
   PdfDestination& operator=(const PdfDestination&) = delete;
 
   bool write(const unsigned char* data, unsigned int length) {
     if (!error_.empty()) return false;
-    if (stream_ == nullptr) {
-      stream_ = std::fopen(file_.c_str(), "wb");
-      if (stream_ == nullptr) return failed();
-    }
+    if (stream_ == nullptr && !open()) return false;
     if (std::fwrite(data, 1, length, stream_) != length) return failed();
     return true;
   }
-  // Flushes and closes; false (with error() set) when the bytes did not
-  // all reach their place.
-  bool close() {
-    if (stream_ != nullptr && error_.empty()) {
-      bool flushed = std::fflush(stream_) == 0;
-      if (!file_.empty()) {
-        flushed = std::fclose(stream_) == 0 && flushed;
-        stream_ = nullptr;
-      }
-      if (!flushed) failed();
-    }
-    return error_.empty();
+
+  // Makes the PDF the file's content; false (with error() set) when the
+  // bytes did not all reach their place.
+  bool commit() {
+    if (!error_.empty()) return false;
+    if (file_.empty()) return std::fflush(stream_) == 0 || failed();
+    if (stream_ == nullptr) return true;
+    bool written = std::fflush(stream_) == 0 && (temporary_.empty() || ::fsync(::fileno(stream_)) == 0);
+    if (!written) failed();
+    written = std::fclose(stream_) == 0 && written;
+    stream_ = nullptr;
+    if (!written) return failed();
+    if (temporary_.empty()) return true;
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return failed();
+    temporary_.clear();
+    forgetTemporaryFile();
+    syncDirectory();
+    return true;
   }
+
+  // Leaves the file as it was: the temporary file is removed.
+  void discard() {
+    if (!file_.empty() && stream_ != nullptr) std::fclose(stream_);
+    if (!file_.empty()) stream_ = nullptr;
+    if (!temporary_.empty()) {
+      ::unlink(temporary_.c_str());
+      temporary_.clear();
+      forgetTemporaryFile();
+    }
+  }
+
+  bool ok() const { return error_.empty(); }
   std::string error() const { return (file_.empty() ? std::string("standard output") : file_) + ": " + error_; }
 
  private:
+  bool open() {
+    // The PDF takes the place of a link's target, not of the link.
+    target_ = file_;
+    struct stat status{};
+    if (::lstat(file_.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+      if (char* resolved = ::realpath(file_.c_str(), nullptr)) {
+        target_ = resolved;
+        std::free(resolved);
+      }
+    }
+    bool exists = ::stat(target_.c_str(), &status) == 0;
+    if (exists && !S_ISREG(status.st_mode)) {
+      stream_ = std::fopen(target_.c_str(), "wb");
+      return stream_ != nullptr || failed();
+    }
+    std::string::size_type slash = target_.rfind('/');
+    std::string directory = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < kTemporaryNameTries; ++attempt) {
+      temporary_ = directory + ".trevol-print-" + randomHex() + ".pdf";
+      fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+      temporary_.clear();
+      return failed();
+    }
+    watchTemporaryFile(temporary_);
+    // A file replaced keeps its permissions.
+    if (exists) ::fchmod(fd, status.st_mode & 07777);
+    stream_ = ::fdopen(fd, "wb");
+    if (stream_ == nullptr) {
+      failed();
+      ::close(fd);
+      return false;
+    }
+    return true;
+  }
+
+  void syncDirectory() const {
+    std::string::size_type slash = target_.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+  }
+
   bool failed() {
     if (error_.empty()) error_ = std::strerror(errno);
     return false;
   }
 
   std::string file_;
+  std::string target_;
+  std::string temporary_;
   std::FILE* stream_;
   std::string error_;
 };
 
-// Reads the whole input through the interpreter; false on a read error.
+// Reads the whole input through the interpreter, the bytes taken as they
+// come (a pipe from the program is not waited on to fill a buffer); false
+// on a read error, with errno set.
 bool interpretInput(std::FILE* input, PrintStreamInterpreter& interpreter) {
   std::string buffer(kReadChunk, '\0');
+  int fd = ::fileno(input);
   for (;;) {
-    std::size_t got = std::fread(buffer.data(), 1, buffer.size(), input);
-    if (got > 0) interpreter.feed(std::string_view(buffer.data(), got));
-    if (got < buffer.size()) break;
+    ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int error = errno;
+      interpreter.finish();
+      errno = error;
+      return false;
+    }
+    if (got == 0) break;
+    interpreter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
   }
   interpreter.finish();
-  return std::ferror(input) == 0;
+  return true;
+}
+
+void reportLeftOff(std::FILE* errors, const PrintStreamInterpreter& interpreter) {
+  if (interpreter.leftOffCount() == 0) return;
+  say(errors, "left off " + std::to_string(interpreter.leftOffCount()) + " character(s) past what a page holds (" +
+                  std::to_string(kMostCharactersOnPage) + " in " + std::to_string(kMostRunsOnPage) +
+                  " runs), the first on page " + std::to_string(interpreter.firstPageLeftOff()));
 }
 
 }  // namespace
 
 int runPrintCommand(int argc, const char* const* argv, std::FILE* input, std::FILE* output, std::FILE* errors) {
+  // A write past the file-size limit (ulimit -f) or to a reader that has
+  // gone fails and is reported, instead of ending the command unseen.
+  ::signal(SIGXFSZ, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
   std::optional<Options> options = parseOptions(argc, argv, errors);
   if (!options) {
     std::fputs(kUsage.data(), errors);
@@ -185,31 +326,31 @@ int runPrintCommand(int argc, const char* const* argv, std::FILE* input, std::FI
                     (family.empty() ? std::string("the default font") : family) + " instead");
   }
 
+  Paper paper = options->paper ? *options->paper : systemPaper().paper;
   PdfDestination destination(options->outputFile, output);
   PdfPages pages([&destination](const unsigned char* data, unsigned int length) {
     return destination.write(data, length);
   });
-  PrintStreamInterpreter interpreter(options->paper, pages);
+  PrintStreamInterpreter interpreter(paper, pages, options->longLines);
   bool readAll = interpretInput(input, interpreter);
+  int readError = errno;
   if (interpreter.skippedCount() > 0) {
     say(errors, "skipped " + std::to_string(interpreter.skippedCount()) +
                     " byte sequence(s) that are no printer command it knows; the first: " + interpreter.firstSkipped());
   }
-  if (!readAll) say(errors, std::string("standard input: ") + std::strerror(errno));
+  reportLeftOff(errors, interpreter);
+  if (!readAll) {
+    say(errors, std::string("standard input: ") + std::strerror(readError) + "; no PDF written");
+    return kNotPrinted;
+  }
   if (interpreter.pageCount() == 0) {
     say(errors, "nothing to print: the input holds no printed character; no PDF written");
     return kNotPrinted;
   }
   bool made = pages.finish();
-  if (!destination.close()) {
-    say(errors, "cannot write " + destination.error());
-    return kNotPrinted;
-  }
-  if (!made) {
-    say(errors, "the PDF could not be made");
-    return kNotPrinted;
-  }
-  return readAll ? kPrinted : kNotPrinted;
+  if (made && destination.commit()) return kPrinted;
+  say(errors, destination.ok() ? std::string("the PDF could not be made") : "cannot write " + destination.error());
+  return kNotPrinted;
 }
 
 }  // namespace trevol::print

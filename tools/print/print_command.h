@@ -2,7 +2,7 @@
 // trevol-print: the printer bytes of the charts on standard input, as PDF
 // pages on a file or on standard output.
 //
-//   trevol-print [-o FILE.pdf] [--paper letter|a4]
+//   trevol-print [-o FILE.pdf] [--paper letter|a4] [--cut]
 
 #include <cstdio>
 
@@ -10,7 +10,9 @@ namespace trevol::print {
 
 // Exit statuses.
 inline constexpr int kPrinted = 0;
-inline constexpr int kNotPrinted = 1;  // nothing to print, or the PDF could not be written
+// Nothing to print, or the input or the PDF failed: a file named by -o keeps
+// what it held.
+inline constexpr int kNotPrinted = 1;
 inline constexpr int kUsageError = 2;
 
 // Runs the command on the given streams; `output` is standard output, used

@@ -65,7 +65,8 @@ PaperSize paperSize(Paper paper) {
   return {8.5 * kPointsPerInch, 11 * kPointsPerInch};
 }
 
-PrintStreamInterpreter::PrintStreamInterpreter(Paper paper, PageSink& sink) : paper_(paper), sink_(sink) {
+PrintStreamInterpreter::PrintStreamInterpreter(Paper paper, PageSink& sink, LongLines longLines)
+    : paper_(paper), sink_(sink), longLines_(longLines) {
   resetSettings();
 }
 
@@ -359,7 +360,7 @@ void PrintStreamInterpreter::resetSettings() {
 
 void PrintStreamInterpreter::printCharacter(unsigned char byte) {
   double cell = 1 / pitch_;
-  if (x_ + cell > printableWidth() + kSlack) {
+  if (longLines_ == LongLines::Cut && x_ + cell > printableWidth() + kSlack) {
     // Past the right edge: the character is lost, the line goes on.
     flushRun();
     x_ += cell;
@@ -370,14 +371,23 @@ void PrintStreamInterpreter::printCharacter(unsigned char byte) {
     x_ += cell;
     return;
   }
+  // Spaces that would fill the page are not held: the character begins a
+  // run of its own.
+  if (charactersOnPage_ + run_.text.size() + pendingSpaces_ >= kMostCharactersOnPage) flushRun();
+  if (run_.text.empty()) startLineOnPage();
+  if (run_.text.empty() && (charactersOnPage_ >= kMostCharactersOnPage || page_.size() >= kMostRunsOnPage)) {
+    leaveOff();
+    x_ += cell;
+    return;
+  }
   if (run_.text.empty()) {
-    startLineOnPage();
     run_.x = (kSideOffset + x_) * kPointsPerInch;
     // A line taller than the whole page (a laser top margin set low, then
     // a wide line spacing) still prints within it.
     double baseline = std::min(lineTop_ + kBaselineInLine * lineHeight(), bottomOfPage());
     run_.baseline = baseline * kPointsPerInch;
     run_.advance = cell * kPointsPerInch;
+    run_.pitchAdvance = run_.advance;
     run_.lineHeight = lineHeight() * kPointsPerInch;
   } else {
     run_.text.append(pendingSpaces_, U' ');
@@ -385,6 +395,13 @@ void PrintStreamInterpreter::printCharacter(unsigned char byte) {
   pendingSpaces_ = 0;
   run_.text += cp437ToUnicode(byte);
   x_ += cell;
+}
+
+// The page is full: the character is counted and left off, and so is
+// every later one of the page.
+void PrintStreamInterpreter::leaveOff() {
+  if (leftOff_ == 0) firstPageLeftOff_ = pages_ + 1;
+  ++leftOff_;
 }
 
 // A line spacing widened after the last line feed can leave the line no
@@ -421,20 +438,41 @@ void PrintStreamInterpreter::formFeed() {
 void PrintStreamInterpreter::flushRun() {
   pendingSpaces_ = 0;
   if (run_.text.empty()) return;
-  if (!pageOpen_) {
-    sink_.beginPage(paperSize(paper_));
-    pageOpen_ = true;
-  }
-  sink_.drawRun(run_);
+  pageOpen_ = true;
+  charactersOnPage_ += run_.text.size();
+  page_.push_back(run_);
   run_.text.clear();
 }
 
 void PrintStreamInterpreter::endPage() {
   flushRun();
   if (!pageOpen_) return;
+  double narrowing = narrowingOfPage();
+  if (narrowing < 1) ++narrowedPages_;
+  double left = kSideOffset * kPointsPerInch;
+  sink_.beginPage(paperSize(paper_));
+  for (TextRun& run : page_) {
+    if (narrowing < 1) {
+      run.x = left + (run.x - left) * narrowing;
+      run.advance *= narrowing;
+    }
+    sink_.drawRun(run);
+  }
   sink_.endPage();
+  page_.clear();
+  charactersOnPage_ = 0;
   pageOpen_ = false;
   ++pages_;
+}
+
+double PrintStreamInterpreter::narrowingOfPage() const {
+  double room = printableWidth() * kPointsPerInch;
+  double left = kSideOffset * kPointsPerInch;
+  double widest = room;
+  for (const TextRun& run : page_) {
+    widest = std::max(widest, run.x + static_cast<double>(run.text.size()) * run.advance - left);
+  }
+  return widest > room + kSlack * kPointsPerInch ? room / widest : 1;
 }
 
 double PrintStreamInterpreter::lineHeight() const { return std::max(spacing_, kLowestLine); }

@@ -9,8 +9,16 @@
 // Page model:
 // - Characters are code page 437, each in a cell of 1/pitch inch, from the
 //   left margin. The printable area starts 1/4 inch from the paper's left
-//   edge and ends 1/4 inch from its right edge; a character that does not
-//   fit there is dropped, as a printer drops what passes its right edge.
+//   edge and ends 1/4 inch from its right edge. When a line of a page passes
+//   its right edge, the whole page is drawn narrower, its pitch reduced just
+//   enough for the longest line to fit, as a printer's condensed mode
+//   prints (LongLines::Narrowed); or the characters that do not fit are
+//   dropped, as a printer drops what passes its right edge (LongLines::Cut).
+// - A page is kept until it ends, so that its longest line is known; it
+//   holds at most kMostCharactersOnPage characters (spaces between them
+//   included) in at most kMostRunsOnPage runs, whatever the bytes hold, and
+//   characters past that are left off and counted. A page of the charts
+//   holds at most some 12,000 characters in a few hundred runs.
 // - Lines follow each other at the line spacing from the top of the page. A
 //   dot-matrix page is an 11-inch form of continuous paper, from the top of
 //   form; a laser page is the paper, from the top margin down to a bottom
@@ -24,9 +32,11 @@
 //   ends the page. A stream without sequences prints as on a dot-matrix
 //   printer.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trevol::print {
 
@@ -44,12 +54,20 @@ enum class PrinterKind { DotMatrix, Laser };
 // Characters printed one after another on one line at one pitch: the cell
 // of character i starts at x + i * advance.
 struct TextRun {
-  double x;           // points from the paper's left edge
-  double baseline;    // points from the paper's top edge
-  double advance;     // the cell width, 72 / pitch
-  double lineHeight;  // the line spacing in effect, in points
+  double x;             // points from the paper's left edge
+  double baseline;      // points from the paper's top edge
+  double advance;       // the cell width as drawn: 72 / pitch, less on a page drawn narrower
+  double pitchAdvance;  // the cell width of the pitch, 72 / pitch: the letters keep its height
+  double lineHeight;    // the line spacing in effect, in points
   std::u32string text;
 };
+
+// What becomes of a line longer than the printable area is wide.
+enum class LongLines { Narrowed, Cut };
+
+// The most characters, and runs of them, that one page holds.
+inline constexpr std::size_t kMostCharactersOnPage = 200000;
+inline constexpr std::size_t kMostRunsOnPage = 20000;
 
 class PageSink {
  public:
@@ -61,7 +79,7 @@ class PageSink {
 
 class PrintStreamInterpreter {
  public:
-  PrintStreamInterpreter(Paper paper, PageSink& sink);
+  explicit PrintStreamInterpreter(Paper paper, PageSink& sink, LongLines longLines = LongLines::Narrowed);
 
   // The bytes in the order the printer receives them; a sequence may be
   // split across calls.
@@ -75,6 +93,12 @@ class PrintStreamInterpreter {
   // The first of them, as "ESC & z at byte 12".
   const std::string& firstSkipped() const { return firstSkipped_; }
   int pageCount() const { return pages_; }
+  // Characters left off pages that were full (kMostCharactersOnPage), and
+  // the number of the first such page.
+  std::uint64_t leftOffCount() const { return leftOff_; }
+  int firstPageLeftOff() const { return firstPageLeftOff_; }
+  // Pages that were drawn narrower to keep their longest line.
+  int narrowedPageCount() const { return narrowedPages_; }
 
  private:
   enum class State { Text, Escape, EscpArgument, PclGroup, PclValue, PclData };
@@ -108,6 +132,9 @@ class PrintStreamInterpreter {
   void formFeed();
   void flushRun();
   void endPage();
+  void leaveOff();
+  // How much narrower the page must be drawn for its longest line to fit.
+  double narrowingOfPage() const;
 
   double lineHeight() const;
   double topOfPage() const;
@@ -116,6 +143,7 @@ class PrintStreamInterpreter {
 
   Paper paper_;
   PageSink& sink_;
+  LongLines longLines_;
   PrinterKind kind_ = PrinterKind::DotMatrix;
 
   // Settings, in inches; positions are from the printable area's left edge
@@ -130,6 +158,9 @@ class PrintStreamInterpreter {
   bool pageOpen_ = false;
   TextRun run_{};
   std::size_t pendingSpaces_ = 0;
+  // The page so far, and the characters it holds.
+  std::vector<TextRun> page_;
+  std::size_t charactersOnPage_ = 0;
 
   // The sequence being read.
   State state_ = State::Text;
@@ -151,6 +182,9 @@ class PrintStreamInterpreter {
   std::uint64_t skipped_ = 0;
   std::string firstSkipped_;
   int pages_ = 0;
+  std::uint64_t leftOff_ = 0;
+  int firstPageLeftOff_ = 0;
+  int narrowedPages_ = 0;
 };
 
 }  // namespace trevol::print

@@ -44,16 +44,22 @@ struct Printed {
   std::uint64_t skipped = 0;
   std::string firstSkipped;
   int pageCount = 0;
+  std::uint64_t leftOff = 0;
+  int firstPageLeftOff = 0;
+  int narrowedPages = 0;
 };
 
-Printed print(std::string_view bytes, Paper paper = Paper::Letter) {
+Printed print(std::string_view bytes, Paper paper = Paper::Letter, LongLines longLines = LongLines::Narrowed) {
   Printed printed;
-  PrintStreamInterpreter interpreter(paper, printed.sink);
+  PrintStreamInterpreter interpreter(paper, printed.sink, longLines);
   interpreter.feed(bytes);
   interpreter.finish();
   printed.skipped = interpreter.skippedCount();
   printed.firstSkipped = interpreter.firstSkipped();
   printed.pageCount = interpreter.pageCount();
+  printed.leftOff = interpreter.leftOffCount();
+  printed.firstPageLeftOff = interpreter.firstPageLeftOff();
+  printed.narrowedPages = interpreter.narrowedPageCount();
   EXPECT_FALSE(printed.sink.open_) << "the last page was not ended";
   return printed;
 }
@@ -199,17 +205,51 @@ struct RightEdge {
 
 class RightEdges : public ::testing::TestWithParam<RightEdge> {};
 
-TEST_P(RightEdges, TextPastTheRightEdgeIsCut) {
-  const RightEdge& r = GetParam();
+std::string alphabetLine(int length) {
   std::string line;
-  for (int i = 0; i < 130; ++i) line += static_cast<char>('a' + i % 26);
-  Printed printed = print(*r.setUp + line + "\r\nnext\r\n", r.paper);
+  for (int i = 0; i < length; ++i) line += static_cast<char>('a' + i % 26);
+  return line;
+}
+
+double rightEdgeOf(Paper paper) { return paperSize(paper).width - 18; }
+
+TEST_P(RightEdges, TextPastTheRightEdgeIsCutWhenAskedFor) {
+  const RightEdge& r = GetParam();
+  Printed printed = print(*r.setUp + alphabetLine(130) + "\r\nnext\r\n", r.paper, LongLines::Cut);
   const std::vector<TextRun>& runs = printed.sink.pages.at(0).runs;
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].text.size(), r.columns);
   EXPECT_EQ(runs[0].text.back(), static_cast<char32_t>('a' + (r.columns - 1) % 26));
-  EXPECT_LE(runs[0].x + runs[0].text.size() * runs[0].advance, r.paper == Paper::A4 ? 595.2756 - 18 : 612 - 18);
+  EXPECT_LE(runs[0].x + runs[0].text.size() * runs[0].advance, rightEdgeOf(r.paper));
   EXPECT_EQ(textOf(runs[1]), U"next");
+  EXPECT_EQ(printed.narrowedPages, 0);
+}
+
+// Without --cut, the page of a line that passes the edge is drawn narrower:
+// the whole line is there and ends at the edge, every line of the page
+// takes the same narrower pitch from the printable area's left edge, the
+// letters keep their height and the lines their places.
+TEST_P(RightEdges, APageWithALineTooLongIsDrawnNarrower) {
+  const RightEdge& r = GetParam();
+  const std::string bytes = *r.setUp + "short\r\n" + alphabetLine(130) + "\r\n";
+  Printed cut = print(bytes, r.paper, LongLines::Cut);
+  Printed narrowed = print(bytes, r.paper);
+  const std::vector<TextRun>& before = cut.sink.pages.at(0).runs;
+  const std::vector<TextRun>& runs = narrowed.sink.pages.at(0).runs;
+  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(textOf(runs[1]), ascii(alphabetLine(130)));
+  EXPECT_NEAR(runs[1].x + 130 * runs[1].advance, rightEdgeOf(r.paper), 1e-6);
+  double factor = runs[1].advance / before[1].advance;
+  EXPECT_NEAR(factor, (rightEdgeOf(r.paper) - 18) / (before[1].x - 18 + 130 * before[1].advance), 1e-9);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_NEAR(runs[i].advance, before[i].advance * factor, 1e-9) << i;
+    EXPECT_NEAR(runs[i].x - 18, (before[i].x - 18) * factor, 1e-9) << i;
+    EXPECT_EQ(runs[i].pitchAdvance, before[i].advance) << i;
+    EXPECT_EQ(runs[i].baseline, before[i].baseline) << i;
+    EXPECT_EQ(runs[i].lineHeight, before[i].lineHeight) << i;
+  }
+  EXPECT_EQ(narrowed.narrowedPages, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,6 +321,71 @@ TEST(PrintStream, LinesWithoutSpacingOverprintWithinThePage) {
   ASSERT_EQ(runs.size(), 500u);
   EXPECT_NEAR(runs.front().baseline, 0.78 * 8, 1e-9);
   EXPECT_EQ(runs.back().baseline, runs.front().baseline);
+}
+
+TEST(PrintStream, OnlyThePageOfTheLongLineIsDrawnNarrower) {
+  Printed printed = print("fits\r\n\f" + alphabetLine(100) + "\r\n\fafter\r\n");
+  ASSERT_EQ(printed.pageCount, 3);
+  EXPECT_NEAR(printed.sink.pages[0].runs.at(0).advance, 7.2, 1e-9);
+  EXPECT_NEAR(printed.sink.pages[1].runs.at(0).advance, 7.2 * 80 / 100, 1e-9);
+  EXPECT_NEAR(printed.sink.pages[2].runs.at(0).advance, 7.2, 1e-9);
+  EXPECT_EQ(printed.narrowedPages, 1);
+}
+
+// A page keeps at most kMostCharactersOnPage characters, however many
+// overprint each other; the rest are counted, and the next page is whole
+// again.
+TEST(PrintStream, APageHoldsABoundedNumberOfCharacters) {
+  const std::size_t lineLength = 40;
+  const std::size_t lines = kMostCharactersOnPage / lineLength + 100;
+  std::string bytes = std::string("\x1b" "3") + std::string(1, '\0');
+  for (std::size_t i = 0; i < lines; ++i) bytes += alphabetLine(lineLength) + "\r\n";
+  bytes += "\f" + alphabetLine(lineLength) + "\r\n";
+  Printed printed = print(bytes);
+  ASSERT_EQ(printed.pageCount, 2);
+  std::size_t kept = 0;
+  for (const TextRun& run : printed.sink.pages[0].runs) kept += run.text.size();
+  EXPECT_EQ(kept, kMostCharactersOnPage);
+  EXPECT_EQ(printed.leftOff, lines * lineLength - kMostCharactersOnPage);
+  EXPECT_EQ(printed.firstPageLeftOff, 1);
+  ASSERT_EQ(printed.sink.pages[1].runs.size(), 1u);
+  EXPECT_EQ(textOf(printed.sink.pages[1].runs[0]), ascii(alphabetLine(lineLength)));
+}
+
+// Characters that each begin a run of their own (the pitch set again
+// before every one) fill the page at kMostRunsOnPage runs.
+TEST(PrintStream, APageHoldsABoundedNumberOfRuns) {
+  std::string bytes;
+  for (std::size_t i = 0; i < kMostRunsOnPage + 10; ++i) bytes += std::string(codes::kDotTwelvePitch) + "x";
+  Printed printed = print(bytes);
+  ASSERT_EQ(printed.pageCount, 1);
+  EXPECT_EQ(printed.sink.pages[0].runs.size(), kMostRunsOnPage);
+  EXPECT_EQ(printed.leftOff, 10u);
+  // A line that a wider spacing sends on to the next page is not left off
+  // for the full page it leaves.
+  std::string lines;
+  for (int i = 0; i < 64; ++i) lines += "\r\n";
+  Printed next = print(bytes + lines + "\x1b" "3" + std::string(1, '\xff') + "tall");
+  ASSERT_EQ(next.pageCount, 2);
+  ASSERT_EQ(next.sink.pages[1].runs.size(), 1u);
+  EXPECT_EQ(textOf(next.sink.pages[1].runs[0]), U"tall");
+  EXPECT_EQ(next.leftOff, 10u);
+}
+
+// The spaces between characters are held in their run, but a gap of
+// spaces that would fill the page ends the run instead: a line of a few
+// letters and any number of spaces stays small and whole.
+TEST(PrintStream, ALongGapOfSpacesIsNotHeld) {
+  std::string bytes = "a" + std::string(kMostCharactersOnPage, ' ') + "b\r\nc\r\n";
+  Printed printed = print(bytes);
+  ASSERT_EQ(printed.pageCount, 1);
+  const std::vector<TextRun>& runs = printed.sink.pages[0].runs;
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(textOf(runs[0]), U"a");
+  EXPECT_EQ(textOf(runs[1]), U"b");
+  EXPECT_EQ(textOf(runs[2]), U"c");
+  EXPECT_NEAR(runs[1].x - runs[0].x, (kMostCharactersOnPage + 1) * runs[0].advance, 1e-6);
+  EXPECT_EQ(printed.leftOff, 0u);
 }
 
 TEST(PrintStream, ALineSpacingWidenedAtTheFootOfThePageSendsTheLineToTheNextPage) {
