@@ -3,9 +3,13 @@
 // the screen model above a backend that shows the model and delivers keys.
 
 #include <array>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -13,15 +17,30 @@ namespace trevol {
 
 // One key from the keyboard: a character (a code page 437 byte), or the
 // two-part code of a function or cursor key, which never answers a
-// key-choice prompt.
+// key-choice prompt, or a character the code page has no byte for (the
+// euro sign, a byte that is no UTF-8), which only a typed path takes.
+//
+// A character remembers the bytes the terminal sent for it: a path is used
+// as typed, in the terminal's encoding, while names and titles take the
+// code-page byte that the data files and the printer hold.
 struct Key {
-  enum class Kind { Character, Extended };
+  enum class Kind { Character, Extended, Uncoded };
+  static constexpr std::size_t kMostTypedBytes = 4;
+
   Kind kind = Kind::Character;
   unsigned char code = 0;
+  std::array<char, kMostTypedBytes> typed{};
+  std::uint8_t typedLength = 0;
 
-  static Key character(unsigned char ch) { return Key{Kind::Character, ch}; }
-  static Key extended(unsigned char code) { return Key{Kind::Extended, code}; }
+  // The character of the code-page byte, typed as its UTF-8 form.
+  static Key character(unsigned char ch);
+  static Key extended(unsigned char code) { return Key{Kind::Extended, code, {}, 0}; }
+  // Bytes typed that stand for no code-page character (at most four).
+  static Key uncoded(std::string_view bytes);
   bool isCharacter() const { return kind == Kind::Character; }
+  // What a typed path takes of the key: its bytes as the terminal sent them;
+  // nothing for a function or cursor key.
+  std::string_view typedBytes() const { return {typed.data(), typedLength}; }
   bool operator==(const Key&) const = default;
 };
 
@@ -67,6 +86,38 @@ class ConsoleBackend {
   virtual void present(const ScreenModel&) {}
 };
 
+// What the answer of a line input is used as.
+enum class LineForm {
+  // A name, title or number: code-page bytes, as the data files, the chart
+  // files and the printer hold them; a character without one is not taken.
+  CodePage,
+  // A path: the bytes as the terminal sent them (UTF-8), every character.
+  AsTyped,
+};
+
+// A line input's field: the form of its answer and the most bytes it takes
+// (in the code page one byte is one character).
+struct LineField {
+  LineForm form;
+  std::size_t mostBytes;
+};
+
+// The longest answer of a name, title or number, as the console's own
+// editor took.
+inline constexpr std::size_t kMaxInputLine = 255;
+// The longest path the system takes, without its closing zero byte.
+#ifdef PATH_MAX
+inline constexpr std::size_t kMaxPathBytes = PATH_MAX - 1;
+#else
+inline constexpr std::size_t kMaxPathBytes = 4095;
+#endif
+
+inline constexpr LineField kAnswerField{LineForm::CodePage, kMaxInputLine};
+inline constexpr LineField kPathField{LineForm::AsTyped, kMaxPathBytes};
+// A line read for its Enter alone ("Press any key to continue ..."): what is
+// typed is not used, so none of it is refused.
+inline constexpr LineField kUnusedAnswer{LineForm::CodePage, SIZE_MAX};
+
 class Console final : private HeldScreen {
  public:
   explicit Console(ConsoleBackend& backend) : backend_(backend) {}
@@ -106,16 +157,32 @@ class Console final : private HeldScreen {
   // Any key, function and cursor keys included.
   void waitAnyKey();
   // Line input with echo in the current colour and backspace editing;
-  // Enter ends it and moves to column 1 of the next row.
-  std::string readLine();
+  // Enter ends it and moves to column 1 of the next row. The answer takes
+  // the field's form. Once the field is full a key is not taken (nor
+  // shown), and an answer that had keys not taken is refused at Enter: a
+  // line says how much the field takes, the question (the row before the
+  // answer, from its first character) stands again below it, and the
+  // answer is read anew. An answer is never cut and used.
+  std::string readLine(const LineField& field = kAnswerField);
 
  private:
   // The ring of held lines: more than a screenful, so that the lines
   // before the last screenful are known to have scrolled off.
   static constexpr std::size_t kHeldLines = 64;
 
+  // Where a question begins on the cursor's row, and its cells.
+  struct Question {
+    int column = 1;
+    std::vector<Cell> cells;
+  };
+
   void changed() { backend_.screenChanged(screen_); }
+  // The answer typed, or nothing when keys did not fit the field.
+  std::optional<std::string> readAnswer(const LineField& field);
+  void echoTyped(const Key& key);
   void eraseLastTyped();
+  Question questionBeforeCursor() const;
+  void refuseAnswer(const LineField& field, const Question& question, Colour echo);
   const ScreenModel& current() override { return model(); }
   // The model with every held line laid in: every read and every change of
   // the screen goes through it.
@@ -129,8 +196,5 @@ class Console final : private HeldScreen {
   mutable std::array<std::string, kHeldLines> held_;
   mutable std::size_t heldCount_ = 0;
 };
-
-// The longest line that line input takes, as the console's own editor did.
-inline constexpr std::size_t kMaxInputLine = 255;
 
 }  // namespace trevol
