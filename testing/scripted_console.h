@@ -69,6 +69,9 @@ class ScriptedConsole {
   // Queues a typed line: its characters, then Enter.
   ScriptedConsole& typeLine(std::string_view line);
   ScriptedConsole& pressExtended(unsigned char code);
+  // Queues a line as a terminal sends it, in UTF-8 or any other bytes,
+  // decoded into keys as the terminal's keyboard is; then Enter.
+  ScriptedConsole& typeTerminalLine(std::string_view bytes);
 
   // The screen at the n-th key wait (0-based), or the last one.
   const ScreenModel& atWait(std::size_t n) const { return backend_.waits().at(n); }
