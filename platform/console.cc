@@ -9,8 +9,6 @@
 namespace trevol {
 namespace {
 
-constexpr char kUnshownCharacter = '?';
-
 // What the field takes of a key: its code-page byte for a name, its bytes
 // as typed for a path; nothing for a control or function key, nor for a
 // character a name cannot hold.

@@ -86,6 +86,9 @@ class ConsoleBackend {
   virtual void present(const ScreenModel&) {}
 };
 
+// What the screen shows for a typed character that the code page lacks.
+inline constexpr char kUnshownCharacter = '?';
+
 // What the answer of a line input is used as.
 enum class LineForm {
   // A name, title or number: code-page bytes, as the data files, the chart

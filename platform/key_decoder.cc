@@ -216,7 +216,9 @@ std::string screenTextOfTyped(std::string_view typed) {
   std::vector<Key> keys;
   std::string shown;
   auto showKeys = [&] {
-    for (const Key& key : keys) shown += key.isCharacter() ? static_cast<char>(key.code) : '?';
+    for (const Key& key : keys) {
+      shown += key.isCharacter() ? static_cast<char>(key.code) : kUnshownCharacter;
+    }
     keys.clear();
   };
   for (char ch : typed) {

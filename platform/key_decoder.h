@@ -61,7 +61,8 @@ class KeyDecoder {
 
 // Text typed at the terminal (a path) as the screen shows it: each
 // character as its code-page byte, a character the code page lacks and a
-// byte that is no UTF-8 as "?".
+// byte that is no UTF-8 as kUnshownCharacter, as the echo of line input
+// shows them.
 std::string screenTextOfTyped(std::string_view typed);
 
 }  // namespace trevol
