@@ -57,27 +57,26 @@ Key Key::uncoded(std::string_view bytes) {
 }
 
 void Console::clear() {
-  model().clear();
+  screen_.clear();
   changed();
 }
 
 void Console::moveTo(int row, int column) {
-  model().moveTo(row, column);
+  screen_.moveTo(row, column);
   changed();
 }
 
 void Console::moveToColumn(int column) {
-  model().moveToColumn(column);
+  screen_.moveToColumn(column);
   changed();
 }
 
 void Console::print(std::string_view text) {
-  model().print(text);
+  screen_.print(text);
   changed();
 }
 
 void Console::printBright(std::string_view text) {
-  layHeldLines();
   screen_.setColour(Colour::Bright);
   screen_.print(text);
   screen_.setColour(Colour::Normal);
@@ -85,7 +84,6 @@ void Console::printBright(std::string_view text) {
 }
 
 void Console::printMarked(std::string_view text) {
-  layHeldLines();
   for (;;) {
     std::size_t open = text.find('{');
     screen_.print(text.substr(0, open));
@@ -101,40 +99,40 @@ void Console::printMarked(std::string_view text) {
 }
 
 void Console::printMarkedAt(int column, std::string_view text) {
-  model().moveToColumn(column);
+  screen_.moveToColumn(column);
   printMarked(text);
 }
 
 void Console::endLine() {
-  model().endLine();
+  screen_.endLine();
   changed();
 }
 
 void Console::printLine(std::string_view text) {
-  held_[heldCount_ % kHeldLines].assign(text);
-  ++heldCount_;
-  backend_.linePrinted(*this);
+  screen_.print(text);
+  screen_.endLine();
+  changed();
 }
 
 void Console::printAt(int column, std::string_view text) {
-  model().moveToColumn(column);
+  screen_.moveToColumn(column);
   screen_.print(text);
   changed();
 }
 
 char Console::waitForChoice(std::string_view choices) {
   for (;;) {
-    Key key = backend_.waitKey(model());
+    Key key = backend_.waitKey(screen_);
     if (!key.isCharacter()) continue;
     char upper = static_cast<char>(std::toupper(key.code));
     if (key.code < 128 && choices.find(upper) != std::string_view::npos) return upper;
   }
 }
 
-void Console::waitAnyKey() { backend_.waitKey(model()); }
+void Console::waitAnyKey() { backend_.waitKey(screen_); }
 
 std::string Console::readLine(const LineField& field) {
-  const Colour echo = model().colour();
+  const Colour echo = screen_.colour();
   for (;;) {
     Question question = questionBeforeCursor();
     if (std::optional<std::string> answer = readAnswer(field)) return *answer;
@@ -148,7 +146,7 @@ std::optional<std::string> Console::readAnswer(const LineField& field) {
   std::vector<std::uint8_t> keyBytes;
   bool keysLeftOut = false;
   for (;;) {
-    Key key = backend_.waitKey(model());
+    Key key = backend_.waitKey(screen_);
     if (key.isCharacter() && key.code == kEnterKey) break;
     if (key.isCharacter() && (key.code == kBackspaceKey || key.code == kDeleteCharKey)) {
       if (!keyBytes.empty()) {
@@ -184,7 +182,7 @@ void Console::echoTyped(const Key& key) {
 // The question is what the row holds before the cursor, from its first
 // character that is not a blank: the prompt of a line input.
 Console::Question Console::questionBeforeCursor() const {
-  const ScreenModel& screen = model();
+  const ScreenModel& screen = screen_;
   Question question;
   question.column = screen.column();
   for (int column = 1; column < screen.column() && column <= kScreenColumns; ++column) {
@@ -213,7 +211,6 @@ void Console::refuseAnswer(const LineField& field, const Question& question, Col
 // Steps the cursor back over the last echoed character (to the end of the
 // row above when the echo had wrapped) and blanks it.
 void Console::eraseLastTyped() {
-  layHeldLines();
   int row = screen_.row();
   int column = screen_.column() - 1;
   if (column < 1) {
@@ -225,31 +222,6 @@ void Console::eraseLastTyped() {
   screen_.print(" ");
   screen_.moveTo(row, column);
   changed();
-}
-
-ScreenModel& Console::model() const {
-  layHeldLines();
-  return screen_;
-}
-
-void Console::layHeldLines() const {
-  if (heldCount_ == 0) return;
-  std::size_t first = 0;
-  if (heldCount_ > kHeldLines) {
-    // Every line ends with at least one new row, so the lines before the
-    // last screenful moved the cursor to the start of the bottom row, and
-    // the last screenful scrolls away every row that stood before it: the
-    // screen is then what those lines print from the bottom row of a blank
-    // screen.
-    screen_.clear();
-    screen_.moveTo(kScreenRows, 1);
-    first = heldCount_ - static_cast<std::size_t>(kScreenRows);
-  }
-  for (std::size_t i = first; i < heldCount_; ++i) {
-    screen_.print(held_[i % kHeldLines]);
-    screen_.endLine();
-  }
-  heldCount_ = 0;
 }
 
 }  // namespace trevol

@@ -57,16 +57,6 @@ inline constexpr unsigned char kBackspaceKey = 8;
 inline constexpr unsigned char kDeleteCharKey = 127;
 inline constexpr unsigned char kEscapeKey = 27;
 
-// The screen as it stands, for a backend told of a printed line: the console
-// lays the lines it has held back into the model before handing it out.
-class HeldScreen {
- public:
-  virtual const ScreenModel& current() = 0;
-
- protected:
-  ~HeldScreen() = default;
-};
-
 class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;
@@ -75,12 +65,6 @@ class ConsoleBackend {
   virtual Key waitKey(const ScreenModel& screen) = 0;
   // Told after every change of the model; may show it (throttled).
   virtual void screenChanged(const ScreenModel& screen) = 0;
-  // Told after each line printLine prints, in place of screenChanged. A
-  // backend that leaves `screen` unread spares the console laying the line
-  // into the model: the charts print lines by the million, of which a
-  // screen shows the last few, and the console then lays only those in when
-  // the screen is next read.
-  virtual void linePrinted(HeldScreen& screen) { screenChanged(screen.current()); }
   // Shows the model now: called before long work that changes nothing on
   // the screen, so that what it says ("STANDBY") is seen meanwhile.
   virtual void present(const ScreenModel&) {}
@@ -121,17 +105,17 @@ inline constexpr LineField kPathField{LineForm::AsTyped, kMaxPathBytes};
 // typed is not used, so none of it is refused.
 inline constexpr LineField kUnusedAnswer{LineForm::CodePage, SIZE_MAX};
 
-class Console final : private HeldScreen {
+class Console final {
  public:
   explicit Console(ConsoleBackend& backend) : backend_(backend) {}
 
-  ScreenModel& screen() { return model(); }
-  const ScreenModel& screen() const { return model(); }
-  int row() const { return model().row(); }
-  int column() const { return model().column(); }
+  ScreenModel& screen() { return screen_; }
+  const ScreenModel& screen() const { return screen_; }
+  int row() const { return screen_.row(); }
+  int column() const { return screen_.column(); }
 
   void clear();
-  void setColour(Colour colour) { model().setColour(colour); }
+  void setColour(Colour colour) { screen_.setColour(colour); }
   void moveTo(int row, int column);
   void moveToColumn(int column);
   void print(std::string_view text);
@@ -151,7 +135,7 @@ class Console final : private HeldScreen {
   void printAt(int column, std::string_view text);
   // Shows the screen at once, whatever the throttle of the backend; for a
   // notice that stands during long work without output.
-  void showNow() { backend_.present(model()); }
+  void showNow() { backend_.present(screen_); }
 
   // Key-choice wait: returns the upper-case form of the first character
   // key whose upper-case form is one of `choices` (given in upper case).
@@ -169,10 +153,6 @@ class Console final : private HeldScreen {
   std::string readLine(const LineField& field = kAnswerField);
 
  private:
-  // The ring of held lines: more than a screenful, so that the lines
-  // before the last screenful are known to have scrolled off.
-  static constexpr std::size_t kHeldLines = 64;
-
   // Where a question begins on the cursor's row, and its cells.
   struct Question {
     int column = 1;
@@ -186,18 +166,9 @@ class Console final : private HeldScreen {
   void eraseLastTyped();
   Question questionBeforeCursor() const;
   void refuseAnswer(const LineField& field, const Question& question, Colour echo);
-  const ScreenModel& current() override { return model(); }
-  // The model with every held line laid in: every read and every change of
-  // the screen goes through it.
-  ScreenModel& model() const;
-  void layHeldLines() const;
 
   ConsoleBackend& backend_;
-  // Held lines are part of the screen as the program has printed it; laying
-  // them in changes no screen a reader can see, so a const read may do it.
-  mutable ScreenModel screen_;
-  mutable std::array<std::string, kHeldLines> held_;
-  mutable std::size_t heldCount_ = 0;
+  ScreenModel screen_;
 };
 
 }  // namespace trevol

@@ -27,11 +27,6 @@ class ScriptedBackend final : public ConsoleBackend {
   void screenChanged(const ScreenModel& screen) override {
     if (watcher_) watcher_(screen);
   }
-  // Without a watcher nothing reads the screen until the next key wait or
-  // snapshot, which see every line printed.
-  void linePrinted(HeldScreen& screen) override {
-    if (watcher_) watcher_(screen.current());
-  }
   // Passes every change of the screen to the watcher: for what shows while
   // the program works without waiting for a key (a running count, a
   // progress symbol).
