@@ -159,9 +159,10 @@ TEST(LineInput, AnAnswerLongerThanItsFieldIsRefusedAndAskedAgain) {
     LineField field;
     std::string first;
     bool refused;
-    const char* refusal;
+    std::string refusal;
   };
-  const std::string path4095 = "/" + std::string(kMaxPathBytes - 1, 'p');
+  const std::string longestPath = "/" + std::string(kMaxPathBytes - 1, 'p');
+  const std::string pathRefusal = "A path takes at most " + std::to_string(kMaxPathBytes) + " bytes; type it again.";
   const std::vector<Case> cases = {
       {"name of 5, 5 typed", {LineForm::CodePage, 5}, "abcde", false, ""},
       {"name of 5, 6 typed", {LineForm::CodePage, 5}, "abcdef", true,
@@ -171,11 +172,10 @@ TEST(LineInput, AnAnswerLongerThanItsFieldIsRefusedAndAskedAgain) {
       {"answer of 255, 255 typed", kAnswerField, std::string(255, 'a'), false, ""},
       {"answer of 255, 256 typed", kAnswerField, std::string(256, 'a'), true,
        "This answer takes at most 255 characters; type it again."},
-      {"path of the system's length", kPathField, path4095, false, ""},
-      {"path a byte longer", kPathField, path4095 + "q", true,
-       "A path takes at most 4095 bytes; type it again."},
+      {"path of the system's length", kPathField, longestPath, false, ""},
+      {"path a byte longer", kPathField, longestPath + "q", true, pathRefusal},
       {"path whose last character's two bytes do not fit", kPathField,
-       path4095.substr(0, kMaxPathBytes - 1) + "\xC3\xA9", true, "A path takes at most 4095 bytes; type it again."},
+       longestPath.substr(0, kMaxPathBytes - 1) + "\xC3\xA9", true, pathRefusal},
       {"a line read for its Enter alone", kUnusedAnswer, std::string(5000, 'k'), false, ""},
   };
   for (const Case& c : cases) {

@@ -390,7 +390,9 @@ TEST_F(TypedDirectoryTest, APathLongerThanTheSystemTakesIsRefusedAndAskedAgain) 
   EXPECT_EQ(settings_.pafDirectory, "/data/paf/");
   int refusal = 0;
   for (int r = 1; r <= kScreenRows; ++r) {
-    if (console_.row(r) == at(15, "A path takes at most 4095 bytes; type it again.")) refusal = r;
+    if (console_.row(r) == at(15, "A path takes at most " + std::to_string(kMaxPathBytes) + " bytes; type it again.")) {
+      refusal = r;
+    }
   }
   ASSERT_NE(refusal, 0) << console_.screen().text();
   EXPECT_EQ(console_.row(refusal + 1), at(15, kPrompt + "  /data/paf"));
