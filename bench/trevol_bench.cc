@@ -230,9 +230,6 @@ class RenderingSink final : public ConsoleBackend {
   void screenChanged(const ScreenModel& screen) override {
     if (drawDue()) draw(screen);
   }
-  void linePrinted(HeldScreen& screen) override {
-    if (drawDue()) draw(screen.current());
-  }
   std::int64_t bytes() const { return bytes_; }
 
  private:

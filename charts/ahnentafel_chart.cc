@@ -10,6 +10,7 @@
 #include "lists/rin_lists.h"
 #include "core/step_numbers.h"
 #include "core/numbers.h"
+#include "platform/key_decoder.h"
 
 namespace trevol {
 namespace {
@@ -106,7 +107,7 @@ void AhnentafelChart::createChartFile() {
   output_.chartFileName = output_.chartFile->path();
   console.endLine();
   console.print("     Your disk file will be ");
-  console.printBright(output_.chartFileName);
+  console.printBright(screenTextOfTyped(output_.chartFileName));
   console.endLine();
 }
 

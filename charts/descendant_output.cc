@@ -4,6 +4,7 @@
 #include "lists/output_file_names.h"
 #include "lists/rin_lists.h"
 #include "core/step_numbers.h"
+#include "platform/key_decoder.h"
 
 namespace trevol {
 namespace {
@@ -52,7 +53,7 @@ void openChartFile(SessionContext& context, ChartOutput& output) {
   Console& console = context.console;
   console.endLine();
   console.printAt(15, "Disk File will be ");
-  console.printBright(output.chartFileName);
+  console.printBright(screenTextOfTyped(output.chartFileName));
   console.endLine();
 }
 

@@ -8,18 +8,22 @@
 
 #include "lists/output_file_names.h"
 #include "core/step_numbers.h"
+#include "platform/key_decoder.h"
 
 namespace trevol {
 namespace {
 
 constexpr int kFocusPromptColumn = 13;
+// A longer name is refused as it is typed, rather than cut.
+constexpr LineField kFocusNameField{LineForm::CodePage, kFocusNameLength};
 // The focus file is opened with records of one byte: the byte at offset
 // 41 + rin div 8 is record 42 + rin div 8.
 constexpr std::int64_t kFirstBitmapRecord = static_cast<std::int64_t>(kFocusNameLength) + 1;
 constexpr std::int64_t kLastBitmapRecord = static_cast<std::int64_t>(kFocusFileLength);
 
 // The whole new focus file: the name padded with spaces to 41 bytes, then
-// an empty bitmap. A longer name is cut so that it never marks a RIN.
+// an empty bitmap. The name never marks a RIN: line input takes no more
+// than the field holds, and the copy takes no more either.
 std::vector<std::uint8_t> emptyFocusFile(const std::string& focusName) {
   std::vector<std::uint8_t> bytes(kFocusFileLength, 0);
   std::fill_n(bytes.begin(), kFocusNameLength, static_cast<std::uint8_t>(' '));
@@ -50,13 +54,13 @@ class RinLine {
 void createFocusFile(SessionContext& context) {
   Console& console = context.console;
   console.printAt(kFocusPromptColumn, "Enter name for Focus File: ");
-  std::string focusName = console.readLine();
+  std::string focusName = console.readLine(kFocusNameField);
   std::unique_ptr<RecordFile> focus =
       claimOutputRecordFile(context.files, context.settings.pafDirectory, "IFOCUS", kFocusFileLength,
                             step_number::kPickOutputName, step_number::kCreateFocusFile);
   const std::string& fileName = focus->path();
   console.endLine();
-  console.printAt(kFocusPromptColumn, "Creating " + fileName + " (" + focusName + ")");
+  console.printAt(kFocusPromptColumn, "Creating " + screenTextOfTyped(fileName) + " (" + focusName + ")");
   console.endLine();
 
   focus->write(1, emptyFocusFile(focusName));

@@ -150,9 +150,9 @@ TEST_F(FocusFixture, CreationAsksForTheNameAndWritesNameSpacesAndAnEmptyBitmap) 
     const char* typed;
     std::string stored;
   };
-  const std::string longName = "Descendants of Johann Georg Miller, Baden-Wuerttemberg";
+  const std::string name41 = "Descendants of Johann Georg Miller, Baden";
   for (const Case& c : {Case{"X", "X"}, Case{"", ""}, Case{"  Smith family  ", "  Smith family  "},
-                        Case{longName.c_str(), longName.substr(0, 41)}}) {
+                        Case{name41.c_str(), name41}}) {
     testing::TempDir paf;
     settings_.pafDirectory = paf.withSeparator();
     console_.typeLine(c.typed);
@@ -161,6 +161,22 @@ TEST_F(FocusFixture, CreationAsksForTheNameAndWritesNameSpacesAndAnEmptyBitmap) 
     EXPECT_EQ(settings_.listFileName, paf.file("IFOCUS00.DAT"));
     EXPECT_EQ(files_.openCount(), 0u);
   }
+}
+
+// A name longer than the 41 bytes of its field is refused, never cut: one
+// line says so, the prompt stands again and the name typed then is used.
+TEST_F(FocusFixture, ANameLongerThanItsFieldIsRefusedAndAskedAgain) {
+  console_.typeLine("Descendants of Johann Georg Miller, Baden-Wuerttemberg").typeLine("Miller line");
+  createFocusFile(context_);
+
+  const std::string indent(12, ' ');
+  EXPECT_EQ(console_.row(1), indent + "Enter name for Focus File: Descendants of Johann Georg Miller, Baden");
+  // The 41 characters fill the row to its end; Enter then moves on a row.
+  EXPECT_EQ(console_.row(2), "");
+  EXPECT_EQ(console_.row(3), indent + "This answer takes at most 41 characters; type it again.");
+  EXPECT_EQ(console_.row(4), indent + "Enter name for Focus File: Miller line");
+  EXPECT_EQ(console_.row(6), indent + "Creating " + dir_.file("IFOCUS00.DAT") + " (Miller line)");
+  EXPECT_TRUE(sameBytes(dir_.read("IFOCUS00.DAT"), focusBytes("Miller line")));
 }
 
 TEST_F(FocusFixture, CreationShowsPromptEmptyLineAndAnnouncementFromColumn13) {

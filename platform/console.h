@@ -3,9 +3,13 @@
 // the screen model above a backend that shows the model and delivers keys.
 
 #include <array>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -13,15 +17,30 @@ namespace trevol {
 
 // One key from the keyboard: a character (a code page 437 byte), or the
 // two-part code of a function or cursor key, which never answers a
-// key-choice prompt.
+// key-choice prompt, or a character the code page has no byte for (the
+// euro sign, a byte that is no UTF-8), which only a typed path takes.
+//
+// A character remembers the bytes the terminal sent for it: a path is used
+// as typed, in the terminal's encoding, while names and titles take the
+// code-page byte that the data files and the printer hold.
 struct Key {
-  enum class Kind { Character, Extended };
+  enum class Kind { Character, Extended, Uncoded };
+  static constexpr std::size_t kMostTypedBytes = 4;
+
   Kind kind = Kind::Character;
   unsigned char code = 0;
+  std::array<char, kMostTypedBytes> typed{};
+  std::uint8_t typedLength = 0;
 
-  static Key character(unsigned char ch) { return Key{Kind::Character, ch}; }
-  static Key extended(unsigned char code) { return Key{Kind::Extended, code}; }
+  // The character of the code-page byte, typed as its UTF-8 form.
+  static Key character(unsigned char ch);
+  static Key extended(unsigned char code) { return Key{Kind::Extended, code, {}, 0}; }
+  // Bytes typed that stand for no code-page character (at most four).
+  static Key uncoded(std::string_view bytes);
   bool isCharacter() const { return kind == Kind::Character; }
+  // What a typed path takes of the key: its bytes as the terminal sent them;
+  // nothing for a function or cursor key.
+  std::string_view typedBytes() const { return {typed.data(), typedLength}; }
   bool operator==(const Key&) const = default;
 };
 
@@ -38,16 +57,6 @@ inline constexpr unsigned char kBackspaceKey = 8;
 inline constexpr unsigned char kDeleteCharKey = 127;
 inline constexpr unsigned char kEscapeKey = 27;
 
-// The screen as it stands, for a backend told of a printed line: the console
-// lays the lines it has held back into the model before handing it out.
-class HeldScreen {
- public:
-  virtual const ScreenModel& current() = 0;
-
- protected:
-  ~HeldScreen() = default;
-};
-
 class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;
@@ -56,28 +65,57 @@ class ConsoleBackend {
   virtual Key waitKey(const ScreenModel& screen) = 0;
   // Told after every change of the model; may show it (throttled).
   virtual void screenChanged(const ScreenModel& screen) = 0;
-  // Told after each line printLine prints, in place of screenChanged. A
-  // backend that leaves `screen` unread spares the console laying the line
-  // into the model: the charts print lines by the million, of which a
-  // screen shows the last few, and the console then lays only those in when
-  // the screen is next read.
-  virtual void linePrinted(HeldScreen& screen) { screenChanged(screen.current()); }
   // Shows the model now: called before long work that changes nothing on
   // the screen, so that what it says ("STANDBY") is seen meanwhile.
   virtual void present(const ScreenModel&) {}
 };
 
-class Console final : private HeldScreen {
+// What the screen shows for a typed character that the code page lacks.
+inline constexpr char kUnshownCharacter = '?';
+
+// What the answer of a line input is used as.
+enum class LineForm {
+  // A name, title or number: code-page bytes, as the data files, the chart
+  // files and the printer hold them; a character without one is not taken.
+  CodePage,
+  // A path: the bytes as the terminal sent them (UTF-8), every character.
+  AsTyped,
+};
+
+// A line input's field: the form of its answer and the most bytes it takes
+// (in the code page one byte is one character).
+struct LineField {
+  LineForm form;
+  std::size_t mostBytes;
+};
+
+// The longest answer of a name, title or number, as the console's own
+// editor took.
+inline constexpr std::size_t kMaxInputLine = 255;
+// The longest path the system takes, without its closing zero byte.
+#ifdef PATH_MAX
+inline constexpr std::size_t kMaxPathBytes = PATH_MAX - 1;
+#else
+inline constexpr std::size_t kMaxPathBytes = 4095;
+#endif
+
+inline constexpr LineField kAnswerField{LineForm::CodePage, kMaxInputLine};
+inline constexpr LineField kPathField{LineForm::AsTyped, kMaxPathBytes};
+// A line read for its Enter alone ("Press any key to continue ..."): what is
+// typed is not used, so none of it is refused.
+inline constexpr LineField kUnusedAnswer{LineForm::CodePage, SIZE_MAX};
+
+class Console final {
  public:
   explicit Console(ConsoleBackend& backend) : backend_(backend) {}
 
-  ScreenModel& screen() { return model(); }
-  const ScreenModel& screen() const { return model(); }
-  int row() const { return model().row(); }
-  int column() const { return model().column(); }
+  ScreenModel& screen() { return screen_; }
+  const ScreenModel& screen() const { return screen_; }
+  int row() const { return screen_.row(); }
+  int column() const { return screen_.column(); }
 
   void clear();
-  void setColour(Colour colour) { model().setColour(colour); }
+  void setColour(Colour colour) { screen_.setColour(colour); }
   void moveTo(int row, int column);
   void moveToColumn(int column);
   void print(std::string_view text);
@@ -97,7 +135,7 @@ class Console final : private HeldScreen {
   void printAt(int column, std::string_view text);
   // Shows the screen at once, whatever the throttle of the backend; for a
   // notice that stands during long work without output.
-  void showNow() { backend_.present(model()); }
+  void showNow() { backend_.present(screen_); }
 
   // Key-choice wait: returns the upper-case form of the first character
   // key whose upper-case form is one of `choices` (given in upper case).
@@ -106,31 +144,31 @@ class Console final : private HeldScreen {
   // Any key, function and cursor keys included.
   void waitAnyKey();
   // Line input with echo in the current colour and backspace editing;
-  // Enter ends it and moves to column 1 of the next row.
-  std::string readLine();
+  // Enter ends it and moves to column 1 of the next row. The answer takes
+  // the field's form. Once the field is full a key is not taken (nor
+  // shown), and an answer that had keys not taken is refused at Enter: a
+  // line says how much the field takes, the question (the row before the
+  // answer, from its first character) stands again below it, and the
+  // answer is read anew. An answer is never cut and used.
+  std::string readLine(const LineField& field = kAnswerField);
 
  private:
-  // The ring of held lines: more than a screenful, so that the lines
-  // before the last screenful are known to have scrolled off.
-  static constexpr std::size_t kHeldLines = 64;
+  // Where a question begins on the cursor's row, and its cells.
+  struct Question {
+    int column = 1;
+    std::vector<Cell> cells;
+  };
 
   void changed() { backend_.screenChanged(screen_); }
+  // The answer typed, or nothing when keys did not fit the field.
+  std::optional<std::string> readAnswer(const LineField& field);
+  void echoTyped(const Key& key);
   void eraseLastTyped();
-  const ScreenModel& current() override { return model(); }
-  // The model with every held line laid in: every read and every change of
-  // the screen goes through it.
-  ScreenModel& model() const;
-  void layHeldLines() const;
+  Question questionBeforeCursor() const;
+  void refuseAnswer(const LineField& field, const Question& question, Colour echo);
 
   ConsoleBackend& backend_;
-  // Held lines are part of the screen as the program has printed it; laying
-  // them in changes no screen a reader can see, so a const read may do it.
-  mutable ScreenModel screen_;
-  mutable std::array<std::string, kHeldLines> held_;
-  mutable std::size_t heldCount_ = 0;
+  ScreenModel screen_;
 };
-
-// The longest line that line input takes, as the console's own editor did.
-inline constexpr std::size_t kMaxInputLine = 255;
 
 }  // namespace trevol

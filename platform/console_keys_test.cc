@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/console.h"
 #include "testing/scripted_console.h"
 
@@ -112,6 +115,94 @@ TEST(LineInput, BackspaceAcrossAWrappedEchoErasesTheEndOfTheRowAbove) {
   EXPECT_EQ(console.readLine(), "1234");
   EXPECT_EQ(scripted.row(1), std::string(74, ' ') + "1234");
   EXPECT_EQ(scripted.row(2), "");
+}
+
+// What each field takes of what is typed at the terminal: a name the
+// code-page bytes (a character without one is not taken, nor shown), a
+// path the bytes as they came, "?" on the screen for what the code page
+// lacks. Backspace takes back one character, whatever its bytes.
+TEST(LineInput, EachFieldTakesItsFormOfWhatIsTyped) {
+  struct Case {
+    const char* what;
+    LineField field;
+    std::string sent;
+    std::string answer;
+    std::string echo;
+  };
+  const std::vector<Case> cases = {
+      {"name, accented", kAnswerField, "M\xC3\xBCller", "M\x81ller", "M\x81ller"},
+      {"name, euro sign not taken", kAnswerField, "a\xE2\x82\xAC" "b", "ab", "ab"},
+      {"name, a byte that is no UTF-8 not taken", kAnswerField, "a\xE9" "b", "ab", "ab"},
+      {"path, accented", kPathField, "/d/Caf\xC3\xA9", "/d/Caf\xC3\xA9", "/d/Caf\x82"},
+      {"path, euro sign", kPathField, "/d/\xE2\x82\xAC", "/d/\xE2\x82\xAC", "/d/?"},
+      {"path, Latin-1 byte", kPathField, "/d/\xE9t\xE9", "/d/\xE9t\xE9", "/d/?t?"},
+      {"path, backspace over a character of three bytes", kPathField, "/d/\xE2\x82\xAC\b" "x", "/d/x", "/d/x"},
+      {"path, backspace over an accented letter", kPathField, "/\xC3\xA9\x7f" "e", "/e", "/e"},
+      {"path, blanks and quotes as typed", kPathField, " '/d/a b' ", " '/d/a b' ", " '/d/a b'"},
+  };
+  for (const Case& c : cases) {
+    testing::ScriptedConsole scripted;
+    scripted.console().print("> ");
+    scripted.typeTerminalLine(c.sent);
+    EXPECT_EQ(scripted.console().readLine(c.field), c.answer) << c.what;
+    EXPECT_EQ(scripted.row(1), "> " + c.echo) << c.what;
+  }
+}
+
+// An answer fits when its bytes are at most the field's; one key more than
+// fits is not taken, and the answer is refused at Enter with a line, the
+// question stands again below it, colours and all, and the answer typed
+// then is used. Nothing is ever cut and used.
+TEST(LineInput, AnAnswerLongerThanItsFieldIsRefusedAndAskedAgain) {
+  struct Case {
+    const char* what;
+    LineField field;
+    std::string first;
+    bool refused;
+    std::string refusal;
+  };
+  const std::string longestPath = "/" + std::string(kMaxPathBytes - 1, 'p');
+  const std::string pathRefusal = "A path takes at most " + std::to_string(kMaxPathBytes) + " bytes; type it again.";
+  const std::vector<Case> cases = {
+      {"name of 5, 5 typed", {LineForm::CodePage, 5}, "abcde", false, ""},
+      {"name of 5, 6 typed", {LineForm::CodePage, 5}, "abcdef", true,
+       "This answer takes at most 5 characters; type it again."},
+      {"name of 5, 6 typed, one taken back", {LineForm::CodePage, 5}, "abcdef\b", true,
+       "This answer takes at most 5 characters; type it again."},
+      {"answer of 255, 255 typed", kAnswerField, std::string(255, 'a'), false, ""},
+      {"answer of 255, 256 typed", kAnswerField, std::string(256, 'a'), true,
+       "This answer takes at most 255 characters; type it again."},
+      {"path of the system's length", kPathField, longestPath, false, ""},
+      {"path a byte longer", kPathField, longestPath + "q", true, pathRefusal},
+      {"path whose last character's two bytes do not fit", kPathField,
+       longestPath.substr(0, kMaxPathBytes - 1) + "\xC3\xA9", true, pathRefusal},
+      {"a line read for its Enter alone", kUnusedAnswer, std::string(5000, 'k'), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScriptedConsole scripted;
+    Console& console = scripted.console();
+    console.printMarkedAt(15, "Enter {drive:\\path} here ? ");
+    console.setColour(Colour::Bright);
+    scripted.typeTerminalLine(c.first).typeTerminalLine("again");
+    const std::string answer = console.readLine(c.field);
+    if (!c.refused) {
+      std::string expected = c.first;
+      EXPECT_EQ(answer, expected.substr(0, expected.find('\b')));
+      EXPECT_EQ(scripted.backend().keysLeft(), std::string("again").size() + 1);
+      continue;
+    }
+    EXPECT_EQ(answer, "again");
+    // The refusal stands on the row after the echo, and the question on the
+    // row after it, where the answer is typed again in the echo's colour.
+    const int refusalRow = console.row() - 2;
+    EXPECT_EQ(scripted.row(refusalRow), std::string(14, ' ') + c.refusal);
+    EXPECT_EQ(testing::rowColours(console.screen(), refusalRow), "");
+    EXPECT_EQ(scripted.row(refusalRow + 1), std::string(14, ' ') + "Enter drive:\\path here ? again");
+    EXPECT_EQ(testing::rowColours(console.screen(), refusalRow + 1),
+              std::string(20, 'n') + std::string(11, 'B') + std::string(8, 'n') + std::string(5, 'B'));
+    EXPECT_EQ(console.screen().colour(), Colour::Bright);
+  }
 }
 
 TEST(LineInput, ControlCharactersAreNotTakenIntoTheLine) {

@@ -47,15 +47,14 @@ TEST(PrintLine, ShowsWhatPrintAndEndLineShowAsOneChange) {
   }
 }
 
-// Told of every printed line but reads the screen only at the lines it is
-// asked to, as a throttled terminal does; keeps what it read.
+// Told of every change but keeps the screen only at the changes it is
+// asked to, as a throttled terminal draws it.
 class SamplingBackend final : public ConsoleBackend {
  public:
   Key waitKey(const ScreenModel&) override { return Key::character(kEnterKey); }
-  void screenChanged(const ScreenModel&) override {}
-  void linePrinted(HeldScreen& screen) override {
+  void screenChanged(const ScreenModel& screen) override {
     ++lines;
-    if (readEvery > 0 && lines % readEvery == 0) seen.push_back(screen.current());
+    if (readEvery > 0 && lines % readEvery == 0) seen.push_back(screen);
   }
   int readEvery = 0;
   int lines = 0;
@@ -74,12 +73,11 @@ std::string lineOfEveryShape(int n) {
 // of lines can take.
 std::string shortLine(int n) { return "  " + std::to_string(n) + " MILLER, Anna"; }
 
-// Lines the backend does not read are held back from the model and laid in
-// at the next read: the screen then is, cell by cell, what printing each
-// line at once would have made of it, over old text on every row, from the
-// middle and from the last row, for counts around the screen height and the
-// held ring's size.
-TEST(PrintLine, LinesHeldBackShowAsIfPrintedAtOnce) {
+// Line after line, the screen is, cell by cell, what printing each line and
+// ending it makes of it, over old text on every row, from the middle and
+// from the last row, for counts around the screen height and beyond, each
+// line one change.
+TEST(PrintLine, ManyLinesShowAsPrintingAndEndingEachLine) {
   struct Shape {
     const char* name;
     std::string (*line)(int);
@@ -103,6 +101,7 @@ TEST(PrintLine, LinesHeldBackShowAsIfPrintedAtOnce) {
         expected.moveTo(startRow, 3);
         console.setColour(Colour::Bright);
         expected.setColour(Colour::Bright);
+        backend.lines = 0;
         for (int n = 0; n < count; ++n) {
           console.printLine(shape.line(n));
           expected.print(shape.line(n));
@@ -111,18 +110,18 @@ TEST(PrintLine, LinesHeldBackShowAsIfPrintedAtOnce) {
         EXPECT_EQ(console.row(), expected.row());
         EXPECT_EQ(console.column(), expected.column());
         EXPECT_EQ(console.screen(), expected) << console.screen().text();
-        // What follows the held lines lands where it would have.
+        EXPECT_EQ(backend.lines, count);
+        // What follows the lines lands where it would have.
         console.print("after");
         expected.print("after");
         EXPECT_EQ(console.screen(), expected) << console.screen().text();
-        EXPECT_EQ(backend.lines, count);
       }
     }
   }
 }
 
-// A backend that reads the screen at some lines sees, each time, the screen
-// as printing every line at once would have left it.
+// A backend that keeps the screen at some lines sees, each time, the screen
+// with every line before it.
 TEST(PrintLine, BackendReadingNowAndThenSeesEveryLineBeforeIt) {
   SamplingBackend backend;
   backend.readEvery = 37;

@@ -101,6 +101,7 @@ void KeyDecoder::feed(unsigned char byte, std::vector<Key>& keys) {
 
 void KeyDecoder::timeout(std::vector<Key>& keys) {
   if (state_ == State::Escape) keys.push_back(Key::character(kEscapeKey));
+  if (state_ == State::Utf8) endUtf8AsTyped(keys);
   state_ = State::Ground;
 }
 
@@ -116,10 +117,11 @@ void KeyDecoder::feedGround(unsigned char byte, std::vector<Key>& keys) {
     keys.push_back(Key::character(byte));
     return;
   }
-  if (byte >= 0xC2 && byte <= 0xDF) return startUtf8(1, byte & 0x1F, 0x80);
-  if (byte >= 0xE0 && byte <= 0xEF) return startUtf8(2, byte & 0x0F, 0x800);
-  if (byte >= 0xF0 && byte <= 0xF4) return startUtf8(3, byte & 0x07, 0x10000);
+  if (byte >= 0xC2 && byte <= 0xDF) return startUtf8(byte, 1, byte & 0x1F, 0x80);
+  if (byte >= 0xE0 && byte <= 0xEF) return startUtf8(byte, 2, byte & 0x0F, 0x800);
+  if (byte >= 0xF0 && byte <= 0xF4) return startUtf8(byte, 3, byte & 0x07, 0x10000);
   // A stray continuation byte or a byte that never starts UTF-8.
+  keys.push_back(Key::uncoded(std::string(1, static_cast<char>(byte))));
 }
 
 void KeyDecoder::feedEscape(unsigned char byte, std::vector<Key>& keys) {
@@ -175,8 +177,10 @@ void KeyDecoder::finishCsi(unsigned char finalByte, std::vector<Key>& keys) {
   pushExtended(letterKey(finalByte), keys);
 }
 
-void KeyDecoder::startUtf8(int continuationBytes, char32_t leadBits, char32_t smallest) {
+void KeyDecoder::startUtf8(unsigned char lead, int continuationBytes, char32_t leadBits,
+                           char32_t smallest) {
   state_ = State::Utf8;
+  utf8_.assign(1, static_cast<char>(lead));
   continuationLeft_ = continuationBytes;
   codePoint_ = leadBits;
   smallest_ = smallest;
@@ -184,14 +188,54 @@ void KeyDecoder::startUtf8(int continuationBytes, char32_t leadBits, char32_t sm
 
 void KeyDecoder::feedUtf8(unsigned char byte, std::vector<Key>& keys) {
   if (!isContinuation(byte)) {
+    endUtf8AsTyped(keys);
     state_ = State::Ground;
     return feedGround(byte, keys);
   }
+  utf8_ += static_cast<char>(byte);
   codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
   if (--continuationLeft_ > 0) return;
   state_ = State::Ground;
-  if (codePoint_ < smallest_) return;
-  if (auto cp437 = unicodeToCp437(codePoint_)) keys.push_back(Key::character(*cp437));
+  // An over-long form is no character, however it decodes.
+  std::optional<unsigned char> cp437;
+  if (codePoint_ >= smallest_) cp437 = unicodeToCp437(codePoint_);
+  // The one UTF-8 form of the character is the bytes that came.
+  if (cp437) return keys.push_back(Key::character(*cp437));
+  endUtf8AsTyped(keys);
+}
+
+// The bytes of a character that stand for nothing in the code page (or for
+// no character at all) go on as typed.
+void KeyDecoder::endUtf8AsTyped(std::vector<Key>& keys) {
+  keys.push_back(Key::uncoded(utf8_));
+  utf8_.clear();
+}
+
+std::string screenTextOfTyped(std::string_view typed) {
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  std::string shown;
+  auto showKeys = [&] {
+    for (const Key& key : keys) {
+      shown += key.isCharacter() ? static_cast<char>(key.code) : kUnshownCharacter;
+    }
+    keys.clear();
+  };
+  for (char ch : typed) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte >= 0x80) {
+      decoder.feed(byte, keys);
+      continue;
+    }
+    // A byte below 128 is itself, whatever stood before it (an Esc among
+    // them: this is no keyboard); it breaks off a character cut short.
+    if (decoder.awaitingMore()) decoder.timeout(keys);
+    showKeys();
+    shown += ch;
+  }
+  if (decoder.awaitingMore()) decoder.timeout(keys);
+  showKeys();
+  return shown;
 }
 
 }  // namespace trevol

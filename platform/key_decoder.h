@@ -1,7 +1,10 @@
 #pragma once
 // Turns the bytes a terminal sends for the keyboard into keys: characters
-// (typed UTF-8 becomes its code page 437 byte) and the two-part codes of
-// function and cursor keys, which arrive as escape sequences.
+// (typed UTF-8 becomes its code page 437 byte, and keeps the bytes it came
+// as) and the two-part codes of function and cursor keys, which arrive as
+// escape sequences. Every byte outside an escape sequence reaches a key:
+// a character the code page lacks, and a byte that is no UTF-8, come as
+// uncoded keys, which a typed path takes as they are.
 //
 // The decoder is a state machine fed one byte at a time. A terminal sends
 // the bytes of one sequence together, so when the decoder is part-way
@@ -10,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -24,7 +28,8 @@ class KeyDecoder {
   // Appends the keys the byte completes to `keys`.
   void feed(unsigned char byte, std::vector<Key>& keys);
   // No byte came within the wait: a lone Esc becomes the Esc key; a
-  // sequence or character cut short is dropped.
+  // sequence cut short is dropped, a character cut short is an uncoded key
+  // of the bytes that came.
   void timeout(std::vector<Key>& keys);
   // True while a sequence or character is incomplete.
   bool awaitingMore() const { return state_ != State::Ground; }
@@ -36,7 +41,8 @@ class KeyDecoder {
   void feedEscape(unsigned char byte, std::vector<Key>& keys);
   void feedCsi(unsigned char byte, std::vector<Key>& keys);
   void feedUtf8(unsigned char byte, std::vector<Key>& keys);
-  void startUtf8(int continuationBytes, char32_t leadBits, char32_t smallest);
+  void startUtf8(unsigned char lead, int continuationBytes, char32_t leadBits, char32_t smallest);
+  void endUtf8AsTyped(std::vector<Key>& keys);
   void finishCsi(unsigned char finalByte, std::vector<Key>& keys);
   void finishShort(std::optional<unsigned char> code, unsigned char byte, std::vector<Key>& keys);
 
@@ -45,10 +51,18 @@ class KeyDecoder {
   std::string parameters_;
   bool overlong_ = false;
   char32_t codePoint_ = 0;
+  // The bytes of the character being read.
+  std::string utf8_;
   int continuationLeft_ = 0;
   // The smallest code point of the sequence's length; smaller ones are
   // over-long forms and ignored.
   char32_t smallest_ = 0;
 };
+
+// Text typed at the terminal (a path) as the screen shows it: each
+// character as its code-page byte, a character the code page lacks and a
+// byte that is no UTF-8 as kUnshownCharacter, as the echo of line input
+// shows them.
+std::string screenTextOfTyped(std::string_view typed);
 
 }  // namespace trevol

@@ -12,12 +12,18 @@ namespace ek = extended_key;
 
 Key ch(unsigned char c) { return Key::character(c); }
 Key ext(unsigned char code) { return Key::extended(code); }
+Key typed(std::string_view bytes) { return Key::uncoded(bytes); }
 
 std::string describe(const std::vector<Key>& keys) {
   std::string out;
   for (const Key& key : keys) {
-    out += key.isCharacter() ? "ch " : "ext ";
-    out += std::to_string(key.code) + "; ";
+    switch (key.kind) {
+      case Key::Kind::Character: out += "ch " + std::to_string(key.code); break;
+      case Key::Kind::Extended: out += "ext " + std::to_string(key.code); break;
+      case Key::Kind::Uncoded: out += "uncoded"; break;
+    }
+    for (char byte : key.typedBytes()) out += " " + std::to_string(static_cast<unsigned char>(byte));
+    out += "; ";
   }
   return out;
 }
@@ -120,15 +126,52 @@ TEST(KeyDecoderTest, Utf8BecomesCodePage437) {
       {"box corner (three bytes)", {"\xE2\x95\x94"}, {ch(0xC9)}},
       {"no-break space", {"\xC2\xA0"}, {ch(0xFF)}},
       {"between plain letters", {"M\xC3\xBCller"}, {ch('M'), ch(0x81), ch('l'), ch('l'), ch('e'), ch('r')}},
-      {"euro sign has no byte: ignored", {"\xE2\x82\xAC" "a"}, {ch('a')}},
-      {"emoji has no byte: ignored", {"\xF0\x9F\x98\x80" "b"}, {ch('b')}},
-      {"picture character of a control byte: ignored", {"\xE2\x98\xBA"}, {}},
-      {"over-long form: ignored", {"\xC1\x81\xE0\x81\x81" "c"}, {ch('c')}},
-      {"stray continuation: ignored", {"\xA9" "d"}, {ch('d')}},
-      {"broken character: the next byte counts", {"\xC3" "e"}, {ch('e')}},
-      {"character cut short by the wait: dropped", {"\xC3", "\xA9"}, {}},
-      {"Esc breaks a character off", {"\xE2\x95\x1b[C"}, {ext(ek::kRight)}},
   });
+}
+
+// What has no code-page byte still reaches a typed path, byte for byte:
+// characters the code page lacks and bytes that are no UTF-8 (a terminal
+// in another encoding) come as uncoded keys of the bytes as they came.
+TEST(KeyDecoderTest, WhatTheCodePageLacksComesAsTyped) {
+  expectDecoded({
+      {"euro sign", {"\xE2\x82\xAC" "a"}, {typed("\xE2\x82\xAC"), ch('a')}},
+      {"emoji", {"\xF0\x9F\x98\x80" "b"}, {typed("\xF0\x9F\x98\x80"), ch('b')}},
+      {"picture character of a control byte", {"\xE2\x98\xBA"}, {typed("\xE2\x98\xBA")}},
+      {"over-long forms", {"\xC1\x81\xE0\x81\x81" "c"},
+       {typed("\xC1"), typed("\x81"), typed("\xE0\x81\x81"), ch('c')}},
+      {"stray continuation", {"\xA9" "d"}, {typed("\xA9"), ch('d')}},
+      {"Latin-1 e acute before a separator", {"\xE9/"}, {typed("\xE9"), ch('/')}},
+      {"broken character, then the next byte", {"\xC3" "e"}, {typed("\xC3"), ch('e')}},
+      {"character cut short by the wait", {"\xC3", "\xA9"}, {typed("\xC3"), typed("\xA9")}},
+      {"Esc breaks a character off", {"\xE2\x95\x1b[C"}, {typed("\xE2\x95"), ext(ek::kRight)}},
+  });
+}
+
+// A character keeps the bytes it was typed as: a path takes them.
+TEST(KeyDecoderTest, ACharacterKeepsItsTypedBytes) {
+  struct Sent {
+    const char* sent;
+    unsigned char code;
+  };
+  for (Sent c : {Sent{"a", 'a'}, Sent{"\xC3\xA9", 0x82}, Sent{"\xE2\x95\x94", 0xC9}, Sent{"\xC2\xA0", 0xFF}}) {
+    std::vector<Key> keys = decode({c.sent});
+    ASSERT_EQ(keys.size(), 1u) << c.sent;
+    EXPECT_EQ(keys[0].code, c.code) << c.sent;
+    EXPECT_EQ(keys[0].typedBytes(), c.sent);
+  }
+}
+
+// The screen shows a typed path in the code page: "?" for what it lacks.
+TEST(KeyDecoderTest, TypedTextOnTheScreen) {
+  struct Shown {
+    const char* typed;
+    const char* shown;
+  };
+  for (Shown c : {Shown{"/home/anna/paf", "/home/anna/paf"}, Shown{"/d/Caf\xC3\xA9", "/d/Caf\x82"},
+                  Shown{"/d/\xE2\x82\xAC/x", "/d/?/x"}, Shown{"/d/\xE9t\xE9", "/d/?t?"},
+                  Shown{"/d/\xC3", "/d/?"}, Shown{"\x1b[2J\xC3\xA9", "\x1b[2J\x82"}, Shown{"", ""}}) {
+    EXPECT_EQ(screenTextOfTyped(c.typed), c.shown) << c.typed;
+  }
 }
 
 TEST(KeyDecoderTest, AwaitsMoreOnlyInsideASequence) {

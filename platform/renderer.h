@@ -36,7 +36,6 @@ std::string_view colourSequence(Colour colour);
 
 // Sequences the terminal backend uses around the drawn screen.
 namespace vt {
-inline constexpr std::string_view kResetAttributes = "\x1b[0m";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";

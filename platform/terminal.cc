@@ -243,13 +243,6 @@ void TerminalBackend::screenChanged(const ScreenModel& screen) {
   if (flushDue()) flush(screen);
 }
 
-void TerminalBackend::linePrinted(HeldScreen& screen) {
-  handleSignals();
-  // Between flushes the screen is not read, so the lines of a chart reach
-  // the model about 30 times a second only.
-  if (flushDue()) flush(screen.current());
-}
-
 bool TerminalBackend::flushDue() {
   // Reading the clock costs more than most changes of the model; a long run
   // of output (the index build's progress symbol) reads it every few

@@ -49,7 +49,6 @@ class TerminalBackend final : public ConsoleBackend {
 
   Key waitKey(const ScreenModel& screen) override;
   void screenChanged(const ScreenModel& screen) override;
-  void linePrinted(HeldScreen& screen) override;
   void present(const ScreenModel& screen) override;
 
   // Ends the terminal's use: shows the screen as it is last (Keep) or

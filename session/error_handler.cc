@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 #include "core/reenter_or_quit.h"
 #include "core/step_numbers.h"
+#include "platform/key_decoder.h"
 #include "platform/program_exit.h"
 
 namespace trevol {
@@ -65,7 +66,7 @@ void ErrorHandler::printDiagnosticLine(const Failure& failure) {
 void ErrorHandler::reportPathNotFound() {
   console_.endLine();
   console_.printAt(kPressReenterOrQuit.column, "Path ");
-  console_.printBright(settings_.pafDirectory);
+  console_.printBright(screenTextOfTyped(settings_.pafDirectory));
   console_.print(" not found");
   console_.endLine();
   console_.endLine();

@@ -10,6 +10,8 @@
 #include "core/reenter_or_quit.h"
 #include "core/step_numbers.h"
 #include "platform/directory_lock.h"
+#include "platform/key_decoder.h"
+#include "platform/typed_path.h"
 #include "session/step.h"
 
 namespace trevol {
@@ -118,9 +120,13 @@ class Session {
     return Step::DirectoryPrompt;
   }
 
+  // The path is used as typed, in the terminal's encoding, with "~" for the
+  // home directory and the quotes or blanks of a pasted path taken off when
+  // only without them it names a directory.
   Step directoryPrompt() {
     console_.printMarkedAt(kPromptColumn, "Enter {drive:\\path} of {PAF} data files ?  ");
-    std::string directory = console_.readLine();
+    std::string directory =
+        resolveTypedPath(console_.readLine(kPathField), homeDirectory(), context_.files.disk());
     if (directory.empty() || directory.back() != kDirectorySeparator) directory += kDirectorySeparator;
     settings_.usePafDirectory(directory);
     return Step::DataFileCheck;
@@ -169,7 +175,7 @@ class Session {
   Step directoryInUse() {
     console_.endLine();
     console_.printAt(kPromptColumn, "PAF directory ");
-    console_.printBright(settings_.pafDirectory);
+    console_.printBright(screenTextOfTyped(settings_.pafDirectory));
     console_.print(" is in use by another run");
     console_.endLine();
     console_.endLine();
@@ -180,7 +186,7 @@ class Session {
   Step dataNotFound() {
     console_.endLine();
     console_.printMarkedAt(kPromptColumn, "{PAF }data not found in ");
-    console_.printBright(settings_.pafDirectory);
+    console_.printBright(screenTextOfTyped(settings_.pafDirectory));
     console_.endLine();
     console_.endLine();
     showReenterOrQuit(console_, kPressReenterOrQuit);
@@ -207,7 +213,7 @@ class Session {
     console_.endLine();
     console_.printAt(kPromptColumn, "There is an existing index file for ");
     const std::string& directory = settings_.pafDirectory;
-    console_.printBright(std::string_view(directory).substr(0, directory.size() - 1));
+    console_.printBright(screenTextOfTyped(std::string_view(directory).substr(0, directory.size() - 1)));
     console_.endLine();
     if (!indexFitsPafFiles(context_.files, {settings_.indexFile, settings_.individualFile, settings_.familyFile},
                            step_number::kIndexCheck)) {
@@ -276,10 +282,10 @@ class Session {
     console_.endLine();
     // The screen texts are kept letter for letter, as users know them.
     console_.printAt(kQuestionColumn, "Your RIN list will be save in ");
-    console_.printBright(settings_.listFileName);
+    console_.printBright(screenTextOfTyped(settings_.listFileName));
     console_.endLine();
     console_.printAt(kQuestionColumn, "Press any key to continue ...");
-    console_.readLine();
+    console_.readLine(kUnusedAnswer);
   }
 
   Step startDescendantChart() {

@@ -4,10 +4,12 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "index/index_file.h"
 #include "platform/directory_lock.h"
+#include "testing/home_variable.h"
 #include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
 
@@ -302,6 +304,121 @@ TEST_F(SessionTest, AnEmptyDirectoryAnswerLooksInTheRootDirectory) {
   EXPECT_EQ(settings_.pafDirectory, "/");
   EXPECT_EQ(settings_.individualFile, "/indiv2.dat");
   EXPECT_EQ(row(9), at(15, "PAF data not found in /"));
+}
+
+// ---- what is typed at the directory prompt
+
+// A session over the in-memory disk, HOME /home/anna, with a PAF directory
+// (data and an index) in each directory a case may name.
+class TypedDirectoryTest : public ::testing::Test, protected testing::MemoryDiskSession {
+ protected:
+  TypedDirectoryTest() {
+    parts.buildIndex = [](SessionContext&) {};
+    parts.descendantChart = [](SessionContext&) { return ChartOutcome::Finished; };
+    parts.ahnentafelChart = parts.descendantChart;
+  }
+
+  void withPafDirectory(const std::string& directory) {
+    disk.makeDirectory(directory);
+    disk.writeFile(directory + "/indiv2.dat", std::string(2 * 92, '\0'));
+    disk.writeFile(directory + "/trevol.idx", std::string(12, '\1'));
+  }
+
+  ProgramExit run() { return runSession(context_, parts); }
+
+  testing::HomeVariable home_{"/home/anna"};
+  SessionParts parts;
+};
+
+// What the user types is what is used, byte for byte, read as a user
+// expects: "~" is the home directory, the quotes or blanks around a pasted
+// path go when only without them it names a directory, a path one byte
+// longer than a sibling's names its own directory, and a non-ASCII name is
+// used in the terminal's UTF-8 and shown in the code page.
+TEST_F(TypedDirectoryTest, TheDirectoryTypedIsTheOneUsed) {
+  const std::string sibling = "/data/" + std::string(249, 'p');
+  const std::string longer = sibling + "q";
+  for (const std::string& directory :
+       {std::string("/home"), std::string("/home/anna"), std::string("/data"), sibling, longer}) {
+    disk.makeDirectory(directory);
+  }
+  for (const char* directory : {"/home/anna/paf", "/data/paf", "/data/My PAF", "/data/Caf\xC3\xA9",
+                                "/data/\xE2\x82\xAC" "uro", "/data/\xE9t\xE9"}) {
+    withPafDirectory(directory);
+  }
+  withPafDirectory(longer + "/paf");
+  withPafDirectory(sibling + "/paf");
+  struct Case {
+    std::string typed;
+    std::string used;
+    std::string shown;  // on the existing-index line; empty: too long to look at there
+  };
+  const std::vector<Case> cases = {
+      {"/data/paf", "/data/paf/", "/data/paf"},
+      {"~/paf", "/home/anna/paf/", "/home/anna/paf"},
+      {"~/paf/", "/home/anna/paf/", "/home/anna/paf"},
+      {"  /data/paf  ", "/data/paf/", "/data/paf"},
+      {"'/data/paf'", "/data/paf/", "/data/paf"},
+      {"\"/data/My PAF\"", "/data/My PAF/", "/data/My PAF"},
+      {"/data/Caf\xC3\xA9", "/data/Caf\xC3\xA9/", "/data/Caf\x82"},
+      {"/data/\xE2\x82\xAC" "uro", "/data/\xE2\x82\xAC" "uro/", "/data/?uro"},
+      {"/data/\xE9t\xE9", "/data/\xE9t\xE9/", "/data/?t?"},
+      {longer + "/paf", longer + "/paf/", ""},
+      {sibling + "/paf", sibling + "/paf/", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    console_.typeTerminalLine(c.typed);
+    EXPECT_THROW(run(), testing::ScriptExhausted);
+    EXPECT_EQ(settings_.pafDirectory, c.used);
+    EXPECT_EQ(settings_.individualFile, c.used + "indiv2.dat");
+    EXPECT_EQ(settings_.indexFile, c.used + "trevol.idx");
+    if (!c.shown.empty()) {
+      EXPECT_EQ(console_.row(9), at(15, "There is an existing index file for " + c.shown));
+    }
+  }
+}
+
+// The path field takes a path of the system's length; one byte more is
+// refused with a line, the prompt stands again, and the path typed then is
+// used. Only then is the directory looked at.
+TEST_F(TypedDirectoryTest, APathLongerThanTheSystemTakesIsRefusedAndAskedAgain) {
+  withPafDirectory("/data/paf");
+  console_.typeTerminalLine("/data/" + std::string(kMaxPathBytes - 5, 'x')).typeTerminalLine("/data/paf");
+  EXPECT_THROW(run(), testing::ScriptExhausted);
+
+  EXPECT_EQ(settings_.pafDirectory, "/data/paf/");
+  int refusal = 0;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    if (console_.row(r) == at(15, "A path takes at most " + std::to_string(kMaxPathBytes) + " bytes; type it again.")) {
+      refusal = r;
+    }
+  }
+  ASSERT_NE(refusal, 0) << console_.screen().text();
+  EXPECT_EQ(console_.row(refusal + 1), at(15, kPrompt + "  /data/paf"));
+  EXPECT_EQ(rowColours(console_.screen(), refusal + 1), kPromptColours);
+  EXPECT_EQ(console_.row(refusal + 3), at(15, "There is an existing index file for /data/paf"));
+}
+
+// On the disk of the system: a directory whose name holds a non-ASCII
+// letter, deeper than 255 bytes, is found, its index reused and opened at
+// the main menu.
+TEST_F(SessionTest, ADirectoryWithANonAsciiNameAndAPathLongerThan255BytesIsUsed) {
+  std::string directory = dir_.path() + "/Caf\xC3\xA9 M\xC3\xBCller \xE2\x82\xAC";
+  for (char level : {'a', 'b', 'c'}) directory += "/" + std::string(90, level);
+  ASSERT_GT(directory.size(), 255u);
+  std::filesystem::create_directories(directory);
+  for (auto [name, bytes] : {std::pair{"indiv2.dat", std::string(2 * 92, '\0')}, std::pair{"trevol.idx", kOldIndex}}) {
+    std::ofstream(directory + "/" + name, std::ios::binary) << bytes;
+  }
+  console_.typeTerminalLine(directory);
+  press("E");
+  runUntilWaiting();
+
+  EXPECT_EQ(settings_.pafDirectory, directory + "/");
+  EXPECT_EQ(settings_.indexFile, directory + "/trevol.idx");
+  EXPECT_EQ(row(1), at(15, kMainMenu)) << "the index at that path was opened again for the main menu";
+  EXPECT_EQ(std::filesystem::file_size(directory + "/trevol.idx"), kOldIndex.size());
 }
 
 // ---- the index check

@@ -1,5 +1,6 @@
 #include "testing/scripted_console.h"
 
+#include "platform/key_decoder.h"
 #include "platform/program_exit.h"
 
 namespace trevol::testing {
@@ -29,6 +30,16 @@ ScriptedConsole& ScriptedConsole::press(std::string_view keys) {
 
 ScriptedConsole& ScriptedConsole::typeLine(std::string_view line) {
   press(line);
+  backend_.push(Key::character(kEnterKey));
+  return *this;
+}
+
+ScriptedConsole& ScriptedConsole::typeTerminalLine(std::string_view bytes) {
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  for (char byte : bytes) decoder.feed(static_cast<unsigned char>(byte), keys);
+  if (decoder.awaitingMore()) decoder.timeout(keys);
+  for (const Key& key : keys) backend_.push(key);
   backend_.push(Key::character(kEnterKey));
   return *this;
 }

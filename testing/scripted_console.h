@@ -27,11 +27,6 @@ class ScriptedBackend final : public ConsoleBackend {
   void screenChanged(const ScreenModel& screen) override {
     if (watcher_) watcher_(screen);
   }
-  // Without a watcher nothing reads the screen until the next key wait or
-  // snapshot, which see every line printed.
-  void linePrinted(HeldScreen& screen) override {
-    if (watcher_) watcher_(screen.current());
-  }
   // Passes every change of the screen to the watcher: for what shows while
   // the program works without waiting for a key (a running count, a
   // progress symbol).
@@ -69,6 +64,9 @@ class ScriptedConsole {
   // Queues a typed line: its characters, then Enter.
   ScriptedConsole& typeLine(std::string_view line);
   ScriptedConsole& pressExtended(unsigned char code);
+  // Queues a line as a terminal sends it, in UTF-8 or any other bytes,
+  // decoded into keys as the terminal's keyboard is; then Enter.
+  ScriptedConsole& typeTerminalLine(std::string_view bytes);
 
   // The screen at the n-th key wait (0-based), or the last one.
   const ScreenModel& atWait(std::size_t n) const { return backend_.waits().at(n); }
