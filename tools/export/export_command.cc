@@ -22,12 +22,13 @@ name2.dat) as a GEDCOM 5.5.1 file in UTF-8, for any genealogy program: to
 FILE.ged, or to standard output when it is not a terminal. The PAF files
 are only read.
 
-  -o FILE.ged    the file to write; it is written beside its name and put
+  -o, --output FILE.ged
+                 the file to write; it is written beside its name and put
                  in place when complete, replacing a file of that name
   --rins LIST    only the people of a RIN list a chart saved (AHNLST00.DAT,
                  DECLST00.DAT ...), and their families
   --focus FILE   only the people of a focus file a chart saved (IFOCUS00.DAT)
-  --help         show this text
+  -h, --help     show this text
   --version      show the program's version
 
 Each individual is @I<RIN>@ and each family @F<family number>@, so the RINs
