@@ -1,21 +1,65 @@
 #include "platform/failure.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ostream>
 
 namespace trevol {
 
-Failure::Failure(ErrorCode code, StepNumber step)
-    : std::runtime_error("failure " + std::to_string(code.value) + " in step " +
-                         std::to_string(step.value)),
-      code_(code),
-      step_(step) {}
+namespace {
+
+std::string whatOf(ErrorCode code, StepNumber step, const FailureDetail& detail) {
+  std::string what = "failure " + std::to_string(code.value) + " in step " + std::to_string(step.value);
+  if (!detail.empty()) what += ": " + detail.text();
+  return what;
+}
+
+constexpr std::string_view kCutMark = "...";
+
+}  // namespace
+
+FailureDetail FailureDetail::ofError(std::string operation, std::string path, int error) {
+  FailureDetail detail;
+  detail.operation = std::move(operation);
+  detail.path = std::move(path);
+  detail.error = error;
+  return detail;
+}
+
+FailureDetail FailureDetail::ofReason(std::string operation, std::string path, std::string reason) {
+  FailureDetail detail;
+  detail.operation = std::move(operation);
+  detail.path = std::move(path);
+  detail.reason = std::move(reason);
+  return detail;
+}
+
+std::string FailureDetail::text(std::size_t width) const {
+  std::string why = error != 0 ? std::string(std::strerror(error)) : reason;
+  if (operation.empty() && path.empty()) return why.substr(0, width);
+  std::string head = "Could not " + operation + " ";
+  std::string tail = why.empty() ? std::string() : ": " + why;
+  std::string shown = path;
+  std::size_t room = width == std::string::npos ? std::string::npos
+                     : head.size() + tail.size() + kCutMark.size() < width
+                         ? width - head.size() - tail.size()
+                         : 0;
+  // The end of a path names the file; its start is what is cut.
+  if (room != std::string::npos && shown.size() > room) {
+    shown = room > kCutMark.size() ? std::string(kCutMark) + shown.substr(shown.size() - (room - kCutMark.size()))
+                                   : std::string();
+  }
+  return (head + shown + tail).substr(0, width);
+}
+
+Failure::Failure(ErrorCode code, StepNumber step, FailureDetail detail)
+    : std::runtime_error(whatOf(code, step, detail)), code_(code), step_(step), detail_(std::move(detail)) {}
 
 std::ostream& operator<<(std::ostream& out, ErrorCode code) { return out << "code " << code.value; }
 
 std::ostream& operator<<(std::ostream& out, StepNumber step) { return out << "step " << step.value; }
 
-void fail(ErrorCode code, StepNumber step) { throw Failure(code, step); }
+void fail(ErrorCode code, StepNumber step, FailureDetail detail) { throw Failure(code, step, std::move(detail)); }
 
 ErrorCode errorCodeForErrno(int error) {
   using namespace error_code;
@@ -56,6 +100,13 @@ ErrorCode errorCodeForErrno(int error) {
   }
 }
 
-void failWithErrno(StepNumber step) { fail(errorCodeForErrno(errno), step); }
+void failWithErrno(StepNumber step, std::string operation, std::string path) {
+  failWithError(errno, step, std::move(operation), std::move(path));
+}
+
+void failWithError(int error, StepNumber step, std::string operation, std::string path) {
+  fail(errorCodeForErrno(error), step,
+       FailureDetail::ofError(std::move(operation), std::move(path), error));
+}
 
 }  // namespace trevol

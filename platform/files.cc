@@ -21,12 +21,12 @@ constexpr std::size_t kPendingBytes = 256 * 1024;
 constexpr std::size_t kTextBufferBytes = 64 * 1024;
 
 void writeAll(Disk& disk, int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset,
-              StepNumber step) {
+              StepNumber step, const std::string& path) {
   while (size > 0) {
     long done = disk.pwrite(fd, data, size, offset);
     if (done < 0) {
       if (errno == EINTR) continue;
-      failWithErrno(step);
+      failWithErrno(step, "write", path);
     }
     data += done;
     size -= static_cast<std::size_t>(done);
@@ -34,12 +34,13 @@ void writeAll(Disk& disk, int fd, const std::uint8_t* data, std::size_t size, st
   }
 }
 
-void appendAll(Disk& disk, int fd, const char* data, std::size_t size, StepNumber step) {
+void appendAll(Disk& disk, int fd, const char* data, std::size_t size, StepNumber step,
+               const std::string& path) {
   while (size > 0) {
     long done = disk.write(fd, data, size);
     if (done < 0) {
       if (errno == EINTR) continue;
-      failWithErrno(step);
+      failWithErrno(step, "write", path);
     }
     data += done;
     size -= static_cast<std::size_t>(done);
@@ -53,6 +54,10 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+FailureDetail notRegular(std::string operation, const std::string& name) {
+  return FailureDetail::ofReason(std::move(operation), name, "not a regular file");
+}
+
 std::string baseNameOf(const std::string& path) {
   std::size_t slash = path.rfind(kDirectorySeparator);
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -60,13 +65,14 @@ std::string baseNameOf(const std::string& path) {
 
 // Reads from the offset until `out` is full or the file ends; the number of
 // bytes read.
-std::size_t readAll(Disk& disk, int fd, std::span<std::uint8_t> out, std::uint64_t offset, StepNumber step) {
+std::size_t readAll(Disk& disk, int fd, std::span<std::uint8_t> out, std::uint64_t offset, StepNumber step,
+                    const std::string& path) {
   std::size_t filled = 0;
   while (filled < out.size()) {
     long got = disk.pread(fd, out.data() + filled, out.size() - filled, offset + filled);
     if (got < 0) {
       if (errno == EINTR) continue;
-      failWithErrno(step);
+      failWithErrno(step, "read", path);
     }
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
@@ -98,7 +104,7 @@ void OpenFile::close() {
     throw;
   }
   fd_ = -1;
-  if (disk().close(fd) != 0 && errno != EINTR) failWithErrno(step_);
+  if (disk().close(fd) != 0 && errno != EINTR) failWithErrno(step_, "close", path_);
 }
 
 void OpenFile::flush() {
@@ -120,7 +126,7 @@ RecordFile::RecordFile(FileSystem& files, std::string path, int fd, StepNumber s
   if (access_ == Access::ReadOnlyInMemory && diskLength_ <= kLargestInMemoryFile) {
     contents_.resize(static_cast<std::size_t>(diskLength_));
     // A file cut short since it was looked at holds what could be read.
-    contents_.resize(readAll(disk(), fd, contents_, 0, step));
+    contents_.resize(readAll(disk(), fd, contents_, 0, step, this->path()));
     diskLength_ = contents_.size();
     inMemory_ = true;
   }
@@ -195,7 +201,7 @@ void RecordFile::fillReadWindow(std::uint64_t offset) {
   if (readWindow_.size() != windowBytes) readWindow_.resize(static_cast<std::size_t>(windowBytes));
   readWindowStart_ = offset / windowBytes * windowBytes;
   readWindowLength_ = 0;
-  readWindowLength_ = readAll(disk(), fd(), readWindow_, readWindowStart_, step());
+  readWindowLength_ = readAll(disk(), fd(), readWindow_, readWindowStart_, step(), path());
 }
 
 void RecordFile::write(std::int64_t k, std::span<const std::uint8_t> record) {
@@ -232,7 +238,7 @@ void RecordFile::flushBuffers() {
   // Only whole records reach the file: a disk that fills up in the middle
   // of a record leaves the records before it complete.
   try {
-    writeAll(disk(), fd(), pending_.data(), pending_.size(), start, step());
+    writeAll(disk(), fd(), pending_.data(), pending_.size(), start, step(), path());
     pending_.clear();
   } catch (const Failure&) {
     pending_.clear();
@@ -251,14 +257,14 @@ void RecordFile::flushBuffers() {
 void RecordFile::sync() {
   requireOpen();
   flushBuffers();
-  if (disk().fsync(fd()) != 0) failWithErrno(step());
+  if (disk().fsync(fd()) != 0) failWithErrno(step(), "write", path());
 }
 
 void RecordFile::truncate() {
   requireOpen();
   pending_.clear();
   readWindowLength_ = 0;
-  if (disk().ftruncate(fd(), 0) != 0) failWithErrno(step());
+  if (disk().ftruncate(fd(), 0) != 0) failWithErrno(step(), "empty", path());
   diskLength_ = 0;
 }
 
@@ -297,7 +303,7 @@ void TextFile::flushBuffers() {
   // The buffer keeps its capacity for the next lines. On a failure its
   // bytes are dropped, so that a later close does not write them again.
   try {
-    appendAll(disk(), fd(), buffer_.data(), buffer_.size(), step());
+    appendAll(disk(), fd(), buffer_.data(), buffer_.size(), step(), path());
   } catch (const Failure&) {
     buffer_.clear();
     throw;
@@ -327,12 +333,12 @@ std::unique_ptr<RecordFile> FileSystem::openRecordFile(const std::string& path,
   } else {
     // Looked at before it is opened: opening a FIFO would wait for a writer.
     std::optional<FileStatus> before = status(name, Links::Follow, step);
-    if (!before) fail(error_code::kFileNotFound, step);
-    if (before->kind != FileStatus::Kind::Regular) fail(error_code::kPathAccessError, step);
+    if (!before) fail(error_code::kFileNotFound, step, FailureDetail::ofError("open", name, ENOENT));
+    if (before->kind != FileStatus::Kind::Regular) fail(error_code::kPathAccessError, step, notRegular("open", name));
     fd = disk_.open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0) failWithErrno(step);
+    if (fd < 0) failWithErrno(step, "open", name);
   }
-  FileStatus info = requireRegularFile(fd, step);
+  FileStatus info = requireRegularFile(fd, step, name);
   try {
     return std::unique_ptr<RecordFile>(new RecordFile(*this, name, fd, step, recordLength, access, info.size));
   } catch (...) {
@@ -344,7 +350,7 @@ std::unique_ptr<RecordFile> FileSystem::openRecordFile(const std::string& path,
 std::unique_ptr<TextFile> FileSystem::openTextFile(const std::string& path, TextMode mode, StepNumber step) {
   std::string name = resolveName(path);
   int fd = openForWriting(name, O_WRONLY | O_CREAT | (mode == TextMode::Create ? O_TRUNC : O_APPEND), step);
-  requireRegularFile(fd, step);
+  requireRegularFile(fd, step, name);
   return std::unique_ptr<TextFile>(new TextFile(*this, name, fd, step));
 }
 
@@ -369,47 +375,47 @@ std::unique_ptr<RecordFile> FileSystem::createRecordFile(const std::string& path
   int fd = disk_.open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (errno == EEXIST) return nullptr;
-    failWithErrno(step);
+    failWithErrno(step, "create", path);
   }
   return std::unique_ptr<RecordFile>(new RecordFile(*this, path, fd, step, recordLength, Access::ReadWrite, 0));
 }
 
 void FileSystem::rename(const std::string& from, const std::string& to, StepNumber step) {
-  if (disk_.rename(from, to) != 0) failWithErrno(step);
+  if (disk_.rename(from, to) != 0) failWithErrno(step, "rename " + from + " to", to);
 }
 
 void FileSystem::syncDirectory(const std::string& directory, StepNumber step) {
-  if (disk_.syncDirectory(directory) != 0) failWithErrno(step);
+  if (disk_.syncDirectory(directory) != 0) failWithErrno(step, "sync the directory", directory);
 }
 
 std::vector<std::string> FileSystem::listDirectory(const std::string& directory, StepNumber step) const {
   std::vector<std::string> names;
-  if (disk_.listDirectory(directory, names) != 0) failWithErrno(step);
+  if (disk_.listDirectory(directory, names) != 0) failWithErrno(step, "list the directory", directory);
   return names;
 }
 
 int FileSystem::claimDescriptor(const std::string& name, int access, StepNumber step) {
   int fd = disk_.open(name, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd >= 0) return fd;
-  if (errno != EEXIST) failWithErrno(step);
+  if (errno != EEXIST) failWithErrno(step, "create", name);
   // Only an empty regular file of this one name is reused; it is looked at
   // before it is opened, so that no FIFO or device is opened.
   FileStatus seen;
   if (disk_.lstat(name, seen) != 0) {
     if (errno == ENOENT) return -1;
-    failWithErrno(step);
+    failWithErrno(step, "look up", name);
   }
   if (seen.kind != FileStatus::Kind::Regular || seen.size != 0 || seen.linkCount != 1) return -1;
   fd = disk_.open(name, access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) {
     if (errno == ENOENT || errno == ELOOP) return -1;
-    failWithErrno(step);
+    failWithErrno(step, "open", name);
   }
   FileStatus info;
   if (disk_.fstat(fd, info) != 0) {
     int error = errno;
     disk_.close(fd);
-    fail(errorCodeForErrno(error), step);
+    failWithError(error, step, "look up", name);
   }
   if (info.kind != FileStatus::Kind::Regular || info.size != 0 || info.linkCount != 1) {
     disk_.close(fd);
@@ -422,20 +428,20 @@ int FileSystem::openForWriting(const std::string& name, int flags, StepNumber st
   // Without O_NONBLOCK a FIFO would hold the program at the open; the file
   // is refused after it anyway.
   int fd = disk_.open(name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) failWithErrno(step);
+  if (fd < 0) failWithErrno(step, "open", name);
   return fd;
 }
 
-FileStatus FileSystem::requireRegularFile(int fd, StepNumber step) {
+FileStatus FileSystem::requireRegularFile(int fd, StepNumber step, const std::string& name) {
   FileStatus info;
   if (disk_.fstat(fd, info) != 0) {
     int error = errno;
     disk_.close(fd);
-    fail(errorCodeForErrno(error), step);
+    failWithError(error, step, "look up", name);
   }
   if (info.kind != FileStatus::Kind::Regular) {
     disk_.close(fd);
-    fail(error_code::kPathAccessError, step);
+    fail(error_code::kPathAccessError, step, notRegular("open", name));
   }
   return info;
 }
@@ -443,7 +449,7 @@ FileStatus FileSystem::requireRegularFile(int fd, StepNumber step) {
 std::optional<std::uint64_t> FileSystem::fileLength(const std::string& path, StepNumber step) const {
   std::optional<FileStatus> info = status(path, Links::Follow, step);
   if (!info) return std::nullopt;
-  if (info->kind == FileStatus::Kind::Directory) fail(error_code::kPathAccessError, step);
+  if (info->kind == FileStatus::Kind::Directory) fail(error_code::kPathAccessError, step, notRegular("read", path));
   return info->size;
 }
 
@@ -452,17 +458,17 @@ std::optional<FileStatus> FileSystem::status(const std::string& path, Links link
   std::string name = resolveName(path);
   int result = links == Links::Follow ? disk_.stat(name, info) : disk_.lstat(name, info);
   if (result == 0) return info;
-  if (errno != ENOENT) failWithErrno(step);
+  if (errno != ENOENT) failWithErrno(step, "look up", name);
   FileStatus directory;
-  if (disk_.stat(directoryOf(name), directory) != 0) failWithErrno(step);
-  if (directory.kind != FileStatus::Kind::Directory) fail(error_code::kPathNotFound, step);
+  if (disk_.stat(directoryOf(name), directory) != 0) failWithErrno(step, "look up", name);
+  if (directory.kind != FileStatus::Kind::Directory) failWithError(ENOTDIR, step, "look up", name);
   return std::nullopt;
 }
 
 void FileSystem::remove(const std::string& path, StepNumber step) {
   if (disk_.unlink(resolveName(path)) == 0) return;
-  if (errno == ENOENT) fail(error_code::kFileNotFound, step);
-  failWithErrno(step);
+  if (errno == ENOENT) fail(error_code::kFileNotFound, step, FailureDetail::ofError("delete", path, ENOENT));
+  failWithErrno(step, "delete", path);
 }
 
 std::string FileSystem::resolveName(const std::string& path) const {
@@ -480,7 +486,7 @@ std::string FileSystem::resolveName(const std::string& path) const {
 
 std::uint64_t FileSystem::freeSpace(const std::string& directory, StepNumber step) const {
   std::uint64_t bytes = 0;
-  if (disk_.freeSpace(directory, bytes) != 0) failWithErrno(step);
+  if (disk_.freeSpace(directory, bytes) != 0) failWithErrno(step, "find the free space of", directory);
   return bytes;
 }
 

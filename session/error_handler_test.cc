@@ -126,14 +126,16 @@ TEST_F(ErrorHandlerTest, RetryAfterAnyOtherFailureIsFailure20UntilAbort) {
   expectAbort(Failure(error_code::kDiskFull, step_number::kDescendantWriteFile));
 
   const std::string retryLine = " 100" + std::string(11, ' ') + "20";
+  const std::string nothingToRetry =
+      "Retry cannot mend a failure that is not the printer's: Abort ends the program";
   const std::vector<std::string> expected = {
       " 540" + std::string(11, ' ') + "61", kUnknownError, "", kAbortOrRetry,
-      retryLine, kUnknownError, "", kAbortOrRetry,
-      retryLine, kUnknownError, "", kAbortOrRetry, ""};
+      retryLine, kUnknownError, nothingToRetry, "", kAbortOrRetry,
+      retryLine, kUnknownError, nothingToRetry, "", kAbortOrRetry, ""};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(row(static_cast<int>(i) + 1), expected[i]) << "row " << i + 1;
   }
-  EXPECT_EQ(rowColour(12), kAbortOrRetryColours);
+  EXPECT_EQ(rowColour(14), kAbortOrRetryColours);
   EXPECT_EQ(console_.backend().keysLeft(), 0u);
 }
 
