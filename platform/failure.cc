@@ -39,15 +39,12 @@ std::string FailureDetail::text(std::size_t width) const {
   if (operation.empty() && path.empty()) return why.substr(0, width);
   std::string head = "Could not " + operation + " ";
   std::string tail = why.empty() ? std::string() : ": " + why;
+  std::size_t fixed = head.size() + tail.size();
   std::string shown = path;
-  std::size_t room = width == std::string::npos ? std::string::npos
-                     : head.size() + tail.size() + kCutMark.size() < width
-                         ? width - head.size() - tail.size()
-                         : 0;
-  // The end of a path names the file; its start is what is cut.
-  if (room != std::string::npos && shown.size() > room) {
-    shown = room > kCutMark.size() ? std::string(kCutMark) + shown.substr(shown.size() - (room - kCutMark.size()))
-                                   : std::string();
+  if (width != std::string::npos && fixed + shown.size() > width) {
+    std::size_t room = fixed + kCutMark.size() < width ? width - fixed - kCutMark.size() : 0;
+    shown = cut == Cut::Start ? std::string(kCutMark) + shown.substr(shown.size() - room)
+                              : shown.substr(0, room) + std::string(kCutMark);
   }
   return (head + shown + tail).substr(0, width);
 }

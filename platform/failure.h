@@ -58,13 +58,17 @@ struct FailureDetail {
   // A further line of the failed party's own words (what a printer
   // command last wrote to its standard error); empty when there is none.
   std::string note;
+  // Which end of the path gives way when the line is too long: a file is
+  // named by the end of its path, a printer command by its start.
+  enum class Cut { Start, End };
+  Cut cut = Cut::Start;
 
   static FailureDetail ofError(std::string operation, std::string path, int error);
   static FailureDetail ofReason(std::string operation, std::string path, std::string reason);
 
   bool empty() const { return operation.empty() && path.empty() && error == 0 && reason.empty(); }
   // "Could not write /paf/DESDAT00.DAT: No space left on device", with the
-  // path cut from the front so that the line fits `width` columns.
+  // path cut (see `cut`) so that the line fits `width` columns.
   std::string text(std::size_t width = std::string::npos) const;
 };
 

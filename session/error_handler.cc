@@ -45,13 +45,20 @@ HandlerOutcome ErrorHandler::handle(const Failure& failure) {
 }
 
 // Abort in the middle of a chart ends the program from where the printer
-// line was sent.
+// line was sent. Retry lets the printer go on as it can (a printer command
+// is given the chart's bytes once more), which may fail again.
 void ErrorHandler::sendToPrinter(const std::function<void()>& send) {
-  try {
-    send();
-  } catch (const Failure& failure) {
-    if (failure.code() != error_code::kPrinterDeviceFault) throw;
-    if (handle(failure) == HandlerOutcome::Abort) throw ProgramExit{0, ProgramExit::Screen::Keep};
+  std::function<void()> attempt = send;
+  for (;;) {
+    try {
+      attempt();
+      return;
+    } catch (const Failure& failure) {
+      if (failure.code() != error_code::kPrinterDeviceFault) throw;
+      if (handle(failure) == HandlerOutcome::Abort) throw ProgramExit{0, ProgramExit::Screen::Keep};
+      StepNumber step = failure.step();
+      attempt = [this, step] { printer_.resume(step); };
+    }
   }
 }
 
