@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
 
 #include "platform/failure.h"
+#include "testing/processes.h"
 #include "testing/temp_dir.h"
 
 namespace trevol {
@@ -59,23 +59,6 @@ PrinterCommandLimits shortLimits() {
   limits.stall = std::chrono::milliseconds(200);
   limits.grace = std::chrono::milliseconds(200);
   return limits;
-}
-
-// Whether the process runs (a zombie no longer does).
-bool running(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z' &&
-         line[close + 2] != 'X';
-}
-
-// A signal is taken when the process next runs: it is gone soon after, not
-// at once.
-bool goneSoon(pid_t pid) {
-  for (int i = 0; i < 200 && running(pid); ++i) ::usleep(10000);
-  return !running(pid);
 }
 
 pid_t pidIn(const testing::TempDir& dir, const std::string& name) {
@@ -229,11 +212,11 @@ TEST_F(CommandPrinterTest, NoCommandIsLeftBehindWhateverEndsTheChart) {
       printer.write("x", StepNumber{1});
       shell = pidIn(dir_, "shell.pid");
       child = pidIn(dir_, "child.pid");
-      ASSERT_TRUE(running(child));
+      ASSERT_TRUE(testing::processRuns(child));
       ending.end(printer);
     }
-    EXPECT_FALSE(running(shell)) << "the command itself is collected";
-    EXPECT_TRUE(goneSoon(child));
+    EXPECT_FALSE(testing::processRuns(shell)) << "the command itself is collected";
+    EXPECT_TRUE(testing::processEndsSoon(child));
   }
 }
 
@@ -247,9 +230,9 @@ TEST_F(CommandPrinterTest, TheWaitForACommandTicksSoThatAnInterruptCanEndIt) {
   });
   EXPECT_THROW(chart(printer, std::string(1 << 20, 'x')), Interrupted);
   pid_t shell = pidIn(dir_, "shell.pid");
-  EXPECT_TRUE(running(shell)) << "until the program ends the command";
+  EXPECT_TRUE(testing::processRuns(shell)) << "until the program ends the command";
   printer.close();
-  EXPECT_FALSE(running(shell));
+  EXPECT_FALSE(testing::processRuns(shell));
 }
 
 TEST(KeptPrinterBytesTest, BeyondTheBoundTheBytesGoToAFileWithoutAName) {
