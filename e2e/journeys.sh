@@ -1199,6 +1199,65 @@ EOF
   expect_paf_files_unchanged
 }
 
+# The KEMPER family's Ahnentafel chart, RINs printed, to a laser printer
+# alone, the printer being the command given.
+ahnentafel_to_printer_command() {
+  start_program "TREVOL_PRINTER=|$1"
+  open_database_and_build 4
+  press a
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press y
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press n
+  wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
+  press p
+  wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
+  press l
+  wait_for "Enter the name for your chart"
+  type_line "Piped"
+}
+
+# A print command that fails on its first run (as lp does for a queue that
+# is not there) is a printer that failed, with its own words on the screen
+# and never on the program's; Retry gives the whole chart to a new run.
+journey_printer_command_retry() {
+  use_kemper_database
+  ahnentafel_to_printer_command "if [ -e $work/tried ]; then cat >$work/piped.prn; else touch $work/tried; cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1; fi"
+  expect_printer_fault_report ""
+  wait_for "Could not print through |if [ -e " ": it ended with status 1" \
+    "lp: The printer or class does not exist."
+  press r
+  wait_for "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
+  press q
+  wait_for "Do you want to <K>eep or <E>rase the index file ?"
+  press k
+  expect_cleared_at_end 0
+  { printf '%s' "${ESC}E${ESC}(s0p13h0s0b499T${ESC}&l8D${ESC}&a10L${ESC}&l0E"
+    { printf '\n\n\n'; kemper_ahnentafel "Piped"; } | crlf
+    printf '\f\r\n'; } >"$work/printer.expected"
+  expect_same_bytes "$work/printer.expected" "$work/piped.prn"
+  expect_paf_files_unchanged
+}
+
+# Ctrl-C while the program waits for a print command that never ends (it
+# even ignores SIGINT and SIGTERM): the program ends at once, and takes the
+# command with it.
+journey_printer_command_interrupt() {
+  use_kemper_database
+  ahnentafel_to_printer_command "echo \$\$ >$work/command.pid; trap '' INT TERM; exec sleep 300"
+  wait_for "+++++ THE END +++++"
+  [ -s "$work/command.pid" ] || fail "the command did not start"
+  local command_pid
+  command_pid=$(cat "$work/command.pid")
+  kill -0 "$command_pid" 2>/dev/null || fail "the command is not running"
+  press C-c
+  expect_normal_terminal 130
+  if kill -0 "$command_pid" 2>/dev/null; then
+    fail "the print command $command_pid was left running"
+  fi
+  expect_paf_files_unchanged
+}
+
 journey_print_pdf() {
   # trevol-print as the printer command: an Ahnentafel chart printed on a
   # laser printer comes out as a PDF file with the chart's pages.
