@@ -1476,9 +1476,11 @@ journey_unknown_error() {
   local at
   at=$(visible_rows | grep -n -m 1 "^Unknown Error Encountered.  Program Terminating.\$" | cut -d: -f1)
   expect_diagnostic_line $((at - 1)) ""
-  expect_row $((at + 1)) ""
-  expect_row $((at + 2)) "Enter <A>bort, or <R>etry"
-  expect_marks $((at + 2)) "Enter <{A}>bort, or <{R}>etry"
+  # What failed, on a row of its own.
+  expect_row $((at + 1)) "Could not use $paf/trevol.idx: not a regular file"
+  expect_row $((at + 2)) ""
+  expect_row $((at + 3)) "Enter <A>bort, or <R>etry"
+  expect_marks $((at + 3)) "Enter <{A}>bort, or <{R}>etry"
   # No printer fault is pending: Retry is itself a failure, code 20.
   press r
   local deadline=$((SECONDS + limit_seconds))
@@ -1486,9 +1488,10 @@ journey_unknown_error() {
     [ "$SECONDS" -ge "$deadline" ] && fail "Retry did not report a new failure"
     sleep 0.05
   done
-  expect_diagnostic_line $((at + 3)) 20
-  expect_row $((at + 4)) "Unknown Error Encountered.  Program Terminating."
-  expect_row $((at + 6)) "Enter <A>bort, or <R>etry"
+  expect_diagnostic_line $((at + 4)) 20
+  expect_row $((at + 5)) "Unknown Error Encountered.  Program Terminating."
+  expect_row $((at + 6)) "Retry cannot mend a failure that is not the printer's: Abort ends the program"
+  expect_row $((at + 8)) "Enter <A>bort, or <R>etry"
   press a
   expect_normal_terminal 0
   grep -qF "Unknown Error Encountered.  Program Terminating." <<<"$screen" ||
