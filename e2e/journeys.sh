@@ -1500,6 +1500,26 @@ journey_unknown_error() {
   expect_paf_files_unchanged
 }
 
+# With the descriptors used up (ulimit -n 5: the terminal's three and the
+# program's wake-up pipe), the PAF directory cannot be opened for its lock:
+# that is a failure, reported with its code 67 and what failed, not "PAF
+# data not found".
+journey_too_many_open_files() {
+  use_kemper_database
+  pane_setup='ulimit -n 5'
+  start_program "TREVOL_PRINTER=$printer"
+  wait_for "Enter drive:\\path of PAF data files ?"
+  type_line "$paf"
+  wait_for "Unknown Error Encountered.  Program Terminating." "Enter <A>bort, or <R>etry"
+  local at
+  at=$(visible_rows | grep -n -m 1 "^Unknown Error Encountered.  Program Terminating.\$" | cut -d: -f1)
+  expect_diagnostic_line $((at - 1)) 67
+  expect_row $((at + 1)) "Could not lock the directory $paf/: Too many open files"
+  grep -qF "data not found" <<<"$screen" && fail "reported as data not found"
+  # The window's script, under the same limit, could not report the end.
+  expect_paf_files_unchanged
+}
+
 # The process of the program in the window (the child of the window's
 # script).
 program_pid() { pgrep -P "$(tm display-message -p -t e2e '#{pane_pid}')" | head -n 1; }
