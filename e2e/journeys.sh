@@ -1505,6 +1505,10 @@ journey_unknown_error() {
 # that is a failure, reported with its code 67 and what failed, not "PAF
 # data not found".
 journey_too_many_open_files() {
+  if grep -qa __asan_init "$program"; then
+    echo "a sanitizer's run-time needs more descriptors than the limit leaves; skipped"
+    exit 77
+  fi
   use_kemper_database
   pane_setup='ulimit -n 5'
   start_program "TREVOL_PRINTER=$printer"
