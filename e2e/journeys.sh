@@ -1199,10 +1199,23 @@ EOF
   expect_paf_files_unchanged
 }
 
+# expect_process_gone PID: the process ends within two seconds (a zombie
+# that no one has collected yet counts as ended).
+expect_process_gone() {
+  local tries=0
+  while [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*[ZX]' "/proc/$1/status" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 40 ] && fail "the print command $1 was left running"
+    sleep 0.05
+  done
+}
+
 # The KEMPER family's Ahnentafel chart, RINs printed, to a laser printer
-# alone, the printer being the command given.
+# alone, the printer being the command given (start_program_args: more
+# settings for the program).
+start_program_args=()
 ahnentafel_to_printer_command() {
-  start_program "TREVOL_PRINTER=|$1"
+  start_program "TREVOL_PRINTER=|$1" "${start_program_args[@]}"
   open_database_and_build 4
   press a
   wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
@@ -1252,10 +1265,24 @@ journey_printer_command_interrupt() {
   kill -0 "$command_pid" 2>/dev/null || fail "the command is not running"
   press C-c
   expect_normal_terminal 130
-  if kill -0 "$command_pid" 2>/dev/null; then
-    fail "the print command $command_pid was left running"
-  fi
+  expect_process_gone "$command_pid"
   expect_paf_files_unchanged
+}
+
+# A fault of the program while its print command runs: the command is
+# killed before the program ends by the signal.
+journey_printer_command_fatal_signal() {
+  use_kemper_database
+  start_program_args=("ASAN_OPTIONS=handle_segv=0")
+  ahnentafel_to_printer_command "echo \$\$ >$work/command.pid; exec sleep 300"
+  wait_for "+++++ THE END +++++"
+  [ -s "$work/command.pid" ] || fail "the command did not start"
+  local command_pid pane_pid
+  command_pid=$(cat "$work/command.pid")
+  pane_pid=$(tm display-message -p -t e2e '#{pane_pid}')
+  pkill -SEGV -P "$pane_pid" -x "$(basename "$program")" || fail "no program to send the signal to"
+  expect_normal_terminal 139
+  expect_process_gone "$command_pid"
 }
 
 journey_print_pdf() {
