@@ -289,6 +289,10 @@ void PrinterCommandRun::stopGroup() noexcept {
 void KeptPrinterBytes::append(std::string_view bytes) {
   size_ += bytes.size();
   if (lostError_ != 0) return;
+  if (size_ > limits_.keptAtMost) {
+    lose(EFBIG);
+    return;
+  }
   if (file_ < 0 && memory_.size() + bytes.size() <= limits_.keptInMemory) {
     memory_.append(bytes);
     return;

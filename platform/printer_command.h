@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ struct PrinterCommandLimits {
   // The chart's printer bytes are kept in memory up to this size for a
   // Retry, beyond it in a temporary file.
   std::size_t keptInMemory = 1024 * 1024;
+  // and no more than this in all, so that a very large chart does not fill
+  // the temporary directory; a chart beyond it cannot be sent again.
+  std::uint64_t keptAtMost = std::uint64_t{512} * 1024 * 1024;
   // Where that file is made; empty: TMPDIR, else /tmp.
   std::string temporaryDirectory;
 };

@@ -170,19 +170,32 @@ TEST_F(CommandPrinterTest, RetrySendsTheWholeChartToANewRun) {
 }
 
 TEST_F(CommandPrinterTest, BytesThatCannotBeKeptMakeRetryAFailureThatSaysSo) {
-  PrinterCommandLimits limits = shortLimits();
-  limits.keptInMemory = 4;
-  limits.temporaryDirectory = dir_.file("no-such-tmp");
-  DevicePrinter printer("|exit 1", limits);
-  EXPECT_TRUE(chart(printer, "more than four bytes").has_value());
-  try {
-    printer.resume(StepNumber{542});
-    FAIL() << "resumed without the chart's bytes";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), error_code::kPrinterDeviceFault);
-    EXPECT_EQ(failure.detail().text(),
-              "Could not print again through |exit 1: the chart's printer bytes could not be kept: "
-              "No such file or directory");
+  struct Case {
+    const char* what;
+    std::string temporaryDirectory;
+    std::uint64_t keptAtMost;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no temporary directory", dir_.file("no-such-tmp"), 1 << 20, "No such file or directory"},
+      {"more than is kept at most", dir_.path(), 16, "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrinterCommandLimits limits = shortLimits();
+    limits.keptInMemory = 4;
+    limits.keptAtMost = c.keptAtMost;
+    limits.temporaryDirectory = c.temporaryDirectory;
+    DevicePrinter printer("|exit 1", limits);
+    EXPECT_TRUE(chart(printer, "more than sixteen bytes").has_value());
+    try {
+      printer.resume(StepNumber{542});
+      ADD_FAILURE() << "resumed without the chart's bytes";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), error_code::kPrinterDeviceFault);
+      EXPECT_EQ(failure.detail().text(),
+                "Could not print again through |exit 1: the chart's printer bytes could not be kept: " + c.reason);
+    }
   }
 }
 
