@@ -22,6 +22,7 @@ constexpr int kTickMs = 100;
 constexpr int kEndPollMs = 20;
 constexpr std::size_t kLongestErrorLine = 512;
 constexpr std::size_t kPieceBytes = 64 * 1024;
+constexpr auto kLookInterval = std::chrono::milliseconds(100);
 
 // The process group of the command that runs, for the fatal-signal path;
 // the program runs one printer command at a time.
@@ -174,9 +175,16 @@ void PrinterCommandRun::readErrors(int waitMs) {
 }
 
 void PrinterCommandRun::send(std::string_view bytes, StepNumber step) {
-  Clock::time_point deadline = Clock::now() + limits_.stall;
+  Clock::time_point now = Clock::now();
+  Clock::time_point deadline = now + limits_.stall;
+  // A command that has ended is found by a broken pipe; one whose input
+  // something it started still holds is looked at now and then.
+  if (now - lastLook_ >= kLookInterval) {
+    lastLook_ = now;
+    if (leaderEnded() && status_ != 0) failForStatus(step);
+  }
   while (!bytes.empty() && input_ >= 0) {
-    if (leaderEnded()) {
+    if (ended_) {
       if (status_ != 0) failForStatus(step);
       closeInput();  // done with status 0: it wants no more
       return;
@@ -207,6 +215,7 @@ void PrinterCommandRun::send(std::string_view bytes, StepNumber step) {
     std::array<pollfd, 2> watched{pollfd{input_, POLLOUT, 0}, pollfd{errors_, POLLIN, 0}};
     ::poll(watched.data(), errors_ >= 0 ? 2 : 1, millisecondsUntil(deadline));
     readErrors(0);
+    leaderEnded();
     if (tick_) tick_();
   }
 }
@@ -298,15 +307,23 @@ void KeptPrinterBytes::append(std::string_view bytes) {
     return;
   }
   if (file_ < 0) moveToFile();
-  while (file_ >= 0 && !bytes.empty()) {
-    ssize_t done = ::write(file_, bytes.data(), bytes.size());
+  // In the file's time the memory holds what is still to be written to it.
+  memory_.append(bytes);
+  if (memory_.size() >= kPieceBytes) writeHeld();
+}
+
+void KeptPrinterBytes::writeHeld() {
+  std::string_view rest = memory_;
+  while (file_ >= 0 && !rest.empty()) {
+    ssize_t done = ::write(file_, rest.data(), rest.size());
     if (done < 0 && errno == EINTR) continue;
     if (done <= 0) {
       lose(done < 0 ? errno : ENOSPC);
       return;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(done));
+    rest.remove_prefix(static_cast<std::size_t>(done));
   }
+  memory_.clear();
 }
 
 void KeptPrinterBytes::moveToFile() {
@@ -324,19 +341,8 @@ void KeptPrinterBytes::moveToFile() {
   ::unlink(name.c_str());
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   file_ = fd;
-  std::string held = std::move(memory_);
-  memory_.clear();
+  writeHeld();
   memory_.shrink_to_fit();
-  std::string_view rest = held;
-  while (!rest.empty()) {
-    ssize_t done = ::write(file_, rest.data(), rest.size());
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) {
-      lose(done < 0 ? errno : ENOSPC);
-      return;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(done));
-  }
 }
 
 void KeptPrinterBytes::lose(int error) {
@@ -347,6 +353,7 @@ void KeptPrinterBytes::lose(int error) {
 }
 
 void KeptPrinterBytes::forEachPiece(const std::function<void(std::string_view)>& use) {
+  if (file_ >= 0) writeHeld();
   if (file_ < 0) {
     for (std::size_t at = 0; at < memory_.size(); at += kPieceBytes) {
       use(std::string_view(memory_).substr(at, kPieceBytes));

@@ -87,6 +87,7 @@ class PrinterCommandRun {
   bool collected_ = false;
   int status_ = 0;
   bool ended_ = false;  // the leader has ended; status_ holds how
+  std::chrono::steady_clock::time_point lastLook_{};
   std::string lastErrorLine_;
   std::string errorLine_;
 };
@@ -115,6 +116,7 @@ class KeptPrinterBytes {
 
  private:
   void moveToFile();
+  void writeHeld();
   void lose(int error);
 
   const PrinterCommandLimits& limits_;
