@@ -193,6 +193,17 @@ TEST_F(ErrorHandlerTest, AbortAtAPrinterFaultInTheMiddleOfAChartEndsTheProgramKe
   EXPECT_EQ(row(2), kPrinterError);
 }
 
+TEST_F(ErrorHandlerTest, WhatFailedIsShownWithoutTheControlBytesOfANameOrACommand) {
+  FailureDetail detail = FailureDetail::ofError("write", "/paf/\x1b[2JDESDAT00.DAT", ENOSPC);
+  detail.note = "lp:\tno\x07 queue\r";
+  console_.press("A");
+  expectAbort(Failure(error_code::kDiskFull, step_number::kDescendantWriteFile, detail));
+  EXPECT_EQ(row(3), "Could not write /paf/?[2JDESDAT00.DAT: No space left on device");
+  EXPECT_EQ(row(4), "lp:?no? queue?");
+  EXPECT_EQ(row(5), "");
+  EXPECT_EQ(row(6), kAbortOrRetry);
+}
+
 // A printer command that fails, as the charts meet it: the printer screen
 // with what failed and the command's own last words, each on a row of its
 // own; Retry gives the whole chart to a new run; Abort ends the program
