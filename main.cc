@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "platform/printer_command.h"
 #include "platform/terminal.h"
 #include "core/context.h"
 #include "session/error_handler.h"
@@ -130,6 +132,31 @@ std::optional<std::string> unusableTerminalType() {
   std::abort();
 }
 
+// A fatal signal ends the program without its destructors; a printer
+// command it started is killed first. The terminal's own handlers,
+// installed later, run before this one and then hand the signal on.
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP, SIGSYS, SIGALRM,
+                                      SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO};
+std::array<struct sigaction, kFatalSignals.size()> g_actionsBeforePrinter;
+
+void onFatalSignalKillPrinter(int signal) {
+  trevol::killPrinterCommandNow();
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    if (kFatalSignals[i] == signal) ::sigaction(signal, &g_actionsBeforePrinter[i], nullptr);
+  }
+  ::raise(signal);
+}
+
+void killPrinterCommandOnFatalSignals() {
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    struct sigaction action {};
+    action.sa_handler = onFatalSignalKillPrinter;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_NODEFER | SA_ONSTACK;
+    ::sigaction(kFatalSignals[i], &action, &g_actionsBeforePrinter[i]);
+  }
+}
+
 trevol::ProgramExit runToEnd(trevol::SessionContext& context) {
   try {
     return trevol::runSession(context);
@@ -147,10 +174,14 @@ int runProgram() {
   // a record.
   ::signal(SIGXFSZ, SIG_IGN);
   std::set_terminate(endAfterUnexpectedException);
+  killPrinterCommandOnFatalSignals();
   trevol::TerminalBackend terminal;
   trevol::Console console(terminal);
   trevol::FileSystem files;
-  trevol::DevicePrinter printer(trevol::DevicePrinter::targetFromEnvironment());
+  // While the printer waits for its command, the screen is kept up and an
+  // interrupt ends the program (the printer then ends the command).
+  trevol::DevicePrinter printer(trevol::DevicePrinter::targetFromEnvironment(), {},
+                                [&console] { console.showNow(); });
   trevol::RunSettings settings;
   trevol::ErrorHandler errors(console, files, printer, settings);
   trevol::SessionContext context{console, files, printer, errors, settings};

@@ -46,6 +46,7 @@
 #include "index/index_replacement.h"
 #include "index/index_size.h"
 #include "paf/paf_files.h"
+#include "platform/printer.h"
 #include "platform/renderer.h"
 #include "search/search_screen.h"
 #include "session/error_handler.h"
@@ -1104,6 +1105,43 @@ void benchmarkExport() {
   printExportLine("baseline: every record of the three files", baseline);
 }
 
+// ---- The printer: a file beside a printer command
+
+constexpr std::int64_t kPrinterLines = 1'000'000;
+
+// A million 100-byte lines, sent as a chart sends them and ended as a chart
+// ends its printer output.
+Measurement printLinesTo(const std::string& target) {
+  ::signal(SIGPIPE, SIG_IGN);
+  const std::string line = std::string(98, 'x') + "\r\n";
+  DevicePrinter printer(target);
+  Clock::time_point start = Clock::now();
+  for (std::int64_t i = 0; i < kPrinterLines; ++i) printer.write(line, StepNumber{1});
+  printer.finish(StepNumber{1});
+  Measurement m;
+  m.seconds = secondsSince(start);
+  m.items = kPrinterLines;
+  m.outputBytes = kPrinterLines * static_cast<std::int64_t>(line.size());
+  return m;
+}
+
+void printPrinterLine(const char* what, const Result& r) {
+  std::printf("  %-44s %11" PRId64 " lines %7.2f s %7.1f MB/s  peak RSS %6.1f MiB\n", what, r.measurement.items,
+              r.measurement.seconds, static_cast<double>(r.measurement.outputBytes) / r.measurement.seconds / 1e6,
+              r.peakMiB);
+}
+
+// The command is watched (its exit, its standard error, a bound on a stall)
+// and the chart's bytes are kept for a Retry, beyond 1 MiB in a temporary
+// file: the cost beside writing to a file, and memory that stays bounded.
+void benchmarkPrinter() {
+  testing::TempDir dir;
+  std::printf("printer: %" PRId64 " lines of 100 bytes\n", kPrinterLines);
+  printPrinterLine("to a file (baseline)", measure([&] { return printLinesTo(dir.file("printout.prn")); }));
+  ::unlink(dir.file("printout.prn").c_str());
+  printPrinterLine("to the command |cat > /dev/null", measure([] { return printLinesTo("|cat > /dev/null"); }));
+}
+
 }  // namespace
 }  // namespace trevol::bench
 
@@ -1121,6 +1159,7 @@ constexpr NamedBenchmark kBenchmarks[] = {
     {"descendant", trevol::bench::benchmarkDescendantChart},
     {"terminal", trevol::bench::benchmarkTerminal},
     {"export", trevol::bench::benchmarkExport},
+    {"printer", trevol::bench::benchmarkPrinter},
 };
 
 // Each benchmark runs in a process of its own, started afresh: a forked
@@ -1152,6 +1191,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  std::fprintf(stderr, "usage: trevol_bench [index | ahnentafel | search | descendant | terminal | export]\n");
+  std::fprintf(stderr,
+               "usage: trevol_bench [index | ahnentafel | search | descendant | terminal | export | printer]\n");
   return 2;
 }

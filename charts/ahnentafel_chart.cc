@@ -64,7 +64,7 @@ ChartOutcome AhnentafelChart::run() {
   listIndex();
   writeChartTrailer(output_, printer_, context_.console);
   paf_.reset();
-  context_.printer.close();
+  printer_.finish();
   return ChartOutcome::Finished;
 }
 

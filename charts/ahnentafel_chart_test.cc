@@ -464,6 +464,20 @@ TEST_F(PrinterTest, RetryAfterAPrinterFaultGoesOnWithTheNextLine) {
   EXPECT_EQ(printer_.bytes(), kEsc + "l\x0a" + kEsc + "3\x18" + chartBytes("PRINTED", {57, 122}));
 }
 
+// A printer command's failure may show only when the chart's printer
+// output ends; it is reported there, and Retry has the printer resume.
+TEST_F(PrinterTest, AFailureAtTheEndOfThePrinterOutputIsReportedThereAndRetryResumesThePrinter) {
+  printer_.failNextFinishes(1);
+  console_.press("pd").typeLine("PRINTED").press("r");
+  runChart();
+
+  const ScreenModel& report = console_.backend().waits().back();
+  EXPECT_EQ(testing::trimmedRow(report, report.row() - 3), "Device I/O error.  Printer not on line or out of paper.");
+  EXPECT_EQ(printer_.resumes(), 1);
+  EXPECT_EQ(printer_.finishes(), 0) << "the printer resumes its own end";
+  EXPECT_EQ(printer_.bytes(), kEsc + "M" + kEsc + "l\x0a" + kEsc + "3\x18" + chartBytes("PRINTED", {57, 122}));
+}
+
 TEST_F(PrinterTest, ALaserPrinterIsFirstReachedByItsResetAfterTheChartName) {
   printer_.failNextWrites(1);  // the reset
   console_.press("pl").typeLine("PRINTED").press("r");

@@ -20,6 +20,10 @@ void ChartPrinter::writeLine(std::string_view text) {
   send(bytes);
 }
 
+void ChartPrinter::finish() {
+  errors_.sendToPrinter([&] { port_.finish(step_); });
+}
+
 void ChartPrinter::send(std::string_view bytes) {
   errors_.sendToPrinter([&] { port_.write(bytes, step_); });
 }

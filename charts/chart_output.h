@@ -27,6 +27,9 @@ class ChartPrinter {
   void sendControl(std::string_view bytes);
   void writeLine(std::string_view text);
   void emptyLine() { writeLine(""); }
+  // The chart's printer output ends; a printer command's failure shows now
+  // at the latest.
+  void finish();
 
  private:
   void send(std::string_view bytes);

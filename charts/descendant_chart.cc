@@ -114,9 +114,19 @@ void showNotFoundMessage(Console& console, const SelectedIndividual& ancestor,
   console.endLine();
 }
 
+namespace {
+
+// The lines of descent charted in one go are one printer output.
+void finishChart(SessionContext& context) {
+  ChartPrinter(context.printer, context.errors, step_number::kDescendantPrint).finish();
+  context.closeAll();
+}
+
+}  // namespace
+
 NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, ChartOutput& output) {
   if (!finder.hasFurtherLine()) {
-    context.closeAll();
+    finishChart(context);
     return NextLine::EndOfRun;
   }
   Console& console = context.console;
@@ -125,7 +135,7 @@ NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, C
   console.print("There is another line of descent.  Do you want to print it <Y/N> : ");
   console.endLine();
   if (console.waitForChoice("YN") == 'N') {
-    context.closeAll();
+    finishChart(context);
     return NextLine::EndOfRun;
   }
   if (output.chartFile) output.chartFile->close();

@@ -220,6 +220,24 @@ TEST_F(ThreeGenerationChart, PrinterFaultRetryGoesOnWithTheNextSequence) {
   EXPECT_EQ(testing::trimmedRow(retry, retry.row() - 1), "Enter <A>bort, or <R>etry");
 }
 
+// A printer command's failure may show only when the chart's printer
+// output ends, after the last line of descent; Retry has the printer
+// resume, and the chart ends.
+TEST_F(ThreeGenerationChart, AFailureAtTheEndOfThePrinterOutputIsReportedThereAndRetryResumesThePrinter) {
+  pickAncestorAndDescendant();
+  console_.press("PL");
+  console_.typeLine("The Miller Line");
+  console_.press(" ");
+  console_.press("R");
+  printer_.failNextFinishes(1);
+  EXPECT_EQ(run(), ChartOutcome::Finished);
+
+  const ScreenModel& retry = console_.backend().waits().back();
+  EXPECT_EQ(testing::trimmedRow(retry, retry.row() - 3), "Device I/O error.  Printer not on line or out of paper.");
+  EXPECT_EQ(printer_.resumes(), 1);
+  EXPECT_FALSE(printer_.isOpen());
+}
+
 // With the printer off line from the start to the end, the first fault is
 // like every later one: after Retry its bytes are lost and the chart goes
 // on. The first bytes go out with the set-up, after the any-key wait.

@@ -21,9 +21,9 @@ class FailureHandler {
   virtual HandlerOutcome handle(const Failure& failure) = 0;
 
   // Runs an operation that sends to the printer; a printer device fault is
-  // handled in place, so that after Retry the caller goes on with its next
-  // line, and Abort ends the program (ProgramExit). Every other failure
-  // passes on.
+  // handled in place, so that after Retry (the printer resumed as it can)
+  // the caller goes on with its next line, and Abort ends the program
+  // (ProgramExit). Every other failure passes on.
   virtual void sendToPrinter(const std::function<void()>& send) = 0;
 
  protected:

@@ -11,6 +11,7 @@ namespace trevol {
 // that step for both.
 namespace step_number {
 inline constexpr StepNumber kDataFileCheck{162};
+inline constexpr StepNumber kLockDirectory{164};
 inline constexpr StepNumber kRetry{100};
 inline constexpr StepNumber kIndexCheck{170};
 inline constexpr StepNumber kKeepOrErase{180};

@@ -1193,6 +1193,92 @@ journey_export_chart_people() {
   expect_paf_files_unchanged
 }
 
+# expect_process_gone PID: the process ends within two seconds (a zombie
+# that no one has collected yet counts as ended).
+expect_process_gone() {
+  local tries=0
+  while [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*[ZX]' "/proc/$1/status" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 40 ] && fail "the print command $1 was left running"
+    sleep 0.05
+  done
+}
+
+# The KEMPER family's Ahnentafel chart, RINs printed, to a laser printer
+# alone, the printer being the command given (start_program_args: more
+# settings for the program).
+start_program_args=()
+ahnentafel_to_printer_command() {
+  start_program "TREVOL_PRINTER=|$1" "${start_program_args[@]}"
+  open_database_and_build 4
+  press a
+  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
+  press y
+  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
+  press n
+  wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
+  press p
+  wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
+  press l
+  wait_for "Enter the name for your chart"
+  type_line "Piped"
+}
+
+# A print command that fails on its first run (as lp does for a queue that
+# is not there) is a printer that failed, with its own words on the screen
+# and never on the program's; Retry gives the whole chart to a new run.
+journey_printer_command_retry() {
+  use_kemper_database
+  ahnentafel_to_printer_command "if [ -e $work/tried ]; then cat >$work/piped.prn; else touch $work/tried; cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1; fi"
+  expect_printer_fault_report ""
+  wait_for "Could not print through |if [ -e " ": it ended with status 1" \
+    "lp: The printer or class does not exist."
+  press r
+  wait_for "<N>ew Data Base    <S>ame Data Base  or   <Q>uit"
+  press q
+  wait_for "Do you want to <K>eep or <E>rase the index file ?"
+  press k
+  expect_cleared_at_end 0
+  { printf '%s' "${ESC}E${ESC}(s0p13h0s0b499T${ESC}&l8D${ESC}&a10L${ESC}&l0E"
+    { printf '\n\n\n'; kemper_ahnentafel "Piped"; } | crlf
+    printf '\f\r\n'; } >"$work/printer.expected"
+  expect_same_bytes "$work/printer.expected" "$work/piped.prn"
+  expect_paf_files_unchanged
+}
+
+# Ctrl-C while the program waits for a print command that never ends (it
+# even ignores SIGINT and SIGTERM): the program ends at once, and takes the
+# command with it.
+journey_printer_command_interrupt() {
+  use_kemper_database
+  ahnentafel_to_printer_command "echo \$\$ >$work/command.pid; trap '' INT TERM; exec sleep 300"
+  wait_for "+++++ THE END +++++"
+  [ -s "$work/command.pid" ] || fail "the command did not start"
+  local command_pid
+  command_pid=$(cat "$work/command.pid")
+  kill -0 "$command_pid" 2>/dev/null || fail "the command is not running"
+  press C-c
+  expect_normal_terminal 130
+  expect_process_gone "$command_pid"
+  expect_paf_files_unchanged
+}
+
+# A fault of the program while its print command runs: the command is
+# killed before the program ends by the signal.
+journey_printer_command_fatal_signal() {
+  use_kemper_database
+  start_program_args=("ASAN_OPTIONS=handle_segv=0")
+  ahnentafel_to_printer_command "echo \$\$ >$work/command.pid; exec sleep 300"
+  wait_for "+++++ THE END +++++"
+  [ -s "$work/command.pid" ] || fail "the command did not start"
+  local command_pid pane_pid
+  command_pid=$(cat "$work/command.pid")
+  pane_pid=$(tm display-message -p -t e2e '#{pane_pid}')
+  pkill -SEGV -P "$pane_pid" -x "$(basename "$program")" || fail "no program to send the signal to"
+  expect_normal_terminal 139
+  expect_process_gone "$command_pid"
+}
+
 journey_print_pdf() {
   # trevol-print as the printer command: an Ahnentafel chart printed on a
   # laser printer comes out as a PDF file with the chart's pages.
@@ -1396,9 +1482,11 @@ journey_unknown_error() {
   local at
   at=$(visible_rows | grep -n -m 1 "^Unknown Error Encountered.  Program Terminating.\$" | cut -d: -f1)
   expect_diagnostic_line $((at - 1)) ""
-  expect_row $((at + 1)) ""
-  expect_row $((at + 2)) "Enter <A>bort, or <R>etry"
-  expect_marks $((at + 2)) "Enter <{A}>bort, or <{R}>etry"
+  # What failed, on a row of its own.
+  expect_row $((at + 1)) "Could not use $paf/trevol.idx: not a regular file"
+  expect_row $((at + 2)) ""
+  expect_row $((at + 3)) "Enter <A>bort, or <R>etry"
+  expect_marks $((at + 3)) "Enter <{A}>bort, or <{R}>etry"
   # No printer fault is pending: Retry is itself a failure, code 20.
   press r
   local deadline=$((SECONDS + limit_seconds))
@@ -1406,14 +1494,39 @@ journey_unknown_error() {
     [ "$SECONDS" -ge "$deadline" ] && fail "Retry did not report a new failure"
     sleep 0.05
   done
-  expect_diagnostic_line $((at + 3)) 20
-  expect_row $((at + 4)) "Unknown Error Encountered.  Program Terminating."
-  expect_row $((at + 6)) "Enter <A>bort, or <R>etry"
+  expect_diagnostic_line $((at + 4)) 20
+  expect_row $((at + 5)) "Unknown Error Encountered.  Program Terminating."
+  expect_row $((at + 6)) "Retry cannot mend a failure that is not the printer's: Abort ends the program"
+  expect_row $((at + 8)) "Enter <A>bort, or <R>etry"
   press a
   expect_normal_terminal 0
   grep -qF "Unknown Error Encountered.  Program Terminating." <<<"$screen" ||
     fail "the screen was cleared after Abort"
   expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx
+  expect_paf_files_unchanged
+}
+
+# With the descriptors used up (ulimit -n 5: the terminal's three and the
+# program's wake-up pipe), the PAF directory cannot be opened for its lock:
+# that is a failure, reported with its code 67 and what failed, not "PAF
+# data not found".
+journey_too_many_open_files() {
+  if grep -qa __asan_init "$program"; then
+    echo "a sanitizer's run-time needs more descriptors than the limit leaves; skipped"
+    exit 77
+  fi
+  use_kemper_database
+  pane_setup='ulimit -n 5'
+  start_program "TREVOL_PRINTER=$printer"
+  wait_for "Enter drive:\\path of PAF data files ?"
+  type_line "$paf"
+  wait_for "Unknown Error Encountered.  Program Terminating." "Enter <A>bort, or <R>etry"
+  local at
+  at=$(visible_rows | grep -n -m 1 "^Unknown Error Encountered.  Program Terminating.\$" | cut -d: -f1)
+  expect_diagnostic_line $((at - 1)) 67
+  expect_row $((at + 1)) "Could not lock the directory $paf/: Too many open files"
+  grep -qF "data not found" <<<"$screen" && fail "reported as data not found"
+  # The window's script, under the same limit, could not report the end.
   expect_paf_files_unchanged
 }
 

@@ -162,7 +162,13 @@ expect_row() {
 # expect_normal_terminal STATUS: the program has ended with STATUS and left
 # the terminal in its line-by-line mode with echo.
 expect_normal_terminal() {
-  wait_for "exit=" " end"
+  # The report's whole line: " end" alone may stand in the program's own
+  # last screen.
+  local deadline=$((SECONDS + limit_seconds))
+  until capture && program_ended; do
+    [ "$SECONDS" -ge "$deadline" ] && fail "the window's script never reported the program's end"
+    sleep 0.05
+  done
   local report
   report=$(grep -o 'exit=.* end' <<<"$screen")
   [ "$report" = "exit=$1 mode=icanon echo end" ] ||

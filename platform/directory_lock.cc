@@ -16,6 +16,10 @@ DirectoryLock::Result DirectoryLock::tryAcquire(const std::string& directory) {
   return Result::Unavailable;
 }
 
+void DirectoryLock::failUnavailable(const std::string& directory, StepNumber step) const {
+  failWithError(error_, step, "lock the directory", directory);
+}
+
 void DirectoryLock::release() {
   if (fd_ < 0) return;
   disk_.close(fd_);

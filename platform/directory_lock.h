@@ -4,9 +4,11 @@
 // directory itself, so no lock file is ever left behind; the kernel drops
 // it when the holder ends, however it ends.
 
+#include <cerrno>
 #include <string>
 
 #include "platform/disk.h"
+#include "platform/failure.h"
 
 namespace trevol {
 
@@ -31,6 +33,12 @@ class DirectoryLock {
   bool held() const { return fd_ >= 0; }
   // The errno of the last Unavailable result.
   int error() const { return error_; }
+  // Whether that result says the directory is not there (or is no
+  // directory); any other error (too many open files, no permission to
+  // open it) is a failure of the run, not a directory without data.
+  bool directoryMissing() const { return error_ == ENOENT || error_ == ENOTDIR; }
+  // The failure for the last Unavailable result, under `step`.
+  [[noreturn]] void failUnavailable(const std::string& directory, StepNumber step) const;
 
  private:
   Disk& disk_;

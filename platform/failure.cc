@@ -1,21 +1,62 @@
 #include "platform/failure.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ostream>
 
 namespace trevol {
 
-Failure::Failure(ErrorCode code, StepNumber step)
-    : std::runtime_error("failure " + std::to_string(code.value) + " in step " +
-                         std::to_string(step.value)),
-      code_(code),
-      step_(step) {}
+namespace {
+
+std::string whatOf(ErrorCode code, StepNumber step, const FailureDetail& detail) {
+  std::string what = "failure " + std::to_string(code.value) + " in step " + std::to_string(step.value);
+  if (!detail.empty()) what += ": " + detail.text();
+  return what;
+}
+
+constexpr std::string_view kCutMark = "...";
+
+}  // namespace
+
+FailureDetail FailureDetail::ofError(std::string operation, std::string path, int error) {
+  FailureDetail detail;
+  detail.operation = std::move(operation);
+  detail.path = std::move(path);
+  detail.error = error;
+  return detail;
+}
+
+FailureDetail FailureDetail::ofReason(std::string operation, std::string path, std::string reason) {
+  FailureDetail detail;
+  detail.operation = std::move(operation);
+  detail.path = std::move(path);
+  detail.reason = std::move(reason);
+  return detail;
+}
+
+std::string FailureDetail::text(std::size_t width) const {
+  std::string why = error != 0 ? std::string(std::strerror(error)) : reason;
+  if (operation.empty() && path.empty()) return why.substr(0, width);
+  std::string head = "Could not " + operation + " ";
+  std::string tail = why.empty() ? std::string() : ": " + why;
+  std::size_t fixed = head.size() + tail.size();
+  std::string shown = path;
+  if (width != std::string::npos && fixed + shown.size() > width) {
+    std::size_t room = fixed + kCutMark.size() < width ? width - fixed - kCutMark.size() : 0;
+    shown = cut == Cut::Start ? std::string(kCutMark) + shown.substr(shown.size() - room)
+                              : shown.substr(0, room) + std::string(kCutMark);
+  }
+  return (head + shown + tail).substr(0, width);
+}
+
+Failure::Failure(ErrorCode code, StepNumber step, FailureDetail detail)
+    : std::runtime_error(whatOf(code, step, detail)), code_(code), step_(step), detail_(std::move(detail)) {}
 
 std::ostream& operator<<(std::ostream& out, ErrorCode code) { return out << "code " << code.value; }
 
 std::ostream& operator<<(std::ostream& out, StepNumber step) { return out << "step " << step.value; }
 
-void fail(ErrorCode code, StepNumber step) { throw Failure(code, step); }
+void fail(ErrorCode code, StepNumber step, FailureDetail detail) { throw Failure(code, step, std::move(detail)); }
 
 ErrorCode errorCodeForErrno(int error) {
   using namespace error_code;
@@ -56,6 +97,13 @@ ErrorCode errorCodeForErrno(int error) {
   }
 }
 
-void failWithErrno(StepNumber step) { fail(errorCodeForErrno(errno), step); }
+void failWithErrno(StepNumber step, std::string operation, std::string path) {
+  failWithError(errno, step, std::move(operation), std::move(path));
+}
+
+void failWithError(int error, StepNumber step, std::string operation, std::string path) {
+  fail(errorCodeForErrno(error), step,
+       FailureDetail::ofError(std::move(operation), std::move(path), error));
+}
 
 }  // namespace trevol

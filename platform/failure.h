@@ -47,18 +47,45 @@ inline constexpr ErrorCode kPathAccessError{75};
 inline constexpr ErrorCode kPathNotFound{76};
 }  // namespace error_code
 
+// What failed, in plain words, for the line the error handler adds under
+// its message: the operation, the file and the reason, the system's own
+// (strerror) when it gave an error number.
+struct FailureDetail {
+  std::string operation;  // a verb: "open", "write", "lock the directory"
+  std::string path;
+  int error = 0;          // the errno, 0 when `reason` says why
+  std::string reason;
+  // A further line of the failed party's own words (what a printer
+  // command last wrote to its standard error); empty when there is none.
+  std::string note;
+  // Which end of the path gives way when the line is too long: a file is
+  // named by the end of its path, a printer command by its start.
+  enum class Cut { Start, End };
+  Cut cut = Cut::Start;
+
+  static FailureDetail ofError(std::string operation, std::string path, int error);
+  static FailureDetail ofReason(std::string operation, std::string path, std::string reason);
+
+  bool empty() const { return operation.empty() && path.empty() && error == 0 && reason.empty(); }
+  // "Could not write /paf/DESDAT00.DAT: No space left on device", with the
+  // path cut (see `cut`) so that the line fits `width` columns.
+  std::string text(std::size_t width = std::string::npos) const;
+};
+
 class Failure : public std::runtime_error {
  public:
-  Failure(ErrorCode code, StepNumber step);
+  Failure(ErrorCode code, StepNumber step, FailureDetail detail = {});
   ErrorCode code() const { return code_; }
   StepNumber step() const { return step_; }
+  const FailureDetail& detail() const { return detail_; }
 
  private:
   ErrorCode code_;
   StepNumber step_;
+  FailureDetail detail_;
 };
 
-[[noreturn]] void fail(ErrorCode code, StepNumber step);
+[[noreturn]] void fail(ErrorCode code, StepNumber step, FailureDetail detail = {});
 
 // Runs `operation`, reporting a failure it raises under `step`. A file
 // reports the step that opened it; a reader that knows which of its own
@@ -68,7 +95,7 @@ auto atStep(StepNumber step, Operation&& operation) {
   try {
     return operation();
   } catch (const Failure& failure) {
-    throw Failure(failure.code(), step);
+    throw Failure(failure.code(), step, failure.detail());
   }
 }
 
@@ -76,7 +103,10 @@ auto atStep(StepNumber step, Operation&& operation) {
 // system's errors are mapped.
 ErrorCode errorCodeForErrno(int error);
 
-// Throws the Failure for the current errno.
-[[noreturn]] void failWithErrno(StepNumber step);
+// Throws the Failure for the current errno, saying which operation on
+// which file failed.
+[[noreturn]] void failWithErrno(StepNumber step, std::string operation = {}, std::string path = {});
+// The same for an error number saved before other calls could change it.
+[[noreturn]] void failWithError(int error, StepNumber step, std::string operation, std::string path);
 
 }  // namespace trevol

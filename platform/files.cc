@@ -20,12 +20,13 @@ constexpr std::uint64_t kLargestInMemoryFile = 16 * 1024 * 1024;
 constexpr std::size_t kPendingBytes = 256 * 1024;
 constexpr std::size_t kTextBufferBytes = 64 * 1024;
 
-void appendAll(Disk& disk, int fd, const char* data, std::size_t size, StepNumber step) {
+void appendAll(Disk& disk, int fd, const char* data, std::size_t size, StepNumber step,
+               const std::string& path) {
   while (size > 0) {
     long done = disk.write(fd, data, size);
     if (done < 0) {
       if (errno == EINTR) continue;
-      failWithErrno(step);
+      failWithErrno(step, "write", path);
     }
     data += done;
     size -= static_cast<std::size_t>(done);
@@ -39,6 +40,10 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+FailureDetail notRegular(std::string operation, const std::string& name) {
+  return FailureDetail::ofReason(std::move(operation), name, "not a regular file");
+}
+
 std::string baseNameOf(const std::string& path) {
   std::size_t slash = path.rfind(kDirectorySeparator);
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -46,13 +51,14 @@ std::string baseNameOf(const std::string& path) {
 
 // Reads from the offset until `out` is full or the file ends; the number of
 // bytes read.
-std::size_t readAll(Disk& disk, int fd, std::span<std::uint8_t> out, std::uint64_t offset, StepNumber step) {
+std::size_t readAll(Disk& disk, int fd, std::span<std::uint8_t> out, std::uint64_t offset, StepNumber step,
+                    const std::string& path) {
   std::size_t filled = 0;
   while (filled < out.size()) {
     long got = disk.pread(fd, out.data() + filled, out.size() - filled, offset + filled);
     if (got < 0) {
       if (errno == EINTR) continue;
-      failWithErrno(step);
+      failWithErrno(step, "read", path);
     }
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
@@ -84,7 +90,7 @@ void OpenFile::close() {
     throw;
   }
   fd_ = -1;
-  if (disk().close(fd) != 0 && errno != EINTR) failWithErrno(step_);
+  if (disk().close(fd) != 0 && errno != EINTR) failWithErrno(step_, "close", path_);
 }
 
 void OpenFile::flush() {
@@ -106,7 +112,7 @@ RecordFile::RecordFile(FileSystem& files, std::string path, int fd, StepNumber s
   if (access_ == Access::ReadOnlyInMemory && diskLength_ <= kLargestInMemoryFile) {
     contents_.resize(static_cast<std::size_t>(diskLength_));
     // A file cut short since it was looked at holds what could be read.
-    contents_.resize(readAll(disk(), fd, contents_, 0, step));
+    contents_.resize(readAll(disk(), fd, contents_, 0, step, this->path()));
     diskLength_ = contents_.size();
     inMemory_ = true;
   }
@@ -181,7 +187,7 @@ void RecordFile::fillReadWindow(std::uint64_t offset) {
   if (readWindow_.size() != windowBytes) readWindow_.resize(static_cast<std::size_t>(windowBytes));
   readWindowStart_ = offset / windowBytes * windowBytes;
   readWindowLength_ = 0;
-  readWindowLength_ = readAll(disk(), fd(), readWindow_, readWindowStart_, step());
+  readWindowLength_ = readAll(disk(), fd(), readWindow_, readWindowStart_, step(), path());
 }
 
 void RecordFile::write(std::int64_t k, std::span<const std::uint8_t> record) {
@@ -218,7 +224,8 @@ void RecordFile::flushBuffers() {
   // Only whole records reach the file: a disk that fills up in the middle
   // of a record leaves the records before it complete.
   try {
-    if (writeAll(disk(), fd(), pending_.data(), pending_.size(), start) != 0) failWithErrno(step());
+    if (writeAll(disk(), fd(), pending_.data(), pending_.size(), start) != 0)
+      failWithErrno(step(), "write", path());
     pending_.clear();
   } catch (const Failure&) {
     pending_.clear();
@@ -237,7 +244,7 @@ void RecordFile::flushBuffers() {
 void RecordFile::sync() {
   requireOpen();
   flushBuffers();
-  if (disk().fsync(fd()) != 0) failWithErrno(step());
+  if (disk().fsync(fd()) != 0) failWithErrno(step(), "write", path());
 }
 
 // ---- TextFile
@@ -275,7 +282,7 @@ void TextFile::flushBuffers() {
   // The buffer keeps its capacity for the next lines. On a failure its
   // bytes are dropped, so that a later close does not write them again.
   try {
-    appendAll(disk(), fd(), buffer_.data(), buffer_.size(), step());
+    appendAll(disk(), fd(), buffer_.data(), buffer_.size(), step(), path());
   } catch (const Failure&) {
     buffer_.clear();
     throw;
@@ -305,12 +312,12 @@ std::unique_ptr<RecordFile> FileSystem::openRecordFile(const std::string& path,
   } else {
     // Looked at before it is opened: opening a FIFO would wait for a writer.
     std::optional<FileStatus> before = status(name, Links::Follow, step);
-    if (!before) fail(error_code::kFileNotFound, step);
-    if (before->kind != FileStatus::Kind::Regular) fail(error_code::kPathAccessError, step);
+    if (!before) fail(error_code::kFileNotFound, step, FailureDetail::ofError("open", name, ENOENT));
+    if (before->kind != FileStatus::Kind::Regular) fail(error_code::kPathAccessError, step, notRegular("open", name));
     fd = disk_.open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0) failWithErrno(step);
+    if (fd < 0) failWithErrno(step, "open", name);
   }
-  FileStatus info = requireRegularFile(fd, step);
+  FileStatus info = requireRegularFile(fd, step, name);
   try {
     return std::unique_ptr<RecordFile>(new RecordFile(*this, name, fd, step, recordLength, access, info.size));
   } catch (...) {
@@ -322,7 +329,7 @@ std::unique_ptr<RecordFile> FileSystem::openRecordFile(const std::string& path,
 std::unique_ptr<TextFile> FileSystem::openTextFile(const std::string& path, TextMode mode, StepNumber step) {
   std::string name = resolveName(path);
   int fd = openForWriting(name, O_WRONLY | O_CREAT | (mode == TextMode::Create ? O_TRUNC : O_APPEND), step);
-  requireRegularFile(fd, step);
+  requireRegularFile(fd, step, name);
   return std::unique_ptr<TextFile>(new TextFile(*this, name, fd, step));
 }
 
@@ -347,47 +354,47 @@ std::unique_ptr<RecordFile> FileSystem::createRecordFile(const std::string& path
   int fd = disk_.open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (errno == EEXIST) return nullptr;
-    failWithErrno(step);
+    failWithErrno(step, "create", path);
   }
   return std::unique_ptr<RecordFile>(new RecordFile(*this, path, fd, step, recordLength, Access::ReadWrite, 0));
 }
 
 void FileSystem::rename(const std::string& from, const std::string& to, StepNumber step) {
-  if (disk_.rename(from, to) != 0) failWithErrno(step);
+  if (disk_.rename(from, to) != 0) failWithErrno(step, "rename " + from + " to", to);
 }
 
 void FileSystem::syncDirectory(const std::string& directory, StepNumber step) {
-  if (disk_.syncDirectory(directory) != 0) failWithErrno(step);
+  if (disk_.syncDirectory(directory) != 0) failWithErrno(step, "sync the directory", directory);
 }
 
 std::vector<std::string> FileSystem::listDirectory(const std::string& directory, StepNumber step) const {
   std::vector<std::string> names;
-  if (disk_.listDirectory(directory, names) != 0) failWithErrno(step);
+  if (disk_.listDirectory(directory, names) != 0) failWithErrno(step, "list the directory", directory);
   return names;
 }
 
 int FileSystem::claimDescriptor(const std::string& name, int access, StepNumber step) {
   int fd = disk_.open(name, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd >= 0) return fd;
-  if (errno != EEXIST) failWithErrno(step);
+  if (errno != EEXIST) failWithErrno(step, "create", name);
   // Only an empty regular file of this one name is reused; it is looked at
   // before it is opened, so that no FIFO or device is opened.
   FileStatus seen;
   if (disk_.lstat(name, seen) != 0) {
     if (errno == ENOENT) return -1;
-    failWithErrno(step);
+    failWithErrno(step, "look up", name);
   }
   if (seen.kind != FileStatus::Kind::Regular || seen.size != 0 || seen.linkCount != 1) return -1;
   fd = disk_.open(name, access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) {
     if (errno == ENOENT || errno == ELOOP) return -1;
-    failWithErrno(step);
+    failWithErrno(step, "open", name);
   }
   FileStatus info;
   if (disk_.fstat(fd, info) != 0) {
     int error = errno;
     disk_.close(fd);
-    fail(errorCodeForErrno(error), step);
+    failWithError(error, step, "look up", name);
   }
   if (info.kind != FileStatus::Kind::Regular || info.size != 0 || info.linkCount != 1) {
     disk_.close(fd);
@@ -400,20 +407,20 @@ int FileSystem::openForWriting(const std::string& name, int flags, StepNumber st
   // Without O_NONBLOCK a FIFO would hold the program at the open; the file
   // is refused after it anyway.
   int fd = disk_.open(name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) failWithErrno(step);
+  if (fd < 0) failWithErrno(step, "open", name);
   return fd;
 }
 
-FileStatus FileSystem::requireRegularFile(int fd, StepNumber step) {
+FileStatus FileSystem::requireRegularFile(int fd, StepNumber step, const std::string& name) {
   FileStatus info;
   if (disk_.fstat(fd, info) != 0) {
     int error = errno;
     disk_.close(fd);
-    fail(errorCodeForErrno(error), step);
+    failWithError(error, step, "look up", name);
   }
   if (info.kind != FileStatus::Kind::Regular) {
     disk_.close(fd);
-    fail(error_code::kPathAccessError, step);
+    fail(error_code::kPathAccessError, step, notRegular("open", name));
   }
   return info;
 }
@@ -421,7 +428,7 @@ FileStatus FileSystem::requireRegularFile(int fd, StepNumber step) {
 std::optional<std::uint64_t> FileSystem::fileLength(const std::string& path, StepNumber step) const {
   std::optional<FileStatus> info = status(path, Links::Follow, step);
   if (!info) return std::nullopt;
-  if (info->kind == FileStatus::Kind::Directory) fail(error_code::kPathAccessError, step);
+  if (info->kind == FileStatus::Kind::Directory) fail(error_code::kPathAccessError, step, notRegular("read", path));
   return info->size;
 }
 
@@ -430,17 +437,17 @@ std::optional<FileStatus> FileSystem::status(const std::string& path, Links link
   std::string name = resolveName(path);
   int result = links == Links::Follow ? disk_.stat(name, info) : disk_.lstat(name, info);
   if (result == 0) return info;
-  if (errno != ENOENT) failWithErrno(step);
+  if (errno != ENOENT) failWithErrno(step, "look up", name);
   FileStatus directory;
-  if (disk_.stat(directoryOf(name), directory) != 0) failWithErrno(step);
-  if (directory.kind != FileStatus::Kind::Directory) fail(error_code::kPathNotFound, step);
+  if (disk_.stat(directoryOf(name), directory) != 0) failWithErrno(step, "look up", name);
+  if (directory.kind != FileStatus::Kind::Directory) failWithError(ENOTDIR, step, "look up", name);
   return std::nullopt;
 }
 
 void FileSystem::remove(const std::string& path, StepNumber step) {
   if (disk_.unlink(resolveName(path)) == 0) return;
-  if (errno == ENOENT) fail(error_code::kFileNotFound, step);
-  failWithErrno(step);
+  if (errno == ENOENT) fail(error_code::kFileNotFound, step, FailureDetail::ofError("delete", path, ENOENT));
+  failWithErrno(step, "delete", path);
 }
 
 std::string FileSystem::resolveName(const std::string& path) const {
@@ -458,7 +465,7 @@ std::string FileSystem::resolveName(const std::string& path) const {
 
 std::uint64_t FileSystem::freeSpace(const std::string& directory, StepNumber step) const {
   std::uint64_t bytes = 0;
-  if (disk_.freeSpace(directory, bytes) != 0) failWithErrno(step);
+  if (disk_.freeSpace(directory, bytes) != 0) failWithErrno(step, "find the free space of", directory);
   return bytes;
 }
 

@@ -211,7 +211,7 @@ class FileSystem {
   int openForWriting(const std::string& name, int flags, StepNumber step);
   // Fails with `step` unless the descriptor holds a regular file; closes it
   // then.
-  FileStatus requireRegularFile(int fd, StepNumber step);
+  FileStatus requireRegularFile(int fd, StepNumber step, const std::string& name);
 
   Disk& disk_;
   std::vector<OpenFile*> open_;

@@ -1,12 +1,11 @@
 #include "platform/printer.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/failure.h"
 
@@ -19,9 +18,19 @@ namespace {
 // must be reported as not on line, not replaced by a plain file in /dev.
 int createFlagFor(const std::string& target) { return target.rfind("/dev/", 0) == 0 ? 0 : O_CREAT; }
 
+[[noreturn]] void failAsPrinter(const std::string& operation, const std::string& target, int error,
+                                StepNumber step) {
+  fail(error_code::kPrinterDeviceFault, step, FailureDetail::ofError(operation, target, error));
+}
+
 }  // namespace
 
-DevicePrinter::DevicePrinter(std::string target) : target_(std::move(target)) {}
+DevicePrinter::DevicePrinter(std::string target, PrinterCommandLimits limits, WaitTick whileWaiting)
+    : target_(std::move(target)),
+      command_(isCommand() ? target_.substr(1) : std::string()),
+      limits_(std::move(limits)),
+      whileWaiting_(std::move(whileWaiting)),
+      kept_(limits_) {}
 
 DevicePrinter::~DevicePrinter() { close(); }
 
@@ -31,44 +40,35 @@ std::string DevicePrinter::targetFromEnvironment() {
 }
 
 void DevicePrinter::open(StepNumber step) {
-  if (fd_ >= 0) return;
-  if (!target_.empty() && target_.front() == '|') {
-    openPipe(step);
+  if (isCommand()) {
+    if (!run_) run_ = std::make_unique<PrinterCommandRun>(command_, limits_, whileWaiting_, step);
     return;
   }
+  if (fd_ >= 0) return;
   fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | createFlagFor(target_), 0644);
-  if (fd_ < 0) fail(error_code::kPrinterDeviceFault, step);
+  if (fd_ < 0) failAsPrinter("open the printer", target_, errno, step);
 }
 
-// The command is the user's own setting, run by the shell as typed there.
-void DevicePrinter::openPipe(StepNumber step) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) fail(error_code::kPrinterDeviceFault, step);
-  pid_t child = ::fork();
-  if (child < 0) {
-    ::close(ends[0]);
-    ::close(ends[1]);
-    fail(error_code::kPrinterDeviceFault, step);
+template <typename Operation>
+void DevicePrinter::onRun(Operation&& operation) {
+  try {
+    operation();
+  } catch (const Failure&) {
+    run_.reset();
+    throw;
   }
-  if (child == 0) {
-    // The program ignores SIGPIPE; the command gets the usual behaviour.
-    ::signal(SIGPIPE, SIG_DFL);
-    ::dup2(ends[0], STDIN_FILENO);
-    int devnull = ::open("/dev/null", O_WRONLY);
-    if (devnull >= 0) {
-      ::dup2(devnull, STDOUT_FILENO);
-      ::dup2(devnull, STDERR_FILENO);
-    }
-    std::string command = target_.substr(1);
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(ends[0]);
-  fd_ = ends[1];
-  child_ = child;
 }
 
 void DevicePrinter::write(std::string_view bytes, StepNumber step) {
+  if (isCommand()) {
+    // Kept first, so that a Retry sends the bytes whose sending failed too.
+    kept_.append(bytes);
+    onRun([&] {
+      open(step);
+      run_->send(bytes, step);
+    });
+    return;
+  }
   open(step);
   const char* data = bytes.data();
   std::size_t left = bytes.size();
@@ -76,23 +76,50 @@ void DevicePrinter::write(std::string_view bytes, StepNumber step) {
     ssize_t done = ::write(fd_, data, left);
     if (done < 0) {
       if (errno == EINTR) continue;
+      int error = errno;
       close();
-      fail(error_code::kPrinterDeviceFault, step);
+      failAsPrinter("write to the printer", target_, error, step);
     }
     data += done;
     left -= static_cast<std::size_t>(done);
   }
 }
 
+void DevicePrinter::finish(StepNumber step) {
+  if (!isCommand()) {
+    close();
+    return;
+  }
+  finishing_ = true;
+  if (run_) onRun([&] { run_->finish(step); });
+  run_.reset();
+  kept_.clear();
+  finishing_ = false;
+}
+
+void DevicePrinter::resume(StepNumber step) {
+  if (!isCommand()) return;
+  run_.reset();
+  if (kept_.lostError() != 0) {
+    FailureDetail detail = FailureDetail::ofReason(
+        "print again through", target_,
+        std::string("the chart's printer bytes could not be kept: ") + std::strerror(kept_.lostError()));
+    detail.cut = FailureDetail::Cut::End;
+    fail(error_code::kPrinterDeviceFault, step, std::move(detail));
+  }
+  onRun([&] {
+    open(step);
+    kept_.forEachPiece([&](std::string_view piece) { run_->send(piece, step); });
+  });
+  if (finishing_) finish(step);
+}
+
 void DevicePrinter::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (child_ > 0) {
-    int status = 0;
-    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  child_ = -1;
+  run_.reset();
+  kept_.clear();
+  finishing_ = false;
 }
 
 }  // namespace trevol

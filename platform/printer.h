@@ -2,10 +2,12 @@
 // The printer on the first parallel port: a character device that takes
 // bytes as they are. Opened once per chart; bytes are appended.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/failure.h"
+#include "platform/printer_command.h"
 
 namespace trevol {
 
@@ -15,29 +17,54 @@ class PrinterPort {
   // Every failure to open or write is the printer device fault.
   virtual void open(StepNumber step) = 0;
   virtual void write(std::string_view bytes, StepNumber step) = 0;
+  // The chart's printer output ends: what was sent is delivered, and a
+  // failure that has not shown yet is reported now.
+  virtual void finish(StepNumber step) { (void)step, close(); }
+  // After Retry on a printer fault. A device goes on with the next bytes:
+  // those that failed are lost. A printer that keeps the chart's bytes
+  // sends them all again.
+  virtual void resume(StepNumber step) { (void)step; }
+  // Releases the printer without reporting, whatever its state; a chart
+  // not finished is given up.
   virtual void close() = 0;
 };
 
 // The real device: the file named by TREVOL_PRINTER, or /dev/lp0 when it is
-// unset. A value beginning with "|" names a command that receives the bytes
-// on its standard input (for example a print queue in raw mode).
+// unset. A value beginning with "|" names a command that receives each
+// chart's bytes on its standard input (for example a print queue in raw
+// mode); see PrinterCommandRun for how it is watched.
 class DevicePrinter final : public PrinterPort {
  public:
-  explicit DevicePrinter(std::string target);
+  explicit DevicePrinter(std::string target, PrinterCommandLimits limits = {}, WaitTick whileWaiting = {});
   ~DevicePrinter() override;
   // The target named by the environment.
   static std::string targetFromEnvironment();
 
   void open(StepNumber step) override;
   void write(std::string_view bytes, StepNumber step) override;
+  // For a command: closes its input and waits for it to end.
+  void finish(StepNumber step) override;
+  // For a command: a new run gets the chart's printer bytes from the
+  // start, and ends as the chart did when it failed at the chart's end.
+  void resume(StepNumber step) override;
   void close() override;
 
  private:
-  void openPipe(StepNumber step);
+  bool isCommand() const { return !target_.empty() && target_.front() == '|'; }
+  // A run of the command that failed is ended at once; its bytes stay kept.
+  template <typename Operation>
+  void onRun(Operation&& operation);
 
   std::string target_;
   int fd_ = -1;
-  int child_ = -1;
+  // For a command target.
+  std::string command_;
+  PrinterCommandLimits limits_;
+  WaitTick whileWaiting_;
+  std::unique_ptr<PrinterCommandRun> run_;
+  KeptPrinterBytes kept_;
+  // The chart's printer output has been asked to end.
+  bool finishing_ = false;
 };
 
 inline constexpr const char* kPrinterVariable = "TREVOL_PRINTER";

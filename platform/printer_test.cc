@@ -2,10 +2,16 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "platform/failure.h"
+#include "testing/processes.h"
 #include "testing/temp_dir.h"
 
 namespace trevol {
@@ -44,27 +50,231 @@ TEST(DevicePrinterTest, ATargetThatCannotBeOpenedIsADeviceFault) {
   EXPECT_NE(::stat(device.c_str(), &info), 0) << device << " was created";
 }
 
-TEST(DevicePrinterTest, ACommandTargetReceivesTheBytesOnItsStandardInput) {
-  testing::TempDir dir;
-  DevicePrinter printer("|cat > '" + dir.file("queued.prn") + "'");
-  printer.write("\x1b(s0p12h0s0b499T", StepNumber{1});
-  printer.write("line\r\n", StepNumber{1});
-  printer.close();  // waits for the command to finish
-  EXPECT_EQ(dir.read("queued.prn"), "\x1b(s0p12h0s0b499Tline\r\n");
+// ---- a command as the printer
+
+// Bounds short enough for tests: a command that takes nothing, or does not
+// end, is given up after a fifth of a second.
+PrinterCommandLimits shortLimits() {
+  PrinterCommandLimits limits;
+  limits.stall = std::chrono::milliseconds(200);
+  limits.grace = std::chrono::milliseconds(200);
+  return limits;
 }
 
-TEST(DevicePrinterTest, ACommandThatEndsEarlyIsADeviceFault) {
-  // As in the program, a closed pipe is an error to report, not a signal.
-  struct sigaction ignore {}, previous {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ignore, &previous);
-  DevicePrinter printer("|true");
-  printer.open(StepNumber{1});
-  ErrorCode code{0};
-  // The command has gone; writing to it fails once the pipe is found closed.
-  for (int i = 0; i < 100 && code == ErrorCode{0}; ++i) code = faultCode(printer, std::string(65536, 'x'));
-  EXPECT_EQ(code, error_code::kPrinterDeviceFault);
-  ::sigaction(SIGPIPE, &previous, nullptr);
+pid_t pidIn(const testing::TempDir& dir, const std::string& name) {
+  for (int i = 0; i < 200 && !dir.exists(name); ++i) ::usleep(10000);
+  return static_cast<pid_t>(std::stol(dir.read(name)));
+}
+
+// The program ignores SIGPIPE: a command that closes its input is an error
+// to look at, not a signal.
+struct CommandPrinterTest : ::testing::Test {
+  void SetUp() override {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous_);
+  }
+  void TearDown() override { ::sigaction(SIGPIPE, &previous_, nullptr); }
+
+  // Sends the bytes as one chart and ends it; the failure, if any.
+  std::optional<Failure> chart(DevicePrinter& printer, const std::string& bytes) {
+    try {
+      printer.write(bytes, StepNumber{542});
+      printer.finish(StepNumber{542});
+    } catch (const Failure& failure) {
+      return failure;
+    }
+    return std::nullopt;
+  }
+
+  testing::TempDir dir_;
+  struct sigaction previous_ {};
+};
+
+TEST_F(CommandPrinterTest, ACommandThatSucceedsGetsEveryByteAndEndsWithTheChart) {
+  DevicePrinter printer("|cat > '" + dir_.file("queued.prn") + "'", shortLimits());
+  printer.write("\x1b(s0p12h0s0b499T", StepNumber{1});
+  printer.write("line\r\n", StepNumber{1});
+  printer.finish(StepNumber{1});  // waits for the command to end
+  EXPECT_EQ(dir_.read("queued.prn"), "\x1b(s0p12h0s0b499Tline\r\n");
+  // The next chart is a new run of the command.
+  printer.write("second\r\n", StepNumber{1});
+  printer.finish(StepNumber{1});
+  EXPECT_EQ(dir_.read("queued.prn"), "second\r\n");
+}
+
+TEST_F(CommandPrinterTest, ACommandThatFailsIsAPrinterFaultThatSaysWhatFailed) {
+  struct Case {
+    std::string command;
+    std::size_t bytes;   // sent as the chart
+    std::string reason;  // after "Could not print through |COMMAND: "
+    std::string noteHas;  // in the command's last line of standard error, as its shell words it
+  };
+  const Case cases[] = {
+      {"exit 3", 10, "it ended with status 3", ""},
+      {"exit 3", 1 << 20, "it ended with status 3", ""},
+      {"/no/such/command", 10, "it ended with status 127", "/no/such/command"},
+      {"cat > /no/such/dir/x", 10, "it ended with status 2", "/no/such/dir/x"},
+      {"echo a >&2; echo 'lp: no queue' >&2; exit 1", 10, "it ended with status 1", "lp: no queue"},
+      {"kill -9 $$", 10, "it was ended by signal 9 (Killed)", ""},
+      // Never reads: the bytes fit the pipe, and the command does not end.
+      {"sleep 30", 10, "it did not end 200 ms after the chart", ""},
+      // Never reads, and the chart is more than the pipe holds.
+      {"sleep 30", 1 << 20, "it took no bytes for 200 ms", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + " with " + std::to_string(c.bytes) + " bytes");
+    DevicePrinter printer("|" + c.command, shortLimits());
+    std::optional<Failure> failure = chart(printer, std::string(c.bytes, 'x'));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->code(), error_code::kPrinterDeviceFault);
+    EXPECT_EQ(failure->step(), StepNumber{542});
+    EXPECT_EQ(failure->detail().text(), "Could not print through |" + c.command + ": " + c.reason);
+    if (c.noteHas.empty()) {
+      EXPECT_EQ(failure->detail().note, "");
+    } else {
+      EXPECT_NE(failure->detail().note.find(c.noteHas), std::string::npos) << failure->detail().note;
+    }
+  }
+}
+
+TEST_F(CommandPrinterTest, ACommandThatEndsWellWithoutReadingEverythingIsNoFailure) {
+  DevicePrinter printer("|head -c 5 > '" + dir_.file("head.prn") + "'", shortLimits());
+  EXPECT_FALSE(chart(printer, std::string(1 << 20, 'x')).has_value());
+  EXPECT_EQ(dir_.read("head.prn"), "xxxxx");
+}
+
+TEST_F(CommandPrinterTest, RetrySendsTheWholeChartToANewRun) {
+  // The first run fails at its end, the second takes the bytes. The bytes
+  // beyond the bound in memory are kept in a temporary file.
+  PrinterCommandLimits limits = shortLimits();
+  limits.keptInMemory = 4;
+  limits.temporaryDirectory = dir_.file("tmp");
+  std::filesystem::create_directory(limits.temporaryDirectory);
+  const std::string flag = dir_.file("tried");
+  const std::string out = dir_.file("out.prn");
+  DevicePrinter printer("|if [ -e " + flag + " ]; then cat > " + out + "; else touch " + flag +
+                            "; cat > /dev/null; exit 1; fi",
+                        limits);
+  printer.write("first line\r\n", StepNumber{542});
+  printer.write("second line\r\n", StepNumber{542});
+  EXPECT_TRUE(std::filesystem::is_empty(limits.temporaryDirectory)) << "the kept bytes' file has no name";
+  EXPECT_THROW(printer.finish(StepNumber{542}), Failure);
+  // Retry: the whole chart again, and the chart's end with it.
+  printer.resume(StepNumber{542});
+  EXPECT_EQ(dir_.read("out.prn"), "first line\r\nsecond line\r\n");
+  // Nothing of that chart is kept for the next.
+  printer.write("next\r\n", StepNumber{542});
+  printer.finish(StepNumber{542});
+  EXPECT_EQ(dir_.read("out.prn"), "next\r\n");
+}
+
+TEST_F(CommandPrinterTest, BytesThatCannotBeKeptMakeRetryAFailureThatSaysSo) {
+  struct Case {
+    const char* what;
+    std::string temporaryDirectory;
+    std::uint64_t keptAtMost;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no temporary directory", dir_.file("no-such-tmp"), 1 << 20, "No such file or directory"},
+      {"more than is kept at most", dir_.path(), 16, "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrinterCommandLimits limits = shortLimits();
+    limits.keptInMemory = 4;
+    limits.keptAtMost = c.keptAtMost;
+    limits.temporaryDirectory = c.temporaryDirectory;
+    DevicePrinter printer("|exit 1", limits);
+    EXPECT_TRUE(chart(printer, "more than sixteen bytes").has_value());
+    try {
+      printer.resume(StepNumber{542});
+      ADD_FAILURE() << "resumed without the chart's bytes";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), error_code::kPrinterDeviceFault);
+      EXPECT_EQ(failure.detail().text(),
+                "Could not print again through |exit 1: the chart's printer bytes could not be kept: " + c.reason);
+    }
+  }
+}
+
+TEST_F(CommandPrinterTest, NoCommandIsLeftBehindWhateverEndsTheChart) {
+  // The command starts a child of its own and ignores SIGTERM: the whole
+  // group goes, after the grace if need be.
+  const std::string command = "trap '' TERM; sleep 30 & echo $! > " + dir_.file("child.pid") + "; echo $$ > " +
+                              dir_.file("shell.pid") + "; wait";
+  struct Ending {
+    const char* what;
+    std::function<void(DevicePrinter&)> end;
+  };
+  const Ending endings[] = {
+      {"given up (Abort, the end of the program)", [](DevicePrinter& printer) { printer.close(); }},
+      {"the printer's destructor", [](DevicePrinter&) {}},
+      {"a failure at the chart's end",
+       [](DevicePrinter& printer) { EXPECT_THROW(printer.finish(StepNumber{1}), Failure); }},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.what);
+    std::filesystem::remove(dir_.file("child.pid"));
+    std::filesystem::remove(dir_.file("shell.pid"));
+    pid_t shell = 0;
+    pid_t child = 0;
+    {
+      DevicePrinter printer("|" + command, shortLimits());
+      printer.write("x", StepNumber{1});
+      shell = pidIn(dir_, "shell.pid");
+      child = pidIn(dir_, "child.pid");
+      ASSERT_TRUE(testing::processRuns(child));
+      ending.end(printer);
+    }
+    EXPECT_FALSE(testing::processRuns(shell)) << "the command itself is collected";
+    EXPECT_TRUE(testing::processEndsSoon(child));
+  }
+}
+
+TEST_F(CommandPrinterTest, TheWaitForACommandTicksSoThatAnInterruptCanEndIt) {
+  struct Interrupted {};
+  int ticks = 0;
+  auto limits = shortLimits();
+  limits.stall = std::chrono::seconds(30);
+  DevicePrinter printer("|echo $$ > " + dir_.file("shell.pid") + "; exec sleep 30", limits, [&] {
+    if (++ticks == 3) throw Interrupted{};
+  });
+  EXPECT_THROW(chart(printer, std::string(1 << 20, 'x')), Interrupted);
+  pid_t shell = pidIn(dir_, "shell.pid");
+  EXPECT_TRUE(testing::processRuns(shell)) << "until the program ends the command";
+  printer.close();
+  EXPECT_FALSE(testing::processRuns(shell));
+}
+
+TEST(KeptPrinterBytesTest, BeyondTheBoundTheBytesGoToAFileWithoutAName) {
+  testing::TempDir dir;
+  PrinterCommandLimits limits;
+  limits.keptInMemory = 8;
+  limits.temporaryDirectory = dir.path();
+  struct Case {
+    std::vector<std::string> appended;
+    bool inFile;
+  };
+  for (const Case& c : {Case{{}, false}, Case{{"12345678"}, false}, Case{{"1234", "56789"}, true},
+                        Case{{std::string(200000, 'a'), "end"}, true}}) {
+    KeptPrinterBytes kept(limits);
+    std::string all;
+    for (const std::string& bytes : c.appended) {
+      kept.append(bytes);
+      all += bytes;
+    }
+    EXPECT_EQ(kept.inFile(), c.inFile) << all.size() << " bytes";
+    EXPECT_EQ(kept.size(), all.size());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    std::string read;
+    kept.forEachPiece([&](std::string_view piece) { read += piece; });
+    EXPECT_EQ(read, all);
+    kept.clear();
+    EXPECT_FALSE(kept.inFile());
+    EXPECT_EQ(kept.size(), 0u);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <regex>
 
 #include "core/step_numbers.h"
 #include "index/index_build_screen.h"
@@ -71,14 +72,19 @@ struct ProgramRun : testing::MemoryDiskSession {
     return 0;
   }
 
-  // Runs to the end and expects the failure reported, then Abort.
-  void expectReportedThenAborted(StepNumber step, ErrorCode code) {
+  // Runs to the end and expects the failure reported with the line of what
+  // failed, then Abort.
+  void expectReportedThenAborted(StepNumber step, ErrorCode code, const std::string& whatFailed) {
     ProgramExit exit = runSession(context_);
     EXPECT_EQ(exit.screen, ProgramExit::Screen::Keep) << "Abort keeps the screen";
     int r = rowOf(diagnosticLine(step, code));
     ASSERT_NE(r, 0) << "no diagnostic line " << diagnosticLine(step, code) << " on\n" << console_.screen().text();
     EXPECT_EQ(console_.row(r + 1), kUnknownError);
-    EXPECT_EQ(console_.row(r + 3), kAbortOrRetry);
+    // The temporary index's name has 16 random hex digits.
+    static const std::regex kRandom("-[0-9a-f]{16}\\.tmp");
+    EXPECT_EQ(std::regex_replace(console_.row(r + 2), kRandom, "-<random>.tmp"), whatFailed);
+    EXPECT_EQ(console_.row(r + 3), "");
+    EXPECT_EQ(console_.row(r + 4), kAbortOrRetry);
     EXPECT_EQ(files_.openCount(), 0u) << "every file is closed";
     EXPECT_EQ(disk.openDescriptors(), 0u) << "every descriptor is closed";
   }
@@ -91,36 +97,48 @@ struct FaultCase {
   bool chart;  // the fault strikes in the chart rather than in the build
   StepNumber step;
   ErrorCode code;
+  std::string whatFailed;
 };
 
 TEST(DiskFaults, EachIsReportedWithItsStepAndCodeAndAbortClosesEverything) {
   const FaultCase cases[] = {
       {"full disk while the index is written", {DiskOperation::Write, "trevol.idx", ENOSPC}, false,
-       step_number::kBuildWriteIndex, error_code::kDiskFull},
+       step_number::kBuildWriteIndex, error_code::kDiskFull,
+       "Could not write /paf/trevol.idx-<random>.tmp: No space left on device"},
       {"I/O error while the index is written", {DiskOperation::Write, "trevol.idx", EIO}, false,
-       step_number::kBuildWriteIndex, error_code::kDeviceIoError},
+       step_number::kBuildWriteIndex, error_code::kDeviceIoError,
+       "Could not write /paf/trevol.idx-<random>.tmp: Input/output error"},
       {"index refused", {DiskOperation::Open, "trevol.idx", EACCES}, false, step_number::kBuildOpenIndex,
-       error_code::kPermissionDenied},
+       error_code::kPermissionDenied,
+       "Could not create /paf/trevol.idx-<random>.tmp: Permission denied"},
       {"read-only file system for the index", {DiskOperation::Open, "trevol.idx", EROFS}, false,
-       step_number::kBuildOpenIndex, error_code::kPermissionDenied},
+       step_number::kBuildOpenIndex, error_code::kPermissionDenied,
+       "Could not create /paf/trevol.idx-<random>.tmp: Read-only file system"},
       {"too many open files at the family file", {DiskOperation::Open, "marr2.dat", EMFILE}, false,
-       step_number::kBuildOpenFamilies, error_code::kTooManyFiles},
+       step_number::kBuildOpenFamilies, error_code::kTooManyFiles,
+       "Could not open /paf/marr2.dat: Too many open files"},
       {"I/O error reading the individual file", {DiskOperation::Read, "indiv2.dat", EIO}, false,
-       step_number::kBuildOpenIndividuals, error_code::kDeviceIoError},
+       step_number::kBuildOpenIndividuals, error_code::kDeviceIoError,
+       "Could not read /paf/indiv2.dat: Input/output error"},
       // The chart file is written when its buffer is full or at its close;
       // the failure reports the step that opened it.
       {"full disk in the chart file", {DiskOperation::Write, "AHNTAF00.DAT", ENOSPC}, true,
-       step_number::kAhnentafelChartFile, error_code::kDiskFull},
+       step_number::kAhnentafelChartFile, error_code::kDiskFull,
+       "Could not write /paf/AHNTAF00.DAT: No space left on device"},
       {"I/O error in the chart file", {DiskOperation::Write, "AHNTAF00.DAT", EIO}, true,
-       step_number::kAhnentafelChartFile, error_code::kDeviceIoError},
+       step_number::kAhnentafelChartFile, error_code::kDeviceIoError,
+       "Could not write /paf/AHNTAF00.DAT: Input/output error"},
       {"chart file refused", {DiskOperation::Open, "AHNTAF00.DAT", EACCES}, true,
-       step_number::kPickOutputName, error_code::kPermissionDenied},
+       step_number::kPickOutputName, error_code::kPermissionDenied,
+       "Could not create /paf/AHNTAF00.DAT: Permission denied"},
       // The RIN list is opened at the first RIN and written when its
       // buffer is full or at the end of the listing.
       {"full disk in the RIN list", {DiskOperation::Write, "AHNLST00.DAT", ENOSPC}, true,
-       step_number::kAppendRin, error_code::kDiskFull},
+       step_number::kAppendRin, error_code::kDiskFull,
+       "Could not write /paf/AHNLST00.DAT: No space left on device"},
       {"RIN list refused after its name was reserved", {DiskOperation::Open, "AHNLST00.DAT", EACCES, 1}, true,
-       step_number::kAppendRin, error_code::kPermissionDenied},
+       step_number::kAppendRin, error_code::kPermissionDenied,
+       "Could not open /paf/AHNLST00.DAT: Permission denied"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,7 +147,7 @@ TEST(DiskFaults, EachIsReportedWithItsStepAndCodeAndAbortClosesEverything) {
     if (c.chart) run.typeAhnentafelToDisk();
     run.console_.press("A");
     run.disk.addFault(c.fault);
-    run.expectReportedThenAborted(c.step, c.code);
+    run.expectReportedThenAborted(c.step, c.code, c.whatFailed);
   }
 }
 
@@ -138,10 +156,30 @@ TEST(DiskFaults, RetryAfterAFullDiskIsFailure20AndTheNextAbortEnds) {
   run.typeUpToMainMenu();
   run.console_.press("RA");
   run.disk.addFault({DiskOperation::Write, "trevol.idx", ENOSPC});
-  run.expectReportedThenAborted(step_number::kRetry, error_code::kRetryWithoutFailure);
+  run.expectReportedThenAborted(step_number::kRetry, error_code::kRetryWithoutFailure,
+                                "Retry cannot mend a failure that is not the printer's: Abort ends the program");
   EXPECT_NE(run.rowOf(diagnosticLine(step_number::kBuildWriteIndex, error_code::kDiskFull)), 0);
 }
 
+
+// With the descriptors used up (ulimit -n), the directory's lock cannot be
+// taken: that is a failure to report, not a directory without data.
+TEST(DiskFaults, ADirectoryThatCannotBeOpenedForItsLockIsAFailureNotMissingData) {
+  struct Case {
+    int error;
+    ErrorCode code;
+    const char* reason;
+  };
+  for (const Case& c : {Case{EMFILE, error_code::kTooManyFiles, "Too many open files"},
+                        Case{EACCES, error_code::kPermissionDenied, "Permission denied"}}) {
+    SCOPED_TRACE(c.reason);
+    ProgramRun run;
+    run.disk.addFault({DiskOperation::Open, "/paf", c.error});
+    run.console_.typeLine("/paf").press("A");
+    run.expectReportedThenAborted(step_number::kLockDirectory, c.code,
+                                  std::string("Could not lock the directory /paf/: ") + c.reason);
+  }
+}
 
 TEST(IndexInPlace, AnIndexNameHeldByALinkOrAFifoIsAFailureWithNothingWritten) {
   for (bool link : {true, false}) {
@@ -155,7 +193,8 @@ TEST(IndexInPlace, AnIndexNameHeldByALinkOrAFifoIsAFailureWithNothingWritten) {
       run.disk.makeFifo("/paf/trevol.idx");
     }
     run.console_.typeLine("/paf").press("A");
-    run.expectReportedThenAborted(step_number::kIndexCheck, error_code::kPathAccessError);
+    run.expectReportedThenAborted(step_number::kIndexCheck, error_code::kPathAccessError,
+                                  "Could not use /paf/trevol.idx: not a regular file");
     EXPECT_EQ(run.disk.readFile("/elsewhere/precious"), "precious");
     EXPECT_EQ(run.disk.opens("trevol.idx"), 0);
   }
@@ -167,7 +206,8 @@ TEST(IndexInPlace, APafFileThatIsAFifoIsRefusedWithoutBeingOpened) {
   run.disk.makeFifo("/paf/marr2.dat");
   run.typeUpToMainMenu();
   run.console_.press("A");
-  run.expectReportedThenAborted(step_number::kBuildOpenFamilies, error_code::kPathAccessError);
+  run.expectReportedThenAborted(step_number::kBuildOpenFamilies, error_code::kPathAccessError,
+                                "Could not open /paf/marr2.dat: not a regular file");
   EXPECT_EQ(run.disk.opens("marr2.dat"), 0);
 }
 

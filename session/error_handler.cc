@@ -12,6 +12,11 @@ namespace {
 
 constexpr int kPrintZoneWidth = 14;
 
+// After Retry without a pending failure the user is told why the same
+// report comes back.
+const FailureDetail kNothingToRetry = FailureDetail::ofReason(
+    "", "", "Retry cannot mend a failure that is not the printer's: Abort ends the program");
+
 }  // namespace
 
 HandlerOutcome ErrorHandler::handle(const Failure& failure) {
@@ -23,30 +28,38 @@ HandlerOutcome ErrorHandler::handle(const Failure& failure) {
     printDiagnosticLine(current);
     if (current.step() == step_number::kDataFileCheck) {
       closeFilesAndPrinter(files_, printer_);
-      reportPathNotFound();
+      reportPathNotFound(current.detail());
       return HandlerOutcome::ReenterOrQuit;
     }
     bool printerFault = current.code() == error_code::kPrinterDeviceFault;
     console_.printAt(1, printerFault ? "Device I/O error.  Printer not on line or out of paper."
                                      : "Unknown Error Encountered.  Program Terminating.");
     console_.endLine();
+    printWhatFailed(current.detail());
     if (userChoosesAbort()) {
       closeFilesAndPrinter(files_, printer_);
       return HandlerOutcome::Abort;
     }
     if (printerFault) return HandlerOutcome::Resume;
-    current = Failure(error_code::kRetryWithoutFailure, step_number::kRetry);
+    current = Failure(error_code::kRetryWithoutFailure, step_number::kRetry, kNothingToRetry);
   }
 }
 
 // Abort in the middle of a chart ends the program from where the printer
-// line was sent.
+// line was sent. Retry lets the printer go on as it can (a printer command
+// is given the chart's bytes once more), which may fail again.
 void ErrorHandler::sendToPrinter(const std::function<void()>& send) {
-  try {
-    send();
-  } catch (const Failure& failure) {
-    if (failure.code() != error_code::kPrinterDeviceFault) throw;
-    if (handle(failure) == HandlerOutcome::Abort) throw ProgramExit{0, ProgramExit::Screen::Keep};
+  std::function<void()> attempt = send;
+  for (;;) {
+    try {
+      attempt();
+      return;
+    } catch (const Failure& failure) {
+      if (failure.code() != error_code::kPrinterDeviceFault) throw;
+      if (handle(failure) == HandlerOutcome::Abort) throw ProgramExit{0, ProgramExit::Screen::Keep};
+      StepNumber step = failure.step();
+      attempt = [this, step] { printer_.resume(step); };
+    }
   }
 }
 
@@ -63,14 +76,33 @@ void ErrorHandler::printDiagnosticLine(const Failure& failure) {
   console_.endLine();
 }
 
-void ErrorHandler::reportPathNotFound() {
+void ErrorHandler::reportPathNotFound(const FailureDetail& detail) {
   console_.endLine();
   console_.printAt(kPressReenterOrQuit.column, "Path ");
   console_.printBright(screenTextOfTyped(settings_.pafDirectory));
   console_.print(" not found");
   console_.endLine();
+  printWhatFailed(detail);
   console_.endLine();
   showReenterOrQuit(console_, kPressReenterOrQuit);
+}
+
+// Rows of their own under the handler's message, cut to the screen: what
+// failed, and the failed party's own last words when it left some. A line
+// that filled the row would move the cursor on by itself, so one column
+// stays free; control bytes of a name or a command's words are shown as
+// "?", never sent to the terminal.
+void ErrorHandler::printWhatFailed(const FailureDetail& detail) {
+  const auto width = static_cast<std::size_t>(kScreenColumns - 1);
+  auto printRow = [&](std::string text) {
+    for (char& ch : text) {
+      if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
+    }
+    console_.printAt(1, text);
+    console_.endLine();
+  };
+  if (!detail.empty()) printRow(detail.text(width));
+  if (!detail.note.empty()) printRow(detail.note.substr(0, width));
 }
 
 bool ErrorHandler::userChoosesAbort() {

@@ -26,7 +26,8 @@ class ErrorHandler final : public FailureHandler {
 
  private:
   void printDiagnosticLine(const Failure& failure);
-  void reportPathNotFound();
+  void reportPathNotFound(const FailureDetail& detail);
+  void printWhatFailed(const FailureDetail& detail);
   // The Abort or Retry choice.
   bool userChoosesAbort();
 

@@ -1,9 +1,14 @@
 #include "core/step_numbers.h"
 #include "session/error_handler.h"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/program_exit.h"
+#include "testing/processes.h"
 #include "testing/session_fixture.h"
 
 namespace trevol {
@@ -126,14 +131,16 @@ TEST_F(ErrorHandlerTest, RetryAfterAnyOtherFailureIsFailure20UntilAbort) {
   expectAbort(Failure(error_code::kDiskFull, step_number::kDescendantWriteFile));
 
   const std::string retryLine = " 100" + std::string(11, ' ') + "20";
+  const std::string nothingToRetry =
+      "Retry cannot mend a failure that is not the printer's: Abort ends the program";
   const std::vector<std::string> expected = {
       " 540" + std::string(11, ' ') + "61", kUnknownError, "", kAbortOrRetry,
-      retryLine, kUnknownError, "", kAbortOrRetry,
-      retryLine, kUnknownError, "", kAbortOrRetry, ""};
+      retryLine, kUnknownError, nothingToRetry, "", kAbortOrRetry,
+      retryLine, kUnknownError, nothingToRetry, "", kAbortOrRetry, ""};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(row(static_cast<int>(i) + 1), expected[i]) << "row " << i + 1;
   }
-  EXPECT_EQ(rowColour(12), kAbortOrRetryColours);
+  EXPECT_EQ(rowColour(14), kAbortOrRetryColours);
   EXPECT_EQ(console_.backend().keysLeft(), 0u);
 }
 
@@ -184,6 +191,88 @@ TEST_F(ErrorHandlerTest, AbortAtAPrinterFaultInTheMiddleOfAChartEndsTheProgramKe
   }
   EXPECT_FALSE(open->isOpen());
   EXPECT_EQ(row(2), kPrinterError);
+}
+
+TEST_F(ErrorHandlerTest, WhatFailedIsShownWithoutTheControlBytesOfANameOrACommand) {
+  FailureDetail detail = FailureDetail::ofError("write", "/paf/\x1b[2JDESDAT00.DAT", ENOSPC);
+  detail.note = "lp:\tno\x07 queue\r";
+  console_.press("A");
+  expectAbort(Failure(error_code::kDiskFull, step_number::kDescendantWriteFile, detail));
+  EXPECT_EQ(row(3), "Could not write /paf/?[2JDESDAT00.DAT: No space left on device");
+  EXPECT_EQ(row(4), "lp:?no? queue?");
+  EXPECT_EQ(row(5), "");
+  EXPECT_EQ(row(6), kAbortOrRetry);
+}
+
+// A printer command that fails, as the charts meet it: the printer screen
+// with what failed and the command's own last words, each on a row of its
+// own; Retry gives the whole chart to a new run; Abort ends the program
+// with no command left running.
+struct PrinterCommandHandlerTest : ErrorHandlerTest {
+  PrinterCommandHandlerTest() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous_);
+    // Fails on its first run, with a word on its standard error, and takes
+    // the bytes on the next.
+    dir_.write("lp.sh",
+               "if [ -e tried ]; then cat > out.prn; else touch tried; cat > /dev/null;\n"
+               "  echo 'lp: The printer or class does not exist.' >&2; exit 1; fi\n");
+    limits_.stall = std::chrono::milliseconds(500);
+  }
+  ~PrinterCommandHandlerTest() override { ::sigaction(SIGPIPE, &previous_, nullptr); }
+
+  // The chart: two lines and its end, each sent as the charts send them.
+  void sendChart(ErrorHandler& handler, PrinterPort& printer) {
+    handler.sendToPrinter([&] { printer.write("first\r\n", step_number::kAhnentafelPrint); });
+    handler.sendToPrinter([&] { printer.write("second\r\n", step_number::kAhnentafelPrint); });
+    handler.sendToPrinter([&] { printer.finish(step_number::kAhnentafelPrint); });
+  }
+
+  std::string command() const { return "cd " + dir_.path() + " && sh lp.sh"; }
+
+  PrinterCommandLimits limits_;
+  struct sigaction previous_ {};
+};
+
+TEST_F(PrinterCommandHandlerTest, RetrySendsTheWholeChartToANewRunOfTheCommand) {
+  DevicePrinter printer("|" + command(), limits_);
+  ErrorHandler handler(console_.console(), files_, printer, settings_);
+  console_.press("R");
+  sendChart(handler, printer);
+
+  EXPECT_EQ(dir_.read("out.prn"), "first\r\nsecond\r\n") << "every line, also those sent before the failure";
+  EXPECT_EQ(row(1), " 624" + std::string(11, ' ') + "25");
+  EXPECT_EQ(row(2), kPrinterError);
+  EXPECT_EQ(row(3).substr(0, 28), "Could not print through |cd ");
+  EXPECT_EQ(row(3).substr(row(3).size() - 24), ": it ended with status 1");
+  EXPECT_EQ(row(4), "lp: The printer or class does not exist.");
+  EXPECT_EQ(row(5), "");
+  EXPECT_EQ(row(6), kAbortOrRetry);
+  EXPECT_EQ(row(7), "") << "one report: the new run took the chart";
+}
+
+TEST_F(PrinterCommandHandlerTest, ALongCommandKeepsItsStartAndTheReasonOnTheRow) {
+  const std::string longCommand = command() + " # " + std::string(80, 'x');
+  DevicePrinter printer("|" + longCommand, limits_);
+  ErrorHandler handler(console_.console(), files_, printer, settings_);
+  console_.press("R");
+  sendChart(handler, printer);
+  const std::string reason = "...: it ended with status 1";
+  EXPECT_EQ(row(3).size(), 79u);
+  EXPECT_EQ(row(3).substr(0, 30), ("Could not print through |" + longCommand).substr(0, 30));
+  EXPECT_EQ(row(3).substr(79 - reason.size()), reason);
+}
+
+TEST_F(PrinterCommandHandlerTest, AbortEndsTheProgramAndTheCommand) {
+  dir_.write("lp.sh", "echo $$ > shell.pid; trap '' TERM; exec sleep 30\n");
+  DevicePrinter printer("|" + command(), limits_);
+  ErrorHandler handler(console_.console(), files_, printer, settings_);
+  console_.press("A");
+  EXPECT_THROW(sendChart(handler, printer), ProgramExit);
+  const std::string reason = ": it did not end 500 ms after the chart";
+  EXPECT_EQ(row(3).substr(row(3).size() - reason.size()), reason);
+  EXPECT_TRUE(testing::processEndsSoon(static_cast<pid_t>(std::stol(dir_.read("shell.pid")))));
 }
 
 }  // namespace

@@ -148,8 +148,9 @@ class Session {
 
   // One run at a time works in a PAF directory: the lock is held from the
   // data-file check until the run leaves the directory (a new database or
-  // the end of the program); the same database keeps it. A directory that
-  // cannot be opened for the lock has no data this run can use.
+  // the end of the program); the same database keeps it. A directory gone
+  // since its data file was found has no data; any other error opening it
+  // for the lock is reported as the failure it is.
   Step lockDirectory() {
     const std::string& directory = settings_.pafDirectory;
     if (directoryLock_.held() && lockedDirectory_ == directory) return Step::IndexCheck;
@@ -162,7 +163,11 @@ class Session {
         removeLeftoverTemporaryIndexes(context_.files, directory);
         return Step::IndexCheck;
       case DirectoryLock::Result::InUse: return Step::DirectoryInUse;
-      case DirectoryLock::Result::Unavailable: return Step::DataNotFound;
+      case DirectoryLock::Result::Unavailable:
+        if (!directoryLock_.directoryMissing()) {
+          directoryLock_.failUnavailable(directory, step_number::kLockDirectory);
+        }
+        return Step::DataNotFound;
     }
     return Step::DataNotFound;
   }
@@ -205,7 +210,10 @@ class Session {
     std::optional<FileStatus> index =
         context_.files.status(settings_.indexFile, FileSystem::Links::NoFollow, step_number::kIndexCheck);
     if (!index) return Step::IndexBuild;
-    if (index->kind != FileStatus::Kind::Regular) fail(error_code::kPathAccessError, step_number::kIndexCheck);
+    if (index->kind != FileStatus::Kind::Regular) {
+      fail(error_code::kPathAccessError, step_number::kIndexCheck,
+           FailureDetail::ofReason("use", settings_.indexFile, "not a regular file"));
+    }
     if (index->size == 0) {
       context_.files.remove(settings_.indexFile, step_number::kIndexCheck);
       return Step::IndexBuild;

@@ -46,6 +46,8 @@ const std::string kKeepOrEraseColours = colours({{33, 1}, {43, 1}});
 const std::string kMainMenu = "<D>escendant chart or <A>hnentafel or <Q>uit ?";
 const std::string kUseExisting = "Use <E>xisting Index file or <C>reate a new one ?";
 const std::string kUnknownError = "Unknown Error Encountered.  Program Terminating.";
+const std::string kNothingToRetry =
+    "Retry cannot mend a failure that is not the printer's: Abort ends the program";
 const std::string kAbortOrRetry = "Enter <A>bort, or <R>etry";
 
 // A session against a temporary PAF directory, with the index builder and
@@ -179,9 +181,15 @@ TEST_F(SessionTest, AWrongDirectoryIsReportedAsPathNotFoundWithTheReenterOrQuitC
   EXPECT_EQ(row(9), "");
   EXPECT_EQ(row(10), at(15, "Path " + missing + "/ not found"));
   EXPECT_EQ(rowColour(10), colours({{20, static_cast<int>(missing.size()) + 1}}));
-  EXPECT_EQ(row(11), "");
-  EXPECT_EQ(row(12), at(15, kReenterOrQuit));
-  EXPECT_EQ(rowColour(12), kReenterOrQuitColours);
+  // What failed, on a row of its own; a path too long for the row loses its
+  // start, never the file's name or the reason.
+  const std::string whatFailed = "/x/indiv2.dat: No such file or directory";
+  EXPECT_EQ(row(11).substr(0, 21), "Could not look up ...");
+  EXPECT_EQ(row(11).substr(row(11).size() - whatFailed.size()), whatFailed);
+  EXPECT_LE(row(11).size(), 79u);
+  EXPECT_EQ(row(12), "");
+  EXPECT_EQ(row(13), at(15, kReenterOrQuit));
+  EXPECT_EQ(rowColour(13), kReenterOrQuitColours);
   EXPECT_EQ(settings_.pafDirectory, missing + "/");
   EXPECT_FALSE(std::filesystem::exists(missing)) << "nothing is created for a wrong directory";
 }
@@ -192,7 +200,8 @@ TEST_F(SessionTest, AFileTypedAsTheDirectoryIsAPathNotFound) {
   runUntilWaiting();
   EXPECT_EQ(row(8), diagnosticLine(162, 76));
   EXPECT_EQ(row(10), at(15, "Path " + dir_.file("f") + "/ not found"));
-  EXPECT_EQ(row(12), at(15, kReenterOrQuit));
+  EXPECT_EQ(row(11), "Could not look up " + dir_.file("f") + "/indiv2.dat: Not a directory");
+  EXPECT_EQ(row(13), at(15, kReenterOrQuit));
   EXPECT_EQ(dir_.read("f"), "not a directory");
 }
 
@@ -204,9 +213,9 @@ TEST_F(SessionTest, ReenterAfterAWrongDirectoryAsksOnTheNextLineAndGoesOn) {
   console_.typeLine(dir_.path());
   runUntilWaiting();
 
-  EXPECT_EQ(row(13), at(15, kPrompt + "  " + dir_.path()));
-  EXPECT_EQ(rowColour(13), kPromptColours);
-  EXPECT_EQ(row(15), at(15, "There is an existing index file for " + dir_.path()));
+  EXPECT_EQ(row(14), at(15, kPrompt + "  " + dir_.path()));
+  EXPECT_EQ(rowColour(14), kPromptColours);
+  EXPECT_EQ(row(16), at(15, "There is an existing index file for " + dir_.path()));
   EXPECT_EQ(settings_.pafDirectory, dir_.withSeparator());
   EXPECT_EQ(settings_.individualFile, dir_.file("indiv2.dat"));
 }
@@ -218,12 +227,12 @@ TEST_F(SessionTest, QuitAfterAWrongDirectoryTerminatesAndAsksKeepOrErase) {
   expectEnd(run(), ProgramExit::Screen::Clear);
 
   const ScreenModel& screen = atLastKey();
-  EXPECT_EQ(trimmedRow(screen, 12), at(15, kReenterOrQuit));
-  EXPECT_EQ(trimmedRow(screen, 13), "");
-  EXPECT_EQ(trimmedRow(screen, 14), at(20, "User Terminated......."));
-  EXPECT_EQ(trimmedRow(screen, 15), "");
-  EXPECT_EQ(trimmedRow(screen, 16), at(17, kKeepOrErase));
-  EXPECT_EQ(rowColours(screen, 16), kKeepOrEraseColours);
+  EXPECT_EQ(trimmedRow(screen, 13), at(15, kReenterOrQuit));
+  EXPECT_EQ(trimmedRow(screen, 14), "");
+  EXPECT_EQ(trimmedRow(screen, 15), at(20, "User Terminated......."));
+  EXPECT_EQ(trimmedRow(screen, 16), "");
+  EXPECT_EQ(trimmedRow(screen, 17), at(17, kKeepOrErase));
+  EXPECT_EQ(rowColours(screen, 17), kKeepOrEraseColours);
   EXPECT_TRUE(screenIsBlank(console_.screen())) << "the end clears the screen";
 }
 
@@ -492,8 +501,10 @@ TEST_F(SessionTest, AnIndexThatCannotBeCheckedCanOnlyEndTheProgram) {
   expectEnd(run(), ProgramExit::Screen::Keep);
   EXPECT_EQ(row(8), diagnosticLine(170, 75));
   EXPECT_EQ(row(9), kUnknownError);
-  EXPECT_EQ(row(11), kAbortOrRetry);
-  EXPECT_EQ(row(12), diagnosticLine(100, 20));
+  EXPECT_EQ(row(10), "Could not use " + dir_.file("trevol.idx") + ": not a regular file");
+  EXPECT_EQ(row(12), kAbortOrRetry);
+  EXPECT_EQ(row(13), diagnosticLine(100, 20));
+  EXPECT_EQ(row(15), kNothingToRetry);
   EXPECT_EQ(builds, 0);
 }
 
@@ -842,10 +853,11 @@ TEST_F(SessionTest, AFailureInAChartIsReportedAndRetryIsFailure20UntilAbort) {
   EXPECT_EQ(row(2), kUnknownError);
   EXPECT_EQ(row(3), "");
   EXPECT_EQ(row(4), kAbortOrRetry);
-  for (int r : {5, 9}) {
+  for (int r : {5, 10}) {
     EXPECT_EQ(row(r), diagnosticLine(100, 20)) << "row " << r;
     EXPECT_EQ(row(r + 1), kUnknownError);
-    EXPECT_EQ(row(r + 3), kAbortOrRetry);
+    EXPECT_EQ(row(r + 2), kNothingToRetry);
+    EXPECT_EQ(row(r + 4), kAbortOrRetry);
   }
   ASSERT_NE(chartFile, nullptr);
   EXPECT_FALSE(chartFile->isOpen()) << "Abort closes every file";
@@ -872,7 +884,8 @@ TEST_F(SessionTest, AnIndexMissingAtTheMainMenuIsReportedThere) {
   expectEnd(run(), ProgramExit::Screen::Keep);
   EXPECT_EQ(row(1), diagnosticLine(190, 53));
   EXPECT_EQ(row(2), kUnknownError);
-  EXPECT_EQ(row(4), kAbortOrRetry);
+  EXPECT_EQ(row(3), "Could not open " + dir_.file("trevol.idx") + ": No such file or directory");
+  EXPECT_EQ(row(5), kAbortOrRetry);
   EXPECT_EQ(charts, 0);
 }
 

@@ -23,6 +23,15 @@ class CapturedPrinter final : public PrinterPort {
     open_ = true;
     bytes_.append(bytes);
   }
+  void finish(StepNumber step) override {
+    if (failFinishes_ > 0) {
+      --failFinishes_;
+      fail(error_code::kPrinterDeviceFault, step);
+    }
+    ++finishes_;
+    open_ = false;
+  }
+  void resume(StepNumber) override { ++resumes_; }
   void close() override { open_ = false; }
 
   const std::string& bytes() const { return bytes_; }
@@ -31,12 +40,21 @@ class CapturedPrinter final : public PrinterPort {
   int opens() const { return opens_; }
   // The next n writes fail, then the printer works again.
   void failNextWrites(int n) { failWrites_ = n; }
+  // The next n ends of a chart's printer output fail, as a printer command
+  // that ends badly does.
+  void failNextFinishes(int n) { failFinishes_ = n; }
+  // How often a chart's printer output was ended, and resumed after Retry.
+  int finishes() const { return finishes_; }
+  int resumes() const { return resumes_; }
 
  private:
   std::string bytes_;
   bool open_ = false;
   int failWrites_ = 0;
+  int failFinishes_ = 0;
   int opens_ = 0;
+  int finishes_ = 0;
+  int resumes_ = 0;
 };
 
 }  // namespace trevol::testing

@@ -1,0 +1,386 @@
+#include "platform/printer_command.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace trevol {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTickMs = 100;
+constexpr int kEndPollMs = 20;
+constexpr std::size_t kLongestErrorLine = 512;
+constexpr std::size_t kPieceBytes = 64 * 1024;
+constexpr auto kLookInterval = std::chrono::milliseconds(100);
+
+// The process group of the command that runs, for the fatal-signal path;
+// the program runs one printer command at a time.
+volatile std::sig_atomic_t g_runningGroup = 0;
+
+std::string secondsText(std::chrono::milliseconds bound) {
+  long long ms = bound.count();
+  if (ms % 1000 == 0) return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+  return std::to_string(ms) + " ms";
+}
+
+// A command is named as it was set, its start kept when the row is short.
+FailureDetail commandDetail(const std::string& command, std::string operation, int error, std::string reason) {
+  FailureDetail detail = error != 0 ? FailureDetail::ofError(std::move(operation), "|" + command, error)
+                                    : FailureDetail::ofReason(std::move(operation), "|" + command, std::move(reason));
+  detail.cut = FailureDetail::Cut::End;
+  return detail;
+}
+
+[[noreturn]] void failToStart(const std::string& command, int error, StepNumber step) {
+  fail(error_code::kPrinterDeviceFault, step, commandDetail(command, "start", error, ""));
+}
+
+int millisecondsUntil(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, kTickMs));
+}
+
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void runInChild(const char* command, int input, int errors) {
+  ::setpgid(0, 0);
+  // The program ignores SIGPIPE and SIGXFSZ and holds some signals back
+  // at times; the command starts with the usual state.
+  ::signal(SIGPIPE, SIG_DFL);
+  ::signal(SIGXFSZ, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::dup2(input, STDIN_FILENO);
+  int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
+  ::dup2(errors, STDERR_FILENO);
+  ::execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+  constexpr char kNoShell[] = "cannot run /bin/sh\n";
+  [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, kNoShell, sizeof kNoShell - 1);
+  ::_exit(127);
+}
+
+// Holds back the signals that end the program while a command is being
+// ended, so that a second interrupt cannot end the program before it.
+class EndSignalsHeld {
+ public:
+  EndSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~EndSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  EndSignalsHeld(const EndSignalsHeld&) = delete;
+  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace
+
+void killPrinterCommandNow() noexcept {
+  pid_t group = static_cast<pid_t>(g_runningGroup);
+  if (group > 0) ::kill(-group, SIGKILL);
+}
+
+// ---- PrinterCommandRun
+
+PrinterCommandRun::PrinterCommandRun(const std::string& command, const PrinterCommandLimits& limits,
+                                     const WaitTick& tick, StepNumber step)
+    : command_(command), limits_(limits), tick_(tick) {
+  int input[2];
+  int errors[2];
+  if (::pipe2(input, O_CLOEXEC) != 0) failToStart(command_, errno, step);
+  if (::pipe2(errors, O_CLOEXEC) != 0) {
+    int error = errno;
+    ::close(input[0]);
+    ::close(input[1]);
+    failToStart(command_, error, step);
+  }
+  pid_t child = ::fork();
+  if (child < 0) {
+    int error = errno;
+    for (int fd : {input[0], input[1], errors[0], errors[1]}) ::close(fd);
+    failToStart(command_, error, step);
+  }
+  if (child == 0) runInChild(command_.c_str(), input[0], errors[1]);
+  // Set on both sides, so that the group exists before either goes on.
+  ::setpgid(child, child);
+  pid_ = child;
+  g_runningGroup = child;
+  ::close(input[0]);
+  ::close(errors[1]);
+  input_ = input[1];
+  errors_ = errors[0];
+  setNonBlocking(input_);
+  setNonBlocking(errors_);
+}
+
+PrinterCommandRun::~PrinterCommandRun() { end(); }
+
+bool PrinterCommandRun::leaderEnded() {
+  if (ended_) return true;
+  // Looked at without collecting it: while it is not collected its number
+  // (and its group's) cannot be reused, so the group can still be killed.
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+  if (info.si_pid == 0) return false;
+  ended_ = true;
+  status_ = info.si_code == CLD_EXITED ? info.si_status : -info.si_status;
+  return true;
+}
+
+void PrinterCommandRun::readErrors(int waitMs) {
+  if (errors_ < 0) return;
+  if (waitMs > 0) {
+    pollfd watched{errors_, POLLIN, 0};
+    if (::poll(&watched, 1, waitMs) <= 0) return;
+  }
+  std::array<char, 4096> bytes;
+  for (;;) {
+    ssize_t got = ::read(errors_, bytes.data(), bytes.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got == 0) {
+        ::close(errors_);
+        errors_ = -1;
+      }
+      return;
+    }
+    for (ssize_t i = 0; i < got; ++i) {
+      char ch = bytes[static_cast<std::size_t>(i)];
+      if (ch == '\n') {
+        if (!errorLine_.empty()) lastErrorLine_ = errorLine_;
+        errorLine_.clear();
+      } else if (ch != '\r' && errorLine_.size() < kLongestErrorLine) {
+        errorLine_ += ch;
+      }
+    }
+  }
+}
+
+void PrinterCommandRun::send(std::string_view bytes, StepNumber step) {
+  Clock::time_point now = Clock::now();
+  Clock::time_point deadline = now + limits_.stall;
+  // A command that has ended is found by a broken pipe; one whose input
+  // something it started still holds is looked at now and then.
+  if (now - lastLook_ >= kLookInterval) {
+    lastLook_ = now;
+    if (leaderEnded() && status_ != 0) failForStatus(step);
+  }
+  while (!bytes.empty() && input_ >= 0) {
+    if (ended_) {
+      if (status_ != 0) failForStatus(step);
+      closeInput();  // done with status 0: it wants no more
+      return;
+    }
+    ssize_t done = ::write(input_, bytes.data(), bytes.size());
+    if (done > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(done));
+      deadline = Clock::now() + limits_.stall;
+      continue;
+    }
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && errno == EPIPE) {
+      // It closed its input: what it says at its end decides.
+      closeInput();
+      waitForEnd(Clock::now() + limits_.stall, true);
+      if (!leaderEnded()) failWith("it stopped reading and did not end", step);
+      if (status_ != 0) failForStatus(step);
+      return;
+    }
+    if (done < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      failWith(std::string("writing to it failed: ") + std::strerror(errno), step);
+    }
+    if (Clock::now() >= deadline) {
+      failWith("it took no bytes for " + secondsText(limits_.stall), step);
+    }
+    // The command's standard error is read while waiting, so that a command
+    // that writes much there never waits on the program.
+    std::array<pollfd, 2> watched{pollfd{input_, POLLOUT, 0}, pollfd{errors_, POLLIN, 0}};
+    ::poll(watched.data(), errors_ >= 0 ? 2 : 1, millisecondsUntil(deadline));
+    readErrors(0);
+    leaderEnded();
+    if (tick_) tick_();
+  }
+}
+
+void PrinterCommandRun::finish(StepNumber step) {
+  closeInput();
+  waitForEnd(Clock::now() + limits_.stall, true);
+  if (!leaderEnded()) {
+    failWith("it did not end " + secondsText(limits_.stall) + " after the chart", step);
+  }
+  if (status_ != 0) failForStatus(step);
+  end();
+}
+
+void PrinterCommandRun::waitForEnd(Clock::time_point deadline, bool tick) {
+  while (!leaderEnded() && Clock::now() < deadline) {
+    // The wait is short: the command's end shows in waitid, not always on
+    // its standard error, which what it started may keep open.
+    int waitMs = std::max(1, std::min(millisecondsUntil(deadline), kEndPollMs));
+    if (errors_ >= 0) {
+      readErrors(waitMs);
+    } else {
+      ::poll(nullptr, 0, waitMs);
+    }
+    if (tick && tick_) tick_();
+  }
+}
+
+void PrinterCommandRun::closeInput() {
+  if (input_ >= 0) ::close(input_);
+  input_ = -1;
+}
+
+void PrinterCommandRun::failForStatus(StepNumber step) {
+  if (status_ > 0) failWith("it ended with status " + std::to_string(status_), step);
+  int signal = -status_;
+  const char* name = ::strsignal(signal);
+  failWith("it was ended by signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : ""), step);
+}
+
+void PrinterCommandRun::failWith(const std::string& reason, StepNumber step) {
+  // Once the group has gone, what it wrote to its standard error is all
+  // there to read.
+  stopGroup();
+  readErrors(0);
+  FailureDetail detail = commandDetail(command_, "print through", 0, reason);
+  detail.note = errorLine_.empty() ? lastErrorLine_ : errorLine_;
+  end();
+  throw Failure(error_code::kPrinterDeviceFault, step, std::move(detail));
+}
+
+void PrinterCommandRun::end() noexcept {
+  stopGroup();
+  if (errors_ >= 0) ::close(errors_);
+  errors_ = -1;
+}
+
+void PrinterCommandRun::stopGroup() noexcept {
+  if (collected_ || pid_ < 0) return;
+  EndSignalsHeld held;
+  closeInput();
+  if (!leaderEnded()) {
+    ::kill(-pid_, SIGTERM);
+    ::kill(-pid_, SIGCONT);  // a stopped command takes its SIGTERM only when it goes on
+    Clock::time_point deadline = Clock::now() + limits_.grace;
+    while (!leaderEnded() && Clock::now() < deadline) ::poll(nullptr, 0, kEndPollMs);
+  }
+  // Whatever of the group is left (the command itself after the grace, or
+  // what it started and left behind) goes with it.
+  ::kill(-pid_, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  collected_ = true;
+  g_runningGroup = 0;
+}
+
+// ---- KeptPrinterBytes
+
+void KeptPrinterBytes::append(std::string_view bytes) {
+  size_ += bytes.size();
+  if (lostError_ != 0) return;
+  if (size_ > limits_.keptAtMost) {
+    lose(EFBIG);
+    return;
+  }
+  if (file_ < 0 && memory_.size() + bytes.size() <= limits_.keptInMemory) {
+    memory_.append(bytes);
+    return;
+  }
+  if (file_ < 0) moveToFile();
+  // In the file's time the memory holds what is still to be written to it.
+  memory_.append(bytes);
+  if (memory_.size() >= kPieceBytes) writeHeld();
+}
+
+void KeptPrinterBytes::writeHeld() {
+  std::string_view rest = memory_;
+  while (file_ >= 0 && !rest.empty()) {
+    ssize_t done = ::write(file_, rest.data(), rest.size());
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      lose(done < 0 ? errno : ENOSPC);
+      return;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(done));
+  }
+  memory_.clear();
+}
+
+void KeptPrinterBytes::moveToFile() {
+  std::string directory = limits_.temporaryDirectory;
+  if (directory.empty()) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    directory = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  }
+  std::string name = directory + "/trevol-printer-XXXXXX";
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    lose(errno);
+    return;
+  }
+  ::unlink(name.c_str());
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  file_ = fd;
+  writeHeld();
+  memory_.shrink_to_fit();
+}
+
+void KeptPrinterBytes::lose(int error) {
+  lostError_ = error;
+  memory_.clear();
+  if (file_ >= 0) ::close(file_);
+  file_ = -1;
+}
+
+void KeptPrinterBytes::forEachPiece(const std::function<void(std::string_view)>& use) {
+  if (file_ >= 0) writeHeld();
+  if (file_ < 0) {
+    for (std::size_t at = 0; at < memory_.size(); at += kPieceBytes) {
+      use(std::string_view(memory_).substr(at, kPieceBytes));
+    }
+    return;
+  }
+  std::string piece(kPieceBytes, '\0');
+  off_t offset = 0;
+  for (;;) {
+    ssize_t got = ::pread(file_, piece.data(), piece.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      lose(errno);
+      return;
+    }
+    if (got == 0) return;
+    offset += got;
+    use(std::string_view(piece).substr(0, static_cast<std::size_t>(got)));
+  }
+}
+
+void KeptPrinterBytes::clear() {
+  memory_.clear();
+  if (file_ >= 0) ::close(file_);
+  file_ = -1;
+  size_ = 0;
+  lostError_ = 0;
+}
+
+}  // namespace trevol
