@@ -70,7 +70,6 @@ class AhnentafelChartTest : public ::testing::Test, protected testing::SessionFi
  protected:
   AhnentafelChartTest() {
     useTempDirAsPafDirectory();
-    settings_.chartKind = ChartKind::Ahnentafel;
   }
 
   void writeIndex(const std::vector<IndexRecord>& records, const std::string& trailing = "") {
@@ -79,14 +78,24 @@ class AhnentafelChartTest : public ::testing::Test, protected testing::SessionFi
 
   // Runs one chart with the keys queued; the chart always ends at the
   // end-of-run menu.
+  // The request goes to the chart; the next chart starts from none.
   void runChart() {
-    EXPECT_EQ(runAhnentafelChart(context_), ChartOutcome::Finished);
+    result_ = runAhnentafelChart(context_, std::move(request_));
+    request_ = ChartRequest{};
+    EXPECT_EQ(result_.outcome, ChartOutcome::Finished);
     EXPECT_EQ(console_.backend().keysLeft(), 0u) << "every queued key is read";
   }
 
-  std::string pickListName() {
-    return pickOutputFileName(files_, settings_.pafDirectory, "AHNLST", step_number::kMainMenuListName);
+  // A text list claimed as the main menu claims it; its name.
+  std::string claimList() {
+    request_.listKind = ListKind::AhnentafelList;
+    request_.announcedList =
+        ClaimedList::claim(files_, settings_.pafDirectory, "AHNLST", step_number::kMainMenuListName);
+    return request_.announcedList.name();
   }
+
+  ChartRequest request_;
+  ChartResult result_;
 };
 
 // The family of the small chart: the base individual with his wife, his
@@ -149,7 +158,7 @@ TEST_F(SmallFamilyTest, ChartFileListsEveryAncestorWithFallbacksSpouseAndTrailer
                         Case{false, {"", "", "", "", ""}}}) {
     SCOPED_TRACE(c.printRins ? "RINs printed" : "RINs not printed");
     writeSmallIndex();
-    settings_.printRins = c.printRins;
+    request_.printRins = c.printRins;
     console_.press("d").typeLine("SMALL CHART");
     runChart();
 
@@ -238,8 +247,7 @@ TEST_F(SmallFamilyTest, ShortIndexesGiveTheTitleBlockAndOnlyWholeRecords) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     writeIndex(c.records, c.trailing);
-    settings_.listKind = ListKind::AhnentafelList;
-    settings_.listFileName = pickListName();
+    std::string listName = claimList();
     console_.press("D").typeLine("");
     runChart();
 
@@ -252,7 +260,7 @@ TEST_F(SmallFamilyTest, ShortIndexesGiveTheTitleBlockAndOnlyWholeRecords) {
     }
     for (const std::string& line : trailerLines()) expected.push_back(line);
     EXPECT_EQ(dir_.read("AHNTAF0" + std::to_string(i) + ".DAT"), lines(expected));
-    EXPECT_EQ(readFile(settings_.listFileName), c.listsBase ? " 1 \r\n" : "");
+    EXPECT_EQ(readFile(listName), c.listsBase ? " 1 \r\n" : "");
   }
 }
 
@@ -511,7 +519,7 @@ TEST_F(AhnentafelChartTest, TheFirstPrinterFaultIsLostLikeEveryOtherWithThePrint
     std::size_t faults = c.faultsBeforeChartName + c.setUpSequences + kPrintedLines;
     console.press("p").press(c.key).press(std::string(c.faultsBeforeChartName, 'r')).typeLine("OFF");
     console.press(std::string(faults - c.faultsBeforeChartName, 'r'));
-    EXPECT_EQ(runAhnentafelChart(context), ChartOutcome::Finished);
+    EXPECT_EQ(runAhnentafelChart(context, ChartRequest{}).outcome, ChartOutcome::Finished);
     EXPECT_EQ(console.backend().keysLeft(), 0u) << "one Retry for every step that sent to the printer";
 
     EXPECT_EQ(printer_.bytes(), "");
@@ -561,17 +569,16 @@ TEST_F(SmallFamilyTest, ListsAndFocusFilesHoldBaseAndAncestorsButNotTheSpouse) {
   // RIN 40000 stands twice, under the numbers 6 and 7.
   writeIndex({{1, 1, 1}, {2, 3, 2}, {3, 4, 2}, {6, kMillerRin, 5}, {7, kMillerRin, 5}});
 
-  settings_.listKind = ListKind::AhnentafelList;
-  settings_.listFileName = pickListName();
+  claimList();
   console_.press("N").typeLine("");
   runChart();
   EXPECT_EQ(dir_.read("AHNLST00.DAT"), " 1 \r\n 3 \r\n 4 \r\n 40000 \r\n 40000 \r\n");
 
-  settings_.listKind = ListKind::Focus;
+  request_.listKind = ListKind::Focus;
   std::size_t waitsBefore = console_.waitCount();
   console_.typeLine("Carters").press("N").typeLine("");
   runChart();
-  EXPECT_EQ(settings_.listFileName, dir_.file("IFOCUS00.DAT"));
+  EXPECT_EQ(result_.listFiles, std::vector<std::string>{dir_.file("IFOCUS00.DAT")});
   std::string expected = "Carters" + std::string(41 - 7, ' ') + std::string(8192, '\0');
   expected[41] = '\x1a';                // RINs 1, 3 and 4: 02 + 08 + 10
   expected[41 + 40000 / 8] = '\x01';    // RIN 40000: bit 0 of byte 5000
@@ -606,11 +613,12 @@ TEST_F(SmallFamilyTest, AListOrFocusFileIsWholeWhenTheProgramEndsAtAPrinterFault
     testing::ScriptedConsole console;
     ErrorHandler errors{console.console(), files_, printer_, settings_};
     SessionContext context{console.console(), files_, printer_, errors, settings_};
-    settings_.listKind = c.list;
+    ChartRequest request;
+    request.listKind = c.list;
     if (c.list == ListKind::Focus) {
       console.typeLine("Carters");
     } else {
-      settings_.listFileName = pickOutputFileName(files_, settings_.pafDirectory, "AHNLST", StepNumber{1});
+      request.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "AHNLST", StepNumber{1});
     }
     printer_.failNextWrites(kOffLineForTheWholeChart);
     console.press("p").press("L").typeLine("X").press(std::string(kFaultsBeforeTheFirstEntry, 'r'));
@@ -620,7 +628,7 @@ TEST_F(SmallFamilyTest, AListOrFocusFileIsWholeWhenTheProgramEndsAtAPrinterFault
       console.press("a");
     }
     try {
-      runAhnentafelChart(context);
+      runAhnentafelChart(context, std::move(request));
       ADD_FAILURE() << "the program goes on after the fault";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, c.controlC ? 130 : 0);
@@ -639,15 +647,13 @@ TEST_F(SmallFamilyTest, AListOrFocusFileIsWholeWhenTheProgramEndsAtAPrinterFault
 
 TEST_F(SmallFamilyTest, TwoChartsOfOneRunWriteTwoListsAndShareNoOutput) {
   writeSmallIndex();
-  settings_.listKind = ListKind::AhnentafelList;
-
-  settings_.listFileName = pickListName();
+  claimList();
   console_.press("P").press("D").typeLine("FIRST");
   runChart();
   std::string printedByFirst = printer_.bytes();
   ASSERT_NE(printedByFirst, "");
 
-  settings_.listFileName = pickListName();
+  claimList();
   console_.press("D").typeLine("SECOND");
   runChart();
 

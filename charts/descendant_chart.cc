@@ -61,18 +61,20 @@ struct ChartFiles {
 };
 
 // Charts every line the user asks for; returns where the run goes next.
-ChartOutcome chartLines(SessionContext& context, ChartFiles& files, DescentLineFinder& finder,
-                        const SelectedIndividual& ancestor, const SelectedIndividual& descendant) {
-  ChartOutput output;
+ChartOutcome chartLines(SessionContext& context, ChartRequest& request, ChartFiles& files,
+                        DescentLineFinder& finder, const SelectedIndividual& ancestor,
+                        const SelectedIndividual& descendant, std::vector<std::string>& listFiles) {
   ChartPrinter printer(context.printer, context.errors, step_number::kDescendantPrint);
+  ChartWriter writer(context.console, printer);
   for (;;) {
     std::optional<Candidate> candidate = finder.selectNextCandidate(context.console);
     if (!candidate) {
       showNotFoundMessage(context.console, ancestor, descendant);
       return reenterOrQuit(context);
     }
-    chooseChartOutput(context, output, printer);
-    WalkEnd end = walkDescentLine(context, files.paf, files.index, output, printer,
+    RinSaver rins = prepareDescentLine(context, request, writer);
+    if (!rins.name().empty()) listFiles.push_back(rins.name());
+    WalkEnd end = walkDescentLine(writer, files.paf, files.index, std::move(rins), request.printRins,
                                   DescentLineStart{candidate->ahnentafel, descendant.rin, finder.indexAscending()});
     switch (end) {
       case WalkEnd::BrokenOff:
@@ -80,7 +82,7 @@ ChartOutcome chartLines(SessionContext& context, ChartFiles& files, DescentLineF
       case WalkEnd::Finished:
         break;
     }
-    if (endDescendantLine(context, finder, output) == NextLine::EndOfRun) return ChartOutcome::Finished;
+    if (endDescendantLine(context, finder, writer) == NextLine::EndOfRun) return ChartOutcome::Finished;
   }
 }
 
@@ -112,7 +114,15 @@ void showNotFoundMessage(Console& console, const SelectedIndividual& ancestor,
   console.endLine();
 }
 
-NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, ChartOutput& output) {
+void showSamePersonMessage(Console& console, const SelectedIndividual& person) {
+  console.endLine();
+  console.printAt(kMessageColumn, "");
+  console.printBright(person.displayName);
+  console.print(" is both the ancestor and the descendant.");
+  console.endLine();
+}
+
+NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, ChartWriter& writer) {
   if (!finder.hasFurtherLine()) {
     context.closeAll();
     return NextLine::EndOfRun;
@@ -126,16 +136,22 @@ NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, C
     context.closeAll();
     return NextLine::EndOfRun;
   }
-  if (output.chartFile) output.chartFile->close();
+  writer.closeChartFile();
   return NextLine::Another;
 }
 
-ChartOutcome runDescendantChart(SessionContext& context) {
+ChartResult runDescendantChart(SessionContext& context, ChartRequest request) {
+  ChartResult result{ChartOutcome::QuitProgram, {}};
   std::optional<SelectedIndividual> ancestor = selectIndividual(context, SearchRole::Ancestor);
-  if (!ancestor) return ChartOutcome::QuitProgram;
+  if (!ancestor) return result;
   context.console.clear();
   std::optional<SelectedIndividual> descendant = selectIndividual(context, SearchRole::Descendant);
-  if (!descendant) return ChartOutcome::QuitProgram;
+  if (!descendant) return result;
+  if (descendant->rin == ancestor->rin) {
+    showSamePersonMessage(context.console, *descendant);
+    result.outcome = reenterOrQuit(context);
+    return result;
+  }
 
   showStandby(context.console);
   context.closeAll();
@@ -143,9 +159,11 @@ ChartOutcome runDescendantChart(SessionContext& context) {
   DescentLineFinder finder(files.index, ancestor->rin, descendant->rin);
   if (!finder.locateAndCount(context.console, [&] { clearStandby(context.console); })) {
     showNotFoundMessage(context.console, *ancestor, *descendant);
-    return reenterOrQuit(context);
+    result.outcome = reenterOrQuit(context);
+    return result;
   }
-  return chartLines(context, files, finder, *ancestor, *descendant);
+  result.outcome = chartLines(context, request, files, finder, *ancestor, *descendant, result.listFiles);
+  return result;
 }
 
 }  // namespace trevol

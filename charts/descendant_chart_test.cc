@@ -125,7 +125,7 @@ class ThreeGenerationChart : public ::testing::Test, public DescendantSession {
  protected:
   ThreeGenerationChart() {
     write(threeGenerations(), kThreeGenerationIndex);
-    settings_.printRins = true;
+    request_.printRins = true;
   }
 
   // Picks Johann Georg as the ancestor and Peter as the descendant.
@@ -146,7 +146,7 @@ class ThreeGenerationChart : public ::testing::Test, public DescendantSession {
   }
 
   ChartOutcome run() {
-    ChartOutcome outcome = runDescendantChart(context_);
+    ChartOutcome outcome = runChart();
     EXPECT_EQ(console_.backend().keysLeft(), 0u);
     return outcome;
   }
@@ -238,7 +238,7 @@ TEST(DescendantPrinterOffLine, TheFirstPrinterFaultIsLostLikeEveryOther) {
     SCOPED_TRACE(c.key);
     DescendantSession session;
     session.write(threeGenerations(), kThreeGenerationIndex);
-    session.settings_.printRins = true;
+    session.request_.printRins = true;
     session.printer_.failNextWrites(kOffLineForTheWholeChart);
     // Two empty lines, the title and an empty line, then one write per line
     // of the body.
@@ -255,7 +255,7 @@ TEST(DescendantPrinterOffLine, TheFirstPrinterFaultIsLostLikeEveryOther) {
     // The keys so far answer the waits before the first Retry.
     const std::size_t firstRetry = 2 + 1 + 2 + 1 + 1 + 1 + (title.size() + 1) + 1;
     session.console_.press(std::string(faults, 'R'));
-    EXPECT_EQ(runDescendantChart(session.context_), ChartOutcome::Finished);
+    EXPECT_EQ(session.runChart(), ChartOutcome::Finished);
     EXPECT_EQ(session.console_.backend().keysLeft(), 0u) << "one Retry for every step that sent to the printer";
     EXPECT_EQ(session.printer_.bytes(), "");
     EXPECT_EQ(session.printer_.opens(), 0);
@@ -358,7 +358,7 @@ TEST(MarriagePlace, LeavesOutOnlyTheEmptyLevels) {
     session.console_.press("Y");
     session.console_.press("d");
     session.console_.typeLine("Places");
-    EXPECT_EQ(runDescendantChart(session.context_), ChartOutcome::Finished);
+    EXPECT_EQ(session.runChart(), ChartOutcome::Finished);
     EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
     std::string line = spaces(11) + "Marr: 1800" + spaces(19) + c.shown;
     EXPECT_EQ(session.dir_.read("DESDAT00.DAT"),
@@ -368,7 +368,7 @@ TEST(MarriagePlace, LeavesOutOnlyTheEmptyLevels) {
 }
 
 TEST_F(ThreeGenerationChart, WithoutRinsNamesEndAtTheSurname) {
-  settings_.printRins = false;
+  request_.printRins = false;
   pickAncestorAndDescendant();
   console_.press("D");
   console_.typeLine("");
@@ -380,9 +380,8 @@ TEST_F(ThreeGenerationChart, WithoutRinsNamesEndAtTheSurname) {
 }
 
 TEST_F(ThreeGenerationChart, RinsOfTheLineGoToTheAnnouncedListFile) {
-  settings_.saveRins = true;
-  settings_.listKind = ListKind::DescendantList;
-  settings_.listFileName = pickOutputFileName(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
+  request_.listKind = ListKind::DescendantList;
+  request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
   pickAncestorAndDescendant();
   console_.press("N");
   EXPECT_EQ(run(), ChartOutcome::Finished);
@@ -390,8 +389,7 @@ TEST_F(ThreeGenerationChart, RinsOfTheLineGoToTheAnnouncedListFile) {
 }
 
 TEST_F(ThreeGenerationChart, RinsOfTheLineAreMarkedInANewFocusFile) {
-  settings_.saveRins = true;
-  settings_.listKind = ListKind::Focus;
+  request_.listKind = ListKind::Focus;
   pickAncestorAndDescendant();
   console_.typeLine("Millers");
   console_.press("N");

@@ -37,7 +37,7 @@ class LinesTest : public ::testing::Test, public DescendantSession {
   }
 
   ChartOutcome run() {
-    ChartOutcome outcome = runDescendantChart(context_);
+    ChartOutcome outcome = runChart();
     EXPECT_EQ(console_.backend().keysLeft(), 0u);
     return outcome;
   }
@@ -184,14 +184,13 @@ class PedigreeCollapse : public LinesTest {
                {13, 11, xy},
                {14, 10, xy},
                {15, 11, xy}});
-    settings_.saveRins = true;
-    settings_.listKind = ListKind::DescendantList;
-    settings_.listFileName = pickOutputFileName(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
+    request_.listKind = ListKind::DescendantList;
+    request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
   }
 };
 
 TEST_F(PedigreeCollapse, ThreeLinesInAscendingOrderEachWithItsOwnFiles) {
-  ASSERT_EQ(settings_.listFileName, dir_.file("DECLST00.DAT"));
+  ASSERT_EQ(request_.announcedList.name(), dir_.file("DECLST00.DAT"));
   pick(10, 1);
   console_.press("D");
   console_.typeLine("First");
@@ -245,8 +244,7 @@ TEST_F(PedigreeCollapse, ThreeLinesInAscendingOrderEachWithItsOwnFiles) {
 }
 
 TEST_F(PedigreeCollapse, EachLineChoosesItsOwnOutput) {
-  settings_.listKind = ListKind::None;
-  settings_.saveRins = false;
+  request_.listKind = ListKind::None;
   pick(10, 1);
   console_.press("BL");
   console_.typeLine("First");
@@ -347,7 +345,6 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
       {"descendant not in the index", 10, 6, "FINK, Xaver ", "LEER, Niemand ", {}, 11, true},
       {"ancestor not in the index", 7, 1, "LEER, Niemand ", "FINK, Anton ", {blank}, 9, false},
       {"collateral relative", 4, 2, "FINK, Zacharias ", "FINK, Jakob ", {blank, header + "  1    descent lines.", blank}, 9, false},
-      {"same person twice", 2, 2, "FINK, Jakob ", "FINK, Jakob ", {blank, header + "  1    descent lines.", blank}, 9, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -361,7 +358,7 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
     session.console_.typeLine(std::to_string(c.descendant));
     session.console_.press("Y");
     session.console_.press("R");
-    EXPECT_EQ(runDescendantChart(session.context_), ChartOutcome::ChooseAgain);
+    EXPECT_EQ(session.runChart(), ChartOutcome::ChooseAgain);
     EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
 
     const ScreenModel& screen = session.console_.backend().waits().back();
@@ -386,6 +383,34 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
       if (!row.empty()) counts.push_back(row);
     }
     EXPECT_EQ(counts, c.counts);
+  }
+}
+
+// No line joins a person to that same person: one line says so, nothing is
+// located, and the question is the one after a person not found.
+TEST_F(PedigreeCollapse, TheSamePersonAsAncestorAndDescendantIsSaidInOneLineAndAskedAgain) {
+  struct Case {
+    const char* key;
+    ChartOutcome outcome;
+  };
+  for (Case c : {Case{"R", ChartOutcome::ChooseAgain}, Case{"Q", ChartOutcome::Finished}}) {
+    SCOPED_TRACE(c.key);
+    DescendantSession session;
+    for (const char* name : {"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx"}) {
+      session.dir_.write(name, dir_.read(name));
+    }
+    session.console_.typeLine("2").press("Y").typeLine("2").press("Y").press(c.key);
+    EXPECT_EQ(session.runChart(), c.outcome);
+    EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
+
+    const ScreenModel& screen = session.console_.backend().waits().back();
+    int row = screen.row() - 1;
+    EXPECT_EQ(testing::trimmedRow(screen, row), spaces(29) + "<R>e-enter or <Q>uit ?");
+    EXPECT_EQ(testing::trimmedRow(screen, row - 1), "");
+    EXPECT_EQ(testing::trimmedRow(screen, row - 2), "    FINK, Jakob  is both the ancestor and the descendant.");
+    EXPECT_EQ(testing::rowColours(screen, row - 2), std::string(4, 'n') + std::string(12, 'B'));
+    for (const std::string& shown : session.console_.rowHistory()) EXPECT_EQ(shown, "") << "nothing is located";
+    EXPECT_EQ(session.files_.openCount(), 0u);
   }
 }
 

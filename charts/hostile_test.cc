@@ -85,7 +85,7 @@ class HostileIndexChart : public ::testing::Test, public testing::DescendantSess
     console_.press("Y");
     console_.press("N");  // neither disk nor printer
     console_.press(after);
-    ChartOutcome outcome = runDescendantChart(context_);
+    ChartOutcome outcome = runChart();
     EXPECT_EQ(console_.backend().keysLeft(), 0u) << console_.screen().text();
     return outcome;
   }
@@ -105,7 +105,7 @@ TEST_F(HostileIndexChart, ADescendantNumberedZeroOrBelowIsInNoLineOfDescent) {
     console_.typeLine("1");
     console_.press("Y");
     console_.press("Q");  // at the re-enter-or-quit question
-    EXPECT_EQ(runDescendantChart(context_), ChartOutcome::Finished);
+    EXPECT_EQ(runChart(), ChartOutcome::Finished);
     EXPECT_TRUE(screenShows(" not found in the index.")) << console_.screen().text();
     EXPECT_EQ(console_.backend().keysLeft(), 0u);
   }
@@ -118,7 +118,7 @@ TEST_F(HostileIndexChart, AnAncestorWhoseNumbersAreNotFiniteLeadsNowhere) {
   console_.typeLine("1");
   console_.press("Y");
   console_.press("R");
-  EXPECT_EQ(runDescendantChart(context_), ChartOutcome::ChooseAgain);
+  EXPECT_EQ(runChart(), ChartOutcome::ChooseAgain);
   EXPECT_TRUE(screenShows(" not found in the index.")) << console_.screen().text();
 }
 
@@ -151,15 +151,15 @@ TEST_F(HostileIndexChart, AFamilyLinkAbove32767PastTheEndGivesNoSpouse) {
 
 TEST_F(HostileIndexChart, APedigreeLoopGivesOneShortLinePerOccurrence) {
   // The base is the husband of his own parents' family: the builder puts
-  // him at 1, 2 and 4. Each occurrence is a line of descent to himself,
-  // and each ends at once, since its first person is the descendant.
+  // him at 1, 2 and 4. Asked for the lines from him to himself, the chart
+  // says he is both and asks again, as after a person not found.
   db_ = PafDatabase();
   db_.addPerson(person("Self", 'M'));
   db_.setParents(1, db_.addFamily({.husband = 1}));
   db_.write(dir_.path());
   dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {2, 1, 1}, {4, 1, 1}}));
-  EXPECT_EQ(chart(1, 1, "YN"), ChartOutcome::Finished);
-  EXPECT_TRUE(screenShows("Self   LOOP")) << console_.screen().text();
+  EXPECT_EQ(chart(1, 1, "R"), ChartOutcome::ChooseAgain);
+  EXPECT_TRUE(screenShows("LOOP, Self  is both the ancestor and the descendant.")) << console_.screen().text();
 }
 
 class HostileAhnentafelChart : public ::testing::Test, protected testing::SessionFixture {};
@@ -187,9 +187,8 @@ TEST_F(HostileAhnentafelChart, GoesOnWithoutRecordsWhoseNumberNamesNoAncestor) {
                                                     {2, 2, 1}}) +
                               "stray");
   useTempDirAsPafDirectory();
-  settings_.chartKind = ChartKind::Ahnentafel;
   console_.press("D").typeLine("HOSTILE");
-  EXPECT_EQ(runAhnentafelChart(context_), ChartOutcome::Finished);
+  EXPECT_EQ(runAhnentafelChart(context_, ChartRequest{}).outcome, ChartOutcome::Finished);
   EXPECT_EQ(console_.backend().keysLeft(), 0u);
 
   auto header = [](char generation) {

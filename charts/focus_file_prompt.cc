@@ -1,0 +1,25 @@
+#include "charts/focus_file_prompt.h"
+
+#include <string>
+
+#include "lists/rin_lists.h"
+
+namespace trevol {
+namespace {
+
+constexpr int kFocusPromptColumn = 13;
+
+}  // namespace
+
+std::unique_ptr<RecordFile> askForFocusFile(SessionContext& context) {
+  Console& console = context.console;
+  console.printAt(kFocusPromptColumn, "Enter name for Focus File: ");
+  std::string focusName = console.readLine();
+  std::unique_ptr<RecordFile> focus = createFocusFile(context.files, context.settings.pafDirectory, focusName);
+  console.endLine();
+  console.printAt(kFocusPromptColumn, "Creating " + focus->path() + " (" + focusName + ")");
+  console.endLine();
+  return focus;
+}
+
+}  // namespace trevol
