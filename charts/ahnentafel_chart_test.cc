@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -587,6 +589,51 @@ TEST_F(SmallFamilyTest, ListsAndFocusFilesHoldBaseAndAncestorsButNotTheSpouse) {
   const ScreenModel& destination = console_.atWait(waitsBefore + 8);
   EXPECT_EQ(testing::trimmedRow(destination, 3), "            Creating " + dir_.file("IFOCUS00.DAT") + " (Carters)");
   EXPECT_EQ(testing::trimmedRow(destination, 6).substr(0, 19), "         Output to ");
+}
+
+// A list or focus file is written through the descriptor that claimed it:
+// a name made a hard link to another file while the program waits (at
+// "Press any key to continue" for the text list, at "Enter the name for
+// your chart" for the focus file) leaves that other file as it was.
+TEST_F(SmallFamilyTest, ANameSwappedForAHardLinkWhileWaitingLeavesTheOtherFileAlone) {
+  struct Case {
+    ListKind list;
+    const char* name;
+  };
+  for (Case c : {Case{ListKind::AhnentafelList, "AHNLST00.DAT"}, Case{ListKind::Focus, "IFOCUS00.DAT"}}) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir paf;
+    settings_.usePafDirectory(paf.withSeparator());
+    settings_.indexFile = paf.file("trevol.idx");
+    writeSmallIndex();
+    for (const char* file : {"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx"}) paf.write(file, dir_.read(file));
+    paf.write("other.txt", "another file");
+    auto swap = [&] {
+      ASSERT_EQ(::unlink(paf.file(c.name).c_str()), 0);
+      ASSERT_EQ(::link(paf.file("other.txt").c_str(), paf.file(c.name).c_str()), 0);
+    };
+    bool swapped = false;
+    if (c.list == ListKind::Focus) {
+      request_.listKind = ListKind::Focus;
+      console_.typeLine("Carters");
+      console_.backend().watchChanges([&](const ScreenModel& screen) {
+        if (swapped || screen.text().find("Enter the name for your chart") == std::string::npos) return;
+        swapped = true;
+        swap();
+      });
+    } else {
+      request_.listKind = ListKind::AhnentafelList;
+      request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "AHNLST", StepNumber{1});
+      swap();
+      swapped = true;
+    }
+    console_.press("N").typeLine("");
+    runChart();
+    console_.backend().watchChanges(nullptr);
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(paf.read("other.txt"), "another file");
+    EXPECT_EQ(paf.read(c.name), "another file");
+  }
 }
 
 // The program may end in the middle of a chart: Abort at a printer fault,

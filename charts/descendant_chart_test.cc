@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ostream>
 
 #include "charts/descendant_output.h"
 #include "charts/descendant_test_support.h"
+#include "core/step_numbers.h"
 #include "lists/output_file_names.h"
 #include "testing/golden_text.h"
 
@@ -386,6 +389,28 @@ TEST_F(ThreeGenerationChart, RinsOfTheLineGoToTheAnnouncedListFile) {
   console_.press("N");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(dir_.read("DECLST00.DAT"), lines({" 4 ", " 5 ", " 2 ", " 3 ", " 1 ", " 6 "}));
+}
+
+// The search closes every file, so the list announced at the main menu is
+// opened again for the first line: only while its name still holds that
+// file alone. A name made a hard link to another file is a failure of the
+// list's set-up, and nothing is written to the other file.
+TEST_F(ThreeGenerationChart, AnAnnouncedListSwappedForAHardLinkFailsWithNothingWritten) {
+  dir_.write("other.txt", "another file");
+  request_.listKind = ListKind::DescendantList;
+  request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
+  ASSERT_EQ(::unlink(dir_.file("DECLST00.DAT").c_str()), 0);
+  ASSERT_EQ(::link(dir_.file("other.txt").c_str(), dir_.file("DECLST00.DAT").c_str()), 0);
+  pickAncestorAndDescendant();
+  try {
+    runChart();
+    FAIL() << "the swapped list must not be written";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.step(), step_number::kChartOutputListName);
+    EXPECT_EQ(failure.code(), error_code::kPathAccessError);
+  }
+  EXPECT_EQ(dir_.read("other.txt"), "another file");
+  EXPECT_FALSE(dir_.exists("DESDAT00.DAT")) << "the failure comes before the destination is asked";
 }
 
 TEST_F(ThreeGenerationChart, RinsOfTheLineAreMarkedInANewFocusFile) {
