@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "lists/output_file_names.h"
 #include "platform/program_exit.h"
 #include "testing/golden_text.h"
+#include "testing/people.h"
 #include "testing/raw_records.h"
 #include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
@@ -709,6 +711,48 @@ TEST_F(SmallFamilyTest, TwoChartsOfOneRunWriteTwoListsAndShareNoOutput) {
   EXPECT_EQ(dir_.read("AHNLST01.DAT"), list);
   EXPECT_EQ(printer_.bytes(), printedByFirst) << "the second chart, key D, prints nothing";
   EXPECT_EQ(dir_.read("AHNTAF00.DAT").substr(0, 36), title("SECOND"));
+}
+
+// ---- Index files that are not ours
+
+// The Ahnentafel chart lists the records of the index in file order; a
+// record whose number names no ancestor (not a whole number from 1 below
+// 2 to the power 53) is left out, with no generation header for it.
+TEST_F(AhnentafelChartTest, GoesOnWithoutRecordsWhoseNumberNamesNoAncestor) {
+  PafDatabase db;
+  db.addPerson(testing::person("Loop", "Base", 'M'));
+  db.addPerson(testing::person("Loop", "Father", 'M'));
+  db.addPerson(testing::person("Loop", "Mother", 'F'));
+  db.write(dir_.path());
+  // Out of order, with a trailing part shorter than a record.
+  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0},
+                                                    {std::numeric_limits<double>::quiet_NaN(), 2, 1},
+                                                    {std::numeric_limits<double>::infinity(), 2, 1},
+                                                    {-std::numeric_limits<double>::infinity(), 2, 1},
+                                                    {-4, 2, 1},
+                                                    {0, 2, 1},
+                                                    {2.5, 2, 1},
+                                                    {std::exp2(53), 2, 1},
+                                                    {std::exp2(60), 2, 1},
+                                                    {3, 3, 1},
+                                                    {2, 2, 1}}) +
+                              "stray");
+  useTempDirAsPafDirectory();
+  console_.press("D").typeLine("HOSTILE");
+  EXPECT_EQ(runAhnentafelChart(context_, ChartRequest{}).outcome, ChartOutcome::Finished);
+  EXPECT_EQ(console_.backend().keysLeft(), 0u);
+
+  auto header = [](char generation) {
+    return std::string(31, '+') + " Generation  " + generation + "   " + std::string(36, '+');
+  };
+  std::string expected;
+  for (const std::string& line :
+       {std::string(30, ' ') + "HOSTILE", std::string(), header('1'), std::string(" 1  LOOP, Base"), std::string(),
+        header('2'), std::string(" 3  LOOP, Mother"), std::string(" 2  LOOP, Father"), std::string(),
+        std::string(35, '+') + " THE END " + std::string(40, '+'), std::string(), chartCreditLine()}) {
+    expected += line + "\r\n";
+  }
+  EXPECT_EQ(dir_.read("AHNTAF00.DAT"), expected);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/step_numbers.h"
 #include "lists/output_file_names.h"
 #include "testing/golden_text.h"
+#include "testing/people.h"
 
 namespace trevol {
 namespace {
@@ -23,12 +24,9 @@ using writer::PafDatabase;
 using writer::Person;
 using writer::Place;
 
+// A person with two given names.
 Person person(const std::string& surname, const std::string& first, const std::string& second, char sex) {
-  Person p;
-  p.surname = surname;
-  p.given = {first, second, ""};
-  p.sex = sex;
-  return p;
+  return testing::person(surname, first, sex, 0, second);
 }
 
 // Three generations, each person of the line married:

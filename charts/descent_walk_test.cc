@@ -1,15 +1,24 @@
-// Lines of descent: deep lines and printer paging, pedigree collapse, the
-// not-found message and lines that break off.
+// The walk down a line of descent: deep lines and printer paging, pedigree
+// collapse, the not-found message and lines that break off.
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <utility>
 
 #include "charts/descendant_chart.h"
 #include "charts/descendant_test_support.h"
 #include "lists/output_file_names.h"
 #include "testing/golden_text.h"
+#include "testing/people.h"
 
 namespace trevol {
 namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 using testing::lines;
 using testing::spaces;
@@ -18,14 +27,7 @@ using writer::encodePafDate;
 using writer::PafDatabase;
 using writer::Person;
 
-Person person(const std::string& surname, const std::string& first, char sex, int born = 0) {
-  Person p;
-  p.surname = surname;
-  p.given = {first, "", ""};
-  p.sex = sex;
-  if (born != 0) p.birth = encodePafDate(born);
-  return p;
-}
+using testing::person;
 
 class LinesTest : public ::testing::Test, public DescendantSession {
  protected:
@@ -428,69 +430,189 @@ TEST_F(PedigreeCollapse, QuitInTheSearchEndsAtOnce) {
   EXPECT_EQ(run(), ChartOutcome::QuitProgram);
 }
 
-// An index without the number 2: the walk from 4 cannot find the next
-// person of the line and breaks off without a sentence.
-TEST_F(LinesTest, LineBreaksOffWhenAPersonIsMissing) {
-  PafDatabase db;
-  db.addPerson(person("Fink", "Anton", 'M'));
-  db.addPerson(person("Fink", "Jakob", 'M'));
-  db.addPerson(person("Fink", "Xaver", 'M'));
-  db.addPerson(person("Stern", "Yvonne", 'F'));
-  Link xy = db.marry(3, 4, encodePafDate(1800));
-  db.setParents(2, xy);
-  write(db, {{1, 1, 0}, {4, 3, xy}, {5, 4, xy}});
-  pick(3, 1);
-  console_.press("D");
-  console_.typeLine("Broken");
-  console_.press("r");
-  EXPECT_EQ(run(), ChartOutcome::ChooseAgain);
-  EXPECT_EQ(dir_.read("DESDAT00.DAT"),
-            lines({spaces(42) + "Broken", " ", "     1> Xaver   FINK", "\r" + spaces(9) + "Spouse:  Yvonne   STERN",
-                   spaces(11) + "Marr: 1800" + spaces(19), ""}));
-  std::vector<std::string> rows = screenRows();
-  EXPECT_EQ(rows[1], " 1 > Xaver   FINK");
-  EXPECT_EQ(rows[4], spaces(7) + "Marr: 1800");
-  EXPECT_EQ(rows[5], "");
-  EXPECT_EQ(rows[6], spaces(29) + "<R>e-enter or <Q>uit ?");
-  EXPECT_EQ(files_.openCount(), 0u);
+// Short lines whose people or families are not all there: a line that
+// breaks off where a person is missing from the index, a family without a
+// wife, a person of neither sex.
+TEST(ShortLines, EachEndsAsItsPeopleAndFamiliesAllow) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<IndexRecord>(PafDatabase&)> build;
+    Rin ancestor;
+    const char* title;
+    const char* keysAfter;
+    ChartOutcome outcome;
+    std::vector<std::string> file;
+    // Screen rows (from 1) as they stand at the end.
+    std::vector<std::pair<int, std::string>> screen;
+  };
+  const std::vector<Case> cases = {
+      // An index without the number 2: the walk from 4 cannot find the next
+      // person of the line and breaks off without a sentence.
+      {"a person missing from the index",
+       [](PafDatabase& db) {
+         db.addPerson(person("Fink", "Anton", 'M'));
+         db.addPerson(person("Fink", "Jakob", 'M'));
+         db.addPerson(person("Fink", "Xaver", 'M'));
+         db.addPerson(person("Stern", "Yvonne", 'F'));
+         Link xy = db.marry(3, 4, encodePafDate(1800));
+         db.setParents(2, xy);
+         return std::vector<IndexRecord>{{1, 1, 0}, {4, 3, xy}, {5, 4, xy}};
+       },
+       3, "Broken", "r", ChartOutcome::ChooseAgain,
+       {spaces(42) + "Broken", " ", "     1> Xaver   FINK", "\r" + spaces(9) + "Spouse:  Yvonne   STERN",
+        spaces(11) + "Marr: 1800" + spaces(19), ""},
+       {{2, " 1 > Xaver   FINK"}, {5, spaces(7) + "Marr: 1800"}, {6, ""}, {7, spaces(29) + "<R>e-enter or <Q>uit ?"}}},
+      // A family whose wife's field holds 0: the husband's entry is followed
+      // by the next generation at once.
+      {"a family without a wife",
+       [](PafDatabase& db) {
+         db.addPerson(person("Fink", "Anton", 'M'));
+         db.addPerson(person("Fink", "Jakob", 'M'));
+         Link family = db.addFamily({2, 0, encodePafDate(1800), {}});
+         db.setParents(1, family);
+         db.person(2).ownFamily = family;
+         return std::vector<IndexRecord>{{1, 1, 0}, {2, 2, family}};
+       },
+       2, "X", "", ChartOutcome::Finished,
+       {spaces(45) + "X", " ", "     1> Jakob   FINK", "     2> Anton   FINK", "", "",
+        "      Jakob   FINK is the father of Anton   FINK"},
+       {}},
+      // A person whose sex byte is neither M nor F gets no spouse entry, and
+      // the sentence uses the sex-neutral phrase.
+      {"a person of neither sex",
+       [](PafDatabase& db) {
+         db.addPerson(person("Fink", "Anton", 'M'));
+         db.addPerson(person("Fink", "Kim", ' '));
+         db.addPerson(person("Stern", "Yvonne", 'F'));
+         Link family = db.marry(2, 3, encodePafDate(1800));
+         db.setParents(1, family);
+         return std::vector<IndexRecord>{{1, 1, 0}, {2, 2, family}, {3, 3, family}};
+       },
+       2, "X", "", ChartOutcome::Finished,
+       {spaces(45) + "X", " ", "     1> Kim   FINK", "     2> Anton   FINK", "", "",
+        "      Kim   FINK is the parent of Anton   FINK"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DescendantSession session;
+    PafDatabase db;
+    std::vector<IndexRecord> index = c.build(db);
+    session.write(db, index);
+    session.console_.typeLine(std::to_string(c.ancestor)).press("Y").typeLine("1").press("Y");
+    session.console_.press("D").typeLine(c.title).press(c.keysAfter);
+    EXPECT_EQ(session.runChart(), c.outcome);
+    EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
+    EXPECT_EQ(session.dir_.read("DESDAT00.DAT"), lines(c.file));
+    for (const auto& [row, text] : c.screen) {
+      EXPECT_EQ(testing::trimmedRow(session.console_.screen(), row), text) << "row " << row;
+    }
+    EXPECT_EQ(session.files_.openCount(), 0u);
+  }
 }
 
-// A family whose wife's field holds 0: the husband's entry is followed by the
-// next generation at once.
-TEST_F(LinesTest, FamilyWithoutSpouseGoesOnToTheNextGeneration) {
-  PafDatabase db;
-  db.addPerson(person("Fink", "Anton", 'M'));
-  db.addPerson(person("Fink", "Jakob", 'M'));
-  Link family = db.addFamily({2, 0, encodePafDate(1800), {}});
-  db.setParents(1, family);
-  db.person(2).ownFamily = family;
-  write(db, {{1, 1, 0}, {2, 2, family}});
-  pick(2, 1);
-  console_.press("D");
-  console_.typeLine("X");
-  EXPECT_EQ(run(), ChartOutcome::Finished);
-  EXPECT_EQ(dir_.read("DESDAT00.DAT"),
-            lines({spaces(45) + "X", " ", "     1> Jakob   FINK", "     2> Anton   FINK", "", "",
-                   "      Jakob   FINK is the father of Anton   FINK"}));
+// ---- Index files that are not ours: numbers that are negative, zero, not
+// whole, NaN or infinite, numbers past 2 to the power 53, records out of
+// order, a trailing part shorter than a record, and a pedigree loop. Every
+// chart ends, with its lines or with the not-found message, and never
+// halves a number for ever.
+
+// RIN 1 the base, RIN 2 his father, RIN 3 his mother (family 1 = 2 x 3,
+// the base's parents); the index the test writes says where they stand.
+class HostileIndexWalk : public ::testing::Test, public testing::DescendantSession {
+ protected:
+  HostileIndexWalk() {
+    db_.addPerson(person("Loop", "Base", 'M'));
+    db_.addPerson(person("Loop", "Father", 'M'));
+    db_.addPerson(person("Loop", "Mother", 'F'));
+    db_.setParents(1, db_.marry(2, 3));
+    db_.write(dir_.path());
+  }
+
+  // Charts the line from the ancestor to the descendant (both by RIN) to the
+  // screen only; `after` answers the question the chart ends with.
+  ChartOutcome chart(Rin ancestor, Rin descendant, std::string_view after) {
+    console_.typeLine(std::to_string(ancestor));
+    console_.press("Y");
+    console_.typeLine(std::to_string(descendant));
+    console_.press("Y");
+    console_.press("N");  // neither disk nor printer
+    console_.press(after);
+    ChartOutcome outcome = runChart();
+    EXPECT_EQ(console_.backend().keysLeft(), 0u) << console_.screen().text();
+    return outcome;
+  }
+  bool screenShows(std::string_view text) const {
+    return console_.screen().text().find(text) != std::string::npos;
+  }
+
+  PafDatabase db_;
+};
+
+TEST_F(HostileIndexWalk, ADescendantNumberedZeroOrBelowIsInNoLineOfDescent) {
+  for (double number : {0.0, -1.0, -kInfinity, kNaN}) {
+    SCOPED_TRACE(number);
+    dir_.write("trevol.idx", testing::raw::indexFile({{number, 1, 0}, {2, 2, 1}, {3, 3, 1}}));
+    console_.typeLine("2");
+    console_.press("Y");
+    console_.typeLine("1");
+    console_.press("Y");
+    console_.press("Q");  // at the re-enter-or-quit question
+    EXPECT_EQ(runChart(), ChartOutcome::Finished);
+    EXPECT_TRUE(screenShows(" not found in the index.")) << console_.screen().text();
+    EXPECT_EQ(console_.backend().keysLeft(), 0u);
+  }
 }
 
-// A person whose sex byte is neither M nor F gets no spouse entry, and the
-// sentence uses the sex-neutral phrase.
-TEST_F(LinesTest, PersonOfNeitherSexHasNoSpouseEntry) {
-  PafDatabase db;
-  db.addPerson(person("Fink", "Anton", 'M'));
-  db.addPerson(person("Fink", "Kim", ' '));
-  db.addPerson(person("Stern", "Yvonne", 'F'));
-  Link family = db.marry(2, 3, encodePafDate(1800));
-  db.setParents(1, family);
-  write(db, {{1, 1, 0}, {2, 2, family}, {3, 3, family}});
-  pick(2, 1);
-  console_.press("D");
-  console_.typeLine("X");
-  EXPECT_EQ(run(), ChartOutcome::Finished);
-  EXPECT_EQ(dir_.read("DESDAT00.DAT"),
-            lines({spaces(45) + "X", " ", "     1> Kim   FINK", "     2> Anton   FINK", "", "",
-                   "      Kim   FINK is the parent of Anton   FINK"}));
+TEST_F(HostileIndexWalk, AnAncestorWhoseNumbersAreNotFiniteLeadsNowhere) {
+  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {kInfinity, 2, 1}, {kNaN, 2, 1}}));
+  console_.typeLine("2");
+  console_.press("Y");
+  console_.typeLine("1");
+  console_.press("Y");
+  console_.press("R");
+  EXPECT_EQ(runChart(), ChartOutcome::ChooseAgain);
+  EXPECT_TRUE(screenShows(" not found in the index.")) << console_.screen().text();
+}
+
+TEST_F(HostileIndexWalk, AnAncestorPastTwoToThePower53BreaksOffWhereTheLineIsMissing) {
+  // 2^60 halves down to 1, but nobody stands between them in the index.
+  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {std::exp2(60), 2, 1}}));
+  EXPECT_EQ(chart(2, 1, "Q"), ChartOutcome::Finished);
+  EXPECT_TRUE(screenShows("Father")) << console_.screen().text();
+  EXPECT_TRUE(screenShows("<R>e-enter or <Q>uit ?")) << console_.screen().text();
+}
+
+TEST_F(HostileIndexWalk, RecordsOutOfOrderAndATrailingPartStillGiveTheLine) {
+  // The mother stands before the father, and five stray bytes follow.
+  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {3, 3, 1}, {2, 2, 1}}) + "stray");
+  EXPECT_EQ(chart(2, 1, ""), ChartOutcome::Finished);
+  EXPECT_TRUE(screenShows(" 1 > Father   LOOP")) << console_.screen().text();
+  EXPECT_TRUE(screenShows("Spouse: Mother   LOOP")) << console_.screen().text();
+  EXPECT_TRUE(screenShows(" 2 > Base   LOOP")) << console_.screen().text();
+}
+
+TEST_F(HostileIndexWalk, AFamilyLinkAbove32767PastTheEndGivesNoSpouse) {
+  // The father's family link 40000 reads as a family of zeros: no marriage
+  // and no wife, and the line goes on to the base.
+  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {2, 2, 40000}}));
+  EXPECT_EQ(chart(2, 1, ""), ChartOutcome::Finished);
+  EXPECT_TRUE(screenShows(" 1 > Father   LOOP")) << console_.screen().text();
+  EXPECT_TRUE(screenShows(" 2 > Base   LOOP")) << console_.screen().text();
+  EXPECT_FALSE(screenShows("Spouse:")) << console_.screen().text();
+}
+
+TEST_F(HostileIndexWalk, APedigreeLoopGivesOneShortLinePerOccurrence) {
+  // The base is the husband of his own parents' family: the builder puts
+  // him at 1, 2 and 4. Asked for the lines from him to himself, the chart
+  // says he is both and asks again, as after a person not found.
+  db_ = PafDatabase();
+  db_.addPerson(person("Loop", "Self", 'M'));
+  db_.setParents(1, db_.addFamily({.husband = 1}));
+  db_.write(dir_.path());
+  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {2, 1, 1}, {4, 1, 1}}));
+  EXPECT_EQ(chart(1, 1, "R"), ChartOutcome::ChooseAgain);
+  EXPECT_TRUE(screenShows("LOOP, Self  is both the ancestor and the descendant.")) << console_.screen().text();
 }
 
 }  // namespace
