@@ -183,7 +183,7 @@ const ahnentafel::PersonLines& AhnentafelChart::linesOf(Rin rin) {
   if (personLines_.empty()) personLines_.resize(std::size_t{1} << 16);
   std::unique_ptr<ahnentafel::PersonLines>& known = personLines_[rin];
   if (!known) {
-    PersonEntry person = assemblePersonEntry(*paf_, paf_->individual(rin));
+    PersonEntry person = assemblePersonEntry(*paf_, paf_->individual(rin), &nameTexts_);
     known = std::make_unique<ahnentafel::PersonLines>(
         ahnentafel::personLines(person, ahnentafel::rinText(rinDisplay_, rin)));
   }
@@ -199,7 +199,7 @@ bool AhnentafelChart::printSpouse(const IndividualRecord& base, Link family) {
           .family(family);
   Rin spouseRin = base.sex() == 'M' ? marriage.wife() : marriage.husband();
   if (spouseRin == 0) return false;
-  PersonEntry spouse = assemblePersonEntry(*paf_, paf_->individual(spouseRin));
+  PersonEntry spouse = assemblePersonEntry(*paf_, paf_->individual(spouseRin), &nameTexts_);
   writeEntryLines(ahnentafel::spouseLine(spouse, ahnentafel::rinText(rinDisplay_, spouseRin)),
                   ahnentafel::secondLine(spouse));
   return true;

@@ -65,6 +65,8 @@ class AhnentafelChart {
   // stands in the index many times is read and assembled once. There are
   // at most 65536 RINs, so this stays bounded however long the index is.
   std::vector<std::unique_ptr<ahnentafel::PersonLines>> personLines_;
+  // The name and place texts the people share, read once each.
+  NameTextCache nameTexts_;
   // The main line being written, kept to spare an allocation per entry.
   std::string mainLine_;
 };

@@ -102,15 +102,16 @@ std::string RinSaver::name() const {
 void RinSaver::save(Rin rin) {
   if (list_) {
     list_->writeLine(RinLine(rin));
+    if (++unflushed_ < kRinsPerFlush) return;
+    unflushed_ = 0;
+    list_->flush();
   } else if (focus_) {
-    markFocusBit(rin);
-  } else {
-    return;
+    // A RIN already marked is not lost: only new marks count.
+    if (!markFocusBit(rin) || ++unflushed_ < kRinsPerFlush) return;
+    unflushed_ = 0;
+    focus_->flush();
+    bufferBitmap();
   }
-  if (++unflushed_ < kRinsPerFlush) return;
-  unflushed_ = 0;
-  if (list_) list_->flush();
-  if (focus_) focus_->flush();
 }
 
 void RinSaver::close() {
@@ -121,24 +122,32 @@ void RinSaver::close() {
 }
 
 void RinSaver::readBitmap() {
-  // The bitmap is read once into memory and written back as one buffered
-  // run of records; a RIN whose bit is already set changes nothing.
   std::array<std::uint8_t, 1> byte{};
   for (std::int64_t record = kFirstBitmapRecord; record <= kLastBitmapRecord; ++record) {
     focus_->read(record, byte);
-    focus_->write(record, byte);
     bitmap_[static_cast<std::size_t>(record - kFirstBitmapRecord)] = byte[0];
   }
   bitmapRead_ = true;
+  bufferBitmap();
 }
 
-void RinSaver::markFocusBit(Rin rin) {
+// The bitmap is written back as one buffered run of records, so that every
+// mark after it changes a byte of that run in memory and the file is written
+// once at the next flush.
+void RinSaver::bufferBitmap() {
+  for (std::size_t i = 0; i < bitmap_.size(); ++i) {
+    focus_->write(kFirstBitmapRecord + static_cast<std::int64_t>(i), std::span<const std::uint8_t>(&bitmap_[i], 1));
+  }
+}
+
+bool RinSaver::markFocusBit(Rin rin) {
   if (!bitmapRead_) readBitmap();
   std::uint8_t& bits = bitmap_[rin / 8];
   auto bit = static_cast<std::uint8_t>(1u << (rin % 8));
-  if ((bits & bit) != 0) return;
+  if ((bits & bit) != 0) return false;
   bits = static_cast<std::uint8_t>(bits | bit);
   focus_->write(kFirstBitmapRecord + rin / 8, std::array<std::uint8_t, 1>{bits});
+  return true;
 }
 
 }  // namespace trevol

@@ -58,7 +58,8 @@ std::unique_ptr<RecordFile> createFocusFile(FileSystem& files, const std::string
 // (" 143 " CR LF) per RIN, a focus file gets the RIN's bit set with every
 // other byte unchanged. The file is handed over open and written through
 // that descriptor until the saver closes it. Lines and the focus file's
-// bitmap are buffered; they go to disk every kRinsPerFlush RINs, when the
+// bitmap are buffered; they go to disk every kRinsPerFlush RINs (for a
+// focus file, RINs newly marked), when the
 // saver closes, when it is destroyed (a failure or the end of the program
 // passing through the chart) and whenever the files are flushed, so the
 // disk always holds whole lines or a whole focus file.
@@ -83,7 +84,9 @@ class RinSaver {
 
  private:
   void readBitmap();
-  void markFocusBit(Rin rin);
+  void bufferBitmap();
+  // False when the RIN was marked already.
+  bool markFocusBit(Rin rin);
 
   std::unique_ptr<TextFile> list_;
   std::unique_ptr<RecordFile> focus_;
