@@ -8,7 +8,6 @@
 #include "charts/output_dialogue.h"
 #include "charts/printer_codes.h"
 #include "charts/printer_setup.h"
-#include "lists/output_file_names.h"
 #include "lists/rin_lists.h"
 #include "core/step_numbers.h"
 #include "core/numbers.h"
