@@ -6,7 +6,6 @@
 #include "charts/chart_trailer.h"
 #include "charts/focus_file_prompt.h"
 #include "charts/output_dialogue.h"
-#include "charts/printer_codes.h"
 #include "charts/printer_setup.h"
 #include "lists/rin_lists.h"
 #include "core/step_numbers.h"
