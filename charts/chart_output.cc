@@ -36,11 +36,6 @@ void ChartWriter::start(std::unique_ptr<TextFile> chartFile, bool printerOutput,
 }
 
 void ChartWriter::line(std::string_view text) {
-  console_.printLine(text);
-  outputLine(text);
-}
-
-void ChartWriter::outputLine(std::string_view text) {
   toChartFile(text);
   printerLine(text);
 }

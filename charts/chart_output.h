@@ -55,7 +55,8 @@ struct PageRule {
 // The outputs a chart (or one line of descent) chose: the screen always,
 // and the chart file and the printer when they are on. Lines go to the
 // chart file and then to the printer, where each counted line adds to the
-// page's line counter.
+// page's line counter. The screen takes its own forms of the lines, from
+// the chart.
 class ChartWriter {
  public:
   ChartWriter(Console& console, ChartPrinter& printer) : console_(console), printer_(printer) {}
@@ -67,11 +68,9 @@ class ChartWriter {
   Console& screen() const { return console_; }
   ChartPrinter& printer() const { return printer_; }
 
-  // The line on the screen, the chart file and the printer, counted.
+  // A chart line, laid out on the screen by the chart itself: to the chart
+  // file and the printer, counted.
   void line(std::string_view text);
-  // Lines laid out on the screen by the chart itself: to the chart file
-  // and the printer, counted.
-  void outputLine(std::string_view text);
   // All the lines to the chart file, then all to the printer, uncounted.
   void uncountedLines(std::initializer_list<std::string_view> lines);
   void toChartFile(std::string_view text);

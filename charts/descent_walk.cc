@@ -188,7 +188,7 @@ void DescentWalk::writeEntry(Rin rin, EntryKind kind, const IndividualRecord& pe
 
   if (marriage_.date.empty()) return;
   if (kind == EntryKind::Spouse) writeEventLine("Marr:", marriage_.date, marriage_.placeText());
-  writer_.outputLine("");
+  writer_.line("");
 }
 
 void DescentWalk::writeNameLines(Rin rin, EntryKind kind, const std::string& namePart) {
@@ -209,7 +209,7 @@ void DescentWalk::writeNameLines(Rin rin, EntryKind kind, const std::string& nam
   }
   console_.endLine();
   rins_.save(rin);
-  writer_.outputLine(fileLine);
+  writer_.line(fileLine);
 }
 
 void DescentWalk::writeEventLine(const char* label, const std::string& date, const std::string& place) {
@@ -218,7 +218,7 @@ void DescentWalk::writeEventLine(const char* label, const std::string& date, con
   console_.endLine();
   std::string line = std::string(static_cast<std::size_t>(3 + indent_), ' ') + label + date;
   if (line.size() < kEventPlaceOffset) line.append(kEventPlaceOffset - line.size(), ' ');
-  writer_.outputLine(line + place);
+  writer_.line(line + place);
 }
 
 void DescentWalk::holdMarriage(const FamilyRecord& family) {
