@@ -518,101 +518,75 @@ TEST(ShortLines, EachEndsAsItsPeopleAndFamiliesAllow) {
 // halves a number for ever.
 
 // RIN 1 the base, RIN 2 his father, RIN 3 his mother (family 1 = 2 x 3,
-// the base's parents); the index the test writes says where they stand.
-class HostileIndexWalk : public ::testing::Test, public testing::DescendantSession {
- protected:
-  HostileIndexWalk() {
-    db_.addPerson(person("Loop", "Base", 'M'));
-    db_.addPerson(person("Loop", "Father", 'M'));
-    db_.addPerson(person("Loop", "Mother", 'F'));
-    db_.setParents(1, db_.marry(2, 3));
-    db_.write(dir_.path());
-  }
-
-  // Charts the line from the ancestor to the descendant (both by RIN) to the
-  // screen only; `after` answers the question the chart ends with.
-  ChartOutcome chart(Rin ancestor, Rin descendant, std::string_view after) {
-    console_.typeLine(std::to_string(ancestor));
-    console_.press("Y");
-    console_.typeLine(std::to_string(descendant));
-    console_.press("Y");
-    console_.press("N");  // neither disk nor printer
-    console_.press(after);
-    ChartOutcome outcome = runChart();
-    EXPECT_EQ(console_.backend().keysLeft(), 0u) << console_.screen().text();
-    return outcome;
-  }
-  bool screenShows(std::string_view text) const {
-    return console_.screen().text().find(text) != std::string::npos;
-  }
-
-  PafDatabase db_;
-};
-
-TEST_F(HostileIndexWalk, ADescendantNumberedZeroOrBelowIsInNoLineOfDescent) {
+// the base's parents), or the base alone as the husband of his own
+// parents' family (the builder puts him at 1, 2 and 4); the index of each
+// case says where they stand. Each line is charted to the screen only.
+TEST(HostileIndexWalk, EveryIndexThatIsNotOursEndsWithItsLineOrAMessage) {
+  struct Case {
+    const char* what;
+    bool loop;  // the base alone, his own father
+    std::string index;
+    Rin ancestor;
+    Rin descendant;
+    const char* after;  // the answer to the question the chart ends with
+    ChartOutcome outcome;
+    std::vector<std::string> shown;
+    std::vector<std::string> notShown;
+  };
+  auto index = [](std::vector<IndexRecord> records) { return testing::raw::indexFile(records); };
+  const std::string notFound = " not found in the index.";
+  std::vector<Case> cases;
   for (double number : {0.0, -1.0, -kInfinity, kNaN}) {
-    SCOPED_TRACE(number);
-    dir_.write("trevol.idx", testing::raw::indexFile({{number, 1, 0}, {2, 2, 1}, {3, 3, 1}}));
-    console_.typeLine("2");
-    console_.press("Y");
-    console_.typeLine("1");
-    console_.press("Y");
-    console_.press("Q");  // at the re-enter-or-quit question
-    EXPECT_EQ(runChart(), ChartOutcome::Finished);
-    EXPECT_TRUE(screenShows(" not found in the index.")) << console_.screen().text();
-    EXPECT_EQ(console_.backend().keysLeft(), 0u);
+    cases.push_back({"a descendant numbered zero or below is in no line", false,
+                     index({{number, 1, 0}, {2, 2, 1}, {3, 3, 1}}), 2, 1, "Q", ChartOutcome::Finished, {notFound}, {}});
   }
-}
-
-TEST_F(HostileIndexWalk, AnAncestorWhoseNumbersAreNotFiniteLeadsNowhere) {
-  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {kInfinity, 2, 1}, {kNaN, 2, 1}}));
-  console_.typeLine("2");
-  console_.press("Y");
-  console_.typeLine("1");
-  console_.press("Y");
-  console_.press("R");
-  EXPECT_EQ(runChart(), ChartOutcome::ChooseAgain);
-  EXPECT_TRUE(screenShows(" not found in the index.")) << console_.screen().text();
-}
-
-TEST_F(HostileIndexWalk, AnAncestorPastTwoToThePower53BreaksOffWhereTheLineIsMissing) {
+  cases.push_back({"an ancestor whose numbers are not finite leads nowhere", false,
+                   index({{1, 1, 0}, {kInfinity, 2, 1}, {kNaN, 2, 1}}), 2, 1, "R", ChartOutcome::ChooseAgain,
+                   {notFound}, {}});
   // 2^60 halves down to 1, but nobody stands between them in the index.
-  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {std::exp2(60), 2, 1}}));
-  EXPECT_EQ(chart(2, 1, "Q"), ChartOutcome::Finished);
-  EXPECT_TRUE(screenShows("Father")) << console_.screen().text();
-  EXPECT_TRUE(screenShows("<R>e-enter or <Q>uit ?")) << console_.screen().text();
-}
-
-TEST_F(HostileIndexWalk, RecordsOutOfOrderAndATrailingPartStillGiveTheLine) {
+  cases.push_back({"an ancestor past 2^53 breaks off where the line is missing", false,
+                   index({{1, 1, 0}, {std::exp2(60), 2, 1}}), 2, 1, "Q", ChartOutcome::Finished,
+                   {"Father", "<R>e-enter or <Q>uit ?"}, {}});
   // The mother stands before the father, and five stray bytes follow.
-  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {3, 3, 1}, {2, 2, 1}}) + "stray");
-  EXPECT_EQ(chart(2, 1, ""), ChartOutcome::Finished);
-  EXPECT_TRUE(screenShows(" 1 > Father   LOOP")) << console_.screen().text();
-  EXPECT_TRUE(screenShows("Spouse: Mother   LOOP")) << console_.screen().text();
-  EXPECT_TRUE(screenShows(" 2 > Base   LOOP")) << console_.screen().text();
-}
-
-TEST_F(HostileIndexWalk, AFamilyLinkAbove32767PastTheEndGivesNoSpouse) {
+  cases.push_back({"records out of order and a trailing part still give the line", false,
+                   index({{1, 1, 0}, {3, 3, 1}, {2, 2, 1}}) + "stray", 2, 1, "", ChartOutcome::Finished,
+                   {" 1 > Father   LOOP", "Spouse: Mother   LOOP", " 2 > Base   LOOP"}, {}});
   // The father's family link 40000 reads as a family of zeros: no marriage
   // and no wife, and the line goes on to the base.
-  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {2, 2, 40000}}));
-  EXPECT_EQ(chart(2, 1, ""), ChartOutcome::Finished);
-  EXPECT_TRUE(screenShows(" 1 > Father   LOOP")) << console_.screen().text();
-  EXPECT_TRUE(screenShows(" 2 > Base   LOOP")) << console_.screen().text();
-  EXPECT_FALSE(screenShows("Spouse:")) << console_.screen().text();
-}
+  cases.push_back({"a family link above 32767 past the end gives no spouse", false,
+                   index({{1, 1, 0}, {2, 2, 40000}}), 2, 1, "", ChartOutcome::Finished,
+                   {" 1 > Father   LOOP", " 2 > Base   LOOP"}, {"Spouse:"}});
+  // Asked for the lines from him to himself, the chart says he is both and
+  // asks again, as after a person not found.
+  cases.push_back({"a pedigree loop from the base to himself", true, index({{1, 1, 0}, {2, 1, 1}, {4, 1, 1}}), 1, 1,
+                   "R", ChartOutcome::ChooseAgain, {"LOOP, Self  is both the ancestor and the descendant."},
+                   {"I have located"}});
 
-TEST_F(HostileIndexWalk, APedigreeLoopGivesOneShortLinePerOccurrence) {
-  // The base is the husband of his own parents' family: the builder puts
-  // him at 1, 2 and 4. Asked for the lines from him to himself, the chart
-  // says he is both and asks again, as after a person not found.
-  db_ = PafDatabase();
-  db_.addPerson(person("Loop", "Self", 'M'));
-  db_.setParents(1, db_.addFamily({.husband = 1}));
-  db_.write(dir_.path());
-  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0}, {2, 1, 1}, {4, 1, 1}}));
-  EXPECT_EQ(chart(1, 1, "R"), ChartOutcome::ChooseAgain);
-  EXPECT_TRUE(screenShows("LOOP, Self  is both the ancestor and the descendant.")) << console_.screen().text();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DescendantSession session;
+    PafDatabase db;
+    if (c.loop) {
+      db.addPerson(person("Loop", "Self", 'M'));
+      db.setParents(1, db.addFamily({.husband = 1}));
+    } else {
+      db.addPerson(person("Loop", "Base", 'M'));
+      db.addPerson(person("Loop", "Father", 'M'));
+      db.addPerson(person("Loop", "Mother", 'F'));
+      db.setParents(1, db.marry(2, 3));
+    }
+    db.write(session.dir_.path());
+    session.dir_.write("trevol.idx", c.index);
+    session.console_.typeLine(std::to_string(c.ancestor)).press("Y");
+    session.console_.typeLine(std::to_string(c.descendant)).press("Y");
+    // Neither disk nor printer; a key the question after a message ignores.
+    session.console_.press("N").press(c.after);
+    EXPECT_EQ(session.runChart(), c.outcome);
+    EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
+    const std::string screen = session.console_.screen().text();
+    for (const std::string& text : c.shown) EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+    for (const std::string& text : c.notShown) EXPECT_EQ(screen.find(text), std::string::npos) << text << "\n" << screen;
+  }
 }
 
 }  // namespace
