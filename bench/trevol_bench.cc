@@ -509,25 +509,26 @@ Measurement chartOf(const std::string& directory, Screen screenKind, ListKind li
   settings.familyFile = directory + "/marr2.dat";
   settings.nameFile = directory + "/name2.dat";
   settings.indexFile = directory + "/trevol.idx";
-  settings.chartKind = ChartKind::Ahnentafel;
-  settings.printRins = true;
-  settings.saveRins = list != ListKind::None;
-  settings.listKind = list;
+  ChartRequest request;
+  request.printRins = true;
+  request.listKind = list;
+  std::string listFile;
   if (list == ListKind::AhnentafelList) {
-    settings.listFileName = directory + "/AHNLST00.DAT";
-    std::ofstream(settings.listFileName, std::ios::binary);
+    request.announcedList = ClaimedList::claim(files, settings.pafDirectory, "AHNLST", StepNumber{0});
+    listFile = request.announcedList.name();
   }
   ErrorHandler errors(console, files, printer, settings);
   SessionContext context{console, files, printer, errors, settings};
 
   std::string chartFile = directory + "/AHNTAF00.DAT";
   Clock::time_point start = Clock::now();
-  runAhnentafelChart(context);
+  ChartResult result = runAhnentafelChart(context, std::move(request));
+  if (!result.listFiles.empty()) listFile = result.listFiles.front();
   Measurement m;
   m.seconds = secondsSince(start);
   m.items = IndexReader(files, settings.indexFile, StepNumber{0}).recordCount();
   m.outputBytes = rendered.bytes();
-  if (!settings.listFileName.empty()) ::unlink(settings.listFileName.c_str());
+  if (!listFile.empty()) ::unlink(listFile.c_str());
   if (keepAs.empty()) {
     ::unlink(chartFile.c_str());
   } else {
@@ -699,16 +700,13 @@ Measurement descendantChartPhase(const std::string& directory, Rin ancestorRin, 
   testing::CapturedPrinter printer;
   FileSystem files;
   RunSettings settings;
-  settings.saveRins = list != ListKind::None;
-  settings.listKind = list;
-  settings.listFileName = directory + (list == ListKind::Focus ? "/IFOCUS00.DAT" : "/DECLST00.DAT");
+  const std::string listFile = directory + (list == ListKind::Focus ? "/IFOCUS00.DAT" : "/DECLST00.DAT");
   if (list == ListKind::Focus) {
-    std::ofstream(settings.listFileName, std::ios::binary) << std::string(41, ' ') + std::string(8192, '\0');
+    std::ofstream(listFile, std::ios::binary) << std::string(41, ' ') + std::string(8192, '\0');
   } else if (list == ListKind::DescendantList) {
-    std::ofstream(settings.listFileName, std::ios::binary);
+    std::ofstream(listFile, std::ios::binary);
   }
   ErrorHandler errors(console.console(), files, printer, settings);
-  SessionContext context{console.console(), files, printer, errors, settings};
   PafFiles paf(files, {directory + "/indiv2.dat", directory + "/marr2.dat", directory + "/name2.dat"}, StepNumber{0});
   IndexReader index(files, directory + "/trevol.idx", StepNumber{0});
   Measurement m;
@@ -720,9 +718,14 @@ Measurement descendantChartPhase(const std::string& directory, Rin ancestorRin, 
   if (!finder.locateAndCount(screen)) std::abort();
   std::optional<Candidate> candidate = finder.selectNextCandidate(screen);
   if (!candidate) std::abort();
-  ChartOutput output;
   ChartPrinter chartPrinter(printer, errors, StepNumber{0});
-  WalkEnd end = walkDescentLine(context, paf, index, output, chartPrinter,
+  ChartWriter writer(console.console(), chartPrinter);
+  auto openList = [&]() -> RinSaver {
+    if (list == ListKind::Focus) return RinSaver(files.openRecordFile(listFile, 1, Access::ReadWrite, StepNumber{0}));
+    if (list == ListKind::DescendantList) return RinSaver(files.openTextFile(listFile, TextMode::Append, StepNumber{0}));
+    return RinSaver();
+  };
+  WalkEnd end = walkDescentLine(writer, paf, index, openList(), false,
                                 DescentLineStart{candidate->ahnentafel, 1, finder.indexAscending()});
   if (end != WalkEnd::Finished) std::abort();
   m.seconds = secondsSince(start);
@@ -732,7 +735,7 @@ Measurement descendantChartPhase(const std::string& directory, Rin ancestorRin, 
     finder.hasFurtherLine();
     m.seconds = secondsSince(start);
   }
-  ::unlink(settings.listFileName.c_str());
+  ::unlink(listFile.c_str());
   return m;
 }
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "charts/chart_trailer.h"
-#include "charts/printer_codes.h"
+#include "charts/focus_file_prompt.h"
+#include "charts/output_dialogue.h"
 #include "charts/printer_setup.h"
-#include "lists/output_file_names.h"
 #include "lists/rin_lists.h"
 #include "core/step_numbers.h"
 #include "core/numbers.h"
@@ -28,30 +28,69 @@ constexpr double kLargestAhnentafelNumber = 9007199254740991;  // 2^53 - 1
 // in the double for every generation an index holds.
 double generationBound(int generation) { return std::ldexp(1.0, generation); }
 
-ahnentafel::RinDisplay rinDisplayOf(const RunSettings& settings) {
-  return settings.printRins ? ahnentafel::RinDisplay::Shown : ahnentafel::RinDisplay::Hidden;
+ahnentafel::RinDisplay rinDisplayOf(const ChartRequest& request) {
+  return request.printRins ? ahnentafel::RinDisplay::Shown : ahnentafel::RinDisplay::Hidden;
+}
+
+// The printer type is asked before the chart file is named, and the chart
+// name is asked whatever the destination.
+const OutputPrompts kAhnentafelPrompts{
+    .chart = ChartKind::Ahnentafel,
+    .destination = {2, kDestinationColumn, "Output to <{P}>rinter, <{D}>isk file, <{B}>oth, or <{N}>either ? ", 1},
+    .destinationKeys = "PDBN",
+    .printerType = {0, kPrinterTypeColumn, "Is your Printer: <{D}>ot Matrix or <{L}>aser ?", 1},
+    .printerTypeFirst = true,
+    .chartFileStem = kChartFileStem,
+    .claimStep = step_number::kPickOutputName,
+    .chartFileStep = step_number::kAhnentafelChartFile,
+    .fileAnnouncement = {1, 1, "     Your disk file will be ", 0},
+    .title = {1, 1, "     Enter the name for your chart ", 0},
+    .titleWithoutOutputs = true,
+};
+
+// A page ends after the entry during which the counter passes the page's
+// lines; the next begins with its number.
+PageRule pageRuleFor(PrinterType type) {
+  return PageRule{
+      .lastLine = type == PrinterType::Laser ? ahnentafel::kLaserPageLines : ahnentafel::kDotMatrixPageLines,
+      .countAfterBreak = ahnentafel::kLinesAfterPageBreak,
+      .head = [](int page) { return std::vector<std::string>{"", ahnentafel::pageLine(page), ""}; },
+      .firstPageNumber = ahnentafel::kFirstNumberedPage,
+  };
 }
 
 }  // namespace
 
-ChartOutcome runAhnentafelChart(SessionContext& context) {
-  AhnentafelChart chart(context);
+ChartResult runAhnentafelChart(SessionContext& context, ChartRequest request) {
+  AhnentafelChart chart(context, std::move(request));
   return chart.run();
 }
 
-AhnentafelChart::AhnentafelChart(SessionContext& context)
+AhnentafelChart::AhnentafelChart(SessionContext& context, ChartRequest request)
     : context_(context),
+      request_(std::move(request)),
       printer_(context.printer, context.errors, step_number::kAhnentafelPrint),
+      writer_(context.console, printer_),
       beyondGeneration_(generationBound(generation_)),
-      rinDisplay_(rinDisplayOf(context.settings)) {}
+      rinDisplay_(rinDisplayOf(request_)) {}
 
-ChartOutcome AhnentafelChart::run() {
+ChartResult AhnentafelChart::run() {
   context_.console.clear();
-  if (context_.settings.listKind == ListKind::Focus) createFocusFile(context_);
-  askDestination();
-  if (output_.printerOutput) askPrinterType();
-  if (output_.diskOutput) createChartFile();
-  askChartName();
+  switch (request_.listKind) {
+    case ListKind::Focus:
+      rins_.emplace(askForFocusFile(context_));
+      break;
+    case ListKind::AhnentafelList:
+    case ListKind::DescendantList:
+      rins_.emplace(request_.announcedList.take(context_.files, step_number::kAppendRin));
+      break;
+    case ListKind::None:
+      rins_.emplace();
+      break;
+  }
+  ChartResult result{ChartOutcome::Finished, {}};
+  if (!rins_->name().empty()) result.listFiles.push_back(rins_->name());
+  askOutputs();
 
   paf_ = std::make_unique<PafFiles>(
       context_.files,
@@ -62,94 +101,45 @@ ChartOutcome AhnentafelChart::run() {
   setUpPrinter();
   writeTitleBlock();
   listIndex();
-  writeChartTrailer(output_, printer_, context_.console);
+  writeChartTrailer(writer_);
   paf_.reset();
   printer_.finish();
-  return ChartOutcome::Finished;
+  return result;
 }
 
-void AhnentafelChart::askDestination() {
-  Console& console = context_.console;
-  console.endLine();
-  console.endLine();
-  console.printMarkedAt(kDestinationColumn, "Output to <{P}>rinter, <{D}>isk file, <{B}>oth, or <{N}>either ? ");
-  console.endLine();
-  switch (console.waitForChoice("PDBN")) {
-    case 'P':
-      output_.printerOutput = true;
-      break;
-    case 'D':
-      output_.diskOutput = true;
-      break;
-    case 'B':
-      output_.printerOutput = true;
-      output_.diskOutput = true;
-      break;
-    case 'N':  // the screen alone
-      break;
-  }
-}
-
-void AhnentafelChart::askPrinterType() {
-  Console& console = context_.console;
-  console.printMarkedAt(kPrinterTypeColumn, "Is your Printer: <{D}>ot Matrix or <{L}>aser ?");
-  console.endLine();
-  output_.printerType = console.waitForChoice("DL") == 'D' ? PrinterType::DotMatrix : PrinterType::Laser;
-  // The printer is first reached by the first bytes sent to it: a fault
-  // there loses those bytes, as it loses any later line.
-  sendTypeChoiceCodes(printerSetUp(ChartKind::Ahnentafel, output_.printerType), printer_);
-}
-
-void AhnentafelChart::createChartFile() {
-  Console& console = context_.console;
-  output_.chartFile = claimOutputTextFile(context_.files, context_.settings.pafDirectory, kChartFileStem,
-                                          step_number::kPickOutputName, step_number::kAhnentafelChartFile);
-  output_.chartFileName = output_.chartFile->path();
-  console.endLine();
-  console.print("     Your disk file will be ");
-  console.printBright(screenTextOfTyped(output_.chartFileName));
-  console.endLine();
-}
-
-void AhnentafelChart::askChartName() {
-  Console& console = context_.console;
-  console.endLine();
-  console.print("     Enter the name for your chart ");
-  chartName_ = console.readLine();
-  console.clear();
-  if (chartName_.empty()) chartName_ = kDefaultChartName;
-  output_.titleLine = ahnentafel::titleLine(chartName_);
+void AhnentafelChart::askOutputs() {
+  OutputChoice choice = ::trevol::askOutputs(context_, printer_, kAhnentafelPrompts);
+  printerType_ = choice.printerType;
+  writer_.start(std::move(choice.chartFile), choice.printerOutput, pageRuleFor(printerType_));
+  context_.console.clear();
+  titleLine_ = ahnentafel::titleLine(choice.title.empty() ? std::string(kDefaultChartName) : choice.title);
 }
 
 void AhnentafelChart::setUpPrinter() {
-  if (!output_.printerOutput) return;
-  sendPrinterSetUp(printerSetUp(ChartKind::Ahnentafel, output_.printerType), printer_);
+  if (!writer_.printerOutput()) return;
+  sendPrinterSetUp(printerSetUp(ChartKind::Ahnentafel, printerType_), printer_);
 }
 
 void AhnentafelChart::writeTitleBlock() {
   std::string header = ahnentafel::generationHeader(generation_);
-  if (output_.printerOutput) {
-    // The first empty line ends the line that carries the set-up sequences.
-    printer_.emptyLine();
-    printer_.emptyLine();
-    printer_.emptyLine();
-    printer_.writeLine(output_.titleLine);
-    printer_.emptyLine();
-    printer_.writeLine(header);
-    output_.printerLineCounter = ahnentafel::kLinesAfterTitleBlock;
+  // The first empty line ends the line that carries the set-up sequences.
+  for (std::string_view line : {std::string_view(), std::string_view(), std::string_view(),
+                                std::string_view(titleLine_), std::string_view(), std::string_view(header)}) {
+    writer_.toPrinter(line);
   }
-  toChartFile(output_.titleLine);
-  toChartFile("");
-  toChartFile(header);
-  toScreen(output_.titleLine);
-  toScreen("");
-  toScreen(ahnentafel::screenGenerationHeader(generation_));
+  writer_.setPrinterLineCount(ahnentafel::kLinesAfterTitleBlock);
+  writer_.toChartFile(titleLine_);
+  writer_.toChartFile("");
+  writer_.toChartFile(header);
+  Console& console = context_.console;
+  console.printLine(titleLine_);
+  console.printLine("");
+  console.printLine(ahnentafel::screenGenerationHeader(generation_));
 }
 
 void AhnentafelChart::listIndex() {
   IndexReader index(context_.files, context_.settings.indexFile, step_number::kAhnentafelOpenFiles,
                     step_number::kAhnentafelReadIndex);
-  rins_.emplace(context_.files, context_.settings);
   std::int64_t count = index.recordCount();
   for (std::int64_t i = 1; i <= count; ++i) {
     IndexRecord record = index.read(i);
@@ -165,17 +155,15 @@ void AhnentafelChart::listIndex() {
 void AhnentafelChart::startNextGeneration() {
   ++generation_;
   beyondGeneration_ = generationBound(generation_);
-  toScreen("");
-  toScreen(ahnentafel::screenGenerationHeader(generation_));
+  context_.console.printLine("");
+  context_.console.printLine(ahnentafel::screenGenerationHeader(generation_));
   std::string header = ahnentafel::generationHeader(generation_);
-  if (output_.printerOutput) {
-    printer_.emptyLine();
-    printer_.writeLine(header);
-    // The empty line before the header is not counted.
-    output_.printerLineCounter += 1;
-  }
-  toChartFile("");
-  toChartFile(header);
+  writer_.toPrinter("");
+  writer_.toPrinter(header);
+  // The empty line before the header is not counted.
+  if (writer_.printerOutput()) writer_.addToPrinterLineCount(1);
+  writer_.toChartFile("");
+  writer_.toChartFile(header);
 }
 
 void AhnentafelChart::printAhnentafelEntry(const IndexRecord& record) {
@@ -187,14 +175,14 @@ void AhnentafelChart::printAhnentafelEntry(const IndexRecord& record) {
       !printSpouse(paf_->individual(record.rin), record.family)) {
     return;
   }
-  checkPage();
+  writer_.breakPageIfFull();
 }
 
 const ahnentafel::PersonLines& AhnentafelChart::linesOf(Rin rin) {
   if (personLines_.empty()) personLines_.resize(std::size_t{1} << 16);
   std::unique_ptr<ahnentafel::PersonLines>& known = personLines_[rin];
   if (!known) {
-    PersonEntry person = assemblePersonEntry(*paf_, paf_->individual(rin));
+    PersonEntry person = assemblePersonEntry(*paf_, paf_->individual(rin), &nameTexts_);
     known = std::make_unique<ahnentafel::PersonLines>(
         ahnentafel::personLines(person, ahnentafel::rinText(rinDisplay_, rin)));
   }
@@ -210,46 +198,20 @@ bool AhnentafelChart::printSpouse(const IndividualRecord& base, Link family) {
           .family(family);
   Rin spouseRin = base.sex() == 'M' ? marriage.wife() : marriage.husband();
   if (spouseRin == 0) return false;
-  PersonEntry spouse = assemblePersonEntry(*paf_, paf_->individual(spouseRin));
+  PersonEntry spouse = assemblePersonEntry(*paf_, paf_->individual(spouseRin), &nameTexts_);
   writeEntryLines(ahnentafel::spouseLine(spouse, ahnentafel::rinText(rinDisplay_, spouseRin)),
                   ahnentafel::secondLine(spouse));
   return true;
 }
 
 void AhnentafelChart::writeEntryLines(std::string_view first, const std::optional<std::string>& second) {
-  toScreen(first);
-  toChartFile(first);
-  if (second) toChartFile(*second);
-  if (second) toScreen(*second);
-  toPrinter(first);
-  if (second) toPrinter(*second);
+  Console& console = context_.console;
+  console.printLine(first);
+  writer_.toChartFile(first);
+  if (second) writer_.toChartFile(*second);
+  if (second) console.printLine(*second);
+  writer_.printerLine(first);
+  if (second) writer_.printerLine(*second);
 }
-
-void AhnentafelChart::checkPage() {
-  bool full = false;
-  switch (output_.printerType) {
-    case PrinterType::None:
-      return;
-    case PrinterType::DotMatrix:
-      full = output_.printerLineCounter > ahnentafel::kDotMatrixPageLines;
-      break;
-    case PrinterType::Laser:
-      full = output_.printerLineCounter > ahnentafel::kLaserPageLines;
-      break;
-  }
-  if (!full) return;
-  printer_.writeLine(printer_codes::kFormFeed);
-  printer_.emptyLine();
-  printer_.writeLine(ahnentafel::pageLine(pageNumber_));
-  printer_.emptyLine();
-  output_.printerLineCounter = ahnentafel::kLinesAfterPageBreak;
-  ++pageNumber_;
-}
-
-void AhnentafelChart::toScreen(std::string_view line) { context_.console.printLine(line); }
-
-void AhnentafelChart::toChartFile(std::string_view line) { writeToChartFile(output_, line); }
-
-void AhnentafelChart::toPrinter(std::string_view line) { printCountedLine(output_, printer_, line); }
 
 }  // namespace trevol

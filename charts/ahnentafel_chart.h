@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "charts/ahnentafel_entry.h"
-#include "charts/chart_outcome.h"
 #include "charts/chart_output.h"
+#include "charts/chart_request.h"
 #include "index/index_file.h"
 #include "lists/rin_lists.h"
 #include "paf/paf_files.h"
@@ -19,22 +19,19 @@
 
 namespace trevol {
 
-// Runs the chart from its prompts to its trailer; returns Finished.
-ChartOutcome runAhnentafelChart(SessionContext& context);
+// Runs the chart from its prompts to its trailer; its outcome is Finished.
+ChartResult runAhnentafelChart(SessionContext& context, ChartRequest request);
 
 // One run of the chart. Every run starts with all outputs off, so nothing
 // of an earlier chart of the session carries over.
 class AhnentafelChart {
  public:
-  explicit AhnentafelChart(SessionContext& context);
+  AhnentafelChart(SessionContext& context, ChartRequest request);
 
-  ChartOutcome run();
+  ChartResult run();
 
  private:
-  void askDestination();
-  void askPrinterType();
-  void createChartFile();
-  void askChartName();
+  void askOutputs();
   void setUpPrinter();
   void writeTitleBlock();
   void listIndex();
@@ -49,28 +46,27 @@ class AhnentafelChart {
   // an entry ends without a paging check.
   bool printSpouse(const IndividualRecord& base, Link family);
   void writeEntryLines(std::string_view first, const std::optional<std::string>& second);
-  void checkPage();
-
-  void toScreen(std::string_view line);
-  void toChartFile(std::string_view line);
-  void toPrinter(std::string_view line);
 
   SessionContext& context_;
-  ChartOutput output_;
+  ChartRequest request_;
   ChartPrinter printer_;
-  std::string chartName_;
+  ChartWriter writer_;
+  PrinterType printerType_ = PrinterType::None;
+  std::string titleLine_;
   int generation_ = 1;
   // The lowest Ahnentafel number beyond the current generation.
   double beyondGeneration_;
-  int pageNumber_ = ahnentafel::kFirstNumberedPage;
   ahnentafel::RinDisplay rinDisplay_;
   std::unique_ptr<PafFiles> paf_;
-  // The RIN list or focus file, open while the index is listed.
+  // The RIN list or focus file, from the start of the chart to the end of
+  // the listing.
   std::optional<RinSaver> rins_;
   // The lines of every person listed so far, by RIN, so that a person who
   // stands in the index many times is read and assembled once. There are
   // at most 65536 RINs, so this stays bounded however long the index is.
   std::vector<std::unique_ptr<ahnentafel::PersonLines>> personLines_;
+  // The name and place texts the people share, read once each.
+  NameTextCache nameTexts_;
   // The main line being written, kept to spare an allocation per entry.
   std::string mainLine_;
 };

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "lists/output_file_names.h"
 #include "platform/program_exit.h"
 #include "testing/golden_text.h"
+#include "testing/people.h"
 #include "testing/raw_records.h"
 #include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
@@ -70,7 +74,6 @@ class AhnentafelChartTest : public ::testing::Test, protected testing::SessionFi
  protected:
   AhnentafelChartTest() {
     useTempDirAsPafDirectory();
-    settings_.chartKind = ChartKind::Ahnentafel;
   }
 
   void writeIndex(const std::vector<IndexRecord>& records, const std::string& trailing = "") {
@@ -79,14 +82,24 @@ class AhnentafelChartTest : public ::testing::Test, protected testing::SessionFi
 
   // Runs one chart with the keys queued; the chart always ends at the
   // end-of-run menu.
+  // The request goes to the chart; the next chart starts from none.
   void runChart() {
-    EXPECT_EQ(runAhnentafelChart(context_), ChartOutcome::Finished);
+    result_ = runAhnentafelChart(context_, std::move(request_));
+    request_ = ChartRequest{};
+    EXPECT_EQ(result_.outcome, ChartOutcome::Finished);
     EXPECT_EQ(console_.backend().keysLeft(), 0u) << "every queued key is read";
   }
 
-  std::string pickListName() {
-    return pickOutputFileName(files_, settings_.pafDirectory, "AHNLST", step_number::kMainMenuListName);
+  // A text list claimed as the main menu claims it; its name.
+  std::string claimList() {
+    request_.listKind = ListKind::AhnentafelList;
+    request_.announcedList =
+        ClaimedList::claim(files_, settings_.pafDirectory, "AHNLST", step_number::kMainMenuListName);
+    return request_.announcedList.name();
   }
+
+  ChartRequest request_;
+  ChartResult result_;
 };
 
 // The family of the small chart: the base individual with his wife, his
@@ -149,7 +162,7 @@ TEST_F(SmallFamilyTest, ChartFileListsEveryAncestorWithFallbacksSpouseAndTrailer
                         Case{false, {"", "", "", "", ""}}}) {
     SCOPED_TRACE(c.printRins ? "RINs printed" : "RINs not printed");
     writeSmallIndex();
-    settings_.printRins = c.printRins;
+    request_.printRins = c.printRins;
     console_.press("d").typeLine("SMALL CHART");
     runChart();
 
@@ -238,8 +251,7 @@ TEST_F(SmallFamilyTest, ShortIndexesGiveTheTitleBlockAndOnlyWholeRecords) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     writeIndex(c.records, c.trailing);
-    settings_.listKind = ListKind::AhnentafelList;
-    settings_.listFileName = pickListName();
+    std::string listName = claimList();
     console_.press("D").typeLine("");
     runChart();
 
@@ -252,7 +264,7 @@ TEST_F(SmallFamilyTest, ShortIndexesGiveTheTitleBlockAndOnlyWholeRecords) {
     }
     for (const std::string& line : trailerLines()) expected.push_back(line);
     EXPECT_EQ(dir_.read("AHNTAF0" + std::to_string(i) + ".DAT"), lines(expected));
-    EXPECT_EQ(readFile(settings_.listFileName), c.listsBase ? " 1 \r\n" : "");
+    EXPECT_EQ(readFile(listName), c.listsBase ? " 1 \r\n" : "");
   }
 }
 
@@ -525,7 +537,7 @@ TEST_F(AhnentafelChartTest, TheFirstPrinterFaultIsLostLikeEveryOtherWithThePrint
     std::size_t faults = c.faultsBeforeChartName + c.setUpSequences + kPrintedLines;
     console.press("p").press(c.key).press(std::string(c.faultsBeforeChartName, 'r')).typeLine("OFF");
     console.press(std::string(faults - c.faultsBeforeChartName, 'r'));
-    EXPECT_EQ(runAhnentafelChart(context), ChartOutcome::Finished);
+    EXPECT_EQ(runAhnentafelChart(context, ChartRequest{}).outcome, ChartOutcome::Finished);
     EXPECT_EQ(console.backend().keysLeft(), 0u) << "one Retry for every step that sent to the printer";
 
     EXPECT_EQ(printer_.bytes(), "");
@@ -575,17 +587,16 @@ TEST_F(SmallFamilyTest, ListsAndFocusFilesHoldBaseAndAncestorsButNotTheSpouse) {
   // RIN 40000 stands twice, under the numbers 6 and 7.
   writeIndex({{1, 1, 1}, {2, 3, 2}, {3, 4, 2}, {6, kMillerRin, 5}, {7, kMillerRin, 5}});
 
-  settings_.listKind = ListKind::AhnentafelList;
-  settings_.listFileName = pickListName();
+  claimList();
   console_.press("N").typeLine("");
   runChart();
   EXPECT_EQ(dir_.read("AHNLST00.DAT"), " 1 \r\n 3 \r\n 4 \r\n 40000 \r\n 40000 \r\n");
 
-  settings_.listKind = ListKind::Focus;
+  request_.listKind = ListKind::Focus;
   std::size_t waitsBefore = console_.waitCount();
   console_.typeLine("Carters").press("N").typeLine("");
   runChart();
-  EXPECT_EQ(settings_.listFileName, dir_.file("IFOCUS00.DAT"));
+  EXPECT_EQ(result_.listFiles, std::vector<std::string>{dir_.file("IFOCUS00.DAT")});
   std::string expected = "Carters" + std::string(41 - 7, ' ') + std::string(8192, '\0');
   expected[41] = '\x1a';                // RINs 1, 3 and 4: 02 + 08 + 10
   expected[41 + 40000 / 8] = '\x01';    // RIN 40000: bit 0 of byte 5000
@@ -594,6 +605,51 @@ TEST_F(SmallFamilyTest, ListsAndFocusFilesHoldBaseAndAncestorsButNotTheSpouse) {
   const ScreenModel& destination = console_.atWait(waitsBefore + 8);
   EXPECT_EQ(testing::trimmedRow(destination, 3), "            Creating " + dir_.file("IFOCUS00.DAT") + " (Carters)");
   EXPECT_EQ(testing::trimmedRow(destination, 6).substr(0, 19), "         Output to ");
+}
+
+// A list or focus file is written through the descriptor that claimed it:
+// a name made a hard link to another file while the program waits (at
+// "Press any key to continue" for the text list, at "Enter the name for
+// your chart" for the focus file) leaves that other file as it was.
+TEST_F(SmallFamilyTest, ANameSwappedForAHardLinkWhileWaitingLeavesTheOtherFileAlone) {
+  struct Case {
+    ListKind list;
+    const char* name;
+  };
+  for (Case c : {Case{ListKind::AhnentafelList, "AHNLST00.DAT"}, Case{ListKind::Focus, "IFOCUS00.DAT"}}) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir paf;
+    settings_.usePafDirectory(paf.withSeparator());
+    settings_.indexFile = paf.file("trevol.idx");
+    writeSmallIndex();
+    for (const char* file : {"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx"}) paf.write(file, dir_.read(file));
+    paf.write("other.txt", "another file");
+    auto swap = [&] {
+      ASSERT_EQ(::unlink(paf.file(c.name).c_str()), 0);
+      ASSERT_EQ(::link(paf.file("other.txt").c_str(), paf.file(c.name).c_str()), 0);
+    };
+    bool swapped = false;
+    if (c.list == ListKind::Focus) {
+      request_.listKind = ListKind::Focus;
+      console_.typeLine("Carters");
+      console_.backend().watchChanges([&](const ScreenModel& screen) {
+        if (swapped || screen.text().find("Enter the name for your chart") == std::string::npos) return;
+        swapped = true;
+        swap();
+      });
+    } else {
+      request_.listKind = ListKind::AhnentafelList;
+      request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "AHNLST", StepNumber{1});
+      swap();
+      swapped = true;
+    }
+    console_.press("N").typeLine("");
+    runChart();
+    console_.backend().watchChanges(nullptr);
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(paf.read("other.txt"), "another file");
+    EXPECT_EQ(paf.read(c.name), "another file");
+  }
 }
 
 // The program may end in the middle of a chart: Abort at a printer fault,
@@ -620,11 +676,12 @@ TEST_F(SmallFamilyTest, AListOrFocusFileIsWholeWhenTheProgramEndsAtAPrinterFault
     testing::ScriptedConsole console;
     ErrorHandler errors{console.console(), files_, printer_, settings_};
     SessionContext context{console.console(), files_, printer_, errors, settings_};
-    settings_.listKind = c.list;
+    ChartRequest request;
+    request.listKind = c.list;
     if (c.list == ListKind::Focus) {
       console.typeLine("Carters");
     } else {
-      settings_.listFileName = pickOutputFileName(files_, settings_.pafDirectory, "AHNLST", StepNumber{1});
+      request.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "AHNLST", StepNumber{1});
     }
     printer_.failNextWrites(kOffLineForTheWholeChart);
     console.press("p").press("L").typeLine("X").press(std::string(kFaultsBeforeTheFirstEntry, 'r'));
@@ -634,7 +691,7 @@ TEST_F(SmallFamilyTest, AListOrFocusFileIsWholeWhenTheProgramEndsAtAPrinterFault
       console.press("a");
     }
     try {
-      runAhnentafelChart(context);
+      runAhnentafelChart(context, std::move(request));
       ADD_FAILURE() << "the program goes on after the fault";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, c.controlC ? 130 : 0);
@@ -653,15 +710,13 @@ TEST_F(SmallFamilyTest, AListOrFocusFileIsWholeWhenTheProgramEndsAtAPrinterFault
 
 TEST_F(SmallFamilyTest, TwoChartsOfOneRunWriteTwoListsAndShareNoOutput) {
   writeSmallIndex();
-  settings_.listKind = ListKind::AhnentafelList;
-
-  settings_.listFileName = pickListName();
+  claimList();
   console_.press("P").press("D").typeLine("FIRST");
   runChart();
   std::string printedByFirst = printer_.bytes();
   ASSERT_NE(printedByFirst, "");
 
-  settings_.listFileName = pickListName();
+  claimList();
   console_.press("D").typeLine("SECOND");
   runChart();
 
@@ -670,6 +725,48 @@ TEST_F(SmallFamilyTest, TwoChartsOfOneRunWriteTwoListsAndShareNoOutput) {
   EXPECT_EQ(dir_.read("AHNLST01.DAT"), list);
   EXPECT_EQ(printer_.bytes(), printedByFirst) << "the second chart, key D, prints nothing";
   EXPECT_EQ(dir_.read("AHNTAF00.DAT").substr(0, 36), title("SECOND"));
+}
+
+// ---- Index files that are not ours
+
+// The Ahnentafel chart lists the records of the index in file order; a
+// record whose number names no ancestor (not a whole number from 1 below
+// 2 to the power 53) is left out, with no generation header for it.
+TEST_F(AhnentafelChartTest, GoesOnWithoutRecordsWhoseNumberNamesNoAncestor) {
+  PafDatabase db;
+  db.addPerson(testing::person("Loop", "Base", 'M'));
+  db.addPerson(testing::person("Loop", "Father", 'M'));
+  db.addPerson(testing::person("Loop", "Mother", 'F'));
+  db.write(dir_.path());
+  // Out of order, with a trailing part shorter than a record.
+  dir_.write("trevol.idx", testing::raw::indexFile({{1, 1, 0},
+                                                    {std::numeric_limits<double>::quiet_NaN(), 2, 1},
+                                                    {std::numeric_limits<double>::infinity(), 2, 1},
+                                                    {-std::numeric_limits<double>::infinity(), 2, 1},
+                                                    {-4, 2, 1},
+                                                    {0, 2, 1},
+                                                    {2.5, 2, 1},
+                                                    {std::exp2(53), 2, 1},
+                                                    {std::exp2(60), 2, 1},
+                                                    {3, 3, 1},
+                                                    {2, 2, 1}}) +
+                              "stray");
+  useTempDirAsPafDirectory();
+  console_.press("D").typeLine("HOSTILE");
+  EXPECT_EQ(runAhnentafelChart(context_, ChartRequest{}).outcome, ChartOutcome::Finished);
+  EXPECT_EQ(console_.backend().keysLeft(), 0u);
+
+  auto header = [](char generation) {
+    return std::string(31, '+') + " Generation  " + generation + "   " + std::string(36, '+');
+  };
+  std::string expected;
+  for (const std::string& line :
+       {std::string(30, ' ') + "HOSTILE", std::string(), header('1'), std::string(" 1  LOOP, Base"), std::string(),
+        header('2'), std::string(" 3  LOOP, Mother"), std::string(" 2  LOOP, Father"), std::string(),
+        std::string(35, '+') + " THE END " + std::string(40, '+'), std::string(), chartCreditLine()}) {
+    expected += line + "\r\n";
+  }
+  EXPECT_EQ(dir_.read("AHNTAF00.DAT"), expected);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "charts/printer_codes.h"
+
 namespace trevol {
 
 void ChartPrinter::sendControl(std::string_view bytes) { send(bytes); }
@@ -28,14 +30,52 @@ void ChartPrinter::send(std::string_view bytes) {
   errors_.sendToPrinter([&] { port_.write(bytes, step_); });
 }
 
-void writeToChartFile(ChartOutput& output, std::string_view line) {
-  if (output.diskOutput && output.chartFile) output.chartFile->writeLine(line);
+void ChartWriter::start(std::unique_ptr<TextFile> chartFile, bool printerOutput, PageRule rule) {
+  closeChartFile();
+  chartFile_ = std::move(chartFile);
+  printerOutput_ = printerOutput;
+  rule_ = std::move(rule);
+  lineCounter_ = 0;
+  pageNumber_ = rule_.firstPageNumber;
 }
 
-void printCountedLine(ChartOutput& output, ChartPrinter& printer, std::string_view line) {
-  if (!output.printerOutput) return;
-  printer.writeLine(line);
-  ++output.printerLineCounter;
+void ChartWriter::line(std::string_view text) {
+  toChartFile(text);
+  printerLine(text);
+}
+
+void ChartWriter::printerLine(std::string_view text) {
+  if (!printerOutput_) return;
+  printer_.writeLine(text);
+  ++lineCounter_;
+}
+
+void ChartWriter::uncountedLines(std::initializer_list<std::string_view> lines) {
+  for (std::string_view text : lines) toChartFile(text);
+  for (std::string_view text : lines) toPrinter(text);
+}
+
+void ChartWriter::toChartFile(std::string_view text) {
+  if (chartFile_) chartFile_->writeLine(text);
+}
+
+void ChartWriter::toPrinter(std::string_view text) {
+  if (printerOutput_) printer_.writeLine(text);
+}
+
+void ChartWriter::breakPageIfFull() {
+  if (!printerOutput_ || lineCounter_ <= rule_.lastLine) return;
+  printer_.writeLine(printer_codes::kFormFeed);
+  if (rule_.head) {
+    for (const std::string& text : rule_.head(pageNumber_)) printer_.writeLine(text);
+  }
+  lineCounter_ = rule_.countAfterBreak;
+  ++pageNumber_;
+}
+
+void ChartWriter::closeChartFile() {
+  std::unique_ptr<TextFile> file = std::move(chartFile_);
+  if (file) file->close();
 }
 
 }  // namespace trevol

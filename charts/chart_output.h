@@ -3,10 +3,14 @@
 // it: whole lines ending in CR LF, broken after the line width, with every
 // printer fault handled in place so that Retry goes on with the next line.
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "core/failure_handler.h"
@@ -40,20 +44,57 @@ class ChartPrinter {
   int width_ = 80;
 };
 
-struct ChartOutput {
-  bool diskOutput = false;
-  bool printerOutput = false;
-  PrinterType printerType = PrinterType::None;
-  std::string chartFileName;
-  std::unique_ptr<TextFile> chartFile;
-  std::string titleLine;
-  int printerLineCounter = 0;
+// When a chart's printer output starts a new page: after the line during
+// which the counter passes `lastLine`, the form feed and the head lines of
+// the next page are printed and the counter starts at `countAfterBreak`.
+struct PageRule {
+  int lastLine = 0;
+  int countAfterBreak = 0;
+  // The lines after the form feed, for the page of that number.
+  std::function<std::vector<std::string>(int page)> head;
+  int firstPageNumber = 1;
 };
 
-// The line to the chart file, when disk output is on.
-void writeToChartFile(ChartOutput& output, std::string_view line);
-// The line to the printer, when printer output is on, counted in the
-// printer line counter.
-void printCountedLine(ChartOutput& output, ChartPrinter& printer, std::string_view line);
+// The outputs a chart (or one line of descent) chose: the screen always,
+// and the chart file and the printer when they are on. Lines go to the
+// chart file and then to the printer, where each counted line adds to the
+// page's line counter. The screen takes its own forms of the lines, from
+// the chart.
+class ChartWriter {
+ public:
+  ChartWriter(Console& console, ChartPrinter& printer) : console_(console), printer_(printer) {}
+
+  // Starts the outputs of a chart: no chart file when `chartFile` is null.
+  void start(std::unique_ptr<TextFile> chartFile, bool printerOutput, PageRule rule);
+  bool printerOutput() const { return printerOutput_; }
+  TextFile* chartFile() const { return chartFile_.get(); }
+  Console& screen() const { return console_; }
+  ChartPrinter& printer() const { return printer_; }
+
+  // A chart line, laid out on the screen by the chart itself: to the chart
+  // file and the printer, counted.
+  void line(std::string_view text);
+  // All the lines to the chart file, then all to the printer, uncounted.
+  void uncountedLines(std::initializer_list<std::string_view> lines);
+  void toChartFile(std::string_view text);
+  // To the printer alone, uncounted or counted.
+  void toPrinter(std::string_view text);
+  void printerLine(std::string_view text);
+  int printerLineCount() const { return lineCounter_; }
+  void setPrinterLineCount(int count) { lineCounter_ = count; }
+  void addToPrinterLineCount(int count) { lineCounter_ += count; }
+  // The page rule: a new page when the counter has passed its last line.
+  void breakPageIfFull();
+  void closeChartFile();
+
+ private:
+  Console& console_;
+  ChartPrinter& printer_;
+  std::unique_ptr<TextFile> chartFile_;
+  bool printerOutput_ = false;
+  PageRule rule_;
+  int lineCounter_ = 0;
+  int pageNumber_ = 1;
+};
 
 }  // namespace trevol

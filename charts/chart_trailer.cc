@@ -10,27 +10,18 @@ std::string chartEndLineForScreen() { return chartEndLine().substr(2, 79); }
 
 std::string chartCreditLine() { return "     Charted by TREVOL from your PAF database"; }
 
-void writeChartTrailer(ChartOutput& output, ChartPrinter& printer, Console& console) {
+void writeChartTrailer(ChartWriter& writer) {
+  Console& console = writer.screen();
   console.endLine();
   console.print(chartEndLineForScreen());
   console.endLine();
-  writeToChartFile(output, "");
-  writeToChartFile(output, chartEndLine());
-  if (output.printerOutput) {
-    printer.emptyLine();
-    printer.writeLine(chartEndLine());
-  }
+  writer.uncountedLines({"", chartEndLine()});
   console.endLine();
   console.print(chartCreditLine());
   console.endLine();
-  writeToChartFile(output, "");
-  writeToChartFile(output, chartCreditLine());
-  if (output.printerOutput) {
-    printer.emptyLine();
-    printer.writeLine(chartCreditLine());
-    printer.writeLine(printer_codes::kFormFeed);
-  }
-  if (output.chartFile) output.chartFile->close();
+  writer.uncountedLines({"", chartCreditLine()});
+  writer.toPrinter(printer_codes::kFormFeed);
+  writer.closeChartFile();
 }
 
 }  // namespace trevol

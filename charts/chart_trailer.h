@@ -5,7 +5,6 @@
 #include <string>
 
 #include "charts/chart_output.h"
-#include "platform/console.h"
 
 namespace trevol {
 
@@ -16,11 +15,10 @@ std::string chartEndLineForScreen();
 // Five spaces and the credit text.
 std::string chartCreditLine();
 
-// Writes the trailer to the screen and, by the chart's output flags, to its
-// chart file and the printer (ending there with a form-feed line), then
-// closes the chart file. The printer line counter is neither read nor
-// changed. The caller closes its other files and goes to the end-of-run
-// menu.
-void writeChartTrailer(ChartOutput& output, ChartPrinter& printer, Console& console);
+// Writes the trailer to the screen and the chart's outputs (ending on the
+// printer with a form-feed line), then closes the chart file. The printer
+// line counter is neither read nor changed. The caller closes its other
+// files and goes to the end-of-run menu.
+void writeChartTrailer(ChartWriter& writer);
 
 }  // namespace trevol

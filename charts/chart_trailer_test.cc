@@ -21,25 +21,24 @@ TEST_F(ChartTrailerTest, EndLineIsEightyFourCharactersAndSeventyNineOnTheScreen)
 }
 
 TEST_F(ChartTrailerTest, ScreenFileAndPrinterInOrderThenTheFileIsClosed) {
-  ChartOutput output;
-  output.diskOutput = true;
-  output.printerOutput = true;
-  output.printerLineCounter = 71;
-  output.chartFile = files_.openTextFile(dir_.file("AHNTAF00.DAT"), TextMode::Create, StepNumber{1});
-  output.chartFile->writeLine("last entry");
   ChartPrinter printer(printer_, errors_, StepNumber{1});
   printer.setLineWidth(120);
+  ChartWriter writer(console_.console(), printer);
+  writer.start(files_.openTextFile(dir_.file("AHNTAF00.DAT"), TextMode::Create, StepNumber{1}), true, {});
+  writer.setPrinterLineCount(71);
+  writer.toChartFile("last entry");
   console_.console().print("last entry");
   console_.console().endLine();
 
-  writeChartTrailer(output, printer, console_.console());
+  writeChartTrailer(writer);
 
   const std::string end = std::string(35, '+') + " THE END " + std::string(40, '+');
   const std::string credit = chartCreditLine();
   EXPECT_EQ(dir_.read("AHNTAF00.DAT"), "last entry\r\n\r\n" + end + "\r\n\r\n" + credit + "\r\n");
   EXPECT_EQ(printer_.bytes(), "\r\n" + end + "\r\n\r\n" + credit + "\r\n\x0c\r\n");
-  EXPECT_EQ(output.printerLineCounter, 71);
-  EXPECT_FALSE(output.chartFile->isOpen());
+  EXPECT_EQ(writer.printerLineCount(), 71);
+  EXPECT_EQ(writer.chartFile(), nullptr);
+  EXPECT_EQ(files_.openCount(), 0u);
   EXPECT_EQ(console_.row(2), "");
   EXPECT_EQ(console_.row(3), std::string(33, '+') + " THE END " + std::string(37, '+'));
   EXPECT_EQ(console_.row(4), "");
@@ -49,22 +48,22 @@ TEST_F(ChartTrailerTest, ScreenFileAndPrinterInOrderThenTheFileIsClosed) {
 }
 
 TEST_F(ChartTrailerTest, ScreenOnlyWritesNothingElse) {
-  ChartOutput output;
   ChartPrinter printer(printer_, errors_, StepNumber{1});
-  writeChartTrailer(output, printer, console_.console());
+  ChartWriter writer(console_.console(), printer);
+  writeChartTrailer(writer);
   EXPECT_EQ(printer_.bytes(), "");
   EXPECT_EQ(console_.row(2), chartEndLineForScreen());
 }
 
 TEST_F(ChartTrailerTest, PrinterFaultRetryGoesOnWithTheNextLine) {
-  ChartOutput output;
-  output.printerOutput = true;
   ChartPrinter printer(printer_, errors_, StepNumber{562});
   printer.setLineWidth(120);
+  ChartWriter writer(console_.console(), printer);
+  writer.start(nullptr, true, {});
   printer_.failNextWrites(2);  // the empty line and the end line are lost
   console_.press("RR");
 
-  writeChartTrailer(output, printer, console_.console());
+  writeChartTrailer(writer);
 
   EXPECT_EQ(printer_.bytes(), "\r\n" + chartCreditLine() + "\r\n\x0c\r\n");
 }

@@ -62,10 +62,11 @@ struct ChartFiles {
 };
 
 // Charts every line the user asks for; returns where the run goes next.
-ChartOutcome chartLines(SessionContext& context, ChartFiles& files, DescentLineFinder& finder,
-                        const SelectedIndividual& ancestor, const SelectedIndividual& descendant) {
-  ChartOutput output;
+ChartOutcome chartLines(SessionContext& context, ChartRequest& request, ChartFiles& files,
+                        DescentLineFinder& finder, const SelectedIndividual& ancestor,
+                        const SelectedIndividual& descendant, std::vector<std::string>& listFiles) {
   ChartPrinter printer(context.printer, context.errors, step_number::kDescendantPrint);
+  ChartWriter writer(context.console, printer);
   for (;;) {
     LocatedLinesScreen screen(context.console);
     std::optional<Candidate> candidate = finder.selectNextCandidate(screen);
@@ -73,8 +74,9 @@ ChartOutcome chartLines(SessionContext& context, ChartFiles& files, DescentLineF
       showNotFoundMessage(context.console, ancestor, descendant);
       return reenterOrQuit(context);
     }
-    chooseChartOutput(context, output, printer);
-    WalkEnd end = walkDescentLine(context, files.paf, files.index, output, printer,
+    RinSaver rins = prepareDescentLine(context, request, writer);
+    if (!rins.name().empty()) listFiles.push_back(rins.name());
+    WalkEnd end = walkDescentLine(writer, files.paf, files.index, std::move(rins), request.printRins,
                                   DescentLineStart{candidate->ahnentafel, descendant.rin, finder.indexAscending()});
     switch (end) {
       case WalkEnd::BrokenOff:
@@ -82,7 +84,7 @@ ChartOutcome chartLines(SessionContext& context, ChartFiles& files, DescentLineF
       case WalkEnd::Finished:
         break;
     }
-    if (endDescendantLine(context, finder, output) == NextLine::EndOfRun) return ChartOutcome::Finished;
+    if (endDescendantLine(context, finder, writer) == NextLine::EndOfRun) return ChartOutcome::Finished;
   }
 }
 
@@ -124,7 +126,15 @@ void finishChart(SessionContext& context) {
 
 }  // namespace
 
-NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, ChartOutput& output) {
+void showSamePersonMessage(Console& console, const SelectedIndividual& person) {
+  console.endLine();
+  console.printAt(kMessageColumn, "");
+  console.printBright(person.displayName);
+  console.print(" is both the ancestor and the descendant.");
+  console.endLine();
+}
+
+NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, ChartWriter& writer) {
   if (!finder.hasFurtherLine()) {
     finishChart(context);
     return NextLine::EndOfRun;
@@ -138,16 +148,22 @@ NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, C
     finishChart(context);
     return NextLine::EndOfRun;
   }
-  if (output.chartFile) output.chartFile->close();
+  writer.closeChartFile();
   return NextLine::Another;
 }
 
-ChartOutcome runDescendantChart(SessionContext& context) {
+ChartResult runDescendantChart(SessionContext& context, ChartRequest request) {
+  ChartResult result{ChartOutcome::QuitProgram, {}};
   std::optional<SelectedIndividual> ancestor = selectIndividual(context, SearchRole::Ancestor);
-  if (!ancestor) return ChartOutcome::QuitProgram;
+  if (!ancestor) return result;
   context.console.clear();
   std::optional<SelectedIndividual> descendant = selectIndividual(context, SearchRole::Descendant);
-  if (!descendant) return ChartOutcome::QuitProgram;
+  if (!descendant) return result;
+  if (descendant->rin == ancestor->rin) {
+    showSamePersonMessage(context.console, *descendant);
+    result.outcome = reenterOrQuit(context);
+    return result;
+  }
 
   showStandby(context.console);
   context.closeAll();
@@ -156,9 +172,11 @@ ChartOutcome runDescendantChart(SessionContext& context) {
   LocatedLinesScreen screen(context.console, [&] { clearStandby(context.console); });
   if (!finder.locateAndCount(screen)) {
     showNotFoundMessage(context.console, *ancestor, *descendant);
-    return reenterOrQuit(context);
+    result.outcome = reenterOrQuit(context);
+    return result;
   }
-  return chartLines(context, files, finder, *ancestor, *descendant);
+  result.outcome = chartLines(context, request, files, finder, *ancestor, *descendant, result.listFiles);
+  return result;
 }
 
 }  // namespace trevol

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ostream>
 
 #include "charts/descendant_output.h"
 #include "charts/descendant_test_support.h"
+#include "core/step_numbers.h"
 #include "lists/output_file_names.h"
 #include "testing/golden_text.h"
+#include "testing/people.h"
 
 namespace trevol {
 namespace {
@@ -20,12 +24,9 @@ using writer::PafDatabase;
 using writer::Person;
 using writer::Place;
 
+// A person with two given names.
 Person person(const std::string& surname, const std::string& first, const std::string& second, char sex) {
-  Person p;
-  p.surname = surname;
-  p.given = {first, second, ""};
-  p.sex = sex;
-  return p;
+  return testing::person(surname, first, sex, 0, second);
 }
 
 // Three generations, each person of the line married:
@@ -125,7 +126,7 @@ class ThreeGenerationChart : public ::testing::Test, public DescendantSession {
  protected:
   ThreeGenerationChart() {
     write(threeGenerations(), kThreeGenerationIndex);
-    settings_.printRins = true;
+    request_.printRins = true;
   }
 
   // Picks Johann Georg as the ancestor and Peter as the descendant.
@@ -146,7 +147,7 @@ class ThreeGenerationChart : public ::testing::Test, public DescendantSession {
   }
 
   ChartOutcome run() {
-    ChartOutcome outcome = runDescendantChart(context_);
+    ChartOutcome outcome = runChart();
     EXPECT_EQ(console_.backend().keysLeft(), 0u);
     return outcome;
   }
@@ -256,7 +257,7 @@ TEST(DescendantPrinterOffLine, TheFirstPrinterFaultIsLostLikeEveryOther) {
     SCOPED_TRACE(c.key);
     DescendantSession session;
     session.write(threeGenerations(), kThreeGenerationIndex);
-    session.settings_.printRins = true;
+    session.request_.printRins = true;
     session.printer_.failNextWrites(kOffLineForTheWholeChart);
     // Two empty lines, the title and an empty line, then one write per line
     // of the body.
@@ -273,7 +274,7 @@ TEST(DescendantPrinterOffLine, TheFirstPrinterFaultIsLostLikeEveryOther) {
     // The keys so far answer the waits before the first Retry.
     const std::size_t firstRetry = 2 + 1 + 2 + 1 + 1 + 1 + (title.size() + 1) + 1;
     session.console_.press(std::string(faults, 'R'));
-    EXPECT_EQ(runDescendantChart(session.context_), ChartOutcome::Finished);
+    EXPECT_EQ(session.runChart(), ChartOutcome::Finished);
     EXPECT_EQ(session.console_.backend().keysLeft(), 0u) << "one Retry for every step that sent to the printer";
     EXPECT_EQ(session.printer_.bytes(), "");
     EXPECT_EQ(session.printer_.opens(), 0);
@@ -376,7 +377,7 @@ TEST(MarriagePlace, LeavesOutOnlyTheEmptyLevels) {
     session.console_.press("Y");
     session.console_.press("d");
     session.console_.typeLine("Places");
-    EXPECT_EQ(runDescendantChart(session.context_), ChartOutcome::Finished);
+    EXPECT_EQ(session.runChart(), ChartOutcome::Finished);
     EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
     std::string line = spaces(11) + "Marr: 1800" + spaces(19) + c.shown;
     EXPECT_EQ(session.dir_.read("DESDAT00.DAT"),
@@ -386,7 +387,7 @@ TEST(MarriagePlace, LeavesOutOnlyTheEmptyLevels) {
 }
 
 TEST_F(ThreeGenerationChart, WithoutRinsNamesEndAtTheSurname) {
-  settings_.printRins = false;
+  request_.printRins = false;
   pickAncestorAndDescendant();
   console_.press("D");
   console_.typeLine("");
@@ -398,18 +399,38 @@ TEST_F(ThreeGenerationChart, WithoutRinsNamesEndAtTheSurname) {
 }
 
 TEST_F(ThreeGenerationChart, RinsOfTheLineGoToTheAnnouncedListFile) {
-  settings_.saveRins = true;
-  settings_.listKind = ListKind::DescendantList;
-  settings_.listFileName = pickOutputFileName(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
+  request_.listKind = ListKind::DescendantList;
+  request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
   pickAncestorAndDescendant();
   console_.press("N");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_EQ(dir_.read("DECLST00.DAT"), lines({" 4 ", " 5 ", " 2 ", " 3 ", " 1 ", " 6 "}));
 }
 
+// The search closes every file, so the list announced at the main menu is
+// opened again for the first line: only while its name still holds that
+// file alone. A name made a hard link to another file is a failure of the
+// list's set-up, and nothing is written to the other file.
+TEST_F(ThreeGenerationChart, AnAnnouncedListSwappedForAHardLinkFailsWithNothingWritten) {
+  dir_.write("other.txt", "another file");
+  request_.listKind = ListKind::DescendantList;
+  request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
+  ASSERT_EQ(::unlink(dir_.file("DECLST00.DAT").c_str()), 0);
+  ASSERT_EQ(::link(dir_.file("other.txt").c_str(), dir_.file("DECLST00.DAT").c_str()), 0);
+  pickAncestorAndDescendant();
+  try {
+    runChart();
+    FAIL() << "the swapped list must not be written";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.step(), step_number::kChartOutputListName);
+    EXPECT_EQ(failure.code(), error_code::kPathAccessError);
+  }
+  EXPECT_EQ(dir_.read("other.txt"), "another file");
+  EXPECT_FALSE(dir_.exists("DESDAT00.DAT")) << "the failure comes before the destination is asked";
+}
+
 TEST_F(ThreeGenerationChart, RinsOfTheLineAreMarkedInANewFocusFile) {
-  settings_.saveRins = true;
-  settings_.listKind = ListKind::Focus;
+  request_.listKind = ListKind::Focus;
   pickAncestorAndDescendant();
   console_.typeLine("Millers");
   console_.press("N");

@@ -1,95 +1,71 @@
 #include "charts/descendant_output.h"
 
+#include "charts/descent_walk.h"
+#include "charts/focus_file_prompt.h"
+#include "charts/output_dialogue.h"
 #include "charts/printer_setup.h"
 #include "lists/output_file_names.h"
 #include "lists/rin_lists.h"
 #include "core/step_numbers.h"
-#include "platform/key_decoder.h"
 
 namespace trevol {
 namespace {
 
 constexpr int kTitleCentre = 45;
 
-void prepareRinList(SessionContext& context) {
-  switch (context.settings.listKind) {
+RinSaver prepareRinList(SessionContext& context, ChartRequest& request) {
+  switch (request.listKind) {
     case ListKind::DescendantList:
-      // The announced file is still empty for the first line, so it is
-      // picked again; every further line gets the next free number.
-      context.settings.listFileName = pickOutputFileName(context.files, context.settings.pafDirectory,
-                                                         "DECLST", step_number::kChartOutputListName);
-      return;
-    case ListKind::Focus:
-      createFocusFile(context);
-      return;
-    case ListKind::None:
     case ListKind::AhnentafelList:
-      return;
+      if (request.announcedList.claimed()) {
+        return RinSaver(request.announcedList.take(context.files, step_number::kChartOutputListName));
+      }
+      return RinSaver(claimOutputTextFile(context.files, context.settings.pafDirectory, "DECLST",
+                                          step_number::kChartOutputListName, step_number::kAppendRin));
+    case ListKind::Focus:
+      return RinSaver(askForFocusFile(context));
+    case ListKind::None:
+      break;
   }
+  return RinSaver();
 }
 
-enum class Destination { Disk, Printer, Both, Neither };
-
-Destination askDestination(Console& console) {
-  console.endLine();
-  // The screen texts are kept letter for letter, as users know them.
-  console.printMarkedAt(7, "Send output to <{D}>isk file, <{P}>rinter, <{B}oth, or <{N}>either ? ");
-  switch (console.waitForChoice("DPBN")) {
-    case 'D':
-      return Destination::Disk;
-    case 'P':
-      return Destination::Printer;
-    case 'B':
-      return Destination::Both;
-    default:
-      return Destination::Neither;
-  }
-}
-
-void openChartFile(SessionContext& context, ChartOutput& output) {
-  output.chartFile = claimOutputTextFile(context.files, context.settings.pafDirectory, "DESDAT",
-                                         step_number::kChartOutputFile, step_number::kDescendantWriteFile);
-  output.chartFileName = output.chartFile->path();
-  Console& console = context.console;
-  console.endLine();
-  console.printAt(15, "Disk File will be ");
-  console.printBright(screenTextOfTyped(output.chartFileName));
-  console.endLine();
-}
-
-PrinterType askPrinterType(Console& console) {
-  console.endLine();
-  console.printMarkedAt(15, "Is your Printer: <{D}>ot Matrix or <{L}>aser ?");
-  return console.waitForChoice("DL") == 'D' ? PrinterType::DotMatrix : PrinterType::Laser;
-}
-
-std::string askTitleLine(Console& console) {
-  console.endLine();
-  console.endLine();
-  console.printAt(15, "Enter Title of Chart : ");
-  return centredTitleLine(console.readLine());
-}
+// The chart file is named before the printer type is asked; with neither
+// disk nor printer no title is asked.
+const OutputPrompts kDescendantPrompts{
+    .chart = ChartKind::Descendant,
+    // The screen texts are kept letter for letter, as users know them.
+    .destination = {1, 7, "Send output to <{D}>isk file, <{P}>rinter, <{B}oth, or <{N}>either ? ", 0},
+    .destinationKeys = "DPBN",
+    .printerType = {1, 15, "Is your Printer: <{D}>ot Matrix or <{L}>aser ?", 0},
+    .printerTypeFirst = false,
+    .chartFileStem = "DESDAT",
+    .claimStep = step_number::kChartOutputFile,
+    .chartFileStep = step_number::kDescendantWriteFile,
+    .fileAnnouncement = {1, 15, "Disk File will be ", 0},
+    .title = {2, 15, "Enter Title of Chart : ", 0},
+    .titleWithoutOutputs = false,
+};
 
 // With disk output alone there is no printer type, and the file begins with
 // the title line.
-void writeFileHead(ChartOutput& output) {
-  TextFile& file = *output.chartFile;
-  file.print(chartFileHeadBytes(printerSetUp(ChartKind::Descendant, output.printerType)));
-  file.writeLine(output.titleLine);
+void writeFileHead(TextFile& file, PrinterType printerType, const std::string& titleLine) {
+  file.print(chartFileHeadBytes(printerSetUp(ChartKind::Descendant, printerType)));
+  file.writeLine(titleLine);
   file.writeLine(" ");
 }
 
-void startPrinter(Console& console, ChartOutput& output, ChartPrinter& printer) {
+void startPrinter(Console& console, ChartWriter& writer, PrinterType printerType, const std::string& titleLine) {
   console.endLine();
   console.printAt(15, "Press any key when printer is ready ");
   console.waitAnyKey();
-  sendPrinterSetUp(printerSetUp(ChartKind::Descendant, output.printerType), printer);
+  sendPrinterSetUp(printerSetUp(ChartKind::Descendant, printerType), writer.printer());
   // The first empty line ends the line that carries the set-up sequences.
-  printer.emptyLine();
-  printer.emptyLine();
-  printer.writeLine(output.titleLine);
-  printer.emptyLine();
-  output.printerLineCounter = 5;
+  for (std::string_view line : {std::string_view(), std::string_view(), std::string_view(titleLine),
+                                std::string_view()}) {
+    writer.toPrinter(line);
+  }
+  writer.setPrinterLineCount(5);
 }
 
 }  // namespace
@@ -100,24 +76,16 @@ std::string centredTitleLine(const std::string& title) {
   return std::string(static_cast<std::size_t>(lead), ' ') + title;
 }
 
-void chooseChartOutput(SessionContext& context, ChartOutput& output, ChartPrinter& printer) {
-  Console& console = context.console;
-  prepareRinList(context);
-
-  if (output.chartFile) output.chartFile->close();
-  output = ChartOutput{};
-  Destination destination = askDestination(console);
-  output.diskOutput = destination == Destination::Disk || destination == Destination::Both;
-  output.printerOutput = destination == Destination::Printer || destination == Destination::Both;
-
-  if (destination != Destination::Neither) {
-    if (output.diskOutput) openChartFile(context, output);
-    if (output.printerOutput) output.printerType = askPrinterType(console);
-    output.titleLine = askTitleLine(console);
-    if (output.diskOutput) writeFileHead(output);
-    if (output.printerOutput) startPrinter(console, output, printer);
-  }
-  console.clear();
+RinSaver prepareDescentLine(SessionContext& context, ChartRequest& request, ChartWriter& writer) {
+  RinSaver rins = prepareRinList(context, request);
+  writer.closeChartFile();
+  OutputChoice choice = askOutputs(context, writer.printer(), kDescendantPrompts);
+  std::string titleLine = choice.titleAsked ? centredTitleLine(choice.title) : std::string();
+  writer.start(std::move(choice.chartFile), choice.printerOutput, descendantPageRule());
+  if (writer.chartFile()) writeFileHead(*writer.chartFile(), choice.printerType, titleLine);
+  if (writer.printerOutput()) startPrinter(context.console, writer, choice.printerType, titleLine);
+  context.console.clear();
+  return rins;
 }
 
 }  // namespace trevol

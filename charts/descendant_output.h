@@ -6,6 +6,7 @@
 #include <string>
 
 #include "charts/chart_output.h"
+#include "charts/chart_request.h"
 #include "core/context.h"
 
 namespace trevol {
@@ -14,9 +15,12 @@ namespace trevol {
 // falls near column 46; a title of 92 characters or more gets none.
 std::string centredTitleLine(const std::string& title);
 
-// Fills `output` anew for one line of descent, writes the head of the chart
-// file and the printer's set-up and title block, and clears the screen for
-// the chart walk. A chart file of an earlier line is closed first.
-void chooseChartOutput(SessionContext& context, ChartOutput& output, ChartPrinter& printer);
+// Prepares one line of descent: its RIN list or focus file, returned for
+// the walk (the list announced at the main menu for the first line, the
+// next free name for every further one), and its outputs, started anew on
+// `writer` with the head of the chart file and the printer's set-up and
+// title block; then clears the screen for the chart walk. A chart file of
+// an earlier line is closed first.
+RinSaver prepareDescentLine(SessionContext& context, ChartRequest& request, ChartWriter& writer);
 
 }  // namespace trevol

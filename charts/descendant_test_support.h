@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/descendant_chart.h"
 #include "index/index_file.h"
 #include "testing/raw_records.h"
 #include "testing/session_fixture.h"
@@ -18,14 +19,27 @@ class DescendantSession : public SessionFixture {
  public:
   DescendantSession() {
     useTempDirAsPafDirectory();
-    settings_.chartKind = ChartKind::Descendant;
     console_.recordRow(8);
+  }
+
+  // Runs the chart with what the main menu would ask of it: the options of
+  // request_ and, once, its announced list.
+  ChartOutcome runChart() {
+    ChartRequest request;
+    request.printRins = request_.printRins;
+    request.listKind = request_.listKind;
+    request.announcedList = std::move(request_.announcedList);
+    result_ = runDescendantChart(context_, std::move(request));
+    return result_.outcome;
   }
 
   void write(const writer::PafDatabase& db, const std::vector<IndexRecord>& index) {
     db.write(dir_.path());
     dir_.write("trevol.idx", raw::indexFile(index));
   }
+
+  ChartRequest request_;
+  ChartResult result_;
 };
 
 }  // namespace trevol::testing

@@ -33,6 +33,20 @@ TEST(LeadsTo, HalvingMustMeetTheDescendantsNumber) {
       {std::ldexp(1.0, 30) * 3 + 1, 3, true},  // beyond single precision, still exact
       {std::numeric_limits<double>::infinity(), 1, false},
       {std::numeric_limits<double>::quiet_NaN(), 1, false},
+      // Numbers of an index that is not ours: every pair ends.
+      {7, 3, true},
+      {std::exp2(60), 1, true},  // past 2^53, still halving exactly
+      {std::exp2(60) + 4096, 3, false},
+      {5.5, 2, true},  // the first halving makes it whole
+      {5, std::numeric_limits<double>::quiet_NaN(), false},
+      {5, -std::numeric_limits<double>::infinity(), false},
+      // Numbers below 1 name nobody: halving 0 or a negative number would
+      // give the same number again.
+      {5, 0, false},
+      {5, -1, false},
+      {-3, -5, false},
+      {0, -1, false},
+      {1, 0.5, false},
   };
   for (const Case& c : cases) EXPECT_EQ(leadsTo(c.ancestor, c.descendant), c.leads) << c.ancestor << " to " << c.descendant;
 }

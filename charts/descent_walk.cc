@@ -4,11 +4,10 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "charts/person_entry.h"
-#include "charts/printer_codes.h"
 #include "charts/relationship.h"
-#include "lists/rin_lists.h"
 #include "paf/dates.h"
 #include "paf/names.h"
 #include "core/numbers.h"
@@ -30,16 +29,15 @@ std::string withoutLeadingSeparators(const std::string& given) {
 
 class DescentWalk {
  public:
-  DescentWalk(SessionContext& context, const PafFiles& paf, const IndexReader& index, ChartOutput& output,
-              ChartPrinter& printer, const DescentLineStart& start)
-      : context_(context),
-        console_(context.console),
+  DescentWalk(ChartWriter& writer, const PafFiles& paf, const IndexReader& index, RinSaver rins, bool printRins,
+              const DescentLineStart& start)
+      : console_(writer.screen()),
         paf_(paf),
         index_(index),
-        output_(output),
-        printer_(printer),
+        writer_(writer),
         descendantRin_(start.descendantRin),
-        rins_(context.files, context.settings),
+        printRins_(printRins),
+        rins_(std::move(rins)),
         position_(index.recordCount()),
         target_(start.ancestorNumber),
         ascending_(start.indexAscending) {}
@@ -59,15 +57,13 @@ class DescentWalk {
   // The highest position from `highest` down that holds the number; 0 when
   // none does.
   std::int64_t findDown(double number, std::int64_t highest) const;
-  void writeChartLine(const std::string& line);
 
-  SessionContext& context_;
   Console& console_;
   const PafFiles& paf_;
   const IndexReader& index_;
-  ChartOutput& output_;
-  ChartPrinter& printer_;
+  ChartWriter& writer_;
   Rin descendantRin_;
+  bool printRins_;
   // The line's RIN list or focus file, open while the line is walked.
   RinSaver rins_;
 
@@ -87,7 +83,7 @@ WalkEnd DescentWalk::run() {
   for (position_ = findDown(target_, position_); position_ >= 1; position_ = findDown(target_, position_ - 1)) {
     if (produceMainEntry(index_.read(position_)) == After::Finished) {
       rins_.close();
-      writeRelationshipSentence(console_, output_, printer_, relationship_);
+      writeRelationshipSentence(writer_, relationship_);
       return WalkEnd::Finished;
     }
   }
@@ -147,7 +143,7 @@ void DescentWalk::writeEntry(Rin rin, EntryKind kind, const IndividualRecord& pe
   PersonEntry entry = assemblePersonEntry(paf_, person);
   std::string names = withoutLeadingSeparators(entry.given1) + " " + withoutLeadingSeparators(entry.given2) +
                       " " + withoutLeadingSeparators(entry.given3) + " " + entry.surname;
-  std::string rinText = context_.settings.printRins ? "  (" + numberDigits(rin) + ")" : "";
+  std::string rinText = printRins_ ? "  (" + numberDigits(rin) + ")" : "";
   writeNameLines(rin, kind, names + rinText);
 
   if (kind == EntryKind::Main) {
@@ -172,7 +168,7 @@ void DescentWalk::writeEntry(Rin rin, EntryKind kind, const IndividualRecord& pe
 
   if (marriage_.date.empty()) return;
   if (kind == EntryKind::Spouse) writeEventLine("Marr:", marriage_.date, marriage_.placeText());
-  writeChartLine("");
+  writer_.line("");
 }
 
 void DescentWalk::writeNameLines(Rin rin, EntryKind kind, const std::string& namePart) {
@@ -193,7 +189,7 @@ void DescentWalk::writeNameLines(Rin rin, EntryKind kind, const std::string& nam
   }
   console_.endLine();
   rins_.save(rin);
-  writeChartLine(fileLine);
+  writer_.line(fileLine);
 }
 
 void DescentWalk::writeEventLine(const char* label, const std::string& date, const std::string& place) {
@@ -202,7 +198,7 @@ void DescentWalk::writeEventLine(const char* label, const std::string& date, con
   console_.endLine();
   std::string line = std::string(static_cast<std::size_t>(3 + indent_), ' ') + label + date;
   if (line.size() < kEventPlaceOffset) line.append(kEventPlaceOffset - line.size(), ' ');
-  writeChartLine(line + place);
+  writer_.line(line + place);
 }
 
 void DescentWalk::holdMarriage(const FamilyRecord& family) {
@@ -212,27 +208,26 @@ void DescentWalk::holdMarriage(const FamilyRecord& family) {
 
 DescentWalk::After DescentWalk::advance() {
   if (latestMainRin_ == descendantRin_ || target_ == 1) return After::Finished;
-  if (output_.printerOutput && output_.printerLineCounter > kPageBreakAfter) {
-    printer_.writeLine(printer_codes::kFormFeed);
-    for (int i = 0; i < kLinesAfterPageBreak; ++i) printer_.emptyLine();
-    output_.printerLineCounter = kLinesAfterPageBreak;
-  }
+  writer_.breakPageIfFull();
   target_ = std::floor(target_ / 2);
   ++generation_;
   if (generation_ > 9) indent_ = 9;
   return After::Continue;
 }
 
-void DescentWalk::writeChartLine(const std::string& line) {
-  writeToChartFile(output_, line);
-  printCountedLine(output_, printer_, line);
-}
-
 }  // namespace
 
-WalkEnd walkDescentLine(SessionContext& context, const PafFiles& paf, const IndexReader& index,
-                        ChartOutput& output, ChartPrinter& printer, const DescentLineStart& start) {
-  return DescentWalk(context, paf, index, output, printer, start).run();
+PageRule descendantPageRule() {
+  return PageRule{
+      .lastLine = kPageBreakAfter,
+      .countAfterBreak = kLinesAfterPageBreak,
+      .head = [](int) { return std::vector<std::string>(kLinesAfterPageBreak); },
+  };
+}
+
+WalkEnd walkDescentLine(ChartWriter& writer, const PafFiles& paf, const IndexReader& index, RinSaver rins,
+                        bool printRins, const DescentLineStart& start) {
+  return DescentWalk(writer, paf, index, std::move(rins), printRins, start).run();
 }
 
 }  // namespace trevol

@@ -7,8 +7,8 @@
 
 #include "charts/chart_output.h"
 #include "index/index_file.h"
+#include "lists/rin_lists.h"
 #include "paf/paf_files.h"
-#include "core/context.h"
 
 namespace trevol {
 
@@ -26,7 +26,13 @@ struct DescentLineStart {
 // Walks one line of descent. Finished: the relationship sentence has been
 // written. BrokenOff: a person of the line was not found in the index;
 // what was written stays and no sentence follows.
-WalkEnd walkDescentLine(SessionContext& context, const PafFiles& paf, const IndexReader& index,
-                        ChartOutput& output, ChartPrinter& printer, const DescentLineStart& start);
+// The printer pages of a descendant chart: a page breaks between
+// generations once the counter has passed 52 lines, with a form feed and
+// four empty lines.
+PageRule descendantPageRule();
+
+// The RINs shown go to `rins`, which is closed when the walk ends.
+WalkEnd walkDescentLine(ChartWriter& writer, const PafFiles& paf, const IndexReader& index, RinSaver rins,
+                        bool printRins, const DescentLineStart& start);
 
 }  // namespace trevol

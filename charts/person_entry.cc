@@ -8,6 +8,10 @@
 namespace trevol {
 namespace {
 
+std::string nameText(const PafFiles& paf, Link link, NameTextCache* cache) {
+  return cache ? cache->text(paf, link) : readNameText(paf, link);
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -15,8 +19,8 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 // The test is made on the text as stored, before it is put in capitals, so
 // a stored "Unknown" in mixed case is shown as UNKNOWN while "UNKNOWNS" is
 // hidden.
-std::string surnameText(const PafFiles& paf, Link link) {
-  std::string stored = readNameText(paf, link);
+std::string surnameText(const PafFiles& paf, Link link, NameTextCache* cache) {
+  std::string stored = nameText(paf, link, cache);
   if (stored.empty() || stored == " ") return kUnknownSurname;
   if (startsWith(stored, "UNKNOWN") || startsWith(stored, " UNKNOWN")) return kUnknownSurname;
   return displayNameCase(stored);
@@ -27,26 +31,41 @@ std::string behind(std::string_view separator, const std::string& name) {
   return joinTexts({separator, name});
 }
 
-EventTexts eventTexts(const PafFiles& paf, const PafDate& date, const PlaceLinks& place) {
+std::array<std::string, 4> placePieces(const PafFiles& paf, const PlaceLinks& links, NameTextCache* cache) {
+  return {nameText(paf, links[0], cache), behind(", ", nameText(paf, links[1], cache)),
+          behind(", ", nameText(paf, links[2], cache)), behind(", ", nameText(paf, links[3], cache))};
+}
+
+EventTexts eventTexts(const PafFiles& paf, const PafDate& date, const PlaceLinks& place, NameTextCache* cache) {
   EventTexts event;
   event.date = decodePafDate(date);
-  event.place = placePieces(paf, place);
+  event.place = placePieces(paf, place, cache);
   return event;
 }
 
 // The christening and burial places are read only when their date is there.
-EventTexts eventTextsWhenDated(const PafFiles& paf, const PafDate& date, const PlaceLinks& place) {
+EventTexts eventTextsWhenDated(const PafFiles& paf, const PafDate& date, const PlaceLinks& place,
+                               NameTextCache* cache) {
   EventTexts event;
   event.date = decodePafDate(date);
-  if (!event.date.empty()) event.place = placePieces(paf, place);
+  if (!event.date.empty()) event.place = placePieces(paf, place, cache);
   return event;
 }
 
 }  // namespace
 
+const std::string& NameTextCache::text(const PafFiles& paf, Link link) {
+  Slot& slot = slots_[static_cast<std::size_t>(link) % kSlots];
+  if (!slot.filled || slot.link != link) {
+    slot.text = readNameText(paf, link);
+    slot.link = link;
+    slot.filled = true;
+  }
+  return slot.text;
+}
+
 std::array<std::string, 4> placePieces(const PafFiles& paf, const PlaceLinks& links) {
-  return {readNameText(paf, links[0]), behind(", ", readNameText(paf, links[1])),
-          behind(", ", readNameText(paf, links[2])), behind(", ", readNameText(paf, links[3]))};
+  return placePieces(paf, links, nullptr);
 }
 
 void appendTexts(std::string& text, std::initializer_list<std::string_view> parts) {
@@ -62,17 +81,17 @@ std::string joinTexts(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
-PersonEntry assemblePersonEntry(const PafFiles& paf, const IndividualRecord& record) {
+PersonEntry assemblePersonEntry(const PafFiles& paf, const IndividualRecord& record, NameTextCache* cache) {
   PersonEntry entry;
-  entry.birth = eventTexts(paf, record.birthDate(), record.birthPlace());
-  entry.death = eventTexts(paf, record.deathDate(), record.deathPlace());
-  entry.christening = eventTextsWhenDated(paf, record.christeningDate(), record.christeningPlace());
-  entry.burial = eventTextsWhenDated(paf, record.burialDate(), record.burialPlace());
+  entry.birth = eventTexts(paf, record.birthDate(), record.birthPlace(), cache);
+  entry.death = eventTexts(paf, record.deathDate(), record.deathPlace(), cache);
+  entry.christening = eventTextsWhenDated(paf, record.christeningDate(), record.christeningPlace(), cache);
+  entry.burial = eventTextsWhenDated(paf, record.burialDate(), record.burialPlace(), cache);
 
-  entry.surname = surnameText(paf, record.surname());
-  std::string first = readNameText(paf, record.givenName(1));
-  std::string second = readNameText(paf, record.givenName(2));
-  std::string third = readNameText(paf, record.givenName(3));
+  entry.surname = surnameText(paf, record.surname(), cache);
+  std::string first = nameText(paf, record.givenName(1), cache);
+  std::string second = nameText(paf, record.givenName(2), cache);
+  std::string third = nameText(paf, record.givenName(3), cache);
   entry.given1 = behind(", ", first);
   entry.given2 = behind(entry.given1.empty() ? ", " : " ", second);
   entry.given3 = behind(entry.given2.empty() ? ",, " : " ", third);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "paf/paf_files.h"
 #include "paf/records.h"
@@ -55,9 +56,31 @@ struct PersonEntry {
   std::string nameText() const { return joinTexts({surname, given1, given2, given3}); }
 };
 
-// The texts of a record the caller has already read. The name file must be
-// open.
-PersonEntry assemblePersonEntry(const PafFiles& paf, const IndividualRecord& record);
+// The texts of the name links read so far, so that a text that many people
+// share (a surname, a town, a given name) is read and trimmed once. It
+// holds at most kSlots texts, whatever the size of the name file: a link
+// takes the slot of its number modulo kSlots, replacing the text there.
+// The name file must not change while the cache is used.
+class NameTextCache {
+ public:
+  static constexpr std::size_t kSlots = 8192;
+
+  NameTextCache() : slots_(kSlots) {}
+  const std::string& text(const PafFiles& paf, Link link);
+
+ private:
+  struct Slot {
+    Link link = 0;
+    bool filled = false;
+    std::string text;
+  };
+  std::vector<Slot> slots_;
+};
+
+// The texts of a record the caller has already read, its name texts read
+// through the cache when one is given. The name file must be open.
+PersonEntry assemblePersonEntry(const PafFiles& paf, const IndividualRecord& record,
+                                NameTextCache* cache = nullptr);
 // Reads the individual of the RIN and assembles its texts. The individual
 // and name files must be open.
 PersonEntry assemblePersonEntry(const PafFiles& paf, Rin rin);

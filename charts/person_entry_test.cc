@@ -141,5 +141,33 @@ TEST_F(PersonEntryTest, BurialPlaceFourthLevelComesFromItsOwnField) {
   EXPECT_EQ(assemblePersonEntry(paf, 1).burial.placeText(), "A, B, C, D");
 }
 
+// The cache holds a bounded number of texts: links that share a slot
+// replace each other, and every person reads as without the cache, the
+// second time round too.
+TEST_F(PersonEntryTest, TheNameCacheGivesTheTextsReadWithoutItWhateverSharesItsSlots) {
+  PafDatabase db;
+  const int people = static_cast<int>(NameTextCache::kSlots) + 200;
+  for (int i = 0; i < people; ++i) {
+    Person person;
+    person.surname = "Surname" + std::to_string(i);
+    person.given = {"Given" + std::to_string(i % 7), "", ""};
+    person.birth = encodePafDate(1800);
+    person.birthPlace = {"Town" + std::to_string(i % 3), "", "County", ""};
+    db.addPerson(person);
+  }
+  PafFiles paf = open(db);
+  NameTextCache cache;
+  for (int round = 0; round < 2; ++round) {
+    for (Rin rin = 1; rin <= static_cast<Rin>(people); rin += 37) {
+      SCOPED_TRACE("RIN " + std::to_string(rin) + ", round " + std::to_string(round));
+      PersonEntry plain = assemblePersonEntry(paf, paf.individual(rin));
+      PersonEntry cached = assemblePersonEntry(paf, paf.individual(rin), &cache);
+      EXPECT_EQ(cached.nameText(), plain.nameText());
+      EXPECT_EQ(cached.birth.placeText(), plain.birth.placeText());
+      EXPECT_EQ(cached.surname, "SURNAME" + std::to_string(rin - 1));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace trevol

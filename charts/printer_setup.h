@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "charts/chart_output.h"
-#include "core/settings.h"
+#include "charts/chart_request.h"
 
 namespace trevol {
 

@@ -41,20 +41,15 @@ std::string relationshipPhrase(int generations, Sex ancestorSex) {
          formFor({" ggrandfather of ", " ggrandmother of ", " ggrandparent of "}, ancestorSex);
 }
 
-void writeRelationshipSentence(Console& console, ChartOutput& output, ChartPrinter& printer,
-                               const RelationshipLine& line) {
+void writeRelationshipSentence(ChartWriter& writer, const RelationshipLine& line) {
   std::string sentence = line.ancestorName + " is the " +
                          relationshipPhrase(line.generations, line.ancestorSex) + line.descendantName;
+  Console& console = writer.screen();
   console.endLine();
   console.printAt(6, sentence);
   console.endLine();
   std::string written = "      " + sentence;
-  writeToChartFile(output, "");
-  writeToChartFile(output, written);
-  if (output.printerOutput) {
-    printer.emptyLine();
-    printer.writeLine(written);
-  }
+  writer.uncountedLines({"", written});
 }
 
 }  // namespace trevol

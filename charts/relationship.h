@@ -5,7 +5,6 @@
 #include <string>
 
 #include "charts/chart_output.h"
-#include "platform/console.h"
 
 namespace trevol {
 
@@ -29,7 +28,6 @@ struct RelationshipLine {
 // The sentence on the screen from column 6, and after an empty line with
 // six spaces in front on the chart file and the printer. The printer lines
 // are not counted and no page check is made before them.
-void writeRelationshipSentence(Console& console, ChartOutput& output, ChartPrinter& printer,
-                               const RelationshipLine& line);
+void writeRelationshipSentence(ChartWriter& writer, const RelationshipLine& line);
 
 }  // namespace trevol

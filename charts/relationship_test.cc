@@ -1,5 +1,7 @@
 #include "charts/relationship.h"
 
+#include "charts/descent_walk.h"
+
 #include <gtest/gtest.h>
 
 #include "testing/session_fixture.h"
@@ -44,17 +46,15 @@ TEST(RelationshipPhrase, SexByteOtherThanMOrFIsNeither) {
 class RelationshipSentenceTest : public ::testing::Test, protected testing::SessionFixture {};
 
 TEST_F(RelationshipSentenceTest, ScreenFromColumnSixFileAndPrinterAfterAnEmptyLine) {
-  ChartOutput output;
-  output.diskOutput = true;
-  output.printerOutput = true;
-  output.printerLineCounter = 60;
-  output.chartFile = files_.openTextFile(dir_.file("chart.dat"), TextMode::Create, StepNumber{1});
   ChartPrinter printer(printer_, errors_, StepNumber{1});
   printer.setLineWidth(96);
+  ChartWriter writer(console_.console(), printer);
+  writer.start(files_.openTextFile(dir_.file("chart.dat"), TextMode::Create, StepNumber{1}), true,
+               descendantPageRule());
+  writer.setPrinterLineCount(60);
 
-  writeRelationshipSentence(console_.console(), output, printer,
-                            RelationshipLine{"Anna   MILLER", Sex::Female, "John   SMITH", 5});
-  output.chartFile->close();
+  writeRelationshipSentence(writer, RelationshipLine{"Anna   MILLER", Sex::Female, "John   SMITH", 5});
+  writer.closeChartFile();
 
   const std::string sentence = "Anna   MILLER is the  2 ggrandmother of John   SMITH";
   EXPECT_EQ(console_.row(1), "");
@@ -63,14 +63,13 @@ TEST_F(RelationshipSentenceTest, ScreenFromColumnSixFileAndPrinterAfterAnEmptyLi
   EXPECT_EQ(dir_.read("chart.dat"), "\r\n      " + sentence + "\r\n");
   // Written with a full page, without a form feed and without counting.
   EXPECT_EQ(printer_.bytes(), "\r\n      " + sentence + "\r\n");
-  EXPECT_EQ(output.printerLineCounter, 60);
+  EXPECT_EQ(writer.printerLineCount(), 60);
 }
 
 TEST_F(RelationshipSentenceTest, ScreenOnlyWhenNoOutputIsChosen) {
-  ChartOutput output;
   ChartPrinter printer(printer_, errors_, StepNumber{1});
-  writeRelationshipSentence(console_.console(), output, printer,
-                            RelationshipLine{"Hans  Maria  WEBER", Sex::Neither, "Eva   WEBER", 2});
+  ChartWriter writer(console_.console(), printer);
+  writeRelationshipSentence(writer, RelationshipLine{"Hans  Maria  WEBER", Sex::Neither, "Eva   WEBER", 2});
   EXPECT_EQ(console_.row(2), "     Hans  Maria  WEBER is the parent of Eva   WEBER");
   EXPECT_EQ(printer_.bytes(), "");
 }

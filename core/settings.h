@@ -1,22 +1,12 @@
 #pragma once
-// The run's settings: the one object that holds what the session asked for
-// and what the charts read. There is no other mutable state of the run.
+// The run's settings: what the run chose, written by the session alone.
+// What a chart is asked to do goes to it in its request instead.
 
 #include <string>
 
 #include "core/paf_file_names.h"
 
 namespace trevol {
-
-enum class ChartKind { Descendant, Ahnentafel };
-
-// How the RINs of a chart are saved.
-enum class ListKind {
-  None,
-  DescendantList,  // text RIN list, stem "DECLST"
-  AhnentafelList,  // text RIN list, stem "AHNLST"
-  Focus,           // focus file, stem "IFOCUS"
-};
 
 struct RunSettings {
   // The directory as typed, always ending in the directory separator.
@@ -27,13 +17,6 @@ struct RunSettings {
   std::string nameFile;
   // Empty until the first index check of the run.
   std::string indexFile;
-
-  ChartKind chartKind = ChartKind::Descendant;
-  bool printRins = false;
-  bool saveRins = false;
-  ListKind listKind = ListKind::None;
-  // The RIN list or focus file the chart writes to.
-  std::string listFileName;
 
   // Takes the directory (ending in the separator) and names the PAF files
   // in it: the one place where their names are derived.

@@ -37,12 +37,4 @@ std::unique_ptr<RecordFile> claimOutputRecordFile(FileSystem& files, const std::
   });
 }
 
-std::string pickOutputFileName(FileSystem& files, const std::string& pafDirectory,
-                               std::string_view stem, StepNumber step) {
-  std::unique_ptr<TextFile> file = claimOutputTextFile(files, pafDirectory, stem, step, step);
-  std::string name = file->path();
-  file->close();
-  return name;
-}
-
 }  // namespace trevol

@@ -23,9 +23,4 @@ std::unique_ptr<RecordFile> claimOutputRecordFile(FileSystem& files, const std::
                                                   std::string_view stem, std::size_t recordLength,
                                                   StepNumber claimStep, StepNumber fileStep);
 
-// The first free name, claimed and closed again: when this returns, a file
-// of that name exists and is empty, for a list that is appended to later.
-std::string pickOutputFileName(FileSystem& files, const std::string& pafDirectory,
-                               std::string_view stem, StepNumber step);
-
 }  // namespace trevol

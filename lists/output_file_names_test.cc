@@ -32,6 +32,13 @@ std::map<std::string, std::string> numberedFiles(const std::string& stem, int co
   return files;
 }
 
+// The first free name, claimed and closed again, as a list claimed before
+// its chart leaves it when nothing is written.
+std::string pickOutputFileName(FileSystem& files, const std::string& pafDirectory, std::string_view stem,
+                               StepNumber step) {
+  return claimOutputTextFile(files, pafDirectory, stem, step, step)->path();
+}
+
 class OutputFileNaming : public ::testing::TestWithParam<NamingCase> {};
 
 TEST_P(OutputFileNaming, PicksTheFirstFreeNameAndLeavesItEmptyOnDisk) {

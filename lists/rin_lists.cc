@@ -3,19 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "lists/output_file_names.h"
 #include "core/step_numbers.h"
-#include "platform/key_decoder.h"
 
 namespace trevol {
 namespace {
 
-constexpr int kFocusPromptColumn = 13;
-// A longer name is refused as it is typed, rather than cut.
-constexpr LineField kFocusNameField{LineForm::CodePage, kFocusNameLength};
 // The focus file is opened with records of one byte: the byte at offset
 // 41 + rin div 8 is record 42 + rin div 8.
 constexpr std::int64_t kFirstBitmapRecord = static_cast<std::int64_t>(kFocusNameLength) + 1;
@@ -51,25 +48,42 @@ class RinLine {
 
 }  // namespace
 
-void createFocusFile(SessionContext& context) {
-  Console& console = context.console;
-  console.printAt(kFocusPromptColumn, "Enter name for Focus File: ");
-  std::string focusName = console.readLine(kFocusNameField);
-  std::unique_ptr<RecordFile> focus =
-      claimOutputRecordFile(context.files, context.settings.pafDirectory, "IFOCUS", kFocusFileLength,
-                            step_number::kPickOutputName, step_number::kCreateFocusFile);
-  const std::string& fileName = focus->path();
-  console.endLine();
-  console.printAt(kFocusPromptColumn, "Creating " + screenTextOfTyped(fileName) + " (" + focusName + ")");
-  console.endLine();
-
-  focus->write(1, emptyFocusFile(focusName));
-  focus->close();
-  context.settings.listFileName = fileName;
+ClaimedList ClaimedList::claim(FileSystem& files, const std::string& pafDirectory, std::string_view stem,
+                               StepNumber claimStep) {
+  ClaimedList list;
+  list.file_ = claimOutputTextFile(files, pafDirectory, stem, claimStep, step_number::kAppendRin);
+  list.name_ = list.file_->path();
+  list.identity_ = list.file_->status();
+  return list;
 }
 
-RinSaver::RinSaver(FileSystem& files, const RunSettings& settings)
-    : files_(files), kind_(settings.listKind), name_(settings.listFileName) {}
+std::unique_ptr<TextFile> ClaimedList::take(FileSystem& files, StepNumber step) {
+  std::unique_ptr<TextFile> file = std::move(file_);
+  if (file && file->isOpen()) return file;
+  file.reset();
+  file = files.reopenTextFile(name_, identity_, step);
+  return file;
+}
+
+std::unique_ptr<RecordFile> createFocusFile(FileSystem& files, const std::string& pafDirectory,
+                                            const std::string& focusName) {
+  // Records of one byte, as the saver marks them: the byte at offset
+  // 41 + rin div 8 is record 42 + rin div 8.
+  std::unique_ptr<RecordFile> focus = claimOutputRecordFile(files, pafDirectory, "IFOCUS", 1,
+                                                            step_number::kPickOutputName,
+                                                            step_number::kCreateFocusFile);
+  std::vector<std::uint8_t> bytes = emptyFocusFile(focusName);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    focus->write(static_cast<std::int64_t>(i) + 1, std::span<const std::uint8_t>(&bytes[i], 1));
+  }
+  // On disk whole from the moment it is announced.
+  focus->flush();
+  return focus;
+}
+
+RinSaver::RinSaver(std::unique_ptr<TextFile> list) : list_(std::move(list)) {}
+
+RinSaver::RinSaver(std::unique_ptr<RecordFile> focus) : focus_(std::move(focus)) {}
 
 RinSaver::~RinSaver() {
   try {
@@ -80,19 +94,24 @@ RinSaver::~RinSaver() {
   }
 }
 
+std::string RinSaver::name() const {
+  if (list_) return list_->path();
+  if (focus_) return focus_->path();
+  return "";
+}
+
 void RinSaver::save(Rin rin) {
-  switch (kind_) {
-    case ListKind::None:
-      return;
-    case ListKind::DescendantList:
-    case ListKind::AhnentafelList:
-      if (!list_) open();
-      list_->writeLine(RinLine(rin));
-      return;
-    case ListKind::Focus:
-      if (!focus_) open();
-      markFocusBit(rin);
-      return;
+  if (list_) {
+    list_->writeLine(RinLine(rin));
+    if (++unflushed_ < kRinsPerFlush) return;
+    unflushed_ = 0;
+    list_->flush();
+  } else if (focus_) {
+    // A RIN already marked is not lost: only new marks count.
+    if (!markFocusBit(rin) || ++unflushed_ < kRinsPerFlush) return;
+    unflushed_ = 0;
+    focus_->flush();
+    bufferBitmap();
   }
 }
 
@@ -103,28 +122,33 @@ void RinSaver::close() {
   if (focus) focus->close();
 }
 
-void RinSaver::open() {
-  if (kind_ != ListKind::Focus) {
-    list_ = files_.openTextFile(name_, TextMode::Append, step_number::kAppendRin);
-    return;
-  }
-  focus_ = files_.openRecordFile(name_, 1, Access::ReadWrite, step_number::kMarkFocusRin);
-  // The bitmap is read once into memory and written back as one buffered
-  // run of records; a RIN whose bit is already set changes nothing.
+void RinSaver::readBitmap() {
   std::array<std::uint8_t, 1> byte{};
   for (std::int64_t record = kFirstBitmapRecord; record <= kLastBitmapRecord; ++record) {
     focus_->read(record, byte);
-    focus_->write(record, byte);
     bitmap_[static_cast<std::size_t>(record - kFirstBitmapRecord)] = byte[0];
+  }
+  bitmapRead_ = true;
+  bufferBitmap();
+}
+
+// The bitmap is written back as one buffered run of records, so that every
+// mark after it changes a byte of that run in memory and the file is written
+// once at the next flush.
+void RinSaver::bufferBitmap() {
+  for (std::size_t i = 0; i < bitmap_.size(); ++i) {
+    focus_->write(kFirstBitmapRecord + static_cast<std::int64_t>(i), std::span<const std::uint8_t>(&bitmap_[i], 1));
   }
 }
 
-void RinSaver::markFocusBit(Rin rin) {
+bool RinSaver::markFocusBit(Rin rin) {
+  if (!bitmapRead_) readBitmap();
   std::uint8_t& bits = bitmap_[rin / 8];
   auto bit = static_cast<std::uint8_t>(1u << (rin % 8));
-  if ((bits & bit) != 0) return;
+  if ((bits & bit) != 0) return false;
   bits = static_cast<std::uint8_t>(bits | bit);
   focus_->write(kFirstBitmapRecord + rin / 8, std::array<std::uint8_t, 1>{bits});
+  return true;
 }
 
 }  // namespace trevol

@@ -6,48 +6,92 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "paf/records.h"
-#include "core/context.h"
+#include "platform/files.h"
 
 namespace trevol {
+
+// How the RINs of a chart are saved.
+enum class ListKind {
+  None,
+  DescendantList,  // text RIN list, stem "DECLST"
+  AhnentafelList,  // text RIN list, stem "AHNLST"
+  Focus,           // focus file, stem "IFOCUS"
+};
 
 inline constexpr std::size_t kFocusNameLength = 41;
 inline constexpr std::size_t kFocusFileLength = 8233;
 
-// Asks for the focus file's name, picks the file name with the stem
-// "IFOCUS", writes the empty focus file, announces it, and makes it the
-// run's list file name.
-void createFocusFile(SessionContext& context);
+// A text RIN list claimed under its numbered name before the chart that
+// fills it starts, so that the name can be announced. The list is written
+// through the descriptor that claimed it; when every file has been closed
+// since (the search screen closes them all), the name is opened again and
+// used only while it still holds that same file under no other name.
+class ClaimedList {
+ public:
+  ClaimedList() = default;
+  static ClaimedList claim(FileSystem& files, const std::string& pafDirectory, std::string_view stem,
+                           StepNumber claimStep);
 
-// Where a chart saves the RINs it lists: the run's RIN list or focus file,
-// as the run's list kind says (None when the run saves no RINs). The file is opened at the first RIN and stays
-// open, written through a buffer, until the chart closes it; a list grows
-// by one line (" 143 " CR LF) per RIN, a focus file gets the RIN's bit set
-// with every other byte unchanged. The buffer holds whole lines and the
-// focus file's bitmap, and goes to disk when the saver closes, when it is
-// destroyed (a failure or the end of the program passing through the
-// chart) and whenever the files are flushed, so the disk always holds
-// whole lines or a whole focus file.
+  bool claimed() const { return file_ != nullptr; }
+  const std::string& name() const { return name_; }
+  // The list to write to; afterwards nothing is claimed. A name that no
+  // longer holds the claimed file is the failure "path access error" at
+  // `step`, with nothing written.
+  std::unique_ptr<TextFile> take(FileSystem& files, StepNumber step);
+
+ private:
+  std::unique_ptr<TextFile> file_;
+  std::string name_;
+  FileStatus identity_;
+};
+
+// Picks the focus file's name with the stem "IFOCUS", writes the empty
+// focus file (the name padded or cut to 41 bytes, an empty bitmap) and
+// returns it open, for the chart to mark its RINs in.
+std::unique_ptr<RecordFile> createFocusFile(FileSystem& files, const std::string& pafDirectory,
+                                            const std::string& focusName);
+
+// Where a chart saves the RINs it lists: a text list grows by one line
+// (" 143 " CR LF) per RIN, a focus file gets the RIN's bit set with every
+// other byte unchanged. The file is handed over open and written through
+// that descriptor until the saver closes it. Lines and the focus file's
+// bitmap are buffered; they go to disk every kRinsPerFlush RINs (for a
+// focus file, RINs newly marked), when the
+// saver closes, when it is destroyed (a failure or the end of the program
+// passing through the chart) and whenever the files are flushed, so the
+// disk always holds whole lines or a whole focus file.
 class RinSaver {
  public:
-  RinSaver(FileSystem& files, const RunSettings& settings);
-  RinSaver(const RinSaver&) = delete;
-  RinSaver& operator=(const RinSaver&) = delete;
+  // Every RIN is a chart line at least, and a printed page of either chart
+  // holds more lines than this: a hard kill loses at most one page of RINs.
+  static constexpr int kRinsPerFlush = 50;
+
+  // Saves nothing.
+  RinSaver() = default;
+  explicit RinSaver(std::unique_ptr<TextFile> list);
+  explicit RinSaver(std::unique_ptr<RecordFile> focus);
+  RinSaver(RinSaver&&) = default;
+  RinSaver& operator=(RinSaver&&) = delete;
   ~RinSaver();
 
+  // The file's name; empty when nothing is saved.
+  std::string name() const;
   void save(Rin rin);
   void close();
 
  private:
-  void open();
-  void markFocusBit(Rin rin);
+  void readBitmap();
+  void bufferBitmap();
+  // False when the RIN was marked already.
+  bool markFocusBit(Rin rin);
 
-  FileSystem& files_;
-  ListKind kind_;
-  std::string name_;
   std::unique_ptr<TextFile> list_;
   std::unique_ptr<RecordFile> focus_;
+  bool bitmapRead_ = false;
+  int unflushed_ = 0;
   // The focus file's bitmap as written to it, so that a RIN already marked
   // costs no write.
   std::array<std::uint8_t, kFocusFileLength - kFocusNameLength> bitmap_{};

@@ -3,34 +3,33 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <initializer_list>
 
+#include "testing/focus_bytes.h"
 #include "testing/session_fixture.h"
 
 namespace trevol {
 namespace {
 
-// Shows the first differing byte, so a failure says where the file is wrong.
-::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return ::testing::AssertionSuccess();
-  std::size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  auto byteAt = [](const std::string& s, std::size_t i) {
-    return i < s.size() ? std::to_string(static_cast<unsigned char>(s[i])) : std::string("end");
-  };
-  return ::testing::AssertionFailure() << "lengths " << actual.size() << " and " << expected.size()
-                                       << "; first difference at offset " << at << ": "
-                                       << byteAt(actual, at) << " instead of " << byteAt(expected, at);
-}
+using testing::focusBytes;
+using testing::sameBytes;
 
 // ---- RIN list files
 
-RunSettings listSettings(ListKind kind, const std::string& file) {
-  RunSettings settings;
-  settings.saveRins = kind != ListKind::None;
-  settings.listKind = kind;
-  settings.listFileName = file;
-  return settings;
+// A saver of the kind over the file opened as a chart gets it handed over.
+RinSaver saverFor(FileSystem& files, ListKind kind, const std::string& file) {
+  switch (kind) {
+    case ListKind::None:
+      return RinSaver();
+    case ListKind::Focus:
+      return RinSaver(files.openRecordFile(file, 1, Access::ReadWrite, step_number::kMarkFocusRin));
+    case ListKind::DescendantList:
+    case ListKind::AhnentafelList:
+      break;
+  }
+  return RinSaver(files.openTextFile(file, TextMode::Append, step_number::kAppendRin));
 }
 
 TEST(RinListFile, EachRinIsOneLineWithSignPositionDigitsSpaceAndCrLf) {
@@ -42,7 +41,7 @@ TEST(RinListFile, EachRinIsOneLineWithSignPositionDigitsSpaceAndCrLf) {
                  Case{65535, " 65535 \r\n"}}) {
     testing::TempDir dir;
     FileSystem files;
-    RinSaver rins(files, listSettings(ListKind::DescendantList, dir.file("DECLST00.DAT")));
+    RinSaver rins = saverFor(files, ListKind::DescendantList, dir.file("DECLST00.DAT"));
     rins.save(c.rin);
     rins.close();
     EXPECT_EQ(dir.read("DECLST00.DAT"), c.line) << "RIN " << c.rin;
@@ -55,19 +54,18 @@ TEST(RinListFile, AppendsToWhatIsThereAndCreatesAMissingFile) {
   dir.write("AHNLST03.DAT", " 5 \r\n");
   FileSystem files;
   for (const char* name : {"AHNLST03.DAT", "AHNLST04.DAT"}) {
-    RinSaver rins(files, listSettings(ListKind::AhnentafelList, dir.file(name)));
+    RinSaver rins = saverFor(files, ListKind::AhnentafelList, dir.file(name));
     for (Rin rin : {Rin{1}, Rin{40000}, Rin{1}}) rins.save(rin);
   }
   EXPECT_EQ(dir.read("AHNLST03.DAT"), " 5 \r\n 1 \r\n 40000 \r\n 1 \r\n");
   EXPECT_EQ(dir.read("AHNLST04.DAT"), " 1 \r\n 40000 \r\n 1 \r\n");
 }
 
-TEST(RinListFile, TheListIsOpenedOnceAtTheFirstRinAndStaysOpenUntilClosed) {
+TEST(RinListFile, TheListHandedOverStaysOpenThroughEveryRinUntilClosed) {
   testing::TempDir dir;
   FileSystem files;
-  RinSaver rins(files, listSettings(ListKind::DescendantList, dir.file("DECLST00.DAT")));
-  EXPECT_EQ(files.openCount(), 0u) << "nothing is opened before the first RIN";
-  EXPECT_FALSE(dir.exists("DECLST00.DAT"));
+  RinSaver rins = saverFor(files, ListKind::DescendantList, dir.file("DECLST00.DAT"));
+  EXPECT_EQ(rins.name(), dir.file("DECLST00.DAT"));
   for (Rin rin = 1; rin <= 100; ++rin) {
     rins.save(rin);
     ASSERT_EQ(files.openCount(), 1u) << "RIN " << rin;
@@ -85,7 +83,7 @@ TEST(RinListFile, TheDiskHoldsWholeLinesAtEveryFlushAndWhenAFailurePassesThrough
   FileSystem files;
   std::string expected;
   try {
-    RinSaver rins(files, listSettings(ListKind::DescendantList, dir.file("DECLST00.DAT")));
+    RinSaver rins = saverFor(files, ListKind::DescendantList, dir.file("DECLST00.DAT"));
     for (int i = 0; i < 40000; ++i) {
       Rin rin = static_cast<Rin>(1 + (i * 7919) % 65535);
       rins.save(rin);
@@ -105,104 +103,126 @@ TEST(RinListFile, TheDiskHoldsWholeLinesAtEveryFlushAndWhenAFailurePassesThrough
 TEST(RinListFile, ARunThatSavesNoRinsWritesAndOpensNothing) {
   testing::TempDir dir;
   FileSystem files;
-  RinSaver rins(files, listSettings(ListKind::None, dir.file("DECLST00.DAT")));
+  RinSaver rins = saverFor(files, ListKind::None, dir.file("DECLST00.DAT"));
   rins.save(1);
   EXPECT_EQ(files.openCount(), 0u);
   rins.close();
   EXPECT_FALSE(dir.exists("DECLST00.DAT"));
 }
 
-TEST(RinListFile, AFileThatCannotBeOpenedFailsAtTheFirstRinInItsOwnStep) {
-  struct Case {
-    ListKind kind;
-    StepNumber step;
-  };
-  for (Case c : {Case{ListKind::DescendantList, step_number::kAppendRin},
-                 Case{ListKind::Focus, step_number::kMarkFocusRin}}) {
+// A hard kill loses at most the RINs since the last flush: fewer than a
+// printed page of either chart holds lines.
+TEST(RinListFile, EveryFiftyRinsReachTheDiskWithoutAFlushOfTheFiles) {
+  for (ListKind kind : {ListKind::DescendantList, ListKind::Focus}) {
     testing::TempDir dir;
+    if (kind == ListKind::Focus) dir.write("IFOCUS00.DAT", std::string(kFocusFileLength, '\0'));
+    const std::string name = kind == ListKind::Focus ? "IFOCUS00.DAT" : "DECLST00.DAT";
     FileSystem files;
-    RinSaver rins(files, listSettings(c.kind, dir.file("nowhere/DECLST00.DAT")));
-    try {
-      rins.save(7);
-      FAIL() << "a missing directory must fail";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.code(), error_code::kPathNotFound);
-      EXPECT_EQ(failure.step(), c.step);
+    RinSaver rins = saverFor(files, kind, dir.file(name));
+    std::string before = dir.exists(name) ? dir.read(name) : "";
+    for (Rin rin = 1; rin < RinSaver::kRinsPerFlush; ++rin) rins.save(rin);
+    EXPECT_EQ(dir.read(name), before) << "49 RINs stay buffered";
+    rins.save(RinSaver::kRinsPerFlush);
+    if (kind == ListKind::Focus) {
+      std::string expected(kFocusFileLength, '\0');
+      for (Rin rin = 1; rin <= RinSaver::kRinsPerFlush; ++rin) expected[41 + rin / 8] |= static_cast<char>(1 << (rin % 8));
+      EXPECT_EQ(dir.read(name), expected) << "the 50th RIN flushes all 50";
+    } else {
+      EXPECT_EQ(dir.read(name).size(), 9 * 5u + 40 * 6u + 6u) << "the 50th RIN flushes all 50";
     }
+  }
+}
+
+// ---- The list claimed at the main menu
+
+TEST(ClaimedListFile, TheListIsWrittenThroughTheDescriptorThatClaimedIt) {
+  testing::TempDir dir;
+  dir.write("other.txt", "someone else's\n");
+  FileSystem files;
+  ClaimedList list = ClaimedList::claim(files, dir.withSeparator(), "AHNLST", step_number::kMainMenuListName);
+  EXPECT_EQ(list.name(), dir.file("AHNLST00.DAT"));
+  // While the program waits at "Press any key to continue", the name is
+  // made a hard link to another file.
+  ASSERT_EQ(::unlink(dir.file("AHNLST00.DAT").c_str()), 0);
+  ASSERT_EQ(::link(dir.file("other.txt").c_str(), dir.file("AHNLST00.DAT").c_str()), 0);
+  {
+    RinSaver rins(list.take(files, step_number::kAppendRin));
+    rins.save(7);
+  }
+  EXPECT_EQ(dir.read("other.txt"), "someone else's\n");
+  EXPECT_FALSE(list.claimed());
+}
+
+// The search screen closes every file: the list is opened again by name
+// only while the name still holds the file claimed, under no other name.
+TEST(ClaimedListFile, ReopenedOnlyWhileTheNameHoldsTheClaimedFileAlone) {
+  enum class Change { None, HardLinkSwap, SecondName, Removed, Replaced };
+  struct Case {
+    const char* name;
+    Change change;
+    bool reopens;
+  };
+  for (Case c : {Case{"unchanged", Change::None, true}, Case{"swapped for a hard link", Change::HardLinkSwap, false},
+                 Case{"given a second name", Change::SecondName, false},
+                 Case{"removed", Change::Removed, false}, Case{"replaced by a new file", Change::Replaced, false}}) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    dir.write("other.txt", "kept");
+    FileSystem files;
+    ClaimedList list = ClaimedList::claim(files, dir.withSeparator(), "DECLST", step_number::kMainMenuListName);
+    files.closeAll();
+    const std::string path = dir.file("DECLST00.DAT");
+    switch (c.change) {
+      case Change::None: break;
+      case Change::HardLinkSwap:
+        ::unlink(path.c_str());
+        ASSERT_EQ(::link(dir.file("other.txt").c_str(), path.c_str()), 0);
+        break;
+      case Change::SecondName: ASSERT_EQ(::link(path.c_str(), dir.file("second").c_str()), 0); break;
+      case Change::Removed: ::unlink(path.c_str()); break;
+      case Change::Replaced:
+        dir.write("new", "");
+        ASSERT_EQ(::rename(dir.file("new").c_str(), path.c_str()), 0);
+        break;
+    }
+    if (c.reopens) {
+      RinSaver rins(list.take(files, step_number::kChartOutputListName));
+      rins.save(3);
+      rins.close();
+      EXPECT_EQ(dir.read("DECLST00.DAT"), " 3 \r\n");
+    } else {
+      try {
+        list.take(files, step_number::kChartOutputListName);
+        FAIL() << "another file must not be written";
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure.step(), step_number::kChartOutputListName);
+      }
+      EXPECT_EQ(dir.read("other.txt"), "kept");
+      if (dir.exists("DECLST00.DAT")) {
+        EXPECT_EQ(dir.read("DECLST00.DAT"), c.change == Change::HardLinkSwap ? "kept" : "");
+      }
+    }
+    EXPECT_EQ(files.openCount(), 0u);
+  }
+}
+
+TEST(ClaimedListFile, AListThatCannotBeClaimedFailsInTheClaimingStep) {
+  testing::TempDir dir;
+  FileSystem files;
+  try {
+    ClaimedList::claim(files, dir.file("nowhere") + "/", "DECLST", step_number::kMainMenuListName);
+    FAIL() << "a missing directory must fail";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), error_code::kPathNotFound);
+    EXPECT_EQ(failure.step(), step_number::kMainMenuListName);
   }
 }
 
 // ---- Focus files
 
-std::string focusBytes(std::string_view name41) {
-  std::string bytes(name41);
-  bytes.resize(kFocusNameLength, ' ');
-  bytes.append(kFocusFileLength - kFocusNameLength, '\0');
-  return bytes;
-}
-
 struct FocusFixture : ::testing::Test, testing::SessionFixture {
   FocusFixture() { settings_.pafDirectory = dir_.withSeparator(); }
 };
-
-TEST_F(FocusFixture, CreationAsksForTheNameAndWritesNameSpacesAndAnEmptyBitmap) {
-  struct Case {
-    const char* typed;
-    std::string stored;
-  };
-  const std::string name41 = "Descendants of Johann Georg Miller, Baden";
-  for (const Case& c : {Case{"X", "X"}, Case{"", ""}, Case{"  Smith family  ", "  Smith family  "},
-                        Case{name41.c_str(), name41}}) {
-    testing::TempDir paf;
-    settings_.pafDirectory = paf.withSeparator();
-    console_.typeLine(c.typed);
-    createFocusFile(context_);
-    EXPECT_TRUE(sameBytes(paf.read("IFOCUS00.DAT"), focusBytes(c.stored))) << "name " << c.typed;
-    EXPECT_EQ(settings_.listFileName, paf.file("IFOCUS00.DAT"));
-    EXPECT_EQ(files_.openCount(), 0u);
-  }
-}
-
-// A name longer than the 41 bytes of its field is refused, never cut: one
-// line says so, the prompt stands again and the name typed then is used.
-TEST_F(FocusFixture, ANameLongerThanItsFieldIsRefusedAndAskedAgain) {
-  console_.typeLine("Descendants of Johann Georg Miller, Baden-Wuerttemberg").typeLine("Miller line");
-  createFocusFile(context_);
-
-  const std::string indent(12, ' ');
-  EXPECT_EQ(console_.row(1), indent + "Enter name for Focus File: Descendants of Johann Georg Miller, Baden");
-  // The 41 characters fill the row to its end; Enter then moves on a row.
-  EXPECT_EQ(console_.row(2), "");
-  EXPECT_EQ(console_.row(3), indent + "This answer takes at most 41 characters; type it again.");
-  EXPECT_EQ(console_.row(4), indent + "Enter name for Focus File: Miller line");
-  EXPECT_EQ(console_.row(6), indent + "Creating " + dir_.file("IFOCUS00.DAT") + " (Miller line)");
-  EXPECT_TRUE(sameBytes(dir_.read("IFOCUS00.DAT"), focusBytes("Miller line")));
-}
-
-TEST_F(FocusFixture, CreationShowsPromptEmptyLineAndAnnouncementFromColumn13) {
-  console_.console().printAt(1, "before");
-  console_.console().endLine();
-  console_.typeLine("Miller line");
-  createFocusFile(context_);
-
-  const std::string indent(12, ' ');
-  EXPECT_EQ(console_.row(2), indent + "Enter name for Focus File: Miller line");
-  EXPECT_EQ(console_.row(3), "");
-  EXPECT_EQ(console_.row(4), indent + "Creating " + dir_.file("IFOCUS00.DAT") + " (Miller line)");
-  EXPECT_EQ(console_.screen().row(), 5);
-  EXPECT_EQ(console_.screen().column(), 1);
-  for (int row = 2; row <= 4; ++row) EXPECT_EQ(testing::rowColours(console_.screen(), row), "");
-}
-
-TEST_F(FocusFixture, CreationTakesTheNextFreeNumberAndNeverTouchesEarlierFocusFiles) {
-  const std::string earlier = focusBytes("Earlier");
-  dir_.write("IFOCUS00.DAT", earlier);
-  console_.typeLine("Second");
-  createFocusFile(context_);
-  EXPECT_EQ(settings_.listFileName, dir_.file("IFOCUS01.DAT"));
-  EXPECT_TRUE(sameBytes(dir_.read("IFOCUS00.DAT"), earlier));
-  EXPECT_TRUE(sameBytes(dir_.read("IFOCUS01.DAT"), focusBytes("Second")));
-}
 
 TEST_F(FocusFixture, MarkingSetsOneBitPerRinLowestRinInTheLowestBit) {
   struct Case {
@@ -213,7 +233,7 @@ TEST_F(FocusFixture, MarkingSetsOneBitPerRinLowestRinInTheLowestBit) {
   for (Case c : {Case{0, 41, 0x01}, Case{1, 41, 0x02}, Case{7, 41, 0x80}, Case{8, 42, 0x01},
                  Case{10, 42, 0x04}, Case{65535, 8232, 0x80}}) {
     dir_.write("IFOCUS00.DAT", focusBytes("X"));
-    RinSaver rins(files_, listSettings(ListKind::Focus, dir_.file("IFOCUS00.DAT")));
+    RinSaver rins = saverFor(files_, ListKind::Focus, dir_.file("IFOCUS00.DAT"));
     rins.save(c.rin);
     rins.close();
     std::string expected = focusBytes("X");
@@ -224,11 +244,8 @@ TEST_F(FocusFixture, MarkingSetsOneBitPerRinLowestRinInTheLowestBit) {
 }
 
 TEST_F(FocusFixture, MarksAddUpAndARinMarkedTwiceKeepsOneBit) {
-  console_.typeLine("Pedigree of Anna");
-  createFocusFile(context_);
-  settings_.listKind = ListKind::Focus;
   {
-    RinSaver rins(files_, settings_);
+    RinSaver rins(createFocusFile(files_, settings_.pafDirectory, "Pedigree of Anna"));
     for (Rin rin : {Rin{1}, Rin{10}, Rin{1}, Rin{9}}) rins.save(rin);
   }
 
@@ -245,10 +262,8 @@ TEST_F(FocusFixture, TheDiskHoldsAWholeFocusFileAtEveryFlushAndWhenAFailurePasse
   std::string expected = focusBytes(name);
   expected[8000] = '\x5a';  // a bit pattern left by an earlier chart stays
   dir_.write("IFOCUS00.DAT", expected);
-  settings_.listKind = ListKind::Focus;
-  settings_.listFileName = dir_.file("IFOCUS00.DAT");
   try {
-    RinSaver rins(files_, settings_);
+    RinSaver rins = saverFor(files_, ListKind::Focus, dir_.file("IFOCUS00.DAT"));
     for (int i = 0; i < 20000; ++i) {
       Rin rin = static_cast<Rin>((i * 7919) % 65536);
       rins.save(rin);
@@ -263,14 +278,6 @@ TEST_F(FocusFixture, TheDiskHoldsAWholeFocusFileAtEveryFlushAndWhenAFailurePasse
   }
   EXPECT_TRUE(sameBytes(dir_.read("IFOCUS00.DAT"), expected));
   EXPECT_EQ(files_.openCount(), 0u);
-}
-
-TEST_F(FocusFixture, AFocusFileThatCannotBeCreatedFailsAndSetsNoListFile) {
-  settings_.pafDirectory = dir_.file("missing") + "/";
-  settings_.listFileName = "previous";
-  console_.typeLine("X");
-  EXPECT_THROW(createFocusFile(context_), Failure);
-  EXPECT_EQ(settings_.listFileName, "previous");
 }
 
 }  // namespace

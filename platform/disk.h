@@ -21,6 +21,10 @@ struct FileStatus {
   // The names the file has; a regular file with more than one is reached
   // by other names too.
   std::uint64_t linkCount = 1;
+  // Which file it is: a name that later holds another file has another
+  // pair.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
   // Time of the last change to the contents, in nanoseconds since the epoch.
   std::int64_t modifiedNanoseconds = 0;
 };

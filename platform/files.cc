@@ -97,6 +97,13 @@ void OpenFile::flush() {
   if (fd_ >= 0) flushBuffers();
 }
 
+FileStatus OpenFile::status() const {
+  requireOpen();
+  FileStatus info;
+  if (disk().fstat(fd_, info) != 0) failWithErrno(step_);
+  return info;
+}
+
 void OpenFile::requireOpen() const {
   if (fd_ < 0) fail(error_code::kBadFileNumber, step_);
 }
@@ -347,6 +354,18 @@ std::unique_ptr<RecordFile> FileSystem::claimRecordFile(const std::string& path,
   int fd = claimDescriptor(name, O_RDWR, claimStep);
   if (fd < 0) return nullptr;
   return std::unique_ptr<RecordFile>(new RecordFile(*this, name, fd, fileStep, recordLength, Access::ReadWrite, 0));
+}
+
+std::unique_ptr<TextFile> FileSystem::reopenTextFile(const std::string& path, const FileStatus& claimed,
+                                                     StepNumber step) {
+  int fd = openForWriting(path, O_WRONLY | O_APPEND, step);
+  FileStatus info = requireRegularFile(fd, step, path);
+  if (info.device != claimed.device || info.inode != claimed.inode || info.linkCount != 1) {
+    disk_.close(fd);
+    fail(error_code::kPathAccessError, step,
+         FailureDetail::ofReason("use", path, "no longer the file claimed for it"));
+  }
+  return std::unique_ptr<TextFile>(new TextFile(*this, path, fd, step));
 }
 
 std::unique_ptr<RecordFile> FileSystem::createRecordFile(const std::string& path, std::size_t recordLength,

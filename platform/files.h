@@ -35,6 +35,9 @@ class OpenFile {
   const std::string& path() const { return path_; }
   StepNumber step() const { return step_; }
   bool isOpen() const { return fd_ >= 0; }
+  // What the descriptor holds, for a file opened again by name later to be
+  // checked to be this one (its device and inode).
+  FileStatus status() const;
   // Writes what is buffered and closes the file. Closing a closed file
   // does nothing.
   void close();
@@ -159,6 +162,11 @@ class FileSystem {
   std::unique_ptr<TextFile> claimTextFile(const std::string& path, StepNumber claimStep, StepNumber fileStep);
   std::unique_ptr<RecordFile> claimRecordFile(const std::string& path, std::size_t recordLength,
                                               StepNumber claimStep, StepNumber fileStep);
+  // Opens again, to append, a file the run claimed and closed since: only
+  // when the name still holds that same file (device and inode) and no
+  // other name does. Otherwise it is the failure "path access error" with
+  // nothing written.
+  std::unique_ptr<TextFile> reopenTextFile(const std::string& path, const FileStatus& claimed, StepNumber step);
 
   // The length of the file, or nothing when there is no such file in an
   // existing directory. A directory that does not exist is a failure.

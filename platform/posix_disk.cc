@@ -27,6 +27,8 @@ FileStatus statusOf(const struct stat& info) {
   }
   status.size = static_cast<std::uint64_t>(info.st_size);
   status.linkCount = static_cast<std::uint64_t>(info.st_nlink);
+  status.device = static_cast<std::uint64_t>(info.st_dev);
+  status.inode = static_cast<std::uint64_t>(info.st_ino);
   status.modifiedNanoseconds =
       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   return status;

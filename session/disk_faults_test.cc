@@ -131,14 +131,11 @@ TEST(DiskFaults, EachIsReportedWithItsStepAndCodeAndAbortClosesEverything) {
       {"chart file refused", {DiskOperation::Open, "AHNTAF00.DAT", EACCES}, true,
        step_number::kPickOutputName, error_code::kPermissionDenied,
        "Could not create /paf/AHNTAF00.DAT: Permission denied"},
-      // The RIN list is opened at the first RIN and written when its
-      // buffer is full or at the end of the listing.
+      // The RIN list is written through the descriptor that claimed it at
+      // the main menu, every 50 RINs and at the end of the listing.
       {"full disk in the RIN list", {DiskOperation::Write, "AHNLST00.DAT", ENOSPC}, true,
        step_number::kAppendRin, error_code::kDiskFull,
        "Could not write /paf/AHNLST00.DAT: No space left on device"},
-      {"RIN list refused after its name was reserved", {DiskOperation::Open, "AHNLST00.DAT", EACCES, 1}, true,
-       step_number::kAppendRin, error_code::kPermissionDenied,
-       "Could not open /paf/AHNLST00.DAT: Permission denied"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include "charts/ahnentafel_chart.h"
 #include "charts/descendant_chart.h"
 #include "index/index_build_screen.h"
+#include "index/index_builder.h"
 #include "index/index_file.h"
 #include "index/index_fit.h"
 #include "index/index_replacement.h"
@@ -41,6 +42,7 @@ class Session {
       try {
         step = perform(step);
       } catch (const Failure& failure) {
+        request_ = ChartRequest{};
         step = stepAfter(context_.errors.handle(failure));
       }
     }
@@ -60,8 +62,8 @@ class Session {
       case Step::IndexCheck: return indexCheck();
       case Step::IndexBuild: return indexBuild();
       case Step::MainMenu: return mainMenu();
-      case Step::DescendantChart: return stepAfter(parts_.descendantChart(context_));
-      case Step::AhnentafelChart: return stepAfter(parts_.ahnentafelChart(context_));
+      case Step::DescendantChart: return stepAfter(parts_.descendantChart(context_, takeRequest()).outcome);
+      case Step::AhnentafelChart: return stepAfter(parts_.ahnentafelChart(context_, takeRequest()).outcome);
       case Step::EndOfRunMenu: return endOfRunMenu();
       case Step::UserTermination: return userTermination();
       case Step::KeepOrErase: return keepOrErase();
@@ -244,21 +246,27 @@ class Session {
 
     console_.printMarkedAt(kPromptColumn, "<{D}>escendant chart or <{A}>hnentafel or <Q>uit ? ");
     console_.endLine();
+    ChartKind chart = ChartKind::Descendant;
     switch (console_.waitForChoice("DAQ")) {
-      case 'D': settings_.chartKind = ChartKind::Descendant; break;
-      case 'A': settings_.chartKind = ChartKind::Ahnentafel; break;
+      case 'D': chart = ChartKind::Descendant; break;
+      case 'A': chart = ChartKind::Ahnentafel; break;
       default: return Step::ImmediateExit;
     }
 
+    request_ = ChartRequest{};
     console_.endLine();
-    settings_.printRins = askYesNo("Do you want to print RIN numbers on the chart [{Y}/N] ? ");
+    request_.printRins = askYesNo("Do you want to print RIN numbers on the chart [{Y}/N] ? ");
     console_.endLine();
-    settings_.saveRins = askYesNo("Do you want to save RIN numbers to disk file [{Y}/N] ? ");
-    settings_.listKind = ListKind::None;
-    settings_.listFileName.clear();
-    if (settings_.saveRins) chooseListKind();
-    return settings_.chartKind == ChartKind::Descendant ? startDescendantChart()
-                                                        : Step::AhnentafelChart;
+    bool saveRins = askYesNo("Do you want to save RIN numbers to disk file [{Y}/N] ? ");
+    if (saveRins) chooseListKind(chart);
+    return chart == ChartKind::Descendant ? startDescendantChart() : Step::AhnentafelChart;
+  }
+
+  // The request goes to the chart; the session keeps none of it.
+  ChartRequest takeRequest() {
+    ChartRequest request = std::move(request_);
+    request_ = ChartRequest{};
+    return request;
   }
 
   // The charts open the files they read themselves; here the index is
@@ -275,22 +283,23 @@ class Session {
     return console_.waitForChoice("YN") == 'Y';
   }
 
-  void chooseListKind() {
+  // A text list is claimed here, so that the name announced is the file
+  // the chart writes.
+  void chooseListKind(ChartKind chart) {
     console_.printMarkedAt(kQuestionColumn, "Do you want a <{T}>ext or a <{F}>ocus file ? ");
     console_.endLine();
     if (console_.waitForChoice("TF") == 'F') {
-      settings_.listKind = ListKind::Focus;
+      request_.listKind = ListKind::Focus;
       return;
     }
-    bool descendant = settings_.chartKind == ChartKind::Descendant;
-    settings_.listKind = descendant ? ListKind::DescendantList : ListKind::AhnentafelList;
-    settings_.listFileName = pickOutputFileName(context_.files, settings_.pafDirectory,
-                                                descendant ? "DECLST" : "AHNLST",
-                                                step_number::kMainMenuListName);
+    bool descendant = chart == ChartKind::Descendant;
+    request_.listKind = descendant ? ListKind::DescendantList : ListKind::AhnentafelList;
+    request_.announcedList = ClaimedList::claim(context_.files, settings_.pafDirectory,
+                                                descendant ? "DECLST" : "AHNLST", step_number::kMainMenuListName);
     console_.endLine();
     // The screen texts are kept letter for letter, as users know them.
     console_.printAt(kQuestionColumn, "Your RIN list will be save in ");
-    console_.printBright(screenTextOfTyped(settings_.listFileName));
+    console_.printBright(screenTextOfTyped(request_.announcedList.name()));
     console_.endLine();
     console_.printAt(kQuestionColumn, "Press any key to continue ...");
     console_.readLine(kUnusedAnswer);
@@ -365,6 +374,8 @@ class Session {
   std::string lockedDirectory_;
   // The directory of the index file last named.
   std::string indexDirectory_;
+  // What the main menu asked, until the chart takes it.
+  ChartRequest request_;
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "charts/chart_outcome.h"
+#include "charts/chart_request.h"
 #include "core/context.h"
 #include "platform/program_exit.h"
 
@@ -22,8 +22,8 @@ ProgramExit runSession(SessionContext& context);
 // alone may put in its own.
 struct SessionParts {
   std::function<void(SessionContext&)> buildIndex;
-  std::function<ChartOutcome(SessionContext&)> descendantChart;
-  std::function<ChartOutcome(SessionContext&)> ahnentafelChart;
+  std::function<ChartResult(SessionContext&, ChartRequest)> descendantChart;
+  std::function<ChartResult(SessionContext&, ChartRequest)> ahnentafelChart;
 
   static SessionParts program();
 };

@@ -63,8 +63,12 @@ class SessionTest : public ::testing::Test, protected testing::SessionFixture {
       screenAtBuild = c.console.screen().text();
       dir_.write("trevol.idx", kBuiltIndex);
     };
-    parts.descendantChart = [this](SessionContext& c) { return chart(c); };
-    parts.ahnentafelChart = [this](SessionContext& c) { return chart(c); };
+    parts.descendantChart = [this](SessionContext& c, ChartRequest r) {
+      return chart(c, ChartKind::Descendant, r);
+    };
+    parts.ahnentafelChart = [this](SessionContext& c, ChartRequest r) {
+      return chart(c, ChartKind::Ahnentafel, r);
+    };
   }
 
   // The individual file is written byte for byte: a header record and one
@@ -100,9 +104,10 @@ class SessionTest : public ::testing::Test, protected testing::SessionFixture {
   std::string row(int r) const { return console_.row(r); }
   std::string rowColour(int r) const { return rowColours(console_.screen(), r); }
 
-  ChartOutcome chart(SessionContext& c) {
+  ChartResult chart(SessionContext& c, ChartKind kind, const ChartRequest& request) {
     ++charts;
     chartSettings.push_back(c.settings);
+    chartRequests.push_back(SeenRequest{kind, request.printRins, request.listKind, request.announcedList.name()});
     screenAtChart.push_back(c.console.screen().text());
     cursorAtChart = {c.console.row(), c.console.column()};
     ChartOutcome next = ChartOutcome::Finished;
@@ -119,7 +124,7 @@ class SessionTest : public ::testing::Test, protected testing::SessionFixture {
     c.console.clear();
     c.console.printAt(1, "chart");
     c.console.endLine();
-    return next;
+    return ChartResult{next, {}};
   }
 
   static inline const std::string kOldIndex = std::string("\0\0\0\0\0\0\xf0\x3f\x01\0\0\0", 12);
@@ -133,6 +138,14 @@ class SessionTest : public ::testing::Test, protected testing::SessionFixture {
   std::string screenAtBuild;
   int charts = 0;
   std::vector<RunSettings> chartSettings;
+  // What each chart was asked for.
+  struct SeenRequest {
+    ChartKind chart;
+    bool printRins;
+    ListKind list;
+    std::string listFile;
+  };
+  std::vector<SeenRequest> chartRequests;
   std::vector<std::string> screenAtChart;
   std::pair<int, int> cursorAtChart;
   std::deque<ChartOutcome> chartSteps;
@@ -323,7 +336,7 @@ class TypedDirectoryTest : public ::testing::Test, protected testing::MemoryDisk
  protected:
   TypedDirectoryTest() {
     parts.buildIndex = [](SessionContext&) {};
-    parts.descendantChart = [](SessionContext&) { return ChartOutcome::Finished; };
+    parts.descendantChart = [](SessionContext&, ChartRequest) { return ChartResult{ChartOutcome::Finished, {}}; };
     parts.ahnentafelChart = parts.descendantChart;
   }
 
@@ -569,11 +582,12 @@ TEST_P(SessionMainMenu, SetsTheChartAndRinOptionsFromTheAcceptedKeys) {
 
   ASSERT_EQ(charts, 1);
   const RunSettings& seen = chartSettings[0];
-  EXPECT_EQ(seen.chartKind, c.chart);
-  EXPECT_EQ(seen.printRins, c.printRins);
-  EXPECT_EQ(seen.saveRins, c.saveRins);
-  EXPECT_EQ(seen.listKind, c.list);
-  EXPECT_EQ(seen.listFileName, *c.listFile == '\0' ? "" : dir_.file(c.listFile));
+  const SeenRequest& asked = chartRequests[0];
+  EXPECT_EQ(asked.chart, c.chart);
+  EXPECT_EQ(asked.printRins, c.printRins);
+  EXPECT_EQ(asked.list != ListKind::None, c.saveRins);
+  EXPECT_EQ(asked.list, c.list);
+  EXPECT_EQ(asked.listFile, *c.listFile == '\0' ? "" : dir_.file(c.listFile));
   if (*c.listFile != '\0') {
     EXPECT_EQ(dir_.read(c.listFile), "");
   }
@@ -751,9 +765,9 @@ TEST_F(SessionTest, TheLockIsHeldWhileTheRunWorksInTheDirectoryAndGivenUpWhenItL
   testing::TempDir second;
   second.write("indiv2.dat", std::string(2 * 92, '\0'));
   std::vector<std::pair<bool, bool>> heldAtChart;  // first directory, second directory
-  parts.ahnentafelChart = [&](SessionContext& c) {
+  parts.ahnentafelChart = [&](SessionContext& c, ChartRequest r) {
     heldAtChart.emplace_back(lockedByTheSession(dir_.path()), lockedByTheSession(second.path()));
-    return chart(c);
+    return chart(c, ChartKind::Ahnentafel, r);
   };
   toMainMenu();
   press("ANN");
@@ -834,8 +848,8 @@ TEST_F(SessionTest, TheChartsReturnToTheMainMenuOrEndTheProgramAtOnce) {
   chartSteps = {ChartOutcome::ChooseAgain, ChartOutcome::QuitProgram};
   expectEnd(run(), ProgramExit::Screen::Clear);
   ASSERT_EQ(charts, 2);
-  EXPECT_EQ(chartSettings[0].chartKind, ChartKind::Descendant);
-  EXPECT_EQ(chartSettings[1].chartKind, ChartKind::Ahnentafel);
+  EXPECT_EQ(chartRequests[0].chart, ChartKind::Descendant);
+  EXPECT_EQ(chartRequests[1].chart, ChartKind::Ahnentafel);
   EXPECT_TRUE(screenIsBlank(console_.screen()));
 }
 

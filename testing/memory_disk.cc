@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -199,6 +200,8 @@ FileStatus MemoryDisk::statusOf(const Node& node) const {
   }
   status.size = node.kind == Node::Kind::SymbolicLink ? node.target.size() : node.bytes.size();
   status.modifiedNanoseconds = node.modified;
+  // The node's address tells one file from another while it exists.
+  status.inode = reinterpret_cast<std::uintptr_t>(&node);
   return status;
 }
 

@@ -110,12 +110,11 @@ class ImportedCharts : public ::testing::Test {
 };
 
 TEST_F(ImportedCharts, DescendantChartShowsAccentsInCapitalsAndEveryPlaceLevelThatIsThere) {
-  settings_.chartKind = ChartKind::Descendant;
   // The ancestor by name, typed in small letters; the descendant by RIN.
   console_.typeLine("").typeLine("m\x81ller").typeLine("karl").press("Y");
   console_.typeLine("1").press("Y");
   console_.press("D").typeLine("Imported");
-  EXPECT_EQ(runDescendantChart(context_), ChartOutcome::Finished);
+  EXPECT_EQ(runDescendantChart(context_, ChartRequest{}).outcome, ChartOutcome::Finished);
   EXPECT_EQ(console_.backend().keysLeft(), 0u);
 
   std::vector<std::string> expected = {
@@ -140,9 +139,8 @@ TEST_F(ImportedCharts, DescendantChartShowsAccentsInCapitalsAndEveryPlaceLevelTh
 }
 
 TEST_F(ImportedCharts, AhnentafelChartShowsAccentsInCapitalsAndTheBirthPlace) {
-  settings_.chartKind = ChartKind::Ahnentafel;
   console_.press("D").typeLine("Imported");
-  EXPECT_EQ(runAhnentafelChart(context_), ChartOutcome::Finished);
+  EXPECT_EQ(runAhnentafelChart(context_, ChartRequest{}).outcome, ChartOutcome::Finished);
   EXPECT_EQ(console_.backend().keysLeft(), 0u);
 
   std::vector<std::string> expected = {

@@ -1,15 +1,24 @@
-// Lines of descent: deep lines and printer paging, pedigree collapse, the
-// not-found message and lines that break off.
+// The walk down a line of descent: deep lines and printer paging, pedigree
+// collapse, the not-found message and lines that break off.
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <utility>
 
 #include "charts/descendant_chart.h"
 #include "charts/descendant_test_support.h"
 #include "lists/output_file_names.h"
 #include "testing/golden_text.h"
+#include "testing/people.h"
 
 namespace trevol {
 namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 using testing::lines;
 using testing::spaces;
@@ -18,14 +27,7 @@ using writer::encodePafDate;
 using writer::PafDatabase;
 using writer::Person;
 
-Person person(const std::string& surname, const std::string& first, char sex, int born = 0) {
-  Person p;
-  p.surname = surname;
-  p.given = {first, "", ""};
-  p.sex = sex;
-  if (born != 0) p.birth = encodePafDate(born);
-  return p;
-}
+using testing::person;
 
 class LinesTest : public ::testing::Test, public DescendantSession {
  protected:
@@ -37,7 +39,7 @@ class LinesTest : public ::testing::Test, public DescendantSession {
   }
 
   ChartOutcome run() {
-    ChartOutcome outcome = runDescendantChart(context_);
+    ChartOutcome outcome = runChart();
     EXPECT_EQ(console_.backend().keysLeft(), 0u);
     return outcome;
   }
@@ -184,14 +186,13 @@ class PedigreeCollapse : public LinesTest {
                {13, 11, xy},
                {14, 10, xy},
                {15, 11, xy}});
-    settings_.saveRins = true;
-    settings_.listKind = ListKind::DescendantList;
-    settings_.listFileName = pickOutputFileName(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
+    request_.listKind = ListKind::DescendantList;
+    request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
   }
 };
 
 TEST_F(PedigreeCollapse, ThreeLinesInAscendingOrderEachWithItsOwnFiles) {
-  ASSERT_EQ(settings_.listFileName, dir_.file("DECLST00.DAT"));
+  ASSERT_EQ(request_.announcedList.name(), dir_.file("DECLST00.DAT"));
   pick(10, 1);
   console_.press("D");
   console_.typeLine("First");
@@ -245,8 +246,7 @@ TEST_F(PedigreeCollapse, ThreeLinesInAscendingOrderEachWithItsOwnFiles) {
 }
 
 TEST_F(PedigreeCollapse, EachLineChoosesItsOwnOutput) {
-  settings_.listKind = ListKind::None;
-  settings_.saveRins = false;
+  request_.listKind = ListKind::None;
   pick(10, 1);
   console_.press("BL");
   console_.typeLine("First");
@@ -347,7 +347,6 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
       {"descendant not in the index", 10, 6, "FINK, Xaver ", "LEER, Niemand ", {}, 11, true},
       {"ancestor not in the index", 7, 1, "LEER, Niemand ", "FINK, Anton ", {blank}, 9, false},
       {"collateral relative", 4, 2, "FINK, Zacharias ", "FINK, Jakob ", {blank, header + "  1    descent lines.", blank}, 9, false},
-      {"same person twice", 2, 2, "FINK, Jakob ", "FINK, Jakob ", {blank, header + "  1    descent lines.", blank}, 9, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -361,7 +360,7 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
     session.console_.typeLine(std::to_string(c.descendant));
     session.console_.press("Y");
     session.console_.press("R");
-    EXPECT_EQ(runDescendantChart(session.context_), ChartOutcome::ChooseAgain);
+    EXPECT_EQ(session.runChart(), ChartOutcome::ChooseAgain);
     EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
 
     const ScreenModel& screen = session.console_.backend().waits().back();
@@ -389,6 +388,34 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
   }
 }
 
+// No line joins a person to that same person: one line says so, nothing is
+// located, and the question is the one after a person not found.
+TEST_F(PedigreeCollapse, TheSamePersonAsAncestorAndDescendantIsSaidInOneLineAndAskedAgain) {
+  struct Case {
+    const char* key;
+    ChartOutcome outcome;
+  };
+  for (Case c : {Case{"R", ChartOutcome::ChooseAgain}, Case{"Q", ChartOutcome::Finished}}) {
+    SCOPED_TRACE(c.key);
+    DescendantSession session;
+    for (const char* name : {"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx"}) {
+      session.dir_.write(name, dir_.read(name));
+    }
+    session.console_.typeLine("2").press("Y").typeLine("2").press("Y").press(c.key);
+    EXPECT_EQ(session.runChart(), c.outcome);
+    EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
+
+    const ScreenModel& screen = session.console_.backend().waits().back();
+    int row = screen.row() - 1;
+    EXPECT_EQ(testing::trimmedRow(screen, row), spaces(29) + "<R>e-enter or <Q>uit ?");
+    EXPECT_EQ(testing::trimmedRow(screen, row - 1), "");
+    EXPECT_EQ(testing::trimmedRow(screen, row - 2), "    FINK, Jakob  is both the ancestor and the descendant.");
+    EXPECT_EQ(testing::rowColours(screen, row - 2), std::string(4, 'n') + std::string(12, 'B'));
+    for (const std::string& shown : session.console_.rowHistory()) EXPECT_EQ(shown, "") << "nothing is located";
+    EXPECT_EQ(session.files_.openCount(), 0u);
+  }
+}
+
 TEST_F(PedigreeCollapse, QuitAtTheNotFoundQuestionGoesToTheEndOfRunMenu) {
   pick(2, 2);
   console_.press("xq");
@@ -403,69 +430,163 @@ TEST_F(PedigreeCollapse, QuitInTheSearchEndsAtOnce) {
   EXPECT_EQ(run(), ChartOutcome::QuitProgram);
 }
 
-// An index without the number 2: the walk from 4 cannot find the next
-// person of the line and breaks off without a sentence.
-TEST_F(LinesTest, LineBreaksOffWhenAPersonIsMissing) {
-  PafDatabase db;
-  db.addPerson(person("Fink", "Anton", 'M'));
-  db.addPerson(person("Fink", "Jakob", 'M'));
-  db.addPerson(person("Fink", "Xaver", 'M'));
-  db.addPerson(person("Stern", "Yvonne", 'F'));
-  Link xy = db.marry(3, 4, encodePafDate(1800));
-  db.setParents(2, xy);
-  write(db, {{1, 1, 0}, {4, 3, xy}, {5, 4, xy}});
-  pick(3, 1);
-  console_.press("D");
-  console_.typeLine("Broken");
-  console_.press("r");
-  EXPECT_EQ(run(), ChartOutcome::ChooseAgain);
-  EXPECT_EQ(dir_.read("DESDAT00.DAT"),
-            lines({spaces(42) + "Broken", " ", "     1> Xaver   FINK", "\r" + spaces(9) + "Spouse:  Yvonne   STERN",
-                   spaces(11) + "Marr: 1800" + spaces(19), ""}));
-  std::vector<std::string> rows = screenRows();
-  EXPECT_EQ(rows[1], " 1 > Xaver   FINK");
-  EXPECT_EQ(rows[4], spaces(7) + "Marr: 1800");
-  EXPECT_EQ(rows[5], "");
-  EXPECT_EQ(rows[6], spaces(29) + "<R>e-enter or <Q>uit ?");
-  EXPECT_EQ(files_.openCount(), 0u);
+// Short lines whose people or families are not all there: a line that
+// breaks off where a person is missing from the index, a family without a
+// wife, a person of neither sex.
+TEST(ShortLines, EachEndsAsItsPeopleAndFamiliesAllow) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<IndexRecord>(PafDatabase&)> build;
+    Rin ancestor;
+    const char* title;
+    const char* keysAfter;
+    ChartOutcome outcome;
+    std::vector<std::string> file;
+    // Screen rows (from 1) as they stand at the end.
+    std::vector<std::pair<int, std::string>> screen;
+  };
+  const std::vector<Case> cases = {
+      // An index without the number 2: the walk from 4 cannot find the next
+      // person of the line and breaks off without a sentence.
+      {"a person missing from the index",
+       [](PafDatabase& db) {
+         db.addPerson(person("Fink", "Anton", 'M'));
+         db.addPerson(person("Fink", "Jakob", 'M'));
+         db.addPerson(person("Fink", "Xaver", 'M'));
+         db.addPerson(person("Stern", "Yvonne", 'F'));
+         Link xy = db.marry(3, 4, encodePafDate(1800));
+         db.setParents(2, xy);
+         return std::vector<IndexRecord>{{1, 1, 0}, {4, 3, xy}, {5, 4, xy}};
+       },
+       3, "Broken", "r", ChartOutcome::ChooseAgain,
+       {spaces(42) + "Broken", " ", "     1> Xaver   FINK", "\r" + spaces(9) + "Spouse:  Yvonne   STERN",
+        spaces(11) + "Marr: 1800" + spaces(19), ""},
+       {{2, " 1 > Xaver   FINK"}, {5, spaces(7) + "Marr: 1800"}, {6, ""}, {7, spaces(29) + "<R>e-enter or <Q>uit ?"}}},
+      // A family whose wife's field holds 0: the husband's entry is followed
+      // by the next generation at once.
+      {"a family without a wife",
+       [](PafDatabase& db) {
+         db.addPerson(person("Fink", "Anton", 'M'));
+         db.addPerson(person("Fink", "Jakob", 'M'));
+         Link family = db.addFamily({2, 0, encodePafDate(1800), {}});
+         db.setParents(1, family);
+         db.person(2).ownFamily = family;
+         return std::vector<IndexRecord>{{1, 1, 0}, {2, 2, family}};
+       },
+       2, "X", "", ChartOutcome::Finished,
+       {spaces(45) + "X", " ", "     1> Jakob   FINK", "     2> Anton   FINK", "", "",
+        "      Jakob   FINK is the father of Anton   FINK"},
+       {}},
+      // A person whose sex byte is neither M nor F gets no spouse entry, and
+      // the sentence uses the sex-neutral phrase.
+      {"a person of neither sex",
+       [](PafDatabase& db) {
+         db.addPerson(person("Fink", "Anton", 'M'));
+         db.addPerson(person("Fink", "Kim", ' '));
+         db.addPerson(person("Stern", "Yvonne", 'F'));
+         Link family = db.marry(2, 3, encodePafDate(1800));
+         db.setParents(1, family);
+         return std::vector<IndexRecord>{{1, 1, 0}, {2, 2, family}, {3, 3, family}};
+       },
+       2, "X", "", ChartOutcome::Finished,
+       {spaces(45) + "X", " ", "     1> Kim   FINK", "     2> Anton   FINK", "", "",
+        "      Kim   FINK is the parent of Anton   FINK"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DescendantSession session;
+    PafDatabase db;
+    std::vector<IndexRecord> index = c.build(db);
+    session.write(db, index);
+    session.console_.typeLine(std::to_string(c.ancestor)).press("Y").typeLine("1").press("Y");
+    session.console_.press("D").typeLine(c.title).press(c.keysAfter);
+    EXPECT_EQ(session.runChart(), c.outcome);
+    EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
+    EXPECT_EQ(session.dir_.read("DESDAT00.DAT"), lines(c.file));
+    for (const auto& [row, text] : c.screen) {
+      EXPECT_EQ(testing::trimmedRow(session.console_.screen(), row), text) << "row " << row;
+    }
+    EXPECT_EQ(session.files_.openCount(), 0u);
+  }
 }
 
-// A family whose wife's field holds 0: the husband's entry is followed by the
-// next generation at once.
-TEST_F(LinesTest, FamilyWithoutSpouseGoesOnToTheNextGeneration) {
-  PafDatabase db;
-  db.addPerson(person("Fink", "Anton", 'M'));
-  db.addPerson(person("Fink", "Jakob", 'M'));
-  Link family = db.addFamily({2, 0, encodePafDate(1800), {}});
-  db.setParents(1, family);
-  db.person(2).ownFamily = family;
-  write(db, {{1, 1, 0}, {2, 2, family}});
-  pick(2, 1);
-  console_.press("D");
-  console_.typeLine("X");
-  EXPECT_EQ(run(), ChartOutcome::Finished);
-  EXPECT_EQ(dir_.read("DESDAT00.DAT"),
-            lines({spaces(45) + "X", " ", "     1> Jakob   FINK", "     2> Anton   FINK", "", "",
-                   "      Jakob   FINK is the father of Anton   FINK"}));
-}
+// ---- Index files that are not ours: numbers that are negative, zero, not
+// whole, NaN or infinite, numbers past 2 to the power 53, records out of
+// order, a trailing part shorter than a record, and a pedigree loop. Every
+// chart ends, with its lines or with the not-found message, and never
+// halves a number for ever.
 
-// A person whose sex byte is neither M nor F gets no spouse entry, and the
-// sentence uses the sex-neutral phrase.
-TEST_F(LinesTest, PersonOfNeitherSexHasNoSpouseEntry) {
-  PafDatabase db;
-  db.addPerson(person("Fink", "Anton", 'M'));
-  db.addPerson(person("Fink", "Kim", ' '));
-  db.addPerson(person("Stern", "Yvonne", 'F'));
-  Link family = db.marry(2, 3, encodePafDate(1800));
-  db.setParents(1, family);
-  write(db, {{1, 1, 0}, {2, 2, family}, {3, 3, family}});
-  pick(2, 1);
-  console_.press("D");
-  console_.typeLine("X");
-  EXPECT_EQ(run(), ChartOutcome::Finished);
-  EXPECT_EQ(dir_.read("DESDAT00.DAT"),
-            lines({spaces(45) + "X", " ", "     1> Kim   FINK", "     2> Anton   FINK", "", "",
-                   "      Kim   FINK is the parent of Anton   FINK"}));
+// RIN 1 the base, RIN 2 his father, RIN 3 his mother (family 1 = 2 x 3,
+// the base's parents), or the base alone as the husband of his own
+// parents' family (the builder puts him at 1, 2 and 4); the index of each
+// case says where they stand. Each line is charted to the screen only.
+TEST(HostileIndexWalk, EveryIndexThatIsNotOursEndsWithItsLineOrAMessage) {
+  struct Case {
+    const char* what;
+    bool loop;  // the base alone, his own father
+    std::string index;
+    Rin ancestor;
+    Rin descendant;
+    const char* after;  // the answer to the question the chart ends with
+    ChartOutcome outcome;
+    std::vector<std::string> shown;
+    std::vector<std::string> notShown;
+  };
+  auto index = [](std::vector<IndexRecord> records) { return testing::raw::indexFile(records); };
+  const std::string notFound = " not found in the index.";
+  std::vector<Case> cases;
+  for (double number : {0.0, -1.0, -kInfinity, kNaN}) {
+    cases.push_back({"a descendant numbered zero or below is in no line", false,
+                     index({{number, 1, 0}, {2, 2, 1}, {3, 3, 1}}), 2, 1, "Q", ChartOutcome::Finished, {notFound}, {}});
+  }
+  cases.push_back({"an ancestor whose numbers are not finite leads nowhere", false,
+                   index({{1, 1, 0}, {kInfinity, 2, 1}, {kNaN, 2, 1}}), 2, 1, "R", ChartOutcome::ChooseAgain,
+                   {notFound}, {}});
+  // 2^60 halves down to 1, but nobody stands between them in the index.
+  cases.push_back({"an ancestor past 2^53 breaks off where the line is missing", false,
+                   index({{1, 1, 0}, {std::exp2(60), 2, 1}}), 2, 1, "Q", ChartOutcome::Finished,
+                   {"Father", "<R>e-enter or <Q>uit ?"}, {}});
+  // The mother stands before the father, and five stray bytes follow.
+  cases.push_back({"records out of order and a trailing part still give the line", false,
+                   index({{1, 1, 0}, {3, 3, 1}, {2, 2, 1}}) + "stray", 2, 1, "", ChartOutcome::Finished,
+                   {" 1 > Father   LOOP", "Spouse: Mother   LOOP", " 2 > Base   LOOP"}, {}});
+  // The father's family link 40000 reads as a family of zeros: no marriage
+  // and no wife, and the line goes on to the base.
+  cases.push_back({"a family link above 32767 past the end gives no spouse", false,
+                   index({{1, 1, 0}, {2, 2, 40000}}), 2, 1, "", ChartOutcome::Finished,
+                   {" 1 > Father   LOOP", " 2 > Base   LOOP"}, {"Spouse:"}});
+  // Asked for the lines from him to himself, the chart says he is both and
+  // asks again, as after a person not found.
+  cases.push_back({"a pedigree loop from the base to himself", true, index({{1, 1, 0}, {2, 1, 1}, {4, 1, 1}}), 1, 1,
+                   "R", ChartOutcome::ChooseAgain, {"LOOP, Self  is both the ancestor and the descendant."},
+                   {"I have located"}});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DescendantSession session;
+    PafDatabase db;
+    if (c.loop) {
+      db.addPerson(person("Loop", "Self", 'M'));
+      db.setParents(1, db.addFamily({.husband = 1}));
+    } else {
+      db.addPerson(person("Loop", "Base", 'M'));
+      db.addPerson(person("Loop", "Father", 'M'));
+      db.addPerson(person("Loop", "Mother", 'F'));
+      db.setParents(1, db.marry(2, 3));
+    }
+    db.write(session.dir_.path());
+    session.dir_.write("trevol.idx", c.index);
+    session.console_.typeLine(std::to_string(c.ancestor)).press("Y");
+    session.console_.typeLine(std::to_string(c.descendant)).press("Y");
+    // Neither disk nor printer; a key the question after a message ignores.
+    session.console_.press("N").press(c.after);
+    EXPECT_EQ(session.runChart(), c.outcome);
+    EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
+    const std::string screen = session.console_.screen().text();
+    for (const std::string& text : c.shown) EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+    for (const std::string& text : c.notShown) EXPECT_EQ(screen.find(text), std::string::npos) << text << "\n" << screen;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "charts/output_dialogue.h"
+
+#include "charts/printer_setup.h"
+#include "lists/output_file_names.h"
+#include "platform/key_decoder.h"
+
+namespace trevol {
+namespace {
+
+void endLines(Console& console, int count) {
+  for (int i = 0; i < count; ++i) console.endLine();
+}
+
+void showPrompt(Console& console, const Prompt& prompt) {
+  endLines(console, prompt.endLinesBefore);
+  console.printMarkedAt(prompt.column, prompt.text);
+  endLines(console, prompt.endLinesAfter);
+}
+
+void askPrinterType(SessionContext& context, ChartPrinter& printer, const OutputPrompts& prompts,
+                    OutputChoice& choice) {
+  showPrompt(context.console, prompts.printerType);
+  choice.printerType = context.console.waitForChoice("DL") == 'D' ? PrinterType::DotMatrix : PrinterType::Laser;
+  // The printer is first reached by the first bytes sent to it: a fault
+  // there loses those bytes, as it loses any later line.
+  sendTypeChoiceCodes(printerSetUp(prompts.chart, choice.printerType), printer);
+}
+
+void createChartFile(SessionContext& context, const OutputPrompts& prompts, OutputChoice& choice) {
+  choice.chartFile = claimOutputTextFile(context.files, context.settings.pafDirectory, prompts.chartFileStem,
+                                         prompts.claimStep, prompts.chartFileStep);
+  showPrompt(context.console, prompts.fileAnnouncement);
+  context.console.printBright(screenTextOfTyped(choice.chartFile->path()));
+  context.console.endLine();
+}
+
+}  // namespace
+
+OutputChoice askOutputs(SessionContext& context, ChartPrinter& printer, const OutputPrompts& prompts) {
+  Console& console = context.console;
+  OutputChoice choice;
+  showPrompt(console, prompts.destination);
+  char destination = console.waitForChoice(prompts.destinationKeys);
+  choice.printerOutput = destination == 'P' || destination == 'B';
+  bool diskOutput = destination == 'D' || destination == 'B';
+  if (destination == 'N' && !prompts.titleWithoutOutputs) return choice;
+
+  if (choice.printerOutput && prompts.printerTypeFirst) askPrinterType(context, printer, prompts, choice);
+  if (diskOutput) createChartFile(context, prompts, choice);
+  if (choice.printerOutput && !prompts.printerTypeFirst) askPrinterType(context, printer, prompts, choice);
+  showPrompt(console, prompts.title);
+  choice.title = console.readLine();
+  choice.titleAsked = true;
+  return choice;
+}
+
+}  // namespace trevol

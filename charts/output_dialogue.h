@@ -1,0 +1,57 @@
+#pragma once
+// The questions that choose where a chart goes: the destination, the
+// printer type, the chart file and the title. Both charts ask them with
+// their own texts, columns and order, given as a table of prompts.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "charts/chart_output.h"
+#include "charts/chart_request.h"
+#include "core/context.h"
+
+namespace trevol {
+
+// A prompt with the empty lines around it, from its column.
+struct Prompt {
+  int endLinesBefore = 0;
+  int column = 1;
+  std::string_view text;
+  int endLinesAfter = 0;
+};
+
+struct OutputPrompts {
+  ChartKind chart = ChartKind::Descendant;
+  // Answered by P, D, B or N, in the order the prompt lists them.
+  Prompt destination;
+  std::string_view destinationKeys;
+  // Answered by D or L.
+  Prompt printerType;
+  // The printer type is asked before the chart file is named.
+  bool printerTypeFirst = false;
+  std::string_view chartFileStem;
+  StepNumber claimStep{0};
+  StepNumber chartFileStep{0};
+  // Followed by the chart file's name, bright, and the end of the line.
+  Prompt fileAnnouncement;
+  // The typed title follows on the same line.
+  Prompt title;
+  // With neither disk nor printer, the title is still asked.
+  bool titleWithoutOutputs = false;
+};
+
+struct OutputChoice {
+  bool printerOutput = false;
+  PrinterType printerType = PrinterType::None;
+  // Open and empty; null without disk output.
+  std::unique_ptr<TextFile> chartFile;
+  bool titleAsked = false;
+  std::string title;
+};
+
+// Asks the questions in the chart's order. The sequences a printer takes
+// at the type choice are sent as soon as the type is chosen.
+OutputChoice askOutputs(SessionContext& context, ChartPrinter& printer, const OutputPrompts& prompts);
+
+}  // namespace trevol
