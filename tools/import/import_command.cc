@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iomanip>
 #include <memory>
 #include <system_error>
 
@@ -17,7 +17,7 @@
 namespace trevol::gedcom {
 namespace {
 
-constexpr std::string_view kUsage = R"(Usage: trevol-import [--force] [--strict] FILE.ged DIR
+constexpr std::string_view kUsage = R"(Usage: trevol-import [--force] [--accept-cut-short] [--strict] FILE.ged DIR
        trevol-import --help | --version
 
 Makes a PAF 2 database (indiv2.dat, marr2.dat, name2.dat) in the directory
@@ -26,6 +26,9 @@ created when missing.
 
   --force   replace the PAF files that DIR already holds (an index
             trevol.idx there is removed with them)
+  --accept-cut-short
+            with --force, replace the PAF files even with a file that does
+            not end with 0 TRLR; without it such a file never replaces them
   --strict  refuse a file that does not end with 0 TRLR (it may have been
             cut short) instead of importing it with a warning
   --help    show this text
@@ -38,18 +41,28 @@ carried over; places are split at commas into four levels. Anything the PAF
 files cannot hold (texts over 17 characters, more than three given names,
 dates PAF cannot store ...) is reported with its line and counted at the
 end. Characters are converted to code page 437. A file that does not begin
-with 0 HEAD is refused. The PAF files of DIR are replaced all three or not
-at all.
+with 0 HEAD, or that holds no individuals, is refused. The PAF files of DIR
+are replaced all three or not at all.
+
+Exit status: 0 when the database was written, 1 when nothing was written
+(the file was refused or could not be read, or DIR could not be written),
+2 for arguments that are not understood.
 )";
 
-// Problems whose summary line names their first records.
-constexpr Problem kNamedInSummary[] = {Problem::NoBirthFamily, Problem::PedigreeLoop};
+// Problems whose summary line names their first records: those counted
+// only there, and those a user looks up person by person.
+constexpr Problem kNamedInSummary[] = {Problem::PlaceWithoutDate, Problem::JulianDate, Problem::NoBirthFamily,
+                                       Problem::PedigreeLoop};
+
+// The summary's counts stand right-aligned in so many columns.
+constexpr std::size_t kCountWidth = 7;
 
 struct Arguments {
   bool help = false;
   bool version = false;
   Overwrite overwrite = Overwrite::Refuse;
   Trailer trailer = Trailer::Warn;
+  bool acceptCutShort = false;
   std::vector<std::string> files;
   std::string unknown;
 };
@@ -63,6 +76,8 @@ Arguments parse(const std::vector<std::string>& arguments) {
       parsed.version = true;
     } else if (a == "--force") {
       parsed.overwrite = Overwrite::Replace;
+    } else if (a == "--accept-cut-short") {
+      parsed.acceptCutShort = true;
     } else if (a == "--strict") {
       parsed.trailer = Trailer::Require;
     } else if (a.size() > 1 && a.front() == '-') {
@@ -82,8 +97,9 @@ void printNotices(const ImportResult& result, std::ostream& out) {
   }
   for (std::size_t i = 0; i < kProblemCount; ++i) {
     if (result.problemCounts[i] <= kNoticesKept) continue;
-    out << "... and " << result.problemCounts[i] - kNoticesKept
-        << " more notices not shown of: " << problemSummary(static_cast<Problem>(i)) << "\n";
+    std::size_t more = result.problemCounts[i] - kNoticesKept;
+    out << "... and " << more << (more == 1 ? " more notice" : " more notices") << " not shown, of "
+        << problemSummary(static_cast<Problem>(i), result.problemCounts[i]) << "\n";
   }
 }
 
@@ -95,34 +111,58 @@ std::string firstRecords(const ImportResult& result, std::size_t problem) {
   return named;
 }
 
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// The warning that the file may have been cut short, given before anything
+// is written.
+void warnOfMissingTrailer(const ImportResult& result, std::ostream& out) {
+  if (result.endsWithoutTrailerAt == 0) return;
+  out << "Warning: the file ends at line " << result.endsWithoutTrailerAt
+      << " without 0 TRLR; it may have been cut short.\n";
+}
+
 void printSummary(const ImportResult& result, const Replacement& replacement, const std::string& directory,
                   std::ostream& out) {
-  out << "Wrote " << result.database.personCount() << " individuals, " << result.database.familyCount()
-      << " families and " << result.database.nameTextCount() << " name texts to " << directory
-      << " (characters read as " << result.charset << ").\n";
+  out << "Wrote " << counted(result.database.personCount(), "individual", "individuals") << ", "
+      << counted(result.database.familyCount(), "family", "families") << " and "
+      << counted(result.database.nameTextCount(), "different name or place", "different names and places")
+      << " to " << directory << " (characters read as " << result.charset << ").\n";
   if (replacement.replacedDatabase) out << "They replace the PAF files that " << directory << " held before.\n";
   if (!replacement.removedIndex.empty())
     out << "Removed the index " << replacement.removedIndex
         << ", which numbered the people of the database replaced.\n";
-  if (result.endsWithoutTrailerAt != 0)
-    out << "Warning: the file ends at line " << result.endsWithoutTrailerAt
-        << " without 0 TRLR; it may have been cut short.\n";
   bool any = false;
   for (std::size_t count : result.problemCounts) any |= count > 0;
   if (!any) {
     out << "Everything was carried over.\n";
     return;
   }
-  out << "Not carried over as it stands:\n";
+  out << "Not carried over as the file has it:\n";
   for (std::size_t i = 0; i < kProblemCount; ++i) {
     if (result.problemCounts[i] == 0) continue;
     auto problem = static_cast<Problem>(i);
-    out << std::setw(7) << result.problemCounts[i] << "  " << problemSummary(problem);
+    std::size_t digits = std::to_string(result.problemCounts[i]).size();
+    out << std::string(digits < kCountWidth ? kCountWidth - digits : 0, ' ')
+        << problemSummary(problem, result.problemCounts[i]);
     for (Problem named : kNamedInSummary) {
       if (named == problem) out << firstRecords(result, i);
     }
     out << "\n";
   }
+}
+
+// Whether the directory holds a PAF file (its names in any case, as
+// TREVOL finds them).
+bool holdsPafFiles(DirectoryFiles& files) {
+  static constexpr std::string_view kPafNames[] = {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT"};
+  for (const std::string& name : files.names()) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (std::find(std::begin(kPafNames), std::end(kPafNames), upper) != std::end(kPafNames)) return true;
+  }
+  return false;
 }
 
 // Why the file cannot be read as a GEDCOM file, or nothing.
@@ -197,6 +237,11 @@ int import(const std::string& file, const std::string& directory, const Argument
       std::filesystem::create_directories(directory);
       if (std::string why = target.open(out); !why.empty()) return refuse(why);
     }
+    if (result.endsWithoutTrailerAt != 0 && !arguments.acceptCutShort && holdsPafFiles(target.files()))
+      return refuse(file + " ends at line " + std::to_string(result.endsWithoutTrailerAt) +
+                    " without 0 TRLR and may have been cut short, so it does not replace the PAF files of " +
+                    directory + " (give --accept-cut-short with --force to replace them with it all the same)");
+    warnOfMissingTrailer(result, out);
     Replacement replacement = replaceDatabase(target.files(), directory, contents, arguments.overwrite);
     printNotices(result, out);
     printSummary(result, replacement, directory, out);
