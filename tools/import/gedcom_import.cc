@@ -311,7 +311,8 @@ class Importer {
   // A FAMC with its PEDI; which is the birth family is decided once the
   // families' child lines are read too.
   void parentsFamily(const Node& n, PendingPerson& pending) {
-    pending.parentFamilies.push_back({std::string(trimBlanks(n.value)), relationOf("PEDI", n.child("PEDI")), n.lineNumber});
+    std::string id(trimBlanks(n.value));
+    pending.parentFamilies.push_back({std::move(id), relationOf("PEDI", n.child("PEDI")), n.lineNumber});
   }
 
   // The NAME split at its slashes: "Given names /Surname/ suffix".
@@ -704,7 +705,8 @@ std::string problemSummary(Problem problem, std::size_t count) {
       case Problem::NameSuffixDropped:
         return {"name has", "names have", "text after the surname, such as \"Jr.\" (left out)"};
       case Problem::NameFromPieces:
-        return {"name has", "names have", "more than two slashes (read from its SURN and GIVN lines where the file has them)"};
+        return {"name has", "names have",
+                "more than two slashes (read from its SURN and GIVN lines where the file has them)"};
       case Problem::PrefixDropped:
         return {"name has", "names have", "a prefix such as a title (left out of the given names)"};
       case Problem::NumberNotShown:
@@ -714,7 +716,8 @@ std::string problemSummary(Problem problem, std::size_t count) {
       case Problem::PlaceNumberLeftOut:
         return {"place level is", "place levels are", "a number alone, such as a postal code (left out)"};
       case Problem::PlaceWithoutDate:
-        return {"place belongs", "places belong", "to an event without a date (the charts show a place only beside its date)"};
+        return {"place belongs", "places belong",
+                "to an event without a date (the charts show a place only beside its date)"};
       case Problem::DateNotRecognised:
         return {"date was", "dates were", "not recognised (stored as no date)"};
       case Problem::DateReadFromWords:
@@ -744,7 +747,8 @@ std::string problemSummary(Problem problem, std::size_t count) {
       case Problem::NoBirthFamily:
         return {"person has", "people have", "only adoptive, step, foster or such parents (no parents linked)"};
       case Problem::PedigreeLoop:
-        return {"loop in the pedigree", "loops in the pedigree", "(people who are their own ancestors, linked as the file has them)"};
+        return {"loop in the pedigree", "loops in the pedigree",
+                "(people who are their own ancestors, linked as the file has them)"};
       case Problem::RecordCut:
         return {"record has", "records have", "more lines than the import keeps (the rest skipped)"};
       case Problem::LineCut:
