@@ -358,6 +358,8 @@ class Importer {
     if (!given.empty()) parts.given = given;
     if (!suffix.empty()) parts.suffix = suffix;
     std::string from = surname.empty() && given.empty() ? "split at its first two slashes"
+                       : given.empty()                  ? "split as its SURN line gives it"
+                       : surname.empty()                ? "split as its GIVN line gives it"
                                                         : "split as its SURN and GIVN lines give it";
     notice(Problem::NameFromPieces, n.lineNumber, recordId_,
            quoted(value) + " has more than two slashes; " + from + ": surname " +
