@@ -21,8 +21,8 @@ constexpr std::string_view kUsage = R"(Usage: trevol-import [--force] [--accept-
        trevol-import --help | --version
 
 Makes a PAF 2 database (indiv2.dat, marr2.dat, name2.dat) in the directory
-DIR from the GEDCOM 5.5 file FILE.ged, so that TREVOL can chart it. DIR is
-created when missing.
+DIR from the GEDCOM 5.5, 5.5.1 or 7.0 file FILE.ged, so that TREVOL can
+chart it. DIR is created when missing.
 
   --force   replace the PAF files that DIR already holds (an index
             trevol.idx there is removed with them)
@@ -31,7 +31,8 @@ created when missing.
             not end with 0 TRLR; without it such a file never replaces them
   --strict  refuse a file that does not end with 0 TRLR (it may have been
             cut short) instead of importing it with a warning
-  --help    show this text
+  --help, -h
+            show this text
   --version show the program's version
 
 Individuals get RINs 1, 2, 3 ... in the order of the file. Names, sex,
@@ -40,9 +41,10 @@ family, the birth family and families with husband, wife and marriage are
 carried over; places are split at commas into four levels. Anything the PAF
 files cannot hold (texts over 17 characters, more than three given names,
 dates PAF cannot store ...) is reported with its line and counted at the
-end. Characters are converted to code page 437. A file that does not begin
-with 0 HEAD, or that holds no individuals, is refused. The PAF files of DIR
-are replaced all three or not at all.
+end. Characters are converted to code page 437, Cyrillic and Greek letters
+written in Latin letters. A file that does not begin with 0 HEAD, or that
+holds no individuals, is refused. The PAF files of DIR are replaced all
+three or not at all.
 
 Exit status: 0 when the database was written, 1 when nothing was written
 (the file was refused or could not be read, or DIR could not be written),
