@@ -98,7 +98,7 @@ void printNotices(const ImportResult& result, std::ostream& out) {
     out << ": " << n.detail << "\n";
   }
   for (std::size_t i = 0; i < kProblemCount; ++i) {
-    if (result.problemCounts[i] <= kNoticesKept) continue;
+    if (result.problemCounts[i] <= kNoticesKept || isCountedOnly(static_cast<Problem>(i))) continue;
     std::size_t more = result.problemCounts[i] - kNoticesKept;
     out << "... and " << more << (more == 1 ? " more notice" : " more notices") << " not shown, of "
         << problemSummary(static_cast<Problem>(i), result.problemCounts[i]) << "\n";
