@@ -200,6 +200,9 @@ TEST(ParentsAsMeant, OnlyABirthRelationMakesBirthParents) {
       {"birth, in capitals", "1 FAMC @F1@\n", "2 _FREL BIRTH\n", true, ""},
       {"nothing said", "1 FAMC @F1@\n", "", true, ""},
       {"PEDI on the child line", "", "2 PEDI adopted\n", false, "(PEDI adopted)"},
+      {"GEDCOM 7's link to nobody first", "1 FAMC @VOID@\n1 FAMC @F1@\n", "", true, ""},
+      {"a link to nobody, then an adoption", "1 FAMC @VOID@\n1 FAMC @F1@\n2 PEDI adopted\n", "", false,
+       "(PEDI adopted)"},
       {"PEDI birth on FAMC, step on CHIL", "1 FAMC @F1@\n2 PEDI birth\n", "2 _FREL Step\n", false, "(_FREL Step)"},
   };
   for (const Case& c : cases) {
@@ -212,6 +215,7 @@ TEST(ParentsAsMeant, OnlyABirthRelationMakesBirthParents) {
     EXPECT_EQ(result.database.person(1).parentsFamily, c.linked ? 1 : 0);
     std::size_t reported = result.problemCounts[static_cast<std::size_t>(Problem::NoBirthFamily)];
     EXPECT_EQ(reported, c.linked ? 0u : 1u);
+    EXPECT_EQ(result.problemCounts[static_cast<std::size_t>(Problem::MissingRecord)], 0u);
     if (!c.linked) {
       ASSERT_FALSE(result.notices.empty());
       EXPECT_NE(result.notices.back().detail.find(c.said), std::string::npos) << result.notices.back().detail;

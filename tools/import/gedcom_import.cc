@@ -116,6 +116,9 @@ struct PendingFamily {
   std::vector<ChildLink> children;
 };
 
+// GEDCOM 7's pointer to nobody.
+constexpr std::string_view kNoRecord = "@VOID@";
+
 constexpr std::size_t kQuotedLength = 40;
 constexpr std::size_t kFirstRecordsKept = 3;
 constexpr std::size_t kLoopRecordsShown = 12;
@@ -510,7 +513,7 @@ class Importer {
   template <typename Map>
   auto resolve(const Map& map, const std::string& id, std::size_t line, const std::string& from) {
     typename Map::mapped_type none = 0;
-    if (id.empty()) return none;
+    if (id.empty() || id == kNoRecord) return none;
     auto it = map.find(id);
     if (it != map.end()) return it->second;
     notice(Problem::MissingRecord, line, from, "refers to '" + shownId(id) + "', which the file does not have");
@@ -540,6 +543,7 @@ class Importer {
   // family's child line; the first that is not, for the notice.
   std::string birthFamily(PendingPerson& p) const {
     for (const ParentsLink& famc : p.parentFamilies) {
+      if (famc.family == kNoRecord) continue;
       std::string relation = famc.relation.empty() ? childRelation(famc.family, p.id) : famc.relation;
       if (relation.empty()) return famc.family;
       if (!p.otherByFamc) {
