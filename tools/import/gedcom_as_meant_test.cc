@@ -263,7 +263,7 @@ TEST(ImportWords, WhatIsEchoedIsUtf8AndNothingActsOnTheTerminal) {
   EXPECT_NE(imported.out.find("line 4, @I1@: 'García Hernández de la Vega' cut to 'García Hernández '"),
             std::string::npos)
       << imported.out;
-  EXPECT_NE(imported.out.find("line 5, @I\\x1b]0;TITLE\\x07@: refers to '@F\\x1b[2J@', which the file does not have"),
+  EXPECT_NE(imported.out.find("line 7, @I\\x1b]0;TITLE\\x07@: refers to '@F\\x1b[2J@', which the file does not have"),
             std::string::npos)
       << imported.out;
 }
@@ -271,7 +271,8 @@ TEST(ImportWords, WhatIsEchoedIsUtf8AndNothingActsOnTheTerminal) {
 TEST(ImportWords, CountsReadAsSentencesAndNoticesComeInTheOrderOfTheLines) {
   TempDir dir;
   // The loop and the missing family are found only once all is read; their
-  // notices still stand at their lines.
+  // notices still stand at their lines (the missing family's at the line
+  // that names it).
   dir.write("a.ged",
             "0 HEAD\n0 @I1@ INDI\n1 NAME Anna /Lee/\n1 FAMC @F1@\n1 FAMS @F1@\n"  // lines 2-5
             "1 BIRT\n2 PLAC York\n"                                               // line 7
@@ -283,7 +284,7 @@ TEST(ImportWords, CountsReadAsSentencesAndNoticesComeInTheOrderOfTheLines) {
   std::string dirPath = dir.file("paf");
   EXPECT_EQ(imported.out,
             "line 2, @I1@: a loop in the pedigree, each a child of the next: @I1@ > @I1@\n"
-            "line 8, @I2@: refers to '@F9@', which the file does not have\n"
+            "line 10, @I2@: refers to '@F9@', which the file does not have\n"
             "line 12, @I2@: '(in the war)' is no date PAF can hold\n"
             "Wrote 2 individuals, 1 family and 4 different names and places to " + dirPath +
                 " (characters read as ASCII (the file has no CHAR line, and no other characters)).\n"
@@ -292,6 +293,19 @@ TEST(ImportWords, CountsReadAsSentencesAndNoticesComeInTheOrderOfTheLines) {
             "      1 date was not recognised (stored as no date)\n"
             "      1 reference names a record the file does not have\n"
             "      1 loop in the pedigree (people who are their own ancestors, linked as the file has them): @I1@\n");
+}
+
+// Each kind reads as a sentence in the singular and in the plural.
+TEST(ImportWords, EveryKindHasItsSingularAndPlural) {
+  for (std::size_t i = 0; i < kProblemCount; ++i) {
+    auto problem = static_cast<Problem>(i);
+    std::string one = problemSummary(problem, 1);
+    std::string two = problemSummary(problem, 2);
+    EXPECT_TRUE(one.starts_with("1 ")) << one;
+    EXPECT_TRUE(two.starts_with("2 ")) << two;
+    EXPECT_NE(one.substr(2), two.substr(2)) << one;
+    EXPECT_GT(one.size(), 12u) << "kind " << i << " has its words";
+  }
 }
 
 // A database is replaced only by a file that holds one, and the warning
@@ -321,6 +335,8 @@ TEST(ImportReplacement, NoIndividualsNoReplacementAndTheWarningFirst) {
   CommandRun fresh = run({dir.file("cut.ged"), dir.file("fresh")});
   EXPECT_EQ(fresh.status, 0) << fresh.err;
   EXPECT_TRUE(fresh.out.starts_with("Warning: the file ends at line 3 without 0 TRLR; it may have been cut short.\n"))
+      << fresh.out;
+  EXPECT_NE(fresh.out.find("\nWrote 1 individual, 0 families and 2 different names and places to "), std::string::npos)
       << fresh.out;
 
   // The warning stands even when the writing then fails.

@@ -90,6 +90,7 @@ struct PendingPerson {
   std::string id;
   std::size_t line = 0;
   std::string ownFamily;
+  std::size_t ownFamilyLine = 0;
   std::vector<ParentsLink> parentFamilies;
   // The first parents' family that is no birth family (adoptive, step,
   // foster, sealing): never linked, but reported when there is no birth
@@ -113,6 +114,8 @@ struct PendingFamily {
   std::size_t line = 0;
   std::string husband;
   std::string wife;
+  std::size_t husbandLine = 0;
+  std::size_t wifeLine = 0;
   std::vector<ChildLink> children;
 };
 
@@ -274,7 +277,7 @@ class Importer {
     recordId_ = record.xref;
     Person person;
     person.sex = 'U';
-    PendingPerson pending{record.xref, record.lineNumber, "", {}, "", "", 0, false};
+    PendingPerson pending{record.xref, record.lineNumber, "", 0, {}, "", "", 0, false};
     bool named = false;
     const Node* christening = record.child("CHR");
     for (const Node& n : record.children) {
@@ -304,6 +307,7 @@ class Importer {
     std::string id(trimBlanks(n.value));
     if (pending.ownFamily.empty()) {
       pending.ownFamily = id;
+      pending.ownFamilyLine = n.lineNumber;
       return;
     }
     notice(Problem::FurtherFamily, n.lineNumber, recordId_,
@@ -493,11 +497,17 @@ class Importer {
                           " families, more than a PAF database can link");
     recordId_ = record.xref;
     Family family;
-    PendingFamily pending{record.xref, record.lineNumber, "", "", {}};
+    PendingFamily pending{record.xref, record.lineNumber, "", "", 0, 0, {}};
     for (const Node& n : record.children) {
       std::string id(trimBlanks(n.value));
-      if (n.tag == "HUSB" && pending.husband.empty()) pending.husband = id;
-      if (n.tag == "WIFE" && pending.wife.empty()) pending.wife = id;
+      if (n.tag == "HUSB" && pending.husband.empty()) {
+        pending.husband = id;
+        pending.husbandLine = n.lineNumber;
+      }
+      if (n.tag == "WIFE" && pending.wife.empty()) {
+        pending.wife = id;
+        pending.wifeLine = n.lineNumber;
+      }
       if (n.tag == "CHIL") {
         std::string relation = childRelation(n);
         if (!relation.empty()) childRelations_.emplace(record.xref + '\n' + id, relation);
@@ -541,11 +551,11 @@ class Importer {
 
   // The first FAMC that is a birth family both by its PEDI and by the
   // family's child line; the first that is not, for the notice.
-  std::string birthFamily(PendingPerson& p) const {
+  const ParentsLink* birthFamily(PendingPerson& p) const {
     for (const ParentsLink& famc : p.parentFamilies) {
       if (famc.family == kNoRecord) continue;
       std::string relation = famc.relation.empty() ? childRelation(famc.family, p.id) : famc.relation;
-      if (relation.empty()) return famc.family;
+      if (relation.empty()) return &famc;
       if (!p.otherByFamc) {
         p.otherFamily = famc.family;
         p.otherRelation = relation;
@@ -553,7 +563,7 @@ class Importer {
         p.otherByFamc = true;
       }
     }
-    return {};
+    return nullptr;
   }
 
   // Resolves the references. A person without FAMS takes the first family
@@ -566,20 +576,21 @@ class Importer {
     for (std::size_t i = 0; i < people_.size(); ++i) {
       PendingPerson& p = people_[i];
       Person& person = db.person(static_cast<Rin>(i + 1));
-      person.ownFamily = resolve(familiesById_, p.ownFamily, p.line, p.id);
-      person.parentsFamily = resolve(familiesById_, birthFamily(p), p.line, p.id);
+      person.ownFamily = resolve(familiesById_, p.ownFamily, p.ownFamilyLine, p.id);
+      if (const ParentsLink* famc = birthFamily(p))
+        person.parentsFamily = resolve(familiesById_, famc->family, famc->line, p.id);
     }
     for (std::size_t i = 0; i < families_.size(); ++i) {
       const PendingFamily& f = families_[i];
       auto link = static_cast<Link>(i + 1);
       Family& family = db.family(link);
-      family.husband = resolve(peopleById_, f.husband, f.line, f.id);
-      family.wife = resolve(peopleById_, f.wife, f.line, f.id);
+      family.husband = resolve(peopleById_, f.husband, f.husbandLine, f.id);
+      family.wife = resolve(peopleById_, f.wife, f.wifeLine, f.id);
       for (Rin spouse : {family.husband, family.wife}) {
         if (spouse != 0 && db.person(spouse).ownFamily == 0) db.person(spouse).ownFamily = link;
       }
       for (const ChildLink& child : f.children) {
-        Rin rin = resolve(peopleById_, child.id, f.line, f.id);
+        Rin rin = resolve(peopleById_, child.id, child.line, f.id);
         if (rin == 0 || db.person(rin).parentsFamily != 0) continue;
         PendingPerson& p = people_[rin - 1u];
         if (p.otherByFamc) continue;
