@@ -184,11 +184,11 @@ class Importer {
       case ByteOrder::Utf16LittleEndian:
       case ByteOrder::Utf16BigEndian:
         charset_ = Charset::Utf8;
-        result_.charset = "UTF-16";
+        result_.charset = "UTF-16, as the file's first bytes show";
         return;
       case ByteOrder::Utf8Mark:
         charset_ = Charset::Utf8;
-        result_.charset = "UTF-8";
+        result_.charset = "UTF-8, as the file's byte-order mark says";
         return;
       case ByteOrder::None:
         break;
@@ -201,10 +201,11 @@ class Importer {
     if (declared.empty()) return;
     charset_ = charsetNamed(declared);
     std::string shown = bytesAsUtf8(declared.substr(0, 40));
-    result_.charset = shown;
+    result_.charset = shown + ", as the file's CHAR line says";
     if (!charset_) {
       notice(Problem::UnknownCharset, charNode->lineNumber, "", "'" + shown + "' read as UTF-8 or ANSEL");
-      result_.charset = shown + " (unknown; read as UTF-8 where a text is valid UTF-8, else as ANSEL)";
+      result_.charset = "UTF-8 where a text is valid UTF-8 and ANSEL elsewhere (the file's CHAR line names '" + shown +
+                        "', a character set the import does not know)";
       charsetUnknown_ = true;
     }
   }

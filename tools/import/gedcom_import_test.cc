@@ -148,7 +148,7 @@ TEST(GedcomImport, MapsEveryConstructOfTheSample) {
   const PafFiles& paf = *db.paf;
   ASSERT_EQ(paf.highestRin(), 7);
   EXPECT_EQ(db.result.database.familyCount(), 3u);
-  EXPECT_EQ(db.result.charset, "ANSEL");
+  EXPECT_EQ(db.result.charset, "ANSEL, as the file's CHAR line says");
 
   IndividualRecord john = paf.individual(1);
   EXPECT_EQ(db.text(john.surname()), "Ashworth");
@@ -299,10 +299,14 @@ TEST(GedcomImport, ReadsEveryCharacterSet) {
   };
   const std::string body = "0 @I1@ INDI\n1 NAME Hans /M~ller/\n0 TRLR\n";
   const Case cases[] = {
-      {"UTF-16 with mark", utf16le("0 HEAD\n1 CHAR UNICODE\n" + body, true), "M\x81ller", "UTF-16"},
-      {"UTF-16 without mark", utf16le("0 HEAD\n" + body, false), "M\x81ller", "UTF-16"},
-      {"UTF-8 with mark", "\xEF\xBB\xBF" "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller", "UTF-8"},
-      {"declared UTF-8", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller", "UTF-8"},
+      {"UTF-16 with mark", utf16le("0 HEAD\n1 CHAR UNICODE\n" + body, true), "M\x81ller",
+       "UTF-16, as the file's first bytes show"},
+      {"UTF-16 without mark", utf16le("0 HEAD\n" + body, false), "M\x81ller",
+       "UTF-16, as the file's first bytes show"},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller",
+       "UTF-8, as the file's byte-order mark says"},
+      {"declared UTF-8", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller",
+       "UTF-8, as the file's CHAR line says"},
       {"undeclared UTF-8", "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller",
        "UTF-8 (the file has no CHAR line, and its texts are valid UTF-8)"},
       {"undeclared ANSEL", "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /M\xE8uller/\n", "M\x81ller",
@@ -313,9 +317,12 @@ TEST(GedcomImport, ReadsEveryCharacterSet) {
        "ASCII (the file has no CHAR line, and no other characters)"},
       {"GEDCOM 7", "0 HEAD\n1 GEDC\n2 VERS 7.0\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller",
        "UTF-8, as every GEDCOM 7 file is"},
-      {"ANSI", "0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME Hans /M\xFCller/\n", "M\x81ller", "ANSI"},
-      {"IBM PC", "0 HEAD\n1 CHAR IBMPC\n0 @I1@ INDI\n1 NAME Hans /M\x81ller/\n", "M\x81ller", "IBMPC"},
-      {"ASCII with an at sign", "0 HEAD\n1 CHAR ASCII\n0 @I1@ INDI\n1 NAME Hans /a@@b/\n", "a@b", "ASCII"},
+      {"ANSI", "0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME Hans /M\xFCller/\n", "M\x81ller",
+       "ANSI, as the file's CHAR line says"},
+      {"IBM PC", "0 HEAD\n1 CHAR IBMPC\n0 @I1@ INDI\n1 NAME Hans /M\x81ller/\n", "M\x81ller",
+       "IBMPC, as the file's CHAR line says"},
+      {"ASCII with an at sign", "0 HEAD\n1 CHAR ASCII\n0 @I1@ INDI\n1 NAME Hans /a@@b/\n", "a@b",
+       "ASCII, as the file's CHAR line says"},
   };
   for (const Case& c : cases) {
     Imported db(c.file);
