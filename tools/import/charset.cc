@@ -294,7 +294,7 @@ std::u32string decodeCharacters(std::string_view bytes, Charset charset) {
 Cp437Text encodeCp437(std::u32string_view text) {
   Cp437Text result;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (auto latin = transliterate(text, i)) {
+    if (auto latin = mayTransliterate(text[i]) ? transliterate(text, i) : std::nullopt) {
       result.bytes += latin->latin;
       ++result.transliterations;
       // Accents written as marks after the letter go with it.

@@ -175,28 +175,34 @@ Calendar takeCalendars(std::vector<std::string>& words) {
   static constexpr std::string_view kOtherCalendars[] = {"HEBREW", "FRENCH_R"};
   bool julian = false;
   bool gregorian = false;
-  std::vector<std::string> kept;
-  for (std::string& word : words) {
+  bool other = false;
+  std::erase_if(words, [&](const std::string& word) {
+    // Only words of these first letters can name a calendar; most words of
+    // a date are looked at no further.
+    if (word.empty() || (word[0] != '@' && word[0] != 'G' && word[0] != 'J' && word[0] != 'H' && word[0] != 'F'))
+      return false;
     if (word == "@#DGREGORIAN@" || word == "GREGORIAN") {
       gregorian = true;
-    } else if (word == "@#DJULIAN@" || word == "JULIAN") {
-      julian = true;
-    } else if (word.starts_with("@#") ||
-               std::find(std::begin(kOtherCalendars), std::end(kOtherCalendars), word) != std::end(kOtherCalendars)) {
-      return Calendar::Other;
-    } else {
-      kept.push_back(std::move(word));
+      return true;
     }
-  }
-  words = std::move(kept);
-  if (julian && gregorian) return Calendar::Other;
+    if (word == "@#DJULIAN@" || word == "JULIAN") {
+      julian = true;
+      return true;
+    }
+    if (word.starts_with("@#") ||
+        std::find(std::begin(kOtherCalendars), std::end(kOtherCalendars), word) != std::end(kOtherCalendars))
+      other = true;
+    return false;
+  });
+  if (other || (julian && gregorian)) return Calendar::Other;
   return julian ? Calendar::Julian : Calendar::Gregorian;
 }
 
 bool isBeforeChrist(const std::vector<std::string>& words) {
   static constexpr std::string_view kMarks[] = {"BC", "B.C.", "BCE", "B.C.E.", "(B.C.)"};
   return std::any_of(words.begin(), words.end(), [](const std::string& word) {
-    return std::find(std::begin(kMarks), std::end(kMarks), word) != std::end(kMarks);
+    return !word.empty() && (word[0] == 'B' || word[0] == '(') &&
+           std::find(std::begin(kMarks), std::end(kMarks), word) != std::end(kMarks);
   });
 }
 

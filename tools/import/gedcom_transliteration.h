@@ -18,6 +18,10 @@ struct Transliteration {
   std::size_t length = 1;  // the characters of the text they stand for
 };
 
+// Whether the character is in the Greek or Cyrillic blocks: a quick test
+// before the one below, for the common text that has neither.
+inline bool mayTransliterate(char32_t c) { return c >= 0x0386 && c < 0x0500; }
+
 // The Latin letters of the Cyrillic or Greek letter at text[at] (and of the
 // letter after it where the two are read together), or nothing for a
 // character of another script.
