@@ -145,18 +145,29 @@ TEST(ImportCommandReport, SaysWhatWasReplacedRemovedAndMayBeMissing) {
   Databases db;
   std::string cut = kOtherFamily.substr(0, kOtherFamily.find("0 TRLR"));
   db.work.write("cut.ged", cut);
-  CommandRun replaced = run({"--force", db.work.file("cut.ged"), db.work.file("old")});
-  EXPECT_EQ(replaced.status, 0) << replaced.err;
   std::string dir = db.work.file("old");
+  // A file that may be cut short replaces a database only when the user
+  // says so twice.
+  CommandRun refused = run({"--force", db.work.file("cut.ged"), dir});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "trevol-import: " + db.work.file("cut.ged") +
+                             " ends at line 11 without 0 TRLR and may have been cut short, so it does not replace the "
+                             "PAF files of " + dir +
+                             " (give --accept-cut-short with --force to replace them with it all the same); nothing "
+                             "was written\n");
+  EXPECT_EQ(contentsOf(dir), db.oldContents);
+  CommandRun replaced = run({"--force", "--accept-cut-short", db.work.file("cut.ged"), dir});
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(replaced.out,
+            "Warning: the file ends at line 11 without 0 TRLR; it may have been cut short.\n"
             "line 7, @I2@: no birth family, only '@F1@' (PEDI adopted); no parents linked\n"
-            "Wrote 2 individuals, 1 families and 3 name texts to " + dir + " (characters read as ANSEL (no CHAR given)).\n"
+            "Wrote 2 individuals, 1 family and 3 different names and places to " + dir +
+                " (characters read as ASCII (the file has no CHAR line, and no other characters)).\n"
             "They replace the PAF files that " + dir + " held before.\n"
             "Removed the index trevol.idx, which numbered the people of the database replaced.\n"
-            "Warning: the file ends at line 11 without 0 TRLR; it may have been cut short.\n"
-            "Not carried over as it stands:\n"
-            "      1  people whose only parents' families are adoptive, foster or sealing ones (no parents linked): "
-            "@I2@\n");
+            "Not carried over as the file has it:\n"
+            "      1 person has only adoptive, step, foster or such parents (no parents linked): @I2@\n");
   EXPECT_EQ(replaced.err, "");
   EXPECT_EQ(contentsOf(dir), db.newContents) << "the same database as the whole file gives";
 }
