@@ -4,12 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "core/numbers.h"
 #include "paf/names.h"
+#include "paf/pedigree_loops.h"
 #include "tools/import/charset.h"
 #include "tools/import/gedcom_dates.h"
 #include "tools/import/gedcom_reader.h"
@@ -629,48 +631,26 @@ class Importer {
   }
 
   // A person who is their own ancestor makes the pedigree endless: each
-  // loop (found as a depth-first walk up the parent links returns to a
-  // person on its own path) is reported with the people that form it.
+  // loop is reported with the people that form it.
   void reportLoops() {
-    enum class Mark : std::uint8_t { New, OnPath, Done };
     std::size_t count = result_.database.personCount();
-    std::vector<Mark> marks(count + 1, Mark::New);
-    struct Step {
-      Rin rin;
-      std::size_t next;  // the next parent to visit: 0, 1, then done
-    };
-    std::vector<Step> path;
+    PedigreeLoopFinder finder(count);
     for (std::size_t start = 1; start <= count; ++start) {
-      if (marks[start] != Mark::New) continue;
-      path.push_back({static_cast<Rin>(start), 0});
-      marks[start] = Mark::OnPath;
-      while (!path.empty()) {
-        Step& top = path.back();
-        if (top.next == 2) {
-          marks[top.rin] = Mark::Done;
-          path.pop_back();
-          continue;
-        }
-        Rin parent = parents(top.rin)[top.next++];
-        if (parent == 0 || parent > count) continue;
-        if (marks[parent] == Mark::OnPath) {
-          reportLoop(path, parent);
-        } else if (marks[parent] == Mark::New) {
-          marks[parent] = Mark::OnPath;
-          path.push_back({parent, 0});
-        }
-      }
+      finder.walkFrom(
+          static_cast<Rin>(start), [&](Rin rin) { return parents(rin); },
+          [&](std::span<const Rin> loop) {
+            reportLoop(loop);
+            return false;
+          });
     }
   }
 
-  template <typename Path>
-  void reportLoop(const Path& path, Rin ancestor) {
-    std::size_t from = 0;
-    while (path[from].rin != ancestor) ++from;
-    std::size_t people = path.size() - from;
+  void reportLoop(std::span<const Rin> loop) {
+    Rin ancestor = loop.front();
     std::string chain;
-    for (std::size_t i = from; i < path.size() && i - from < kLoopRecordsShown; ++i) chain += recordName(path[i].rin) + " > ";
-    chain += people > kLoopRecordsShown ? "... (" + std::to_string(people) + " people in all)" : recordName(ancestor);
+    for (std::size_t i = 0; i < loop.size() && i < kLoopRecordsShown; ++i) chain += recordName(loop[i]) + " > ";
+    chain += loop.size() > kLoopRecordsShown ? "... (" + std::to_string(loop.size()) + " people in all)"
+                                             : recordName(ancestor);
     notice(Problem::PedigreeLoop, people_[ancestor - 1u].line, recordName(ancestor),
            "a loop in the pedigree, each a child of the next: " + chain);
   }
