@@ -25,6 +25,7 @@
 #include "platform/disk.h"
 #include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
+#include "tools/import/import_test_support.h"
 #include "tools/import/charset.h"
 #include "tools/import/gedcom_import.h"
 #include "tools/import/import_command.h"
@@ -37,7 +38,6 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using writer::DateQualifier;
 using writer::encodePafDate;
-using Contents = std::map<std::string, std::string>;
 using Texts = std::vector<std::string>;
 
 ImportResult importText(const std::string& bytes) {
@@ -222,29 +222,6 @@ TEST(ParentsAsMeant, OnlyABirthRelationMakesBirthParents) {
       EXPECT_NE(result.notices.back().detail.find(c.said), std::string::npos) << result.notices.back().detail;
     }
   }
-}
-
-struct CommandRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CommandRun run(const std::vector<std::string>& arguments, Disk& disk = posixDisk()) {
-  std::ostringstream out;
-  std::ostringstream err;
-  int status = runImportCommand(arguments, out, err, disk);
-  return {status, out.str(), err.str()};
-}
-
-Contents contentsOf(const std::string& directory) {
-  Contents found;
-  if (!fs::exists(directory)) return found;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    found[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return found;
 }
 
 TEST(ImportWords, WhatIsEchoedIsUtf8AndNothingActsOnTheTerminal) {

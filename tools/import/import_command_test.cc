@@ -22,13 +22,13 @@
 #include "platform/directory_lock.h"
 #include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
+#include "tools/import/import_test_support.h"
 
 namespace trevol::gedcom {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::TempDir;
-using Contents = std::map<std::string, std::string>;
 
 const std::string kFamily =
     "0 HEAD\n1 CHAR ASCII\n"
@@ -41,29 +41,6 @@ const std::string kOtherFamily =
     "0 HEAD\n0 @I1@ INDI\n1 NAME Dora /Kemper/\n1 SEX F\n"
     "0 @I2@ INDI\n1 NAME Emil /Kemper/\n1 FAMC @F1@\n2 PEDI adopted\n"
     "0 @F1@ FAM\n1 WIFE @I1@\n1 CHIL @I2@\n0 TRLR\n";
-
-struct CommandRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CommandRun run(const std::vector<std::string>& arguments, Disk& disk = posixDisk()) {
-  std::ostringstream out;
-  std::ostringstream err;
-  int status = runImportCommand(arguments, out, err, disk);
-  return {status, out.str(), err.str()};
-}
-
-Contents contentsOf(const std::string& directory) {
-  Contents found;
-  if (!fs::exists(directory)) return found;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    found[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return found;
-}
 
 // A directory holding the database of kFamily and its index.
 struct Databases {
@@ -186,7 +163,9 @@ TEST(ImportCommandReport, AHugeLineIsReadButQuotedShort) {
       << long_line.out.substr(0, 300);
 }
 
-// The directory's files on the memory disk, under the same path.
+// The directory's files on the memory disk, under the same path, beside
+// those of a real directory.
+using gedcom::contentsOf;
 Contents contentsOf(testing::MemoryDisk& disk, const std::string& directory) {
   Contents found;
   for (const std::string& name : disk.entries(directory)) found[name] = disk.readFile(directory + "/" + name);
