@@ -619,7 +619,7 @@ void benchmarkAhnentafelChart() {
 
 // The highest RIN a PAF file can hold; the one individual with the surname
 // searched for is the last, so the scan reads every record.
-constexpr int kSearchIndividuals = 65535;
+constexpr int kSearchIndividuals = kLargestRin;
 constexpr int kSearchesPerMeasurement = 10;
 
 void writeSearchDatabase(const std::string& directory) {
@@ -995,7 +995,7 @@ void benchmarkTerminal() {
 // person with a name, a birth date and place and a death date, every
 // family with a marriage; each person but the oldest a child of a family
 // of people with higher RINs, so the pedigree has no loops.
-constexpr int kExportIndividuals = 65535;
+constexpr int kExportIndividuals = kLargestRin;
 constexpr int kExportFamilies = 32767;
 
 void writeExportDatabase(const std::string& directory) {

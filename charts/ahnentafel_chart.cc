@@ -20,9 +20,6 @@ constexpr int kPrinterTypeColumn = 15;
 constexpr std::string_view kChartFileStem = "AHNTAF";
 constexpr std::string_view kDefaultChartName = "AHNENTAFEL CHART";
 constexpr double kBaseIndividualNumber = 1;
-// Every Ahnentafel number of an index is a whole number below 2 to the
-// power 53, exact in the double.
-constexpr double kLargestAhnentafelNumber = 9007199254740991;  // 2^53 - 1
 
 // The lowest Ahnentafel number beyond generation g: 2 to the power g, exact
 // in the double for every generation an index holds.
@@ -179,7 +176,7 @@ void AhnentafelChart::printAhnentafelEntry(const IndexRecord& record) {
 }
 
 const ahnentafel::PersonLines& AhnentafelChart::linesOf(Rin rin) {
-  if (personLines_.empty()) personLines_.resize(std::size_t{1} << 16);
+  if (personLines_.empty()) personLines_.resize(kRinCount);
   std::unique_ptr<ahnentafel::PersonLines>& known = personLines_[rin];
   if (!known) {
     PersonEntry person = assemblePersonEntry(*paf_, paf_->individual(rin), &nameTexts_);

@@ -63,7 +63,7 @@ class AhnentafelChart {
   std::optional<RinSaver> rins_;
   // The lines of every person listed so far, by RIN, so that a person who
   // stands in the index many times is read and assembled once. There are
-  // at most 65536 RINs, so this stays bounded however long the index is.
+  // at most kRinCount RINs, so this stays bounded however long the index is.
   std::vector<std::unique_ptr<ahnentafel::PersonLines>> personLines_;
   // The name and place texts the people share, read once each.
   NameTextCache nameTexts_;

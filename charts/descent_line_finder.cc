@@ -16,8 +16,8 @@ bool leadsTo(double ancestorNumber, double descendantNumber) {
   // Whole numbers below 2 to the power 53 (every number of an index the
   // builder writes) halve as their bits shift: the ancestor's number leads
   // when its leading bits are the descendant's number.
-  if (isWholeNumberIn(ancestorNumber, 1, kLargestIndexNumber) &&
-      isWholeNumberIn(descendantNumber, 1, kLargestIndexNumber)) {
+  if (isWholeNumberIn(ancestorNumber, 1, kLargestAhnentafelNumber) &&
+      isWholeNumberIn(descendantNumber, 1, kLargestAhnentafelNumber)) {
     auto a = static_cast<std::uint64_t>(ancestorNumber);
     auto b = static_cast<std::uint64_t>(descendantNumber);
     int shift = std::bit_width(a) - std::bit_width(b);

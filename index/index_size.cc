@@ -9,7 +9,6 @@
 namespace trevol {
 namespace {
 
-constexpr std::size_t kPeople = 65536;
 constexpr std::uint64_t kMostRecords = std::numeric_limits<std::uint64_t>::max();
 
 std::uint64_t addSaturating(std::uint64_t a, std::uint64_t b) { return b > kMostRecords - a ? kMostRecords : a + b; }
@@ -42,7 +41,7 @@ void IndexSizeCounter::Generation::clear() {
 std::uint64_t IndexSize::bytes() const { return multiplySaturating(records, kIndexRecordLength); }
 
 IndexSizeCounter::IndexSizeCounter(ReadParents readParents)
-    : readParents_(std::move(readParents)), parents_(kPeople), read_(kPeople, false) {}
+    : readParents_(std::move(readParents)), parents_(kRinCount), read_(kRinCount, false) {}
 
 const Parents& IndexSizeCounter::parentsOf(Rin rin) {
   if (!read_[rin]) {
@@ -109,7 +108,7 @@ IndexSize IndexSizeCounter::count(Rin base, double bound) {
 // the walk's path closes a loop.
 std::vector<Rin> IndexSizeCounter::findLoop(Rin base) const {
   enum class Mark : std::uint8_t { Unseen, OnPath, Done };
-  std::vector<Mark> marks(kPeople, Mark::Unseen);
+  std::vector<Mark> marks(kRinCount, Mark::Unseen);
   struct Visit {
     Rin rin;
     int nextParent;
