@@ -716,8 +716,8 @@ Measurement descendantChartPhase(const std::string& directory, Rin ancestorRin, 
   DescentLineFinder finder(index, ancestorRin, 1);
   LocatedLinesScreen screen(console.console());
   if (!finder.locateAndCount(screen)) std::abort();
-  std::optional<Candidate> candidate = finder.selectNextCandidate(screen);
-  if (!candidate) std::abort();
+  std::optional<Occurrence> occurrence = finder.selectNextCandidate(screen);
+  if (!occurrence) std::abort();
   ChartPrinter chartPrinter(printer, errors, StepNumber{0});
   ChartWriter writer(console.console(), chartPrinter);
   auto openList = [&]() -> RinSaver {
@@ -726,7 +726,7 @@ Measurement descendantChartPhase(const std::string& directory, Rin ancestorRin, 
     return RinSaver();
   };
   WalkEnd end = walkDescentLine(writer, paf, index, openList(), false,
-                                DescentLineStart{candidate->ahnentafel, 1, finder.indexAscending()});
+                                DescentLineStart{occurrence->ahnentafel, 1, finder.indexAscending()});
   if (end != WalkEnd::Finished) std::abort();
   m.seconds = secondsSince(start);
   m.outputBytes = finder.occurrenceCount();

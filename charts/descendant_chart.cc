@@ -69,15 +69,15 @@ ChartOutcome chartLines(SessionContext& context, ChartRequest& request, ChartFil
   ChartWriter writer(context.console, printer);
   for (;;) {
     LocatedLinesScreen screen(context.console);
-    std::optional<Candidate> candidate = finder.selectNextCandidate(screen);
-    if (!candidate) {
+    std::optional<Occurrence> occurrence = finder.selectNextCandidate(screen);
+    if (!occurrence) {
       showNotFoundMessage(context.console, ancestor, descendant);
       return reenterOrQuit(context);
     }
     RinSaver rins = prepareDescentLine(context, request, writer);
     if (!rins.name().empty()) listFiles.push_back(rins.name());
     WalkEnd end = walkDescentLine(writer, files.paf, files.index, std::move(rins), request.printRins,
-                                  DescentLineStart{candidate->ahnentafel, descendant.rin, finder.indexAscending()});
+                                  DescentLineStart{occurrence->ahnentafel, descendant.rin, finder.indexAscending()});
     switch (end) {
       case WalkEnd::BrokenOff:
         return reenterOrQuit(context);

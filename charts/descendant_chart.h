@@ -28,7 +28,7 @@ void showSamePersonMessage(Console& console, const SelectedIndividual& person);
 enum class NextLine { Another, EndOfRun };
 
 // After the relationship sentence: offers the next line of descent when a
-// remaining candidate leads to the descendant. Another: the line's chart
+// remaining occurrence of the ancestor leads to the descendant. Another: the line's chart
 // file is closed and the data files stay open. EndOfRun: every file is
 // closed.
 NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, ChartWriter& writer);
