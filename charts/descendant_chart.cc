@@ -1,12 +1,18 @@
 #include "charts/descendant_chart.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "charts/chart_output.h"
+#include "charts/descent_line_finder.h"
 #include "charts/descent_line_output.h"
 #include "charts/descent_line_walk.h"
 #include "charts/located_lines_screen.h"
 #include "index/index_file.h"
 #include "paf/paf_files.h"
+#include "search/search_screen.h"
 #include "core/reenter_or_quit.h"
 #include "core/step_numbers.h"
 #include "core/numbers.h"
@@ -61,6 +67,74 @@ struct ChartFiles {
               step_number::kDescendantReadIndex) {}
 };
 
+// The message for an ancestor and descendant that no line joins, from the
+// cursor on.
+void showNotFoundMessage(Console& console, const SelectedIndividual& ancestor,
+                         const SelectedIndividual& descendant) {
+  console.endLine();
+  console.printAt(kMessageColumn, "Either ");
+  console.printBright(descendant.displayName);
+  console.print(" or ");
+  console.printBright(ancestor.displayName);
+  console.endLine();
+  console.printMarkedAt(kMessageColumn, "is{ not found in the index.}");
+  console.endLine();
+  console.endLine();
+  console.printAt(kMessageColumn, "To be found as a descendant, both the descendant and the Ancestor ");
+  console.endLine();
+  console.printAt(kMessageColumn, "must be in the index.");
+  console.endLine();
+  console.endLine();
+  console.printAt(kMessageColumn, "To find the descent lines for ");
+  console.printBright(descendant.displayName);
+  console.print(" create a");
+  console.endLine();
+  console.printAt(kMessageColumn, "new index with " + descendant.displayName);
+  console.printBright(" (RIN " + printedNumber(descendant.rin) + ")");
+  console.print(" as the base rin.");
+  console.endLine();
+}
+
+// The one line for an ancestor who is the descendant too, from the cursor
+// on: no line of descent joins a person to that same person.
+void showSamePersonMessage(Console& console, const SelectedIndividual& person) {
+  console.endLine();
+  console.printAt(kMessageColumn, "");
+  console.printBright(person.displayName);
+  console.print(" is both the ancestor and the descendant.");
+  console.endLine();
+}
+
+// The lines of descent charted in one go are one printer output.
+void finishChart(SessionContext& context) {
+  ChartPrinter(context.printer, context.errors, step_number::kDescendantPrint).finish();
+  context.closeAll();
+}
+
+enum class NextLine { Another, EndOfRun };
+
+// After the relationship sentence: offers the next line of descent when a
+// remaining occurrence of the ancestor leads to the descendant. Another:
+// the line's chart file is closed and the data files stay open. EndOfRun:
+// every file is closed.
+NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, ChartWriter& writer) {
+  if (!finder.hasFurtherLine()) {
+    finishChart(context);
+    return NextLine::EndOfRun;
+  }
+  Console& console = context.console;
+  console.endLine();
+  console.endLine();
+  console.print("There is another line of descent.  Do you want to print it <Y/N> : ");
+  console.endLine();
+  if (console.waitForChoice("YN") == 'N') {
+    finishChart(context);
+    return NextLine::EndOfRun;
+  }
+  writer.closeChartFile();
+  return NextLine::Another;
+}
+
 // Charts every line the user asks for; returns where the run goes next.
 ChartOutcome chartLines(SessionContext& context, ChartRequest& request, ChartFiles& files,
                         DescentLineFinder& finder, const SelectedIndividual& ancestor,
@@ -89,68 +163,6 @@ ChartOutcome chartLines(SessionContext& context, ChartRequest& request, ChartFil
 }
 
 }  // namespace
-
-void showNotFoundMessage(Console& console, const SelectedIndividual& ancestor,
-                         const SelectedIndividual& descendant) {
-  console.endLine();
-  console.printAt(kMessageColumn, "Either ");
-  console.printBright(descendant.displayName);
-  console.print(" or ");
-  console.printBright(ancestor.displayName);
-  console.endLine();
-  console.printMarkedAt(kMessageColumn, "is{ not found in the index.}");
-  console.endLine();
-  console.endLine();
-  console.printAt(kMessageColumn, "To be found as a descendant, both the descendant and the Ancestor ");
-  console.endLine();
-  console.printAt(kMessageColumn, "must be in the index.");
-  console.endLine();
-  console.endLine();
-  console.printAt(kMessageColumn, "To find the descent lines for ");
-  console.printBright(descendant.displayName);
-  console.print(" create a");
-  console.endLine();
-  console.printAt(kMessageColumn, "new index with " + descendant.displayName);
-  console.printBright(" (RIN " + printedNumber(descendant.rin) + ")");
-  console.print(" as the base rin.");
-  console.endLine();
-}
-
-namespace {
-
-// The lines of descent charted in one go are one printer output.
-void finishChart(SessionContext& context) {
-  ChartPrinter(context.printer, context.errors, step_number::kDescendantPrint).finish();
-  context.closeAll();
-}
-
-}  // namespace
-
-void showSamePersonMessage(Console& console, const SelectedIndividual& person) {
-  console.endLine();
-  console.printAt(kMessageColumn, "");
-  console.printBright(person.displayName);
-  console.print(" is both the ancestor and the descendant.");
-  console.endLine();
-}
-
-NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, ChartWriter& writer) {
-  if (!finder.hasFurtherLine()) {
-    finishChart(context);
-    return NextLine::EndOfRun;
-  }
-  Console& console = context.console;
-  console.endLine();
-  console.endLine();
-  console.print("There is another line of descent.  Do you want to print it <Y/N> : ");
-  console.endLine();
-  if (console.waitForChoice("YN") == 'N') {
-    finishChart(context);
-    return NextLine::EndOfRun;
-  }
-  writer.closeChartFile();
-  return NextLine::Another;
-}
 
 ChartResult runDescendantChart(SessionContext& context, ChartRequest request) {
   ChartResult result{ChartOutcome::QuitProgram, {}};
