@@ -88,49 +88,53 @@ struct ProgramRun : testing::MemoryDiskSession {
 
 };
 
+// The texts are plain pointers: GCC 12 at -O3 takes a table of strings
+// for one read before it is made (a false "may be used uninitialized").
 struct FaultCase {
   const char* what;
-  DiskFault fault;
+  DiskOperation operation;
+  const char* pathPart;
+  int error;
   bool chart;  // the fault strikes in the chart rather than in the build
   StepNumber step;
   ErrorCode code;
-  std::string whatFailed;
+  const char* whatFailed;
 };
 
 TEST(DiskFaults, EachIsReportedWithItsStepAndCodeAndAbortClosesEverything) {
   const FaultCase cases[] = {
-      {"full disk while the index is written", {DiskOperation::Write, "trevol.idx", ENOSPC}, false,
+      {"full disk while the index is written", DiskOperation::Write, "trevol.idx", ENOSPC, false,
        step_number::kBuildWriteIndex, error_code::kDiskFull,
        "Could not write /paf/trevol.idx-<random>.tmp: No space left on device"},
-      {"I/O error while the index is written", {DiskOperation::Write, "trevol.idx", EIO}, false,
+      {"I/O error while the index is written", DiskOperation::Write, "trevol.idx", EIO, false,
        step_number::kBuildWriteIndex, error_code::kDeviceIoError,
        "Could not write /paf/trevol.idx-<random>.tmp: Input/output error"},
-      {"index refused", {DiskOperation::Open, "trevol.idx", EACCES}, false, step_number::kBuildOpenIndex,
+      {"index refused", DiskOperation::Open, "trevol.idx", EACCES, false, step_number::kBuildOpenIndex,
        error_code::kPermissionDenied,
        "Could not create /paf/trevol.idx-<random>.tmp: Permission denied"},
-      {"read-only file system for the index", {DiskOperation::Open, "trevol.idx", EROFS}, false,
+      {"read-only file system for the index", DiskOperation::Open, "trevol.idx", EROFS, false,
        step_number::kBuildOpenIndex, error_code::kPermissionDenied,
        "Could not create /paf/trevol.idx-<random>.tmp: Read-only file system"},
-      {"too many open files at the family file", {DiskOperation::Open, "marr2.dat", EMFILE}, false,
+      {"too many open files at the family file", DiskOperation::Open, "marr2.dat", EMFILE, false,
        step_number::kBuildOpenFamilies, error_code::kTooManyFiles,
        "Could not open /paf/marr2.dat: Too many open files"},
-      {"I/O error reading the individual file", {DiskOperation::Read, "indiv2.dat", EIO}, false,
+      {"I/O error reading the individual file", DiskOperation::Read, "indiv2.dat", EIO, false,
        step_number::kBuildOpenIndividuals, error_code::kDeviceIoError,
        "Could not read /paf/indiv2.dat: Input/output error"},
       // The chart file is written when its buffer is full or at its close;
       // the failure reports the step that opened it.
-      {"full disk in the chart file", {DiskOperation::Write, "AHNTAF00.DAT", ENOSPC}, true,
+      {"full disk in the chart file", DiskOperation::Write, "AHNTAF00.DAT", ENOSPC, true,
        step_number::kAhnentafelChartFile, error_code::kDiskFull,
        "Could not write /paf/AHNTAF00.DAT: No space left on device"},
-      {"I/O error in the chart file", {DiskOperation::Write, "AHNTAF00.DAT", EIO}, true,
+      {"I/O error in the chart file", DiskOperation::Write, "AHNTAF00.DAT", EIO, true,
        step_number::kAhnentafelChartFile, error_code::kDeviceIoError,
        "Could not write /paf/AHNTAF00.DAT: Input/output error"},
-      {"chart file refused", {DiskOperation::Open, "AHNTAF00.DAT", EACCES}, true,
+      {"chart file refused", DiskOperation::Open, "AHNTAF00.DAT", EACCES, true,
        step_number::kPickOutputName, error_code::kPermissionDenied,
        "Could not create /paf/AHNTAF00.DAT: Permission denied"},
       // The RIN list is written through the descriptor that claimed it at
       // the main menu, every 50 RINs and at the end of the listing.
-      {"full disk in the RIN list", {DiskOperation::Write, "AHNLST00.DAT", ENOSPC}, true,
+      {"full disk in the RIN list", DiskOperation::Write, "AHNLST00.DAT", ENOSPC, true,
        step_number::kAppendRin, error_code::kDiskFull,
        "Could not write /paf/AHNLST00.DAT: No space left on device"},
   };
@@ -140,7 +144,7 @@ TEST(DiskFaults, EachIsReportedWithItsStepAndCodeAndAbortClosesEverything) {
     run.typeUpToMainMenu();
     if (c.chart) run.typeAhnentafelToDisk();
     run.console_.press("A");
-    run.disk.addFault(c.fault);
+    run.disk.addFault({c.operation, c.pathPart, c.error});
     run.expectReportedThenAborted(c.step, c.code, c.whatFailed);
   }
 }
