@@ -31,6 +31,7 @@ class AhnentafelChart {
   ChartResult run();
 
  private:
+  void openPafFiles();
   void askOutputs();
   void setUpPrinter();
   void writeTitleBlock();

@@ -60,12 +60,11 @@ class AscendingCheck {
 // record file's buffering, so memory does not grow with the index.
 class IndexReader {
  public:
-  // A missing index file is the failure "file not found" of `openStep`; a
-  // failed read reports `readStep`.
-  IndexReader(FileSystem& files, const std::string& path, StepNumber openStep, StepNumber readStep);
-  // Every failure, of opening and of reading, reports `step`.
-  IndexReader(FileSystem& files, const std::string& path, StepNumber step)
-      : IndexReader(files, path, step, step) {}
+  // A missing index file is the failure "file not found". Reads fail in
+  // the step in force, or in `readStep` for a chart that reads the index
+  // among other files, each read a step of its own.
+  explicit IndexReader(FileSystem& files, const std::string& path) : IndexReader(files, path, StepNumber{0}) {}
+  IndexReader(FileSystem& files, const std::string& path, StepNumber readStep);
 
   // The whole records of the file; a trailing part shorter than a record
   // is not counted and not read.
@@ -88,9 +87,9 @@ class IndexReader {
 // record by its position. Memory stays one block whatever the index holds.
 class IndexScan {
  public:
-  // A missing index file is the failure "file not found" of `step`, as is
-  // every failed read.
-  IndexScan(FileSystem& files, const std::string& path, StepNumber step);
+  // A missing index file is the failure "file not found"; every failure is
+  // in the step in force.
+  IndexScan(FileSystem& files, const std::string& path);
 
   // The whole records of the file, as IndexReader counts them.
   std::int64_t recordCount() const { return count_; }
@@ -107,7 +106,6 @@ class IndexScan {
   void readBlock();
 
   std::unique_ptr<RecordFile> blocks_;
-  StepNumber step_;
   std::vector<std::uint8_t> bytes_;
   // The records of the block read last, decoded.
   std::vector<IndexRecord> records_;
@@ -123,7 +121,7 @@ class IndexWriter {
  public:
   // `file` is empty and open for reading and writing; a failed write
   // reports `writeStep`, a failed read `readStep`.
-  IndexWriter(RecordFile& file, StepNumber writeStep, StepNumber readStep)
+  IndexWriter(RecordFile& file, StepNumber writeStep = {0}, StepNumber readStep = {0})
       : file_(file), writeStep_(writeStep), readStep_(readStep) {}
 
   void append(const IndexRecord& record);

@@ -13,11 +13,11 @@ namespace {
 
 class FitCheck {
  public:
-  FitCheck(FileSystem& files, const IndexFitFiles& names, StepNumber step)
-      : records_(files, names.indexFile, step),
-        halves_(files, names.indexFile, step),
-        individuals_(files, {names.individualFile, "", ""}, step),
-        families_(openIfThere(files, names.familyFile, step)),
+  FitCheck(FileSystem& files, const IndexFitFiles& names)
+      : records_(files, names.indexFile),
+        halves_(files, names.indexFile),
+        individuals_(files, {names.individualFile, "", ""}),
+        families_(openIfThere(files, names.familyFile)),
         individualRecords_(individuals_.individualRecordCount()),
         parents_(individuals_, families_ ? &*families_ : nullptr) {}
 
@@ -54,9 +54,9 @@ class FitCheck {
 
  private:
   // Without a family file every family reads as empty.
-  static std::optional<PafFiles> openIfThere(FileSystem& files, const std::string& familyFile, StepNumber step) {
-    if (!files.fileLength(familyFile, step)) return std::nullopt;
-    return std::optional<PafFiles>(std::in_place, files, PafFiles::Names{"", familyFile, ""}, step);
+  static std::optional<PafFiles> openIfThere(FileSystem& files, const std::string& familyFile) {
+    if (!files.fileLength(familyFile)) return std::nullopt;
+    return std::optional<PafFiles>(std::in_place, files, PafFiles::Names{"", familyFile, ""});
   }
 
   bool isPerson(Rin rin) const { return rin >= 1 && rin < individualRecords_; }
@@ -77,8 +77,8 @@ class FitCheck {
 
 }  // namespace
 
-bool indexFitsPafFiles(FileSystem& files, const IndexFitFiles& names, StepNumber step) {
-  return FitCheck(files, names, step).run();
+bool indexFitsPafFiles(FileSystem& files, const IndexFitFiles& names) {
+  return FitCheck(files, names).run();
 }
 
 }  // namespace trevol

@@ -17,16 +17,21 @@ class PafFiles {
     std::string familyFile;
     std::string nameFile;
   };
-  // The step a failed read of each file reports.
+  // The step in which the reads of each file fail: a chart reads the three
+  // files in turn, each read a step of its own. A step of 0 reads in the
+  // step in force.
   struct ReadSteps {
     StepNumber individual{0};
     StepNumber family{0};
     StepNumber name{0};
   };
   // Opens the files that are named (an empty name opens nothing); a missing
-  // file is the failure "file not found" of `openStep`.
+  // file is the failure "file not found". Reads fail in the step in force.
+  PafFiles(FileSystem& files, const Names& names) : PafFiles(files, names, ReadSteps{}) {}
+  PafFiles(FileSystem& files, const Names& names, const ReadSteps& readSteps);
+  // TRANSITIONAL: opening in `openStep`, until the last callers take a
+  // StepScope.
   PafFiles(FileSystem& files, const Names& names, StepNumber openStep, const ReadSteps& readSteps);
-  // Every failure, of opening and of reading, reports `step`.
   PafFiles(FileSystem& files, const Names& names, StepNumber step)
       : PafFiles(files, names, step, ReadSteps{step, step, step}) {}
 

@@ -38,7 +38,7 @@ class DirectoryLock {
   // open it) is a failure of the run, not a directory without data.
   bool directoryMissing() const { return error_ == ENOENT || error_ == ENOTDIR; }
   // The failure for the last Unavailable result, under `step`.
-  [[noreturn]] void failUnavailable(const std::string& directory, StepNumber step) const;
+  [[noreturn]] void failUnavailable(const std::string& directory) const;
 
  private:
   Disk& disk_;

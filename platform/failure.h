@@ -85,11 +85,32 @@ class Failure : public std::runtime_error {
   FailureDetail detail_;
 };
 
-[[noreturn]] void fail(ErrorCode code, StepNumber step, FailureDetail detail = {});
+// The step under which failures are reported while it is in force: each
+// screen or chart step says once which step it is, and every Failure the
+// platform's file, disk and printer calls raise inside takes that number.
+// Scopes nest: the inner step holds until it ends, and the outer one is in
+// force again after it, also when a failure passes through. Outside every
+// scope the step is 0, which no step of the program reports; a scope of
+// step 0 keeps the step in force (a reader given no step of its own).
+class StepScope {
+ public:
+  explicit StepScope(StepNumber step);
+  ~StepScope();
+  StepScope(const StepScope&) = delete;
+  StepScope& operator=(const StepScope&) = delete;
 
-// Runs `operation`, reporting a failure it raises under `step`. A file
-// reports the step that opened it; a reader that knows which of its own
-// steps is running says so.
+ private:
+  StepNumber outer_;
+};
+
+// The step of the innermost scope in force.
+StepNumber currentStep();
+
+// Fails in the current step.
+[[noreturn]] void fail(ErrorCode code, FailureDetail detail = {});
+
+// TRANSITIONAL: runs `operation` in `step`, until its last callers take a
+// StepScope.
 template <typename Operation>
 auto atStep(StepNumber step, Operation&& operation) {
   try {
@@ -103,10 +124,10 @@ auto atStep(StepNumber step, Operation&& operation) {
 // system's errors are mapped.
 ErrorCode errorCodeForErrno(int error);
 
-// Throws the Failure for the current errno, saying which operation on
-// which file failed.
-[[noreturn]] void failWithErrno(StepNumber step, std::string operation = {}, std::string path = {});
+// Throws the Failure for the current errno in the current step, saying
+// which operation on which file failed.
+[[noreturn]] void failWithErrno(std::string operation = {}, std::string path = {});
 // The same for an error number saved before other calls could change it.
-[[noreturn]] void failWithError(int error, StepNumber step, std::string operation, std::string path);
+[[noreturn]] void failWithError(int error, std::string operation, std::string path);
 
 }  // namespace trevol

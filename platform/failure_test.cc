@@ -37,7 +37,7 @@ TEST(FailureDetailTest, TheLineOfWhatFailedFitsItsWidthAndKeepsTheReason) {
 
 TEST(FailureDetailTest, AtStepKeepsWhatFailed) {
   try {
-    atStep(StepNumber{700}, [] { failWithError(ENOSPC, StepNumber{1}, "write", "/paf/AHNLST00.DAT"); });
+    atStep(StepNumber{700}, [] { failWithError(ENOSPC, "write", "/paf/AHNLST00.DAT"); });
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.step(), StepNumber{700});
     EXPECT_EQ(failure.code(), error_code::kDiskFull);
