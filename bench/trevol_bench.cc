@@ -37,7 +37,7 @@
 #include "charts/ahnentafel_chart.h"
 #include "charts/chart_output.h"
 #include "charts/descent_line_finder.h"
-#include "charts/descent_walk.h"
+#include "charts/descent_line_walk.h"
 #include "charts/located_lines_screen.h"
 #include "index/index_build_screen.h"
 #include "index/index_builder.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "charts/descendant_output.h"
-#include "charts/descent_walk.h"
+#include "charts/descent_line_output.h"
+#include "charts/descent_line_walk.h"
 #include "charts/located_lines_screen.h"
 #include "index/index_file.h"
 #include "paf/paf_files.h"

@@ -6,10 +6,10 @@
 
 #include <ostream>
 
-#include "charts/descendant_output.h"
-#include "charts/descendant_test_support.h"
+#include "charts/descent_line_output.h"
 #include "core/step_numbers.h"
 #include "lists/output_file_names.h"
+#include "testing/descendant_session.h"
 #include "testing/golden_text.h"
 #include "testing/people.h"
 
@@ -19,15 +19,11 @@ namespace {
 using testing::lines;
 using testing::spaces;
 using testing::DescendantSession;
+using testing::person;
 using writer::encodePafDate;
 using writer::PafDatabase;
 using writer::Person;
 using writer::Place;
-
-// A person with two given names.
-Person person(const std::string& surname, const std::string& first, const std::string& second, char sex) {
-  return testing::person(surname, first, sex, 0, second);
-}
 
 // Three generations, each person of the line married:
 //   Johann Georg MILLER (4) x Anna UNKNOWN (5), married 1772

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/descendant_test_support.h"
 #include "charts/located_lines_screen.h"
+#include "testing/descendant_session.h"
 
 namespace trevol {
 namespace {

@@ -1,6 +1,6 @@
 #include "charts/relationship.h"
 
-#include "charts/descent_walk.h"
+#include "charts/descent_line_walk.h"
 
 #include <gtest/gtest.h>
 

@@ -29,6 +29,7 @@
 #include <exception>
 #include <string>
 
+#include "testing/people.h"
 #include "writer/paf_writer.h"
 
 namespace {
@@ -38,6 +39,7 @@ using trevol::writer::encodePafDate;
 using trevol::writer::PafDatabase;
 using trevol::writer::Person;
 using trevol::writer::Place;
+using trevol::testing::person;
 
 const Place kWooster = {"Wooster", "Wayne", "Ohio", "USA"};
 const Place kCanton = {"Canton", "Stark", "Ohio", ""};
@@ -46,14 +48,6 @@ const Place kLititz = {"Lititz", "Lancaster", "Pennsylvania", ""};
 const Place kYork = {"York", "York", "Pennsylvania", ""};
 const Place kHeidelberg = {"Heidelberg", "Baden", "Germany", ""};
 const Place kChicago = {"Chicago", "Cook", "Illinois", "USA"};
-
-Person person(std::string surname, std::string given1, std::string given2, char sex) {
-  Person p;
-  p.surname = std::move(surname);
-  p.given = {std::move(given1), std::move(given2), ""};
-  p.sex = sex;
-  return p;
-}
 
 PafDatabase kemperFamily() {
   PafDatabase db;

@@ -160,13 +160,15 @@ void checkImportReads(const std::string& gedcom) {
           gedcom::Problem::DateNotRecognised, gedcom::Problem::DateCannotBeHeld,
           gedcom::Problem::LineCut, gedcom::Problem::TextCut}) {
       if (result.problemCounts[static_cast<std::size_t>(problem)] != 0)
-        fuzz::violated("the import of the export reports: " + gedcom::problemSummary(problem));
+        fuzz::violated("the import of the export reports: " + gedcom::problemSummary(problem, result.problemCounts[static_cast<std::size_t>(problem)]));
     }
   } catch (const gedcom::ImportRefused& refused) {
     // More families or name texts than the import writes: a database that
-    // only another program made.
+    // only another program made. A database without a person exports a
+    // file without one, which the import never takes for a database.
     std::string why = refused.what();
-    if (why.find("more than") == std::string::npos)
+    bool nobody = gedcom.find(" INDI\n") == std::string::npos && why.find("no individuals") != std::string::npos;
+    if (why.find("more than") == std::string::npos && !nobody)
       fuzz::violated("the import refused the export: " + why);
   }
 }

@@ -85,14 +85,14 @@ void showTooLarge(Console& console, double generations, const IndexSize& size, s
 
 // Asks for the number of generations until the index fits in the free
 // space of the directory's file system.
-double askFittingBound(Console& console, IndexBuilder& builder, Rin base, const FreeSpace& freeSpace,
+double askFittingBound(Console& console, const FileSystem& files, IndexBuilder& builder, Rin base,
                        const std::string& directory) {
   for (;;) {
     double generations = askGenerations(console);
     double bound = expansionBound(generations);
     IndexSize size = builder.count(base, bound);
     if (size.records <= 1) return bound;
-    std::uint64_t freeBytes = freeSpace(directory);
+    std::uint64_t freeBytes = files.freeSpace(directory, step_number::kBuildOpenIndex);
     FreeSpaceVerdict verdict = judgeFreeSpace(size, freeBytes);
     if (verdict.fits) return bound;
     showTooLarge(console, generations, size, freeBytes, verdict, builder.findLoop(base));
@@ -131,12 +131,6 @@ class ProgressSymbol final : public IndexBuildObserver {
 }  // namespace
 
 void buildIndex(SessionContext& context) {
-  buildIndexWithFreeSpace(context, [&context](const std::string& directory) {
-    return context.files.freeSpace(directory, step_number::kBuildOpenIndex);
-  });
-}
-
-void buildIndexWithFreeSpace(SessionContext& context, const FreeSpace& freeSpace) {
   // The index may still be open for the charts of an earlier round; no file
   // of this database stays open across the build.
   context.files.closeAll();
@@ -145,7 +139,7 @@ void buildIndexWithFreeSpace(SessionContext& context, const FreeSpace& freeSpace
   IndexBuilder builder(context.files, settings.individualFile, settings.familyFile);
   TemporaryIndex temporary(context.files, settings.pafDirectory);
   Rin base = askBaseRin(console, builder.highestRin());
-  double bound = askFittingBound(console, builder, base, freeSpace, settings.pafDirectory);
+  double bound = askFittingBound(console, context.files, builder, base, settings.pafDirectory);
   showStandbyScreen(console);
   IndexWriter index(temporary.file(), step_number::kBuildWriteIndex, step_number::kBuildReadIndex);
   ProgressSymbol progress(console);

@@ -3,10 +3,6 @@
 // the message when an index would not fit on the disk, and the standby
 // screen with its progress symbol while the builder works.
 
-#include <cstdint>
-#include <functional>
-#include <string>
-
 #include "core/context.h"
 
 namespace trevol {
@@ -21,11 +17,5 @@ namespace trevol {
 // refused and the number of generations asked for again. Reads the PAF and
 // index file names of the settings.
 void buildIndex(SessionContext& context);
-
-// The same, with the free space of the directory's file system (the bytes
-// an unprivileged program may still write there) told by `freeSpace`
-// instead of the files.
-using FreeSpace = std::function<std::uint64_t(const std::string& directory)>;
-void buildIndexWithFreeSpace(SessionContext& context, const FreeSpace& freeSpace);
 
 }  // namespace trevol

@@ -53,13 +53,9 @@ class IndexBuildScreenTest : public ::testing::Test, protected testing::SessionF
   // Types the answers, one line each, and builds the index of the
   // database.
   void build(const std::vector<std::string>& answers) {
-    build(answers, [this](const std::string& directory) { return files_.freeSpace(directory, StepNumber{0}); });
-  }
-  // The same with the free space the file system reports chosen.
-  void build(const std::vector<std::string>& answers, const FreeSpace& freeSpace) {
     db_.write(dir_.path());
     for (const std::string& answer : answers) console_.typeLine(answer);
-    buildIndexWithFreeSpace(context_, freeSpace);
+    buildIndex(context_);
     EXPECT_EQ(console_.backend().keysLeft(), 0u) << "not every answer was asked for";
   }
   std::string index() const { return dir_.read("trevol.idx"); }
@@ -318,25 +314,35 @@ TEST_F(IndexBuildScreenTest, AMissingFamilyFileFailsBeforeTheOldIndexIsTouched) 
 // ---- The size of the index, known before it is written
 
 // A man who is his own father and mother: generation k holds 2^(k-1)
-// records, an index of N generations 2^N - 1.
-class OwnParentTest : public IndexBuildScreenTest {
+// records, an index of N generations 2^N - 1. On the in-memory disk, which
+// reports the free space chosen.
+class OwnParentTest : public ::testing::Test, protected testing::MemoryDiskSession {
  protected:
   OwnParentTest() {
     db_.addPerson(testing::tester("SELF", 'M'));
     db_.setParents(1, db_.addFamily({.husband = 1, .wife = 1, .marriage = {}, .marriagePlace = {}}));
+    disk.makeDirectory("/paf");
+    db_.write("/paf", disk);
+    disk.reportFreeSpace(kFree);
+    settings_.usePafDirectory("/paf/");
+    settings_.indexFile = "/paf/trevol.idx";
   }
+  void build(const std::vector<std::string>& answers) {
+    for (const std::string& answer : answers) console_.typeLine(answer);
+    buildIndex(context_);
+    EXPECT_EQ(console_.backend().keysLeft(), 0u) << "not every answer was asked for";
+  }
+  std::string index() const { return disk.readFile("/paf/trevol.idx"); }
+
   // 50 MB free: the index may use 45 MB of it, 21 generations.
   static constexpr std::uint64_t kFree = 50'000'000;
+  PafDatabase db_;
 };
 
 TEST_F(OwnParentTest, AnIndexTooLargeForTheFreeSpaceIsRefusedWithItsLoopAndTheMostThatFit) {
-  std::vector<std::string> asked;
-  build({"", "40", "22", "21"}, [&](const std::string& directory) {
-    asked.push_back(directory);
-    return kFree;
-  });
+  build({"", "40", "22", "21"});
   EXPECT_EQ(index().size(), ((std::size_t{1} << 21) - 1) * 12) << "the index of the third answer";
-  EXPECT_EQ(asked, (std::vector<std::string>(3, dir_.withSeparator())));
+  EXPECT_EQ(disk.freeSpaceAsked(), (std::vector<std::string>(3, "/paf/")));
 
   const ScreenModel& second = console_.atWait(2 + 2);  // after "40" and Enter
   const std::vector<std::string> refused = {
@@ -378,15 +384,20 @@ TEST_F(IndexBuildScreenTest, MoreThan53GenerationsAreAnsweredWithOneLineAndBuilt
     SCOPED_TRACE(c.answer);
     db_ = PafDatabase();
     addFourGenerations(db_);
-    // The screen when the size is checked, right after the answer.
+    // The screen when the size is checked, right after the answer: the
+    // last one with the answer on it, since nothing is drawn from the
+    // check to the standby screen.
+    const std::string answered = "              Enter Number of Generations " + c.answer;
     ScreenModel atCheck;
-    build({"", c.answer}, [&](const std::string&) {
-      atCheck = console_.screen();
-      return std::uint64_t{1} << 40;
+    console_.backend().watchChanges([&](const ScreenModel& screen) {
+      for (int r = 1; r <= kScreenRows; ++r) {
+        if (trimmedRow(screen, r) == answered) atCheck = screen;
+      }
     });
+    build({"", c.answer});
     int answerRow = 0;
     for (int r = 1; r <= kScreenRows; ++r) {
-      if (trimmedRow(atCheck, r) == "              Enter Number of Generations " + c.answer) answerRow = r;
+      if (trimmedRow(atCheck, r) == answered) answerRow = r;
     }
     ASSERT_GT(answerRow, 0);
     EXPECT_EQ(trimmedRow(atCheck, answerRow + 1), c.line ? line : "");

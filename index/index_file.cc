@@ -18,14 +18,10 @@ void putLe16(std::uint8_t* out, std::uint16_t value) {
 
 }  // namespace
 
-// The record is little-endian: on a little-endian machine its fields are
-// the bytes of the values themselves, copied whole.
-constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-
 IndexRecordBytes encodeIndexRecord(const IndexRecord& record) {
   IndexRecordBytes bytes{};
   auto bits = std::bit_cast<std::uint64_t>(record.ahnentafel);
-  if constexpr (kLittleEndian) {
+  if constexpr (kIndexBytesAreNative) {
     std::memcpy(&bytes[0], &bits, 8);
     std::memcpy(&bytes[8], &record.rin, 2);
     std::memcpy(&bytes[10], &record.family, 2);
@@ -35,21 +31,6 @@ IndexRecordBytes encodeIndexRecord(const IndexRecord& record) {
   putLe16(&bytes[8], record.rin);
   putLe16(&bytes[10], record.family);
   return bytes;
-}
-
-IndexRecord decodeIndexRecord(std::span<const std::uint8_t> bytes) {
-  if constexpr (kLittleEndian) {
-    std::uint64_t bits = 0;
-    IndexRecord record;
-    std::memcpy(&bits, &bytes[0], 8);
-    std::memcpy(&record.rin, &bytes[8], 2);
-    std::memcpy(&record.family, &bytes[10], 2);
-    record.ahnentafel = std::bit_cast<double>(bits);
-    return record;
-  }
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[static_cast<std::size_t>(i)];
-  return IndexRecord{std::bit_cast<double>(bits), fieldAt(bytes, 9), fieldAt(bytes, 11)};
 }
 
 IndexReader::IndexReader(FileSystem& files, const std::string& path, StepNumber readStep)

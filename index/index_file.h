@@ -4,6 +4,8 @@
 // the base individual.
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -35,9 +37,28 @@ struct IndexRecord {
 
 using IndexRecordBytes = std::array<std::uint8_t, kIndexRecordLength>;
 
+// The record is little-endian: on a little-endian machine its fields are
+// the bytes of the values themselves, copied whole.
+inline constexpr bool kIndexBytesAreNative = std::endian::native == std::endian::little;
+
 IndexRecordBytes encodeIndexRecord(const IndexRecord& record);
 // Reads the first 12 bytes of `bytes`, which holds at least that many.
-IndexRecord decodeIndexRecord(std::span<const std::uint8_t> bytes);
+// Inline: a pass over the whole index decodes tens of millions of records.
+inline IndexRecord decodeIndexRecord(std::span<const std::uint8_t> bytes) {
+  std::uint64_t bits = 0;
+  IndexRecord record;
+  if constexpr (kIndexBytesAreNative) {
+    std::memcpy(&bits, &bytes[0], 8);
+    std::memcpy(&record.rin, &bytes[8], 2);
+    std::memcpy(&record.family, &bytes[10], 2);
+  } else {
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[static_cast<std::size_t>(i)];
+    record.rin = static_cast<Rin>(bytes[8] | (bytes[9] << 8));
+    record.family = static_cast<Link>(bytes[10] | (bytes[11] << 8));
+  }
+  record.ahnentafel = std::bit_cast<double>(bits);
+  return record;
+}
 
 // Whether every number is above the one before it, as in every index the
 // builder writes, told one record at a time in file order.

@@ -1,8 +1,10 @@
 #include "index/index_fit.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "index/index_file.h"
 #include "index/parents_table.h"
@@ -11,11 +13,43 @@
 namespace trevol {
 namespace {
 
+// The records of the index in file order, read in large blocks straight
+// into a buffer of its own: memory stays the same whatever the index holds.
+class RecordCursor {
+ public:
+  explicit RecordCursor(RecordFile& file)
+      : file_(file), count_(file.recordCount()), bytes_(kBlockRecords * kIndexRecordLength) {}
+
+  bool more() const { return position_ < count_; }
+  // The next record; only while more() says so.
+  IndexRecord next() {
+    if (inBlock_ == kBlockRecords || position_ == 0) readBlock();
+    ++position_;
+    return decodeIndexRecord(std::span(bytes_).subspan(inBlock_++ * kIndexRecordLength, kIndexRecordLength));
+  }
+
+ private:
+  // 64 Ki records, 768 KiB: few reads, and little memory for two cursors.
+  static constexpr std::size_t kBlockRecords = 65536;
+
+  void readBlock() {
+    file_.readRecords(position_ + 1, bytes_);
+    inBlock_ = 0;
+  }
+
+  RecordFile& file_;
+  std::int64_t count_;
+  std::vector<std::uint8_t> bytes_;
+  std::int64_t position_ = 0;
+  std::size_t inBlock_ = 0;
+};
+
 class FitCheck {
  public:
   FitCheck(FileSystem& files, const IndexFitFiles& names)
-      : records_(files, names.indexFile),
-        halves_(files, names.indexFile),
+      : index_(files.openRecordFile(names.indexFile, kIndexRecordLength, Access::ReadOnly)),
+        records_(*index_),
+        halves_(*index_),
         individuals_(files, {names.individualFile, "", ""}),
         families_(openIfThere(files, names.familyFile)),
         individualRecords_(individuals_.individualRecordCount()),
@@ -66,8 +100,9 @@ class FitCheck {
     return record.rin == (father ? parents.father : parents.mother);
   }
 
-  IndexScan records_;
-  IndexScan halves_;
+  std::unique_ptr<RecordFile> index_;
+  RecordCursor records_;
+  RecordCursor halves_;
   PafFiles individuals_;
   std::optional<PafFiles> families_;
   // RIN r is record r + 1: the header comes first.

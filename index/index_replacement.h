@@ -5,10 +5,10 @@
 // old one or the new one. Temporary files of a run that was killed are
 // removed when the next run takes the directory's lock.
 
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 
 namespace trevol {
@@ -17,34 +17,16 @@ namespace trevol {
 // "trevol.idx-", 16 lowercase hexadecimal digits, ".tmp".
 bool isTemporaryIndexName(std::string_view name);
 
-// Removes the regular files of the directory named as temporary indexes.
-// Called with the directory's lock held, so that no other run is writing
-// one of them. Anything else of such a name (a directory, a link, a FIFO)
-// is left alone; a leftover that cannot be listed or removed is left too,
-// since it stands in no build's way.
+// Removes the regular files of the directory named as temporary indexes,
+// as removeTemporaryFiles does.
 void removeLeftoverTemporaryIndexes(FileSystem& files, const std::string& directory);
 
 // The new index under its temporary name, created empty. Unless it is
 // committed, the file is removed when the build ends in any way, so that
 // only the index file as it was stays.
-class TemporaryIndex {
+class TemporaryIndex : public FileReplacement {
  public:
   TemporaryIndex(FileSystem& files, const std::string& directory);
-  TemporaryIndex(const TemporaryIndex&) = delete;
-  TemporaryIndex& operator=(const TemporaryIndex&) = delete;
-  ~TemporaryIndex();
-
-  RecordFile& file() { return *file_; }
-
-  // The bytes on disk first, then the name, then the name on disk.
-  void commit(const std::string& indexFile);
-
- private:
-  FileSystem& files_;
-  std::string directory_;
-  std::string path_;
-  std::unique_ptr<RecordFile> file_;
-  bool committed_ = false;
 };
 
 }  // namespace trevol

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "index/index_file.h"
+#include "paf/pedigree_loops.h"
 
 namespace trevol {
 namespace {
@@ -105,43 +106,25 @@ IndexSize IndexSizeCounter::count(Rin base, double bound) {
   return size;
 }
 
-// A depth-first walk up the parents of the people read: a parent still on
-// the walk's path closes a loop.
+// The first loop met on a walk up the parents of the people read, as the
+// screen names it: from a person to the same person again.
 std::vector<Rin> IndexSizeCounter::findLoop(Rin base) const {
-  enum class Mark : std::uint8_t { Unseen, OnPath, Done };
-  std::vector<Mark> marks(kPeople, Mark::Unseen);
-  struct Visit {
-    Rin rin;
-    int nextParent;
-  };
-  std::vector<Visit> path;
-  auto enter = [&](Rin rin) {
-    marks[rin] = Mark::OnPath;
-    path.push_back({rin, 0});
-  };
   if (!read_[base]) return {};
-  enter(base);
-  while (!path.empty()) {
-    Visit& visit = path.back();
-    if (visit.nextParent == 2) {
-      marks[visit.rin] = Mark::Done;
-      path.pop_back();
-      continue;
-    }
-    const Parents& parents = parents_[visit.rin];
-    Rin parent = visit.nextParent++ == 0 ? parents.father : parents.mother;
-    if (parent == 0 || !read_[parent] || marks[parent] == Mark::Done) continue;
-    if (marks[parent] == Mark::OnPath) {
-      std::vector<Rin> loop;
-      std::size_t from = 0;
-      while (path[from].rin != parent) ++from;
-      for (std::size_t i = from; i < path.size(); ++i) loop.push_back(path[i].rin);
-      loop.push_back(parent);
-      return loop;
-    }
-    enter(parent);
-  }
-  return {};
+  std::vector<Rin> found;
+  PedigreeLoopFinder finder(kPeople - 1);
+  finder.walkFrom(
+      base,
+      [&](Rin rin) {
+        const Parents& parents = parents_[rin];
+        auto followed = [&](Rin parent) { return read_[parent] ? parent : Rin{0}; };
+        return std::array<Rin, 2>{followed(parents.father), followed(parents.mother)};
+      },
+      [&](std::span<const Rin> loop) {
+        found.assign(loop.begin(), loop.end());
+        found.push_back(loop.front());
+        return true;
+      });
+  return found;
 }
 
 }  // namespace trevol

@@ -5,7 +5,7 @@ namespace trevol {
 ParentsTable::ParentsTable(const PafFiles& individuals, const PafFiles* families)
     : individuals_(individuals), families_(families), parents_(std::size_t{1} << 16) {}
 
-const KnownParents& ParentsTable::of(Rin rin) {
+const KnownParents& ParentsTable::read(Rin rin) {
   KnownParents& parents = parents_[rin];
   if (parents.known) return parents;
   Link link = individuals_.individual(rin).parentsFamily();

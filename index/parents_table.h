@@ -23,10 +23,15 @@ class ParentsTable {
   ParentsTable(const PafFiles& individuals, const PafFiles* families);
 
   // A failed read leaves the person unknown, to fail again when asked
-  // again.
-  const KnownParents& of(Rin rin);
+  // again. Inline: the fit check asks for every other record of an index.
+  const KnownParents& of(Rin rin) {
+    const KnownParents& parents = parents_[rin];
+    return parents.known ? parents : read(rin);
+  }
 
  private:
+  const KnownParents& read(Rin rin);
+
   const PafFiles& individuals_;
   const PafFiles* families_;
   // One entry for every RIN: memory stays bounded however long the index

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <random>
+#include <vector>
 
 namespace trevol {
 
@@ -48,7 +50,6 @@ NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes
 FileReplacement::FileReplacement(FileSystem& files, std::string directory, TemporaryName name,
                                  std::size_t recordLength, Steps steps)
     : files_(files), directory_(std::move(directory)), steps_(steps) {
-  removeTemporaryFiles(files_, directory_, name, steps_.open);
   while (!file_) {
     path_ = directory_ + name.with(randomToken());
     file_ = files_.createRecordFile(path_, recordLength, steps_.open);
@@ -79,8 +80,20 @@ void FileReplacement::commit(const std::string& finalPath) {
 
 void removeTemporaryFiles(FileSystem& files, const std::string& directory, const TemporaryName& name,
                           StepNumber step) {
-  for (const std::string& entry : files.listDirectory(directory, step)) {
-    if (name.matches(entry)) files.remove(directory + entry, step);
+  std::vector<std::string> entries;
+  try {
+    entries = files.listDirectory(directory, step);
+  } catch (const Failure&) {
+    return;  // a directory that cannot be listed fails the work that needs it
+  }
+  for (const std::string& entry : entries) {
+    if (!name.matches(entry)) continue;
+    try {
+      std::optional<FileStatus> status = files.status(directory + entry, FileSystem::Links::NoFollow, step);
+      if (status && status->kind == FileStatus::Kind::Regular) files.remove(directory + entry, step);
+    } catch (const Failure&) {
+      // Left where it is.
+    }
   }
 }
 

@@ -50,9 +50,10 @@ NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes
 
 // The new contents of a file of fixed-length records, written under a
 // temporary name in the file's directory (ending in the directory
-// separator). Files of that kind left by runs that were killed are removed
-// first. Unless it is committed, the temporary file is removed when this
-// object goes, so that the final name keeps what it held.
+// separator). A name already taken, by a file or anything else, is passed
+// over for a new one. Unless it is committed, the temporary file is
+// removed when this object goes, so that the final name keeps what it
+// held.
 class FileReplacement {
  public:
   // A failure while naming or creating the file reports `open`, while
@@ -85,8 +86,12 @@ class FileReplacement {
   bool committed_ = false;
 };
 
-// Removes the files of that kind from the directory (ending in the
-// directory separator).
+// Removes the regular files of that kind from the directory (ending in the
+// directory separator): what runs that were killed left. To be called with
+// the directory's lock held, so that no other run is writing one of them.
+// Anything else of such a name (a directory, a link, a FIFO) is left alone;
+// so is a file that cannot be listed or removed, since it stands in no
+// replacement's way: the next call tries again.
 void removeTemporaryFiles(FileSystem& files, const std::string& directory, const TemporaryName& name,
                           StepNumber step);
 

@@ -87,6 +87,7 @@ TEST(FileReplacement, TheBytesAreOnDiskBeforeTheNameAndTheNameBeforeItEnds) {
   disk.writeFile("/paf/trevol.idx-0123456789ABCDEF.tmp", "the user's");
   FileSystem files(disk);
   std::string temporary;
+  removeTemporaryFiles(files, "/paf/", kIndexName, kSteps.open);
   {
     FileReplacement replacement(files, "/paf/", kIndexName, 3, kSteps);
     temporary = replacement.temporaryPath();

@@ -144,6 +144,18 @@ void RecordFile::read(std::int64_t k, std::span<std::uint8_t> out) {
   readBytes(static_cast<std::uint64_t>(k - 1) * recordLength_, out.first(recordLength_));
 }
 
+void RecordFile::readRecords(std::int64_t k, std::span<std::uint8_t> out) {
+  requireOpen();
+  if (k <= 0) fail(error_code::kBadRecordNumber);
+  std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * recordLength_;
+  if (inMemory_ || !pending_.empty()) {
+    readBytes(offset, out);
+    return;
+  }
+  std::size_t filled = offset < diskLength_ ? readAll(disk(), fd(), out, offset, path()) : 0;
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(filled), out.end(), 0);
+}
+
 void RecordFile::readBytes(std::uint64_t offset, std::span<std::uint8_t> out) {
   std::uint64_t end = offset + out.size();
   // The common case first: bytes wholly in the file's contents in memory,

@@ -77,6 +77,11 @@ class RecordFile final : public OpenFile {
   // Bytes beyond the end of the file read as zero. A record number of 0
   // or below is the failure "bad record number".
   void read(std::int64_t k, std::span<std::uint8_t> out);
+  // Reads the records from k on into `out` (whole records, as many as it
+  // holds) as read() does, but from the disk straight into `out` when no
+  // bytes written wait for them: for passes over a large file in blocks of
+  // the caller's, with no copy through the read window.
+  void readRecords(std::int64_t k, std::span<std::uint8_t> out);
   void write(std::int64_t k, std::span<const std::uint8_t> record);
   std::uint64_t lengthBytes() const;
   // The number of whole records.

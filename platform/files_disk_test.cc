@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
+#include <vector>
 
 #include "platform/files.h"
 #include "testing/memory_disk.h"
@@ -110,6 +112,27 @@ TEST(FilesOnAFaultyDisk, FreeSpaceIsWhatTheFileSystemCanStillHold) {
   FileSystem realFiles;
   EXPECT_GT(realFiles.freeSpace(real.path()), 0u);
   EXPECT_EQ(failureCodeOf([&] { realFiles.freeSpace(real.file("missing")); }), error_code::kPathNotFound);
+}
+
+// A block read lands in the caller's buffer: the disk's bytes, zeros past
+// the end, bytes written and not yet flushed in place of the disk's, and a
+// failed read as the failure of the file's step.
+TEST(FilesOnAFaultyDisk, ABlockOfRecordsIsReadAsRecordByRecordReadsWould) {
+  testing::MemoryDisk disk;
+  disk.makeDirectory("/paf");
+  disk.writeFile("/paf/f", "aabbccd");
+  FileSystem files(disk);
+  std::unique_ptr<RecordFile> file = files.openRecordFile("/paf/f", 2, Access::ReadWrite, kStep);
+  std::vector<std::uint8_t> block(6, 'x');
+  file->readRecords(2, block);
+  EXPECT_EQ(std::string(block.begin(), block.end()), std::string("bbccd\0", 6));
+  file->write(3, std::vector<std::uint8_t>{'Z', 'Z'});
+  file->readRecords(2, block);
+  EXPECT_EQ(std::string(block.begin(), block.end()), std::string("bbZZd\0", 6));
+  EXPECT_EQ(failureCodeOf([&] { file->readRecords(0, block); }), error_code::kBadRecordNumber);
+  std::unique_ptr<RecordFile> reader = files.openRecordFile("/paf/f", 2, Access::ReadOnly, kStep);
+  disk.addFault({DiskOperation::Read, "/paf/f", EIO});
+  EXPECT_EQ(failureCodeOf([&] { reader->readRecords(1, block); }), error_code::kDeviceIoError);
 }
 
 TEST(FilesOnAFaultyDisk, NamesDifferingOnlyInCaseAreFoundThroughTheDirectoryListing) {

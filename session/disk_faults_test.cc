@@ -14,6 +14,7 @@
 #include "index/index_file.h"
 #include "platform/program_exit.h"
 #include "session/session.h"
+#include "testing/expected_rows.h"
 #include "testing/memory_disk.h"
 #include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
@@ -23,14 +24,10 @@ namespace {
 
 using testing::DiskFault;
 using testing::DiskOperation;
+using testing::diagnosticLine;
 
 const std::string kUnknownError = "Unknown Error Encountered.  Program Terminating.";
 const std::string kAbortOrRetry = "Enter <A>bort, or <R>etry";
-
-std::string diagnosticLine(StepNumber step, ErrorCode code) {
-  std::string stepText = " " + std::to_string(step.value);
-  return stepText + std::string(15 - stepText.size(), ' ') + std::to_string(code.value);
-}
 
 // A child with both parents and all four grandparents, written by the PAF
 // writer and copied onto the in-memory disk under /paf.

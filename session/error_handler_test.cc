@@ -8,24 +8,15 @@
 #include <chrono>
 
 #include "platform/program_exit.h"
+#include "testing/expected_rows.h"
 #include "testing/processes.h"
 #include "testing/session_fixture.h"
 
 namespace trevol {
 namespace {
 
-std::string at(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
-
-// The colours of a row: normal everywhere except the bright runs given as
-// (first column, length).
-std::string colours(std::initializer_list<std::pair<int, int>> bright) {
-  std::string result;
-  for (auto [from, length] : bright) {
-    result.resize(static_cast<std::size_t>(from - 1), 'n');
-    result.append(static_cast<std::size_t>(length), 'B');
-  }
-  return result;
-}
+using testing::at;
+using testing::colours;
 
 const std::string kUnknownError = "Unknown Error Encountered.  Program Terminating.";
 const std::string kPrinterError = "Device I/O error.  Printer not on line or out of paper.";

@@ -14,6 +14,7 @@
 #include "session/error_handler.h"
 #include "session/session.h"
 #include "core/step_numbers.h"
+#include "testing/expected_rows.h"
 #include "testing/raw_records.h"
 #include "testing/session_fixture.h"
 
@@ -21,6 +22,7 @@ namespace trevol {
 namespace {
 
 namespace raw = testing::raw;
+using testing::diagnosticLine;
 using testing::trimmedRow;
 
 // Names: link 2 "SMITH" below the root, link 3 "John" above it.
@@ -38,11 +40,6 @@ std::string individualFile(std::string_view highest = "3") {
 }
 
 std::string familyFile() { return std::string(kFamilyRecordLength, '\0') + raw::family(2, 3); }
-
-std::string diagnosticLine(StepNumber step, ErrorCode code) {
-  std::string stepText = " " + std::to_string(step.value);
-  return stepText + std::string(15 - stepText.size(), ' ') + std::to_string(code.value);
-}
 
 struct Case {
   const char* name;

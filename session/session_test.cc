@@ -9,6 +9,7 @@
 
 #include "index/index_file.h"
 #include "platform/directory_lock.h"
+#include "testing/expected_rows.h"
 #include "testing/home_variable.h"
 #include "testing/session_fixture.h"
 #include "writer/paf_writer.h"
@@ -16,26 +17,11 @@
 namespace trevol {
 namespace {
 
+using testing::at;
+using testing::colours;
+using testing::diagnosticLine;
 using testing::rowColours;
 using testing::trimmedRow;
-
-std::string at(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
-
-// The colours of a row: normal everywhere except the bright runs given as
-// (first column, length).
-std::string colours(std::initializer_list<std::pair<int, int>> bright) {
-  std::string result;
-  for (auto [from, length] : bright) {
-    result.resize(static_cast<std::size_t>(from - 1), 'n');
-    result.append(static_cast<std::size_t>(length), 'B');
-  }
-  return result;
-}
-
-std::string diagnosticLine(int step, int code) {
-  std::string stepText = " " + std::to_string(step);
-  return stepText + std::string(15 - stepText.size(), ' ') + std::to_string(code);
-}
 
 const std::string kPrompt = "Enter drive:\\path of PAF data files ?";
 const std::string kPromptColours = colours({{21, 11}, {36, 3}});

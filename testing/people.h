@@ -19,4 +19,10 @@ inline writer::Person person(const std::string& surname, const std::string& firs
   return p;
 }
 
+// A person with two given names and the sex byte.
+inline writer::Person person(const std::string& surname, const std::string& first, const std::string& second,
+                             char sex) {
+  return person(surname, first, sex, 0, second);
+}
+
 }  // namespace trevol::testing

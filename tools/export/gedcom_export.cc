@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "paf/dates.h"
 #include "paf/names.h"
+#include "paf/pedigree_loops.h"
 #include "platform/cp437.h"
 
 namespace trevol::gedcom_export {
@@ -187,38 +189,19 @@ class Exporter {
     return family == 0 ? std::array<Rin, 2>{0, 0} : spouses_[family];
   }
 
-  // A person who is their own ancestor: a depth-first walk up the parent
-  // links that comes back to a person on its own path.
+  // A person who is their own ancestor.
   void findLoops() {
-    enum class Mark : std::uint8_t { New, OnPath, Done };
-    std::vector<Mark> marks(present_.size(), Mark::New);
-    struct Step {
-      Rin rin;
-      std::size_t next;
-    };
-    std::vector<Step> path;
+    PedigreeLoopFinder finder(present_.size() - 1);
     for (std::size_t start = 1; start < present_.size(); ++start) {
-      if (!present_[start] || marks[start] != Mark::New) continue;
-      path.push_back({static_cast<Rin>(start), 0});
-      marks[start] = Mark::OnPath;
-      while (!path.empty()) {
-        Step& top = path.back();
-        if (top.next == 2) {
-          marks[top.rin] = Mark::Done;
-          path.pop_back();
-          continue;
-        }
-        Rin parent = parentsOf(top.rin)[top.next++];
-        if (parent == 0) continue;
-        if (marks[parent] == Mark::OnPath) {
-          notice(Doubt::PedigreeLoop, personRecord(parent),
-                 "a loop in the pedigree: " + personRecord(parent) + " is an ancestor of " +
-                     personRecord(top.rin) + " and a child of them; exported as the files hold it");
-        } else if (marks[parent] == Mark::New) {
-          marks[parent] = Mark::OnPath;
-          path.push_back({parent, 0});
-        }
-      }
+      if (!present_[start]) continue;
+      finder.walkFrom(
+          static_cast<Rin>(start), [&](Rin rin) { return parentsOf(rin); },
+          [&](std::span<const Rin> loop) {
+            notice(Doubt::PedigreeLoop, personRecord(loop.front()),
+                   "a loop in the pedigree: " + personRecord(loop.front()) + " is an ancestor of " +
+                       personRecord(loop.back()) + " and a child of them; exported as the files hold it");
+            return false;
+          });
     }
   }
 

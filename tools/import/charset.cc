@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "tools/import/gedcom_transliteration.h"
 #include "tools/import/unicode_tables.h"
 
 namespace trevol::gedcom {
@@ -293,6 +294,13 @@ std::u32string decodeCharacters(std::string_view bytes, Charset charset) {
 Cp437Text encodeCp437(std::u32string_view text) {
   Cp437Text result;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (auto latin = mayTransliterate(text[i]) ? transliterate(text, i) : std::nullopt) {
+      result.bytes += latin->latin;
+      ++result.transliterations;
+      // Accents written as marks after the letter go with it.
+      for (i += latin->length - 1; i + 1 < text.size() && isCombining(text[i + 1]);) ++i;
+      continue;
+    }
     char32_t base = text[i];
     std::u32string marks;
     for (; i + 1 < text.size() && isCombining(text[i + 1]); ++i) marks += text[i + 1];
@@ -305,6 +313,53 @@ Cp437Text encodeCp437(std::u32string_view text) {
     if (appendCp437(letter, result.bytes)) ++result.substitutions;
   }
   return result;
+}
+
+namespace {
+
+void appendEscaped(std::string& out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 15];
+}
+
+void appendShown(std::string& out, char32_t c) {
+  if (c < 32 || c == 127) return appendEscaped(out, static_cast<unsigned char>(c));
+  appendUtf8(out, c);
+}
+
+}  // namespace
+
+std::string cp437AsUtf8(std::string_view cp437Text) {
+  std::string out;
+  out.reserve(cp437Text.size());
+  for (char c : cp437Text) appendShown(out, cp437ToUnicode(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string charactersAsUtf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) appendShown(out, c);
+  return out;
+}
+
+std::string bytesAsUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    auto [length, c] = static_cast<unsigned char>(bytes[i]) < 0x80
+                           ? std::pair<std::size_t, char32_t>{1, static_cast<unsigned char>(bytes[i])}
+                           : utf8Sequence(bytes, i);
+    if (length == 0) {
+      appendEscaped(out, static_cast<unsigned char>(bytes[i++]));
+      continue;
+    }
+    appendShown(out, c);
+    i += length;
+  }
+  return out;
 }
 
 }  // namespace trevol::gedcom

@@ -34,12 +34,16 @@ struct Cp437Text {
   // Characters that code page 437 does not have and that became their
   // closest plain letter, "?" or nothing (a diacritic left alone).
   int substitutions = 0;
+  // Cyrillic and Greek letters written in Latin letters
+  // (gedcom_transliteration.h).
+  int transliterations = 0;
 };
 
 // Code page 437 bytes of the text: a letter followed by combining
 // diacritics becomes the accented letter where the code page has it, else
-// the plain letter; other missing characters become "?". Tabs become
-// blanks, other control characters are dropped.
+// the plain letter; Cyrillic and Greek letters become Latin letters; other
+// missing characters become "?". Tabs become blanks, other control
+// characters are dropped.
 Cp437Text encodeCp437(std::u32string_view text);
 
 // The text with an accented last letter replaced by its plain letter
@@ -48,6 +52,15 @@ Cp437Text encodeCp437(std::u32string_view text);
 // in an accented letter would otherwise lose that letter on every chart.
 // Returns whether it replaced a letter.
 bool plainLastLetter(std::string& cp437Text);
+
+// Texts of the file as the terminal shows them, in UTF-8: a code page 437
+// text, a text as decoded, and bytes of unknown encoding (record ids),
+// whose bytes that are no UTF-8 are shown as "\xNN". In each, control
+// characters (below 32, and 127) are shown as "\xNN", so that nothing
+// echoed from a file can act on the terminal.
+std::string cp437AsUtf8(std::string_view cp437Text);
+std::string charactersAsUtf8(std::u32string_view text);
+std::string bytesAsUtf8(std::string_view bytes);
 
 inline Cp437Text toCp437(std::string_view bytes, Charset charset) {
   return encodeCp437(decodeCharacters(bytes, charset));

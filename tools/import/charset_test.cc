@@ -50,7 +50,7 @@ TEST(Charset, ConvertsToCodePage437) {
       {"UTF-8 four-byte character", Charset::Utf8, "\xF0\x9F\x98\x80", "?", 1},
       {"UTF-8 invalid byte read as 1252", Charset::Utf8, "M\xFCller", "M\x81ller", 0},
       {"UTF-8 u with diaeresis and macron", Charset::Utf8, "\xC7\x96", "\x81", 1},
-      {"UTF-8 Greek in the code page", Charset::Utf8, "\xCE\xB1", "\xE0", 0},
+      {"UTF-8 Greek, though the code page has the letter", Charset::Utf8, "\xCE\xB1", "a", 0},
       {"ANSI e acute", Charset::Ansi, "Jos\xE9", "Jos\x82", 0},
       {"ANSI OE ligature", Charset::Ansi, "\x8C" "uvre", "OEuvre", 1},
       {"ANSI euro", Charset::Ansi, "\x80", "E", 1},
@@ -65,6 +65,54 @@ TEST(Charset, ConvertsToCodePage437) {
     EXPECT_EQ(hexBytes(text.bytes), hexBytes(c.out)) << c.name;
     EXPECT_EQ(text.substitutions, c.substitutions) << c.name;
   }
+}
+
+// Names in Cyrillic and Greek letters by ICAO Doc 9303 and ELOT 743, in
+// the case of the letters written.
+TEST(Charset, WritesCyrillicAndGreekInLatinLetters) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"Иван Петров", "Ivan Petrov"},
+      {"Жуков", "Zhukov"},
+      {"ЖУКОВ", "ZHUKOV"},
+      {"Щербаков", "Shcherbakov"},
+      {"Юлия", "Iuliia"},
+      {"Соловьёв", "Solovev"},
+      {"Ґрінченко", "Grinchenko"},
+      {"Јован Ђурић", "Jovan Duric"},
+      {"Σωκράτης", "Sokratis"},
+      {"Ευάγγελος", "Evangelos"},
+      {"Ευθύμιος", "Efthymios"},
+      {"ΠΑΥΛΟΣ", "PAVLOS"},
+      {"Κωνσταντίνου", "Konstantinou"},
+      {"Χρήστος", "Christos"},
+      {"ΧΡΗΣΤΟΣ", "CHRISTOS"},
+      {"Πρωτεϊνός", "Proteinos"},
+      {"Ма́ша", "Masha"},
+  };
+  for (const Case& c : cases) {
+    Cp437Text text = toCp437(c.in, Charset::Utf8);
+    EXPECT_EQ(text.bytes, c.out) << c.in;
+    EXPECT_GT(text.transliterations, 0) << c.in;
+    EXPECT_EQ(text.substitutions, 0) << c.in;
+  }
+  Cp437Text chinese = toCp437("王", Charset::Utf8);
+  EXPECT_EQ(chinese.bytes, "?") << "a script without a scheme stays as before";
+  EXPECT_EQ(chinese.transliterations, 0);
+}
+
+// What is echoed from a file reaches the terminal as UTF-8, and nothing of
+// it acts on the terminal.
+TEST(Charset, EchoedTextIsUtf8WithControlBytesShown) {
+  EXPECT_EQ(cp437AsUtf8("Jos\x82"), "Jos\u00E9");
+  EXPECT_EQ(cp437AsUtf8("Hl\x94" "dvir"), "Hl\u00F6dvir");
+  EXPECT_EQ(bytesAsUtf8("@I\x1B]0;TITLE\x07@"), "@I\\x1b]0;TITLE\\x07@");
+  EXPECT_EQ(bytesAsUtf8("@I\x7F\x82@"), "@I\\x7f\\x82@");
+  EXPECT_EQ(bytesAsUtf8("@\xC3\xA9@"), "@\u00E9@");
+  EXPECT_EQ(charactersAsUtf8(U"a\x1B\u0416"), "a\\x1b\u0416");
 }
 
 TEST(Charset, KnowsTheHeaderNames) {

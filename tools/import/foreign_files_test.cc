@@ -84,22 +84,30 @@ Parsed parse(std::string line) {
   return p;
 }
 
-// The year of a date in the GEDCOM form (qualifiers, day, month, year):
-// its first number of three or four digits. Phrases, weekdays and dates
-// of other calendars have no year PAF can hold.
+// The year of a date in the GEDCOM form (qualifiers, day, month, year) or
+// as people write it ("Tuesday, 9th November 1841"): its first number of
+// three or four digits. Phrases and dates of other calendars have no year
+// PAF can hold.
 int yearOf(const std::string& date) {
-  static const std::set<std::string> kWords = {"ABT", "EST", "CAL", "BEF", "AFT", "BET", "AND", "FROM", "TO",
-                                               "INT", "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG",
-                                               "SEP", "OCT", "NOV", "DEC"};
+  static const std::set<std::string> kWords = {
+      "ABT",     "EST",      "CAL",      "BEF",    "AFT",    "BET",     "AND",      "FROM",      "TO",
+      "INT",     "JAN",      "FEB",      "MAR",    "APR",    "MAY",     "JUN",      "JUL",       "AUG",
+      "SEP",     "OCT",      "NOV",      "DEC",    "JANUARY", "FEBRUARY", "MARCH",  "APRIL",     "JUNE",
+      "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER", "MONDAY", "TUESDAY", "WEDNESDAY",
+      "THURSDAY", "FRIDAY",  "SATURDAY", "SUNDAY"};
   std::istringstream words(date);
   std::string word;
   int year = 0;
   while (words >> word) {
+    while (!word.empty() && (word.back() == ',' || word.back() == '.')) word.pop_back();
     std::string upper;
     for (char c : word) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (kWords.contains(upper)) continue;
     std::size_t digits = 0;
     while (digits < word.size() && std::isdigit(static_cast<unsigned char>(word[digits]))) ++digits;
+    bool ordinal = digits > 0 && digits <= 2 && (upper.ends_with("ST") || upper.ends_with("ND") ||
+                                                 upper.ends_with("RD") || upper.ends_with("TH"));
+    if (ordinal && upper.size() == digits + 2) continue;
     if (digits == 0 || (digits < word.size() && word[digits] != '/')) return 0;
     if (year == 0 && (digits == 3 || digits == 4)) year = std::stoi(word.substr(0, digits));
   }

@@ -95,11 +95,13 @@ std::optional<SimpleDate> simpleDate(const std::vector<std::string>& words) {
   return date;
 }
 
+ConvertedDate outcomeOnly(DateOutcome outcome) { return {PafDate{}, outcome, false, {}}; }
+
 ConvertedDate stored(const SimpleDate& date, DateQualifier qualifier) {
   if (date.year < 1 || date.year > kLargestYear || date.dualOffset > kLargestDualOffset)
-    return {PafDate{}, DateOutcome::CannotHold};
+    return outcomeOnly(DateOutcome::CannotHold);
   return {writer::encodePafDate(date.year, date.month, date.day, qualifier, date.dualOffset),
-          date.year > kLastShownYear ? DateOutcome::StoredUnshown : DateOutcome::Stored};
+          date.year > kLastShownYear ? DateOutcome::StoredUnshown : DateOutcome::Stored, false, {}};
 }
 
 std::vector<std::string> between(const std::vector<std::string>& words, std::size_t from, std::size_t to) {
@@ -114,7 +116,7 @@ std::size_t indexOf(const std::vector<std::string>& words, std::string_view word
   return words.size();
 }
 
-ConvertedDate notRecognised() { return {PafDate{}, DateOutcome::NotRecognised}; }
+ConvertedDate notRecognised() { return outcomeOnly(DateOutcome::NotRecognised); }
 
 // BET x AND y: about the year of x, when y is a date too.
 ConvertedDate convertRange(const std::vector<std::string>& words) {
@@ -153,8 +155,7 @@ DateQualifier qualifierOf(std::string_view first) {
   return DateQualifier::Exact;
 }
 
-ConvertedDate convertWords(std::vector<std::string> words) {
-  if (!words.empty() && words.front() == "@#DGREGORIAN@") words.erase(words.begin());
+ConvertedDate convertWords(const std::vector<std::string>& words) {
   if (words.empty()) return notRecognised();
   const std::string& first = words.front();
   if (first == "BET") return convertRange(words);
@@ -164,12 +165,158 @@ ConvertedDate convertWords(std::vector<std::string> words) {
   return stored(*date, qualifierOf(first));
 }
 
+enum class Calendar { Gregorian, Julian, Other };
+
+// Takes the calendar escapes (GEDCOM 5.5's "@#DJULIAN@", 7.0's "JULIAN")
+// out of the words, wherever a date of a range or period begins: the
+// calendar they name, Other when two differ or one is neither Gregorian
+// nor Julian.
+Calendar takeCalendars(std::vector<std::string>& words) {
+  static constexpr std::string_view kOtherCalendars[] = {"HEBREW", "FRENCH_R"};
+  bool julian = false;
+  bool gregorian = false;
+  bool other = false;
+  std::erase_if(words, [&](const std::string& word) {
+    // Only words of these first letters can name a calendar; most words of
+    // a date are looked at no further.
+    if (word.empty() || (word[0] != '@' && word[0] != 'G' && word[0] != 'J' && word[0] != 'H' && word[0] != 'F'))
+      return false;
+    if (word == "@#DGREGORIAN@" || word == "GREGORIAN") {
+      gregorian = true;
+      return true;
+    }
+    if (word == "@#DJULIAN@" || word == "JULIAN") {
+      julian = true;
+      return true;
+    }
+    if (word.starts_with("@#") ||
+        std::find(std::begin(kOtherCalendars), std::end(kOtherCalendars), word) != std::end(kOtherCalendars))
+      other = true;
+    return false;
+  });
+  if (other || (julian && gregorian)) return Calendar::Other;
+  return julian ? Calendar::Julian : Calendar::Gregorian;
+}
+
+bool isBeforeChrist(const std::vector<std::string>& words) {
+  static constexpr std::string_view kMarks[] = {"BC", "B.C.", "BCE", "B.C.E.", "(B.C.)"};
+  return std::any_of(words.begin(), words.end(), [](const std::string& word) {
+    return !word.empty() && (word[0] == 'B' || word[0] == '(') &&
+           std::find(std::begin(kMarks), std::end(kMarks), word) != std::end(kMarks);
+  });
+}
+
+// The way people write dates, in the words GEDCOM gives them: English month
+// names full or short, ordinal day numbers and ISO dates.
+
+bool isWeekday(std::string_view word) {
+  static constexpr std::string_view kDays[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY",
+                                               "SUNDAY", "MON",     "TUE",       "TUES",     "WED",    "THU",
+                                               "THUR",   "THURS",   "FRI",       "SAT",      "SUN"};
+  return std::find(std::begin(kDays), std::end(kDays), word) != std::end(kDays);
+}
+
+// "NOVEMBER" or "SEPT" as GEDCOM's "NOV" or "SEP"; empty for no month name.
+std::string_view monthOfName(std::string_view word) {
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"JANUARY", "JAN"}, {"FEBRUARY", "FEB"}, {"MARCH", "MAR"},    {"APRIL", "APR"},     {"JUNE", "JUN"},
+      {"JULY", "JUL"},    {"AUGUST", "AUG"},   {"SEPTEMBER", "SEP"}, {"SEPT", "SEP"},      {"OCTOBER", "OCT"},
+      {"NOVEMBER", "NOV"}, {"DECEMBER", "DEC"}};
+  for (const auto& [name, month] : kNames) {
+    if (word == name) return month;
+  }
+  return monthNumber(word) != 0 ? word : std::string_view();
+}
+
+bool allDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "9TH" as "9"; the word itself when it is no ordinal.
+std::string_view withoutOrdinal(std::string_view word) {
+  static constexpr std::string_view kEndings[] = {"ST", "ND", "RD", "TH"};
+  for (std::string_view ending : kEndings) {
+    if (word.size() > 2 && word.ends_with(ending) && allDigits(word.substr(0, word.size() - 2)))
+      return word.substr(0, word.size() - 2);
+  }
+  return word;
+}
+
+// "2000-05-20" or "2000-05" as GEDCOM's words; nothing for anything else.
+std::optional<std::vector<std::string>> isoDate(std::string_view word) {
+  static constexpr std::string_view kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  if (word.size() != 7 && word.size() != 10) return std::nullopt;
+  if (word[4] != '-' || (word.size() == 10 && word[7] != '-')) return std::nullopt;
+  std::string_view year = word.substr(0, 4);
+  std::string_view month = word.substr(5, 2);
+  std::string_view day = word.size() == 10 ? word.substr(8, 2) : std::string_view();
+  if (!allDigits(year) || !allDigits(month) || (word.size() == 10 && !allDigits(day))) return std::nullopt;
+  int monthValue = (month[0] - '0') * 10 + (month[1] - '0');
+  if (monthValue < 1 || monthValue > 12) return std::nullopt;
+  std::vector<std::string> words;
+  if (!day.empty()) words.emplace_back(day);
+  words.emplace_back(kMonths[monthValue - 1]);
+  words.emplace_back(year);
+  return words;
+}
+
+bool isDayNumber(std::string_view word) { return allDigits(word) && word.size() <= 2; }
+
+// The words of a date as people write it, as GEDCOM writes them: commas and
+// the full stops of short names gone, weekdays and "OF" left out, month
+// names short, ordinals plain, a month before its day put after it.
+std::vector<std::string> gedcomWords(std::string_view text) {
+  std::string blanked(text);
+  std::replace(blanked.begin(), blanked.end(), ',', ' ');
+  std::vector<std::string> words;
+  for (std::string word : upperWords(blanked)) {
+    while (!word.empty() && word.back() == '.') word.pop_back();
+    if (word.empty() || word == "OF" || isWeekday(word)) continue;
+    if (auto iso = isoDate(word)) {
+      words.insert(words.end(), iso->begin(), iso->end());
+    } else if (std::string_view month = monthOfName(word); !month.empty()) {
+      words.emplace_back(month);
+    } else {
+      words.emplace_back(withoutOrdinal(word));
+    }
+  }
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (monthNumber(words[i]) != 0 && isDayNumber(words[i + 1]) && (i == 0 || !isDayNumber(words[i - 1])))
+      std::swap(words[i], words[i + 1]);
+  }
+  return words;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
 }  // namespace
 
 ConvertedDate convertGedcomDate(std::string_view text) {
   std::vector<std::string> words = upperWords(text);
   if (words.empty()) return {};
-  return convertWords(std::move(words));
+  Calendar calendar = takeCalendars(words);
+  if (calendar == Calendar::Other) return notRecognised();
+  if (isBeforeChrist(words)) return outcomeOnly(DateOutcome::BeforeChrist);
+  ConvertedDate converted = convertWords(words);
+  if (converted.outcome == DateOutcome::NotRecognised) {
+    std::vector<std::string> written = gedcomWords(text);
+    takeCalendars(written);
+    if (written != words) {
+      ConvertedDate read = convertWords(written);
+      if (read.outcome != DateOutcome::NotRecognised) {
+        converted = read;
+        converted.readAs = joined(written);
+      }
+    }
+  }
+  bool stored = converted.outcome == DateOutcome::Stored || converted.outcome == DateOutcome::StoredUnshown;
+  converted.julian = calendar == Calendar::Julian && stored;
+  return converted;
 }
 
 }  // namespace trevol::gedcom

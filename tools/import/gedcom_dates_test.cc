@@ -72,13 +72,22 @@ TEST(GedcomDates, ReportWhatCannotBeStored) {
       {"1750/1750", DateOutcome::NotRecognised},
       {"1750/1749", DateOutcome::NotRecognised},
       {"(about the time of the flood)", DateOutcome::NotRecognised},
-      {"@#DJULIAN@ 1 JAN 1600", DateOutcome::NotRecognised},
       {"@#DHEBREW@ 5700", DateOutcome::NotRecognised},
-      {"500 B.C.", DateOutcome::NotRecognised},
+      {"@#DFRENCH R@ 1 VEND 1", DateOutcome::NotRecognised},
+      {"HEBREW 5700", DateOutcome::NotRecognised},
+      {"@#DJULIAN@ @#DGREGORIAN@ 1700", DateOutcome::NotRecognised},
+      {"500 B.C.", DateOutcome::BeforeChrist},
+      {"ABT 560 BC", DateOutcome::BeforeChrist},
+      {"44 BCE", DateOutcome::BeforeChrist},
+      {"BET 10 BC AND 5 BC", DateOutcome::BeforeChrist},
       {"32 JAN 1750", DateOutcome::NotRecognised},
       {"0 JAN 1750", DateOutcome::NotRecognised},
       {"5 1750", DateOutcome::NotRecognised},
-      {"JANUARY 1750", DateOutcome::NotRecognised},
+      {"the 9th of never", DateOutcome::NotRecognised},
+      {"Tuesday", DateOutcome::NotRecognised},
+      {"2000-13-01", DateOutcome::NotRecognised},
+      {"20-05-2000", DateOutcome::NotRecognised},
+      {"November 32, 1841", DateOutcome::NotRecognised},
       {"1 JAN", DateOutcome::NotRecognised},
       {"BET 1750", DateOutcome::NotRecognised},
       {"BET 1750 AND", DateOutcome::NotRecognised},
@@ -97,6 +106,70 @@ TEST(GedcomDates, ReportWhatCannotBeStored) {
     }
   }
   EXPECT_EQ(convertGedcomDate("2011").date, encodePafDate(2011));
+}
+
+// Dates as people and programs write them are read, and say how.
+TEST(GedcomDates, ReadDatesWrittenInWords) {
+  struct Case {
+    const char* text;
+    const char* readAs;
+    int year, month, day;
+    DateQualifier qualifier;
+  };
+  const Case cases[] = {
+      {"Tuesday, 9th November 1841", "9 NOV 1841", 1841, 11, 9, kExact},
+      {"9 November 1841", "9 NOV 1841", 1841, 11, 9, kExact},
+      {"November 9, 1841", "9 NOV 1841", 1841, 11, 9, kExact},
+      {"Nov. 9, 1841", "9 NOV 1841", 1841, 11, 9, kExact},
+      {"Sept 1st 1900", "1 SEP 1900", 1900, 9, 1, kExact},
+      {"the 3rd of March 1700", "", 0, 0, 0, kExact},
+      {"3rd of March 1700", "3 MAR 1700", 1700, 3, 3, kExact},
+      {"Wed 22nd December 1999", "22 DEC 1999", 1999, 12, 22, kExact},
+      {"January 1750", "JAN 1750", 1750, 1, 0, kExact},
+      {"May 2, 1890", "2 MAY 1890", 1890, 5, 2, kExact},
+      {"2000-05-20", "20 MAY 2000", 2000, 5, 20, kExact},
+      {"1888-02", "FEB 1888", 1888, 2, 0, kExact},
+      {"ABT 2000-05-20", "ABT 20 MAY 2000", 2000, 5, 20, kAbt},
+      {"abt. March 1750", "ABT MAR 1750", 1750, 3, 0, kAbt},
+      {"BEF June 5th, 1801", "BEF 5 JUN 1801", 1801, 6, 5, kBef},
+  };
+  for (const Case& c : cases) {
+    ConvertedDate converted = convertGedcomDate(c.text);
+    if (c.readAs[0] == '\0') {
+      EXPECT_EQ(converted.outcome, DateOutcome::NotRecognised) << c.text;
+      continue;
+    }
+    EXPECT_EQ(converted.outcome, DateOutcome::Stored) << c.text;
+    EXPECT_EQ(converted.readAs, c.readAs) << c.text;
+    EXPECT_EQ(converted.date, encodePafDate(c.year, c.month, c.day, c.qualifier, 0)) << c.text;
+  }
+  // A GEDCOM date says nothing of how it was read.
+  EXPECT_EQ(convertGedcomDate("9 NOV 1841").readAs, "");
+}
+
+// Julian dates are stored as the records give them, and marked as such.
+TEST(GedcomDates, JulianDatesAreStoredAsWritten) {
+  struct Case {
+    const char* text;
+    int year, month, day;
+    DateQualifier qualifier;
+    int dual;
+  };
+  const Case cases[] = {
+      {"@#DJULIAN@ 10 MAR 1700/01", 1700, 3, 10, kExact, 1},
+      {"@#DJULIAN@ 1 JAN 1600", 1600, 1, 1, kExact, 0},
+      {"ABT @#DJULIAN@ 1700", 1700, 0, 0, kAbt, 0},
+      {"BET @#DJULIAN@ 1700 AND @#DJULIAN@ 1710", 1700, 0, 0, kAbt, 0},
+      {"JULIAN 5 OCT 1582", 1582, 10, 5, kExact, 0},
+  };
+  for (const Case& c : cases) {
+    ConvertedDate converted = convertGedcomDate(c.text);
+    EXPECT_EQ(converted.outcome, DateOutcome::Stored) << c.text;
+    EXPECT_TRUE(converted.julian) << c.text;
+    EXPECT_EQ(converted.date, encodePafDate(c.year, c.month, c.day, c.qualifier, c.dual)) << c.text;
+  }
+  EXPECT_FALSE(convertGedcomDate("@#DGREGORIAN@ 1 JAN 1800").julian);
+  EXPECT_FALSE(convertGedcomDate("@#DJULIAN@ (in the frost)").julian);
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "core/numbers.h"
+#include "paf/names.h"
+#include "paf/pedigree_loops.h"
 #include "tools/import/charset.h"
 #include "tools/import/gedcom_dates.h"
 #include "tools/import/gedcom_reader.h"
@@ -49,17 +53,62 @@ std::vector<std::string> words(std::string_view text, std::string_view separator
   return result;
 }
 
+// A relation of child to parents as the file gives it (PEDI, or _FREL and
+// _MREL on a family's child line): empty for a birth relation, or for none
+// given; else what the file says, for the notice.
+std::string relationOf(std::string_view tag, const Node* n) {
+  if (!n) return {};
+  std::string_view value = trimBlanks(n->value);
+  static constexpr std::string_view kBirth[] = {"", "BIRTH", "NATURAL", "BIOLOGICAL"};
+  std::string upper = upperCase(value);
+  if (std::find(std::begin(kBirth), std::end(kBirth), upper) != std::end(kBirth)) return {};
+  return std::string(tag) + " " + bytesAsUtf8(value.substr(0, 40));
+}
+
+// A record id as notices show it: at most 40 bytes, nothing that acts on
+// the terminal.
+std::string shownId(std::string_view id) {
+  if (id.size() <= 40) return bytesAsUtf8(id);
+  return bytesAsUtf8(id.substr(0, 40)) + "...";
+}
+
+// The rule of the charts' name reading: a text that is nothing but a number
+// above zero reads as empty (it is taken for a count like the one in the
+// name file's header record).
+bool chartsShowNothing(std::string_view stored) {
+  std::string text = trimNameText(stored);
+  return isNumberAlone(text) && numberValue(text) > 0;
+}
+
+// A FAMC line of a person: the family and the pedigree it gives.
+struct ParentsLink {
+  std::string family;
+  std::string relation;
+  std::size_t line = 0;
+};
+
 // People and families as read, with their references still as ids.
 struct PendingPerson {
   std::string id;
   std::size_t line = 0;
   std::string ownFamily;
-  std::string parentsFamily;  // the first birth family
-  // The first parents' family that is no birth family (adoptive, foster,
-  // sealing): never linked, but reported when there is no birth family.
+  std::size_t ownFamilyLine = 0;
+  std::vector<ParentsLink> parentFamilies;
+  // The first parents' family that is no birth family (adoptive, step,
+  // foster, sealing): never linked, but reported when there is no birth
+  // family.
   std::string otherFamily;
-  std::string otherPedigree;
+  std::string otherRelation;
   std::size_t otherLine = 0;
+  // Whether a FAMC line named such a family; then the families that name
+  // the person as child are not looked at.
+  bool otherByFamc = false;
+};
+
+struct ChildLink {
+  std::string id;
+  std::string relation;  // as relationOf
+  std::size_t line = 0;
 };
 
 struct PendingFamily {
@@ -67,8 +116,13 @@ struct PendingFamily {
   std::size_t line = 0;
   std::string husband;
   std::string wife;
-  std::vector<std::string> children;
+  std::size_t husbandLine = 0;
+  std::size_t wifeLine = 0;
+  std::vector<ChildLink> children;
 };
+
+// GEDCOM 7's pointer to nobody.
+constexpr std::string_view kNoRecord = "@VOID@";
 
 constexpr std::size_t kQuotedLength = 40;
 constexpr std::size_t kFirstRecordsKept = 3;
@@ -98,6 +152,8 @@ class Importer {
       lastTag = record->tag;
     }
     for (std::size_t line : skipped) notice(Problem::SkippedLine, line, "", "not a GEDCOM line");
+    if (result_.database.personCount() == 0)
+      throw ImportRefused("the file holds no individuals (no INDI record): there is nobody to chart");
     if (lastTag != "TRLR") {
       if (trailer == Trailer::Require)
         throw ImportRefused("the file ends at line " + std::to_string(records.lastLine()) +
@@ -107,7 +163,9 @@ class Importer {
     }
     link();
     reportLoops();
-    if (result_.charset.empty()) result_.charset = "ANSEL (no CHAR given)";
+    if (result_.charset.empty()) result_.charset = undeclaredCharset();
+    std::stable_sort(result_.notices.begin(), result_.notices.end(),
+                     [](const Notice& a, const Notice& b) { return a.line < b.line; });
     return std::move(result_);
   }
 
@@ -121,26 +179,46 @@ class Importer {
   void header(const Node& head, ByteOrder byteOrder) {
     const Node* charNode = head.child("CHAR");
     std::string declared = charNode ? std::string(trimBlanks(charNode->value)) : "";
+    const Node* gedcom = head.child("GEDC");
+    const Node* version = gedcom ? gedcom->child("VERS") : nullptr;
+    bool seven = version && trimBlanks(version->value).starts_with("7");
     switch (byteOrder) {
       case ByteOrder::Utf16LittleEndian:
       case ByteOrder::Utf16BigEndian:
         charset_ = Charset::Utf8;
-        result_.charset = "UTF-16";
+        result_.charset = "UTF-16, as the file's first bytes show";
         return;
       case ByteOrder::Utf8Mark:
         charset_ = Charset::Utf8;
-        result_.charset = "UTF-8";
+        result_.charset = "UTF-8, as the file's byte-order mark says";
         return;
       case ByteOrder::None:
         break;
     }
+    if (declared.empty() && seven) {
+      charset_ = Charset::Utf8;
+      result_.charset = "UTF-8, as every GEDCOM 7 file is";
+      return;
+    }
     if (declared.empty()) return;
     charset_ = charsetNamed(declared);
-    result_.charset = declared;
+    std::string shown = bytesAsUtf8(declared.substr(0, 40));
+    result_.charset = shown + ", as the file's CHAR line says";
     if (!charset_) {
-      notice(Problem::UnknownCharset, charNode->lineNumber, "", declared + " read as UTF-8 or ANSEL");
-      result_.charset = declared + " (unknown; read as UTF-8 or ANSEL)";
+      notice(Problem::UnknownCharset, charNode->lineNumber, "", "'" + shown + "' read as UTF-8 or ANSEL");
+      result_.charset = "UTF-8 where a text is valid UTF-8 and ANSEL elsewhere (the file's CHAR line names '" + shown +
+                        "', a character set the import does not know)";
+      charsetUnknown_ = true;
     }
+  }
+
+  // What the texts of a file without a CHAR line were read as, and why.
+  std::string undeclaredCharset() const {
+    if (textsAsUtf8_ > 0 && textsAsAnsel_ > 0)
+      return "UTF-8 where a text is valid UTF-8 and ANSEL elsewhere (the file has no CHAR line)";
+    if (textsAsUtf8_ > 0) return "UTF-8 (the file has no CHAR line, and its texts are valid UTF-8)";
+    if (textsAsAnsel_ > 0) return "ANSEL (the file has no CHAR line, and its texts are not UTF-8)";
+    return "ASCII (the file has no CHAR line, and no other characters)";
   }
 
   // A node's value in code page 437: "@@" is one "@"; without a known
@@ -152,15 +230,35 @@ class Importer {
       value += raw[i];
       if (raw[i] == '@' && i + 1 < raw.size() && raw[i + 1] == '@') ++i;
     }
-    Charset charset = charset_ ? *charset_ : isUtf8BeyondAscii(value) ? Charset::Utf8 : Charset::Ansel;
-    Cp437Text converted = toCp437(value, charset);
+    Charset charset = charset_ ? *charset_ : guessedCharset(value);
+    std::u32string characters = decodeCharacters(value, charset);
+    Cp437Text converted = encodeCp437(characters);
     if (converted.substitutions > 0) {
       int count = converted.substitutions;
       notice(Problem::CharacterReplaced, n.lineNumber, recordId_,
-             std::to_string(count) + (count == 1 ? " character" : " characters") +
-                 " that code page 437 lacks, stored as " + quoted(converted.bytes));
+             quotedCharacters(characters) + " stored as " + quoted(converted.bytes) + ": " + std::to_string(count) +
+                 (count == 1 ? " character" : " characters") + " that PAF's code page lacks");
     }
+    if (converted.transliterations > 0)
+      notice(Problem::Transliterated, n.lineNumber, recordId_,
+             quotedCharacters(characters) + " stored in Latin letters as " + quoted(converted.bytes));
     return converted.bytes;
+  }
+
+  // Without a known character set: UTF-8 where the bytes are valid UTF-8,
+  // ANSEL otherwise; counted for the summary's line.
+  Charset guessedCharset(std::string_view value) {
+    if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      return Charset::Ansel;
+    bool utf8 = isUtf8BeyondAscii(value);
+    if (!charsetUnknown_) ++(utf8 ? textsAsUtf8_ : textsAsAnsel_);
+    return utf8 ? Charset::Utf8 : Charset::Ansel;
+  }
+
+  static std::string quotedCharacters(const std::u32string& characters) {
+    if (characters.size() <= kQuotedLength) return "'" + charactersAsUtf8(characters) + "'";
+    return "'" + charactersAsUtf8(std::u32string_view(characters).substr(0, kQuotedLength)) +
+           "' (the beginning of a longer text)";
   }
 
   std::string fitted(std::string value, const Node& at) {
@@ -182,7 +280,7 @@ class Importer {
     recordId_ = record.xref;
     Person person;
     person.sex = 'U';
-    PendingPerson pending{record.xref, record.lineNumber, "", "", "", "", 0};
+    PendingPerson pending{record.xref, record.lineNumber, "", 0, {}, "", "", 0, false};
     bool named = false;
     const Node* christening = record.child("CHR");
     for (const Node& n : record.children) {
@@ -212,67 +310,136 @@ class Importer {
     std::string id(trimBlanks(n.value));
     if (pending.ownFamily.empty()) {
       pending.ownFamily = id;
+      pending.ownFamilyLine = n.lineNumber;
       return;
     }
     notice(Problem::FurtherFamily, n.lineNumber, recordId_,
-           "a further own family " + id + "; the person keeps " + pending.ownFamily + " as own family");
+           "a further own family " + shownId(id) + "; the person keeps " + shownId(pending.ownFamily) +
+               " as own family");
   }
 
-  // The first birth family: a FAMC with PEDI birth or without PEDI. An
-  // adoptive, foster or sealing family (or any other PEDI) is never taken
-  // for the birth parents.
+  // A FAMC with its PEDI; which is the birth family is decided once the
+  // families' child lines are read too.
   void parentsFamily(const Node& n, PendingPerson& pending) {
-    const Node* pedigree = n.child("PEDI");
-    std::string kind = pedigree ? std::string(trimBlanks(pedigree->value)) : "";
     std::string id(trimBlanks(n.value));
-    if (!pedigree || upperCase(kind) == "BIRTH") {
-      if (pending.parentsFamily.empty()) pending.parentsFamily = id;
-    } else if (pending.otherFamily.empty()) {
-      pending.otherFamily = id;
-      pending.otherPedigree = kind;
-      pending.otherLine = n.lineNumber;
+    pending.parentFamilies.push_back({std::move(id), relationOf("PEDI", n.child("PEDI")), n.lineNumber});
+  }
+
+  // The NAME split at its slashes: "Given names /Surname/ suffix".
+  struct NameParts {
+    std::string given;
+    std::string surname;
+    std::string suffix;
+  };
+
+  static NameParts splitAtSlashes(const std::string& value) {
+    NameParts parts;
+    std::size_t open = value.find('/');
+    if (open == std::string::npos) {
+      parts.given = value;
+      return parts;
     }
+    std::size_t close = value.find('/', open + 1);
+    parts.given = value.substr(0, open);
+    parts.surname = value.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    if (close != std::string::npos) parts.suffix = trimBlanks(value.substr(close + 1));
+    return parts;
+  }
+
+  std::string piece(const Node& n, std::string_view tag) {
+    const Node* p = n.child(tag);
+    return p ? std::string(trimBlanks(text(*p))) : "";
+  }
+
+  // A NAME with more than two slashes cannot be split plainly: the file's
+  // SURN, GIVN and NSFX say what it meant, where it has them; the surname
+  // is the SURN between its slashes.
+  NameParts fromPieces(const Node& n, const std::string& value) {
+    std::string surname = piece(n, "SURN");
+    std::string given = piece(n, "GIVN");
+    std::string suffix = piece(n, "NSFX");
+    NameParts parts = splitAtSlashes(value);
+    std::size_t at = surname.empty() ? std::string::npos : value.find("/" + surname + "/");
+    if (at != std::string::npos) {
+      parts.given = value.substr(0, at);
+      parts.suffix = trimBlanks(value.substr(at + surname.size() + 2));
+    }
+    if (!surname.empty()) parts.surname = surname;
+    if (!given.empty()) parts.given = given;
+    if (!suffix.empty()) parts.suffix = suffix;
+    std::string from = surname.empty() && given.empty() ? "split at its first two slashes"
+                       : given.empty()                  ? "split as its SURN line gives it"
+                       : surname.empty()                ? "split as its GIVN line gives it"
+                                                        : "split as its SURN and GIVN lines give it";
+    notice(Problem::NameFromPieces, n.lineNumber, recordId_,
+           quoted(value) + " has more than two slashes; " + from + ": surname " +
+               quoted(std::string(trimBlanks(parts.surname))) + ", given names " +
+               quoted(std::string(trimBlanks(parts.given))));
+    return parts;
+  }
+
+  // A prefix the file marks as NPFX ("Lt. Cmndr.") is no given name.
+  void leaveOutPrefix(const Node& n, std::string& given) {
+    std::string prefix = piece(n, "NPFX");
+    std::string_view names = trimBlanks(given);
+    if (prefix.empty() || !names.starts_with(prefix)) return;
+    std::string_view rest = names.substr(prefix.size());
+    if (!rest.empty() && rest.front() != ' ' && rest.front() != '\t' && rest.front() != ',') return;
+    given = trimBlanks(rest);
+    notice(Problem::PrefixDropped, n.lineNumber, recordId_,
+           "the prefix " + quoted(prefix) + " (NPFX) left out of the given names");
+  }
+
+  // A stored name text that the charts would show as nothing is reported.
+  std::string shownName(std::string value, const Node& at) {
+    value = fitted(std::move(value), at);
+    if (chartsShowNothing(value))
+      notice(Problem::NumberNotShown, at.lineNumber, recordId_,
+             "the name " + quoted(value) + " is a number alone, which the charts show as nothing");
+    return value;
   }
 
   // "Given names /Surname/ suffix"; without a value, GIVN and SURN.
   void name(const Node& n, Person& person) {
     std::string value = text(n);
-    std::string given;
-    std::string surname;
-    std::size_t open = value.find('/');
-    if (open == std::string::npos) {
-      given = value;
-    } else {
-      std::size_t close = value.find('/', open + 1);
-      given = value.substr(0, open);
-      surname = value.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-      std::string suffix = close == std::string::npos ? "" : std::string(trimBlanks(value.substr(close + 1)));
-      if (!suffix.empty())
-        notice(Problem::NameSuffixDropped, n.lineNumber, recordId_, quoted(suffix) + " after the surname dropped");
-    }
+    NameParts parts = std::count(value.begin(), value.end(), '/') > 2 ? fromPieces(n, value) : splitAtSlashes(value);
+    if (!parts.suffix.empty())
+      notice(Problem::NameSuffixDropped, n.lineNumber, recordId_, quoted(parts.suffix) + " after the surname dropped");
     if (trimBlanks(value).empty()) {
-      if (const Node* g = n.child("GIVN")) given = text(*g);
-      if (const Node* s = n.child("SURN")) surname = text(*s);
+      if (const Node* g = n.child("GIVN")) parts.given = text(*g);
+      if (const Node* s = n.child("SURN")) parts.surname = text(*s);
     }
-    person.surname = fitted(std::string(trimBlanks(surname)), n);
-    std::vector<std::string> pieces = words(given, " \t,");
+    leaveOutPrefix(n, parts.given);
+    std::string surname(trimBlanks(parts.surname));
+    if (!surname.empty()) person.surname = shownName(surname, n);
+    std::vector<std::string> pieces = words(parts.given, " \t,");
     if (pieces.size() > kGivenNames) {
       std::string dropped;
       for (std::size_t i = kGivenNames; i < pieces.size(); ++i) dropped += (dropped.empty() ? "" : " ") + pieces[i];
       notice(Problem::GivenNamesDropped, n.lineNumber, recordId_, "given names " + quoted(dropped) + " dropped");
     }
-    for (std::size_t i = 0; i < std::min(pieces.size(), kGivenNames); ++i) person.given[i] = fitted(pieces[i], n);
+    for (std::size_t i = 0; i < std::min(pieces.size(), kGivenNames); ++i) person.given[i] = shownName(pieces[i], n);
   }
 
   void event(const Node* n, PafDate& date, Place& place) {
     if (!n) return;
     if (const Node* d = n->child("DATE")) date = convertedDate(*d);
-    if (const Node* p = n->child("PLAC")) place = placeLevels(*p);
+    const Node* p = n->child("PLAC");
+    if (!p) return;
+    place = placeLevels(*p);
+    bool placed = std::any_of(place.begin(), place.end(), [](const std::string& level) { return !level.empty(); });
+    if (placed && date == PafDate{})
+      notice(Problem::PlaceWithoutDate, p->lineNumber, recordId_, "a place of an event without a date");
   }
 
   PafDate convertedDate(const Node& n) {
     std::string value = text(n);
     ConvertedDate converted = convertGedcomDate(value);
+    if (!converted.readAs.empty())
+      notice(Problem::DateReadFromWords, n.lineNumber, recordId_,
+             quoted(value) + " read as " + quoted(converted.readAs));
+    if (converted.julian)
+      notice(Problem::JulianDate, n.lineNumber, recordId_, quoted(value) + " stored as written (Julian calendar)");
     switch (converted.outcome) {
       case DateOutcome::Empty:
       case DateOutcome::Stored:
@@ -286,37 +453,43 @@ class Importer {
       case DateOutcome::CannotHold:
         notice(Problem::DateCannotBeHeld, n.lineNumber, recordId_, quoted(value) + " is beyond the stored date");
         break;
+      case DateOutcome::BeforeChrist:
+        notice(Problem::BeforeChrist, n.lineNumber, recordId_,
+               quoted(value) + " is before Christ, which PAF dates cannot hold");
+        break;
     }
     return converted.date;
   }
 
-  // Levels at the commas, level 1 first; the fourth takes all the rest.
+  // Levels at the commas, level 1 first; the fourth takes all the rest. A
+  // level that the charts would show as nothing (a postal code) is left
+  // out, and the levels after it move up.
   Place placeLevels(const Node& n) {
     std::string value = text(n);
-    std::vector<std::string> levels;
-    std::size_t start = 0;
-    while (true) {
-      std::size_t comma = value.find(',', start);
-      if (levels.size() == kPlaceLevels - 1 || comma == std::string::npos) {
-        levels.emplace_back(trimBlanks(std::string_view(value).substr(start)));
-        break;
-      }
-      levels.emplace_back(trimBlanks(std::string_view(value).substr(start, comma - start)));
-      start = comma + 1;
-    }
-    if (value.find(',', start) != std::string::npos) {
-      std::vector<std::string> rest = words(levels.back(), ",");
-      std::string joined;
-      for (const auto& part : rest) {
-        std::string_view trimmed = trimBlanks(part);
-        if (trimmed.empty()) continue;
-        joined += (joined.empty() ? "" : ", ") + std::string(trimmed);
-      }
-      notice(Problem::PlaceLevelsJoined, n.lineNumber, recordId_, "levels " + quoted(joined) + " joined into level 4");
-      levels.back() = joined;
-    }
     Place place{};
     if (trimBlanks(value).empty()) return place;
+    std::vector<std::string> levels;
+    for (std::size_t start = 0;;) {
+      std::size_t comma = value.find(',', start);
+      std::string level(trimBlanks(std::string_view(value).substr(start, comma - start)));
+      if (chartsShowNothing(level)) {
+        notice(Problem::PlaceNumberLeftOut, n.lineNumber, recordId_,
+               "the place level " + quoted(level) + " is a number alone, which the charts show as nothing; left out");
+      } else {
+        levels.push_back(std::move(level));
+      }
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    if (levels.size() > kPlaceLevels) {
+      std::string joined;
+      for (std::size_t i = kPlaceLevels - 1; i < levels.size(); ++i) {
+        if (!levels[i].empty()) joined += (joined.empty() ? "" : ", ") + levels[i];
+      }
+      notice(Problem::PlaceLevelsJoined, n.lineNumber, recordId_, "levels " + quoted(joined) + " joined into level 4");
+      levels.resize(kPlaceLevels);
+      levels.back() = joined;
+    }
     for (std::size_t i = 0; i < levels.size(); ++i) place[i] = fitted(levels[i], n);
     return place;
   }
@@ -327,12 +500,22 @@ class Importer {
                           " families, more than a PAF database can link");
     recordId_ = record.xref;
     Family family;
-    PendingFamily pending{record.xref, record.lineNumber, "", "", {}};
+    PendingFamily pending{record.xref, record.lineNumber, "", "", 0, 0, {}};
     for (const Node& n : record.children) {
       std::string id(trimBlanks(n.value));
-      if (n.tag == "HUSB" && pending.husband.empty()) pending.husband = id;
-      if (n.tag == "WIFE" && pending.wife.empty()) pending.wife = id;
-      if (n.tag == "CHIL") pending.children.push_back(id);
+      if (n.tag == "HUSB" && pending.husband.empty()) {
+        pending.husband = id;
+        pending.husbandLine = n.lineNumber;
+      }
+      if (n.tag == "WIFE" && pending.wife.empty()) {
+        pending.wife = id;
+        pending.wifeLine = n.lineNumber;
+      }
+      if (n.tag == "CHIL") {
+        std::string relation = childRelation(n);
+        if (!relation.empty()) childRelations_.emplace(record.xref + '\n' + id, relation);
+        pending.children.push_back({id, std::move(relation), n.lineNumber});
+      }
     }
     if (const Node* marriage = record.child("MARR")) event(marriage, family.marriage, family.marriagePlace);
     Link link = result_.database.addFamily(family);
@@ -343,43 +526,91 @@ class Importer {
   template <typename Map>
   auto resolve(const Map& map, const std::string& id, std::size_t line, const std::string& from) {
     typename Map::mapped_type none = 0;
-    if (id.empty()) return none;
+    if (id.empty() || id == kNoRecord) return none;
     auto it = map.find(id);
     if (it != map.end()) return it->second;
-    notice(Problem::MissingRecord, line, from, "refers to " + quoted(id) + ", which the file does not have");
+    notice(Problem::MissingRecord, line, from, "refers to '" + shownId(id) + "', which the file does not have");
     return none;
+  }
+
+  // What a family's child line says of the child's parents: _FREL and
+  // _MREL (father's and mother's relation) or PEDI; empty for birth.
+  std::string childRelation(const Node& chil) {
+    std::string relation;
+    for (std::string_view tag : {"_FREL", "_MREL", "PEDI"}) {
+      std::string said = relationOf(tag, chil.child(tag));
+      if (!said.empty()) relation += (relation.empty() ? "" : ", ") + said;
+    }
+    return relation;
+  }
+
+  // The relation of a person to a family as its child line says, empty
+  // for birth.
+  std::string childRelation(const std::string& family, const std::string& child) const {
+    if (childRelations_.empty()) return {};
+    auto it = childRelations_.find(family + '\n' + child);
+    return it == childRelations_.end() ? std::string() : it->second;
+  }
+
+  // The first FAMC that is a birth family both by its PEDI and by the
+  // family's child line; the first that is not, for the notice.
+  const ParentsLink* birthFamily(PendingPerson& p) const {
+    for (const ParentsLink& famc : p.parentFamilies) {
+      if (famc.family == kNoRecord) continue;
+      std::string relation = famc.relation.empty() ? childRelation(famc.family, p.id) : famc.relation;
+      if (relation.empty()) return &famc;
+      if (!p.otherByFamc) {
+        p.otherFamily = famc.family;
+        p.otherRelation = relation;
+        p.otherLine = famc.line;
+        p.otherByFamc = true;
+      }
+    }
+    return nullptr;
   }
 
   // Resolves the references. A person without FAMS takes the first family
   // that names them as spouse; one without any FAMC the first that names
-  // them as child. A person whose parents' families are all adoptive,
-  // foster or sealing ones gets no parents.
+  // them as child. Only a birth relation (or none) makes birth parents: a
+  // person whose parents' families are all adoptive, step, foster or
+  // sealing ones gets no parents.
   void link() {
     auto& db = result_.database;
     for (std::size_t i = 0; i < people_.size(); ++i) {
-      const PendingPerson& p = people_[i];
+      PendingPerson& p = people_[i];
       Person& person = db.person(static_cast<Rin>(i + 1));
-      person.ownFamily = resolve(familiesById_, p.ownFamily, p.line, p.id);
-      person.parentsFamily = resolve(familiesById_, p.parentsFamily, p.line, p.id);
-      if (p.parentsFamily.empty() && !p.otherFamily.empty())
-        notice(Problem::NoBirthFamily, p.otherLine, p.id,
-               "no birth family, only " + quoted(p.otherFamily) + " (PEDI " + p.otherPedigree +
-                   "); no parents linked");
+      person.ownFamily = resolve(familiesById_, p.ownFamily, p.ownFamilyLine, p.id);
+      if (const ParentsLink* famc = birthFamily(p))
+        person.parentsFamily = resolve(familiesById_, famc->family, famc->line, p.id);
     }
     for (std::size_t i = 0; i < families_.size(); ++i) {
       const PendingFamily& f = families_[i];
       auto link = static_cast<Link>(i + 1);
       Family& family = db.family(link);
-      family.husband = resolve(peopleById_, f.husband, f.line, f.id);
-      family.wife = resolve(peopleById_, f.wife, f.line, f.id);
+      family.husband = resolve(peopleById_, f.husband, f.husbandLine, f.id);
+      family.wife = resolve(peopleById_, f.wife, f.wifeLine, f.id);
       for (Rin spouse : {family.husband, family.wife}) {
         if (spouse != 0 && db.person(spouse).ownFamily == 0) db.person(spouse).ownFamily = link;
       }
-      for (const std::string& child : f.children) {
-        Rin rin = resolve(peopleById_, child, f.line, f.id);
-        if (rin != 0 && db.person(rin).parentsFamily == 0 && people_[rin - 1u].otherFamily.empty())
+      for (const ChildLink& child : f.children) {
+        Rin rin = resolve(peopleById_, child.id, child.line, f.id);
+        if (rin == 0 || db.person(rin).parentsFamily != 0) continue;
+        PendingPerson& p = people_[rin - 1u];
+        if (p.otherByFamc) continue;
+        if (child.relation.empty()) {
           db.person(rin).parentsFamily = link;
+        } else if (p.otherFamily.empty()) {
+          p.otherFamily = f.id;
+          p.otherRelation = child.relation;
+          p.otherLine = child.line;
+        }
       }
+    }
+    for (std::size_t i = 0; i < people_.size(); ++i) {
+      const PendingPerson& p = people_[i];
+      if (db.person(static_cast<Rin>(i + 1)).parentsFamily == 0 && !p.otherFamily.empty())
+        notice(Problem::NoBirthFamily, p.otherLine, p.id,
+               "no birth family, only '" + shownId(p.otherFamily) + "' (" + p.otherRelation + "); no parents linked");
     }
     if (db.nameTextCount() > kMaxImportNameTexts)
       throw ImportRefused("the file holds more than " + std::to_string(kMaxImportNameTexts) +
@@ -396,52 +627,30 @@ class Importer {
 
   std::string recordName(Rin rin) const {
     const std::string& id = people_[rin - 1u].id;
-    return id.empty() ? "RIN " + std::to_string(rin) : id;
+    return id.empty() ? "RIN " + std::to_string(rin) : shownId(id);
   }
 
   // A person who is their own ancestor makes the pedigree endless: each
-  // loop (found as a depth-first walk up the parent links returns to a
-  // person on its own path) is reported with the people that form it.
+  // loop is reported with the people that form it.
   void reportLoops() {
-    enum class Mark : std::uint8_t { New, OnPath, Done };
     std::size_t count = result_.database.personCount();
-    std::vector<Mark> marks(count + 1, Mark::New);
-    struct Step {
-      Rin rin;
-      std::size_t next;  // the next parent to visit: 0, 1, then done
-    };
-    std::vector<Step> path;
+    PedigreeLoopFinder finder(count);
     for (std::size_t start = 1; start <= count; ++start) {
-      if (marks[start] != Mark::New) continue;
-      path.push_back({static_cast<Rin>(start), 0});
-      marks[start] = Mark::OnPath;
-      while (!path.empty()) {
-        Step& top = path.back();
-        if (top.next == 2) {
-          marks[top.rin] = Mark::Done;
-          path.pop_back();
-          continue;
-        }
-        Rin parent = parents(top.rin)[top.next++];
-        if (parent == 0 || parent > count) continue;
-        if (marks[parent] == Mark::OnPath) {
-          reportLoop(path, parent);
-        } else if (marks[parent] == Mark::New) {
-          marks[parent] = Mark::OnPath;
-          path.push_back({parent, 0});
-        }
-      }
+      finder.walkFrom(
+          static_cast<Rin>(start), [&](Rin rin) { return parents(rin); },
+          [&](std::span<const Rin> loop) {
+            reportLoop(loop);
+            return false;
+          });
     }
   }
 
-  template <typename Path>
-  void reportLoop(const Path& path, Rin ancestor) {
-    std::size_t from = 0;
-    while (path[from].rin != ancestor) ++from;
-    std::size_t people = path.size() - from;
+  void reportLoop(std::span<const Rin> loop) {
+    Rin ancestor = loop.front();
     std::string chain;
-    for (std::size_t i = from; i < path.size() && i - from < kLoopRecordsShown; ++i) chain += recordName(path[i].rin) + " > ";
-    chain += people > kLoopRecordsShown ? "... (" + std::to_string(people) + " people in all)" : recordName(ancestor);
+    for (std::size_t i = 0; i < loop.size() && i < kLoopRecordsShown; ++i) chain += recordName(loop[i]) + " > ";
+    chain += loop.size() > kLoopRecordsShown ? "... (" + std::to_string(loop.size()) + " people in all)"
+                                             : recordName(ancestor);
     notice(Problem::PedigreeLoop, people_[ancestor - 1u].line, recordName(ancestor),
            "a loop in the pedigree, each a child of the next: " + chain);
   }
@@ -450,12 +659,19 @@ class Importer {
     auto index = static_cast<std::size_t>(problem);
     std::size_t seen = ++result_.problemCounts[index];
     std::vector<std::string>& first = result_.firstRecords[index];
-    if (!record.empty() && first.size() < kFirstRecordsKept) first.push_back(record);
-    if (seen <= kNoticesKept) result_.notices.push_back(Notice{problem, line, record, std::move(detail)});
+    if (!record.empty() && first.size() < kFirstRecordsKept) first.push_back(shownId(record));
+    if (seen <= kNoticesKept && !isCountedOnly(problem))
+      result_.notices.push_back(Notice{problem, line, shownId(record), std::move(detail)});
   }
 
   ImportResult result_;
   std::optional<Charset> charset_;
+  bool charsetUnknown_ = false;
+  std::size_t textsAsUtf8_ = 0;
+  std::size_t textsAsAnsel_ = 0;
+  // The child lines of families that give a relation other than birth,
+  // by family id and child id.
+  std::unordered_map<std::string, std::string> childRelations_;
   std::string recordId_;
   std::vector<PendingPerson> people_;
   std::vector<PendingFamily> families_;
@@ -467,49 +683,78 @@ class Importer {
 
 ImportResult importGedcom(std::istream& in, Trailer trailer) { return Importer().run(in, trailer); }
 
-std::string quoted(std::string_view text) {
-  if (text.size() <= kQuotedLength) return "'" + std::string(text) + "'";
-  return "'" + std::string(text.substr(0, kQuotedLength)) + "' (the beginning of a longer text)";
+std::string quoted(std::string_view cp437Text) {
+  if (cp437Text.size() <= kQuotedLength) return "'" + cp437AsUtf8(cp437Text) + "'";
+  return "'" + cp437AsUtf8(cp437Text.substr(0, kQuotedLength)) + "' (the beginning of a longer text)";
 }
 
-std::string problemSummary(Problem problem) {
-  switch (problem) {
-    case Problem::TextCut:
-      return "name or place texts cut to 17 characters";
-    case Problem::GivenNamesDropped:
-      return "names with more than three given names (the rest dropped)";
-    case Problem::NameSuffixDropped:
-      return "names with text after the surname (dropped)";
-    case Problem::PlaceLevelsJoined:
-      return "places with more than four levels (the rest joined into the fourth)";
-    case Problem::DateNotRecognised:
-      return "dates not recognised (stored as no date)";
-    case Problem::DateCannotBeHeld:
-      return "dates beyond the stored range (stored as no date)";
-    case Problem::DateNotShown:
-      return "dates after 2010 (stored, but the charts show none)";
-    case Problem::FurtherFamily:
-      return "further own families of one person (not linked to the person)";
-    case Problem::MissingRecord:
-      return "references to records the file does not have";
-    case Problem::SkippedLine:
-      return "lines that are not GEDCOM lines (skipped)";
-    case Problem::UnknownCharset:
-      return "unknown character set names";
-    case Problem::CharacterReplaced:
-      return "texts with characters that code page 437 lacks (replaced by a plain letter or \"?\")";
-    case Problem::LastLetterPlain:
-      return "texts whose accented last letter was made plain (PAF readers drop it)";
-    case Problem::NoBirthFamily:
-      return "people whose only parents' families are adoptive, foster or sealing ones (no parents linked)";
-    case Problem::PedigreeLoop:
-      return "loops in the pedigree, people who are their own ancestors (linked as the file has them)";
-    case Problem::RecordCut:
-      return "records of more lines than the import keeps (the rest skipped)";
-    case Problem::LineCut:
-      return "lines longer than the import keeps (the rest of each skipped)";
-  }
-  return {};
+std::string problemSummary(Problem problem, std::size_t count) {
+  struct Words {
+    std::string_view one;
+    std::string_view many;
+    std::string_view rest;
+  };
+  auto words = [problem]() -> Words {
+    switch (problem) {
+      case Problem::TextCut:
+        return {"name or place text", "name or place texts", "cut to 17 characters"};
+      case Problem::GivenNamesDropped:
+        return {"name has", "names have", "more than three given names (the rest left out)"};
+      case Problem::NameSuffixDropped:
+        return {"name has", "names have", "text after the surname, such as \"Jr.\" (left out)"};
+      case Problem::NameFromPieces:
+        return {"name has", "names have",
+                "more than two slashes (read from its SURN and GIVN lines where the file has them)"};
+      case Problem::PrefixDropped:
+        return {"name has", "names have", "a prefix such as a title (left out of the given names)"};
+      case Problem::NumberNotShown:
+        return {"name is", "names are", "a number alone (stored, but the charts show nothing for it)"};
+      case Problem::PlaceLevelsJoined:
+        return {"place has", "places have", "more than four levels (the rest joined into the fourth)"};
+      case Problem::PlaceNumberLeftOut:
+        return {"place level is", "place levels are", "a number alone, such as a postal code (left out)"};
+      case Problem::PlaceWithoutDate:
+        return {"place belongs", "places belong",
+                "to an event without a date (the charts show a place only beside its date)"};
+      case Problem::DateNotRecognised:
+        return {"date was", "dates were", "not recognised (stored as no date)"};
+      case Problem::DateReadFromWords:
+        return {"date was", "dates were", "written in words or as an ISO date (read as the date it names)"};
+      case Problem::JulianDate:
+        return {"date is", "dates are", "of the Julian calendar (stored as written)"};
+      case Problem::BeforeChrist:
+        return {"date is", "dates are", "before Christ (stored as no date)"};
+      case Problem::DateCannotBeHeld:
+        return {"date is", "dates are", "beyond what PAF dates hold (stored as no date)"};
+      case Problem::DateNotShown:
+        return {"date is", "dates are", "after 2010 (stored, but the charts show none)"};
+      case Problem::FurtherFamily:
+        return {"further own family", "further own families", "of a person (not linked to the person)"};
+      case Problem::MissingRecord:
+        return {"reference names", "references name", "a record the file does not have"};
+      case Problem::SkippedLine:
+        return {"line is not a GEDCOM line", "lines are not GEDCOM lines", "(skipped)"};
+      case Problem::UnknownCharset:
+        return {"character set name is", "character set names are", "unknown"};
+      case Problem::CharacterReplaced:
+        return {"text has", "texts have", "characters that PAF's code page lacks (stored as a plain letter or \"?\")"};
+      case Problem::Transliterated:
+        return {"text is", "texts are", "in Cyrillic or Greek letters (stored in Latin letters)"};
+      case Problem::LastLetterPlain:
+        return {"text ends", "texts end", "in an accented letter (stored plain, as PAF readers drop it)"};
+      case Problem::NoBirthFamily:
+        return {"person has", "people have", "only adoptive, step, foster or such parents (no parents linked)"};
+      case Problem::PedigreeLoop:
+        return {"loop in the pedigree", "loops in the pedigree",
+                "(people who are their own ancestors, linked as the file has them)"};
+      case Problem::RecordCut:
+        return {"record has", "records have", "more lines than the import keeps (the rest skipped)"};
+      case Problem::LineCut:
+        return {"line is", "lines are", "longer than the import keeps (the rest of each skipped)"};
+    }
+    return {};
+  }();
+  return std::to_string(count) + " " + std::string(count == 1 ? words.one : words.many) + " " + std::string(words.rest);
 }
 
 }  // namespace trevol::gedcom

@@ -148,7 +148,7 @@ TEST(GedcomImport, MapsEveryConstructOfTheSample) {
   const PafFiles& paf = *db.paf;
   ASSERT_EQ(paf.highestRin(), 7);
   EXPECT_EQ(db.result.database.familyCount(), 3u);
-  EXPECT_EQ(db.result.charset, "ANSEL");
+  EXPECT_EQ(db.result.charset, "ANSEL, as the file's CHAR line says");
 
   IndividualRecord john = paf.individual(1);
   EXPECT_EQ(db.text(john.surname()), "Ashworth");
@@ -235,15 +235,18 @@ TEST(GedcomImport, ReportsEveryLossWithItsLineAndRecord) {
   };
   const Expected expected[] = {
       {Problem::TextCut, 2},           {Problem::GivenNamesDropped, 1}, {Problem::NameSuffixDropped, 1},
-      {Problem::PlaceLevelsJoined, 1}, {Problem::DateNotRecognised, 1}, {Problem::DateCannotBeHeld, 1},
-      {Problem::DateNotShown, 1},      {Problem::FurtherFamily, 1},     {Problem::MissingRecord, 2},
-      {Problem::SkippedLine, 1},       {Problem::UnknownCharset, 0},    {Problem::CharacterReplaced, 0},
+      {Problem::NameFromPieces, 0},    {Problem::PrefixDropped, 0},     {Problem::NumberNotShown, 0},
+      {Problem::PlaceLevelsJoined, 1}, {Problem::PlaceNumberLeftOut, 0}, {Problem::PlaceWithoutDate, 1},
+      {Problem::DateNotRecognised, 1}, {Problem::DateReadFromWords, 0}, {Problem::JulianDate, 0},
+      {Problem::BeforeChrist, 0},      {Problem::DateCannotBeHeld, 1},  {Problem::DateNotShown, 1},
+      {Problem::FurtherFamily, 1},     {Problem::MissingRecord, 2},     {Problem::SkippedLine, 1},
+      {Problem::UnknownCharset, 0},    {Problem::CharacterReplaced, 0}, {Problem::Transliterated, 0},
       {Problem::LastLetterPlain, 1},   {Problem::NoBirthFamily, 0},     {Problem::PedigreeLoop, 0},
       {Problem::RecordCut, 0},         {Problem::LineCut, 0},
   };
   ASSERT_EQ(std::size(expected), kProblemCount);
   for (const Expected& e : expected) {
-    EXPECT_EQ(result.problemCounts[static_cast<std::size_t>(e.problem)], e.count) << problemSummary(e.problem);
+    EXPECT_EQ(result.problemCounts[static_cast<std::size_t>(e.problem)], e.count) << problemSummary(e.problem, e.count);
   }
   auto find = [&](Problem problem) {
     for (const Notice& n : result.notices) {
@@ -271,7 +274,7 @@ TEST(GedcomImport, ReportsEveryLossWithItsLineAndRecord) {
   Notice plain = find(Problem::LastLetterPlain);
   EXPECT_EQ(plain.line, 61u) << "the last letter of Ren\xE9, made plain, is no character code page 437 lacks";
   EXPECT_EQ(plain.record, "@I7@");
-  EXPECT_EQ(plain.detail, "'Ren\x82' stored as 'Rene': PAF readers drop an accented last letter");
+  EXPECT_EQ(plain.detail, "'Ren\u00E9' stored as 'Rene': PAF readers drop an accented last letter");
 }
 
 TEST(GedcomImport, ReadsEveryCharacterSet) {
@@ -296,16 +299,30 @@ TEST(GedcomImport, ReadsEveryCharacterSet) {
   };
   const std::string body = "0 @I1@ INDI\n1 NAME Hans /M~ller/\n0 TRLR\n";
   const Case cases[] = {
-      {"UTF-16 with mark", utf16le("0 HEAD\n1 CHAR UNICODE\n" + body, true), "M\x81ller", "UTF-16"},
-      {"UTF-16 without mark", utf16le("0 HEAD\n" + body, false), "M\x81ller", "UTF-16"},
-      {"UTF-8 with mark", "\xEF\xBB\xBF" "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller", "UTF-8"},
-      {"declared UTF-8", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller", "UTF-8"},
+      {"UTF-16 with mark", utf16le("0 HEAD\n1 CHAR UNICODE\n" + body, true), "M\x81ller",
+       "UTF-16, as the file's first bytes show"},
+      {"UTF-16 without mark", utf16le("0 HEAD\n" + body, false), "M\x81ller",
+       "UTF-16, as the file's first bytes show"},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller",
+       "UTF-8, as the file's byte-order mark says"},
+      {"declared UTF-8", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller",
+       "UTF-8, as the file's CHAR line says"},
       {"undeclared UTF-8", "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller",
-       "ANSEL (no CHAR given)"},
-      {"undeclared ANSEL", "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /M\xE8uller/\n", "M\x81ller", "ANSEL (no CHAR given)"},
-      {"ANSI", "0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME Hans /M\xFCller/\n", "M\x81ller", "ANSI"},
-      {"IBM PC", "0 HEAD\n1 CHAR IBMPC\n0 @I1@ INDI\n1 NAME Hans /M\x81ller/\n", "M\x81ller", "IBMPC"},
-      {"ASCII with an at sign", "0 HEAD\n1 CHAR ASCII\n0 @I1@ INDI\n1 NAME Hans /a@@b/\n", "a@b", "ASCII"},
+       "UTF-8 (the file has no CHAR line, and its texts are valid UTF-8)"},
+      {"undeclared ANSEL", "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /M\xE8uller/\n", "M\x81ller",
+       "ANSEL (the file has no CHAR line, and its texts are not UTF-8)"},
+      {"undeclared, both", "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /M\xE8uller/\n1 BIRT\n2 PLAC K\xC3\xB6ln\n", "M\x81ller",
+       "UTF-8 where a text is valid UTF-8 and ANSEL elsewhere (the file has no CHAR line)"},
+      {"undeclared, plain ASCII", "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /Mueller/\n", "Mueller",
+       "ASCII (the file has no CHAR line, and no other characters)"},
+      {"GEDCOM 7", "0 HEAD\n1 GEDC\n2 VERS 7.0\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller",
+       "UTF-8, as every GEDCOM 7 file is"},
+      {"ANSI", "0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME Hans /M\xFCller/\n", "M\x81ller",
+       "ANSI, as the file's CHAR line says"},
+      {"IBM PC", "0 HEAD\n1 CHAR IBMPC\n0 @I1@ INDI\n1 NAME Hans /M\x81ller/\n", "M\x81ller",
+       "IBMPC, as the file's CHAR line says"},
+      {"ASCII with an at sign", "0 HEAD\n1 CHAR ASCII\n0 @I1@ INDI\n1 NAME Hans /a@@b/\n", "a@b",
+       "ASCII, as the file's CHAR line says"},
   };
   for (const Case& c : cases) {
     Imported db(c.file);
@@ -331,8 +348,8 @@ std::string manyRecords(std::size_t people, std::size_t families, bool distinctN
 TEST(GedcomImport, RefusesMoreThanPafCanNumber) {
   EXPECT_EQ(importText(manyRecords(kMaxImportPeople, 0, false)).database.personCount(), kMaxImportPeople);
   EXPECT_THROW(importText(manyRecords(kMaxImportPeople + 1, 0, false)), ImportRefused);
-  EXPECT_EQ(importText(manyRecords(0, kMaxImportFamilies, false)).database.familyCount(), kMaxImportFamilies);
-  EXPECT_THROW(importText(manyRecords(0, kMaxImportFamilies + 1, false)), ImportRefused);
+  EXPECT_EQ(importText(manyRecords(1, kMaxImportFamilies, false)).database.familyCount(), kMaxImportFamilies);
+  EXPECT_THROW(importText(manyRecords(1, kMaxImportFamilies + 1, false)), ImportRefused);
   EXPECT_EQ(importText(manyRecords(kMaxImportNameTexts, 0, true)).database.nameTextCount(), kMaxImportNameTexts);
   EXPECT_THROW(importText(manyRecords(kMaxImportNameTexts + 1, 0, true)), ImportRefused);
 }
@@ -402,8 +419,8 @@ TEST(ImportCommand, ImportsReportsAndRefuses) {
   EXPECT_NE(first.out.find("line 40, @I4@: 'Wolfeschlegelsteinhausen' cut to 'Wolfeschlegelstei'"), std::string::npos)
       << first.out;
   EXPECT_NE(first.out.find("Wrote 7 individuals, 3 families and "), std::string::npos) << first.out;
-  EXPECT_NE(first.out.find("      2  name or place texts cut to 17 characters\n"), std::string::npos) << first.out;
-  EXPECT_NE(first.out.find("      2  references to records the file does not have\n"), std::string::npos);
+  EXPECT_NE(first.out.find("\n      2 name or place texts cut to 17 characters\n"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("\n      2 references name a record the file does not have\n"), std::string::npos);
   EXPECT_TRUE(dir.exists("paf/indiv2.dat"));
 
   CommandRun again = run({dir.file("sample.ged"), dir.file("paf")});
@@ -421,7 +438,7 @@ TEST(ImportCommand, ImportsReportsAndRefuses) {
 TEST(ImportCommand, ExplainsItselfAndRejectsBadArguments) {
   CommandRun help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: trevol-import [--force] [--strict] FILE.ged DIR\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: trevol-import [--force] [--accept-cut-short] [--strict] FILE.ged DIR\n")) << help.out;
   EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
   CommandRun version = run({"--version"});
   EXPECT_EQ(version.status, 0);

@@ -64,7 +64,8 @@ TEST(GedcomRefusals, WhatDoesNotBeginWith0HeadIsNoGedcomFile) {
       EXPECT_EQ(std::string(refused.what()), c.why);
     }
   }
-  EXPECT_EQ(importText("\n\n  0 HEAD\n0 TRLR\n").endsWithoutTrailerAt, 0u) << "blank lines and blanks before it";
+  EXPECT_EQ(importText("\n\n  0 HEAD\n0 @I1@ INDI\n0 TRLR\n").endsWithoutTrailerAt, 0u)
+      << "blank lines and blanks before it";
 }
 
 TEST(GedcomRefusals, AFileWithoutTrailerIsImportedWithAWarningOrRefusedWhenStrict) {
@@ -216,11 +217,12 @@ TEST(GedcomCharacters, EachChangeIsCountedUnderItsOwnNameWithLineAndRecord) {
   ASSERT_NE(replaced, nullptr);
   EXPECT_EQ(replaced->line, 6u);
   EXPECT_EQ(replaced->record, "@I2@");
-  EXPECT_EQ(replaced->detail, "1 character that code page 437 lacks, stored as 'Lukasz /W\xA2jcik/'");
+  EXPECT_EQ(replaced->detail, "'\u0141ukasz /W\u00F3jcik/' stored as 'Lukasz /W\u00F3jcik/': 1 character that PAF's "
+                              "code page lacks");
 }
 
 TEST(GedcomNotices, KeepsTheFirstNoticesOfAKindAndCountsThemAll) {
-  std::string junk = "0 HEAD\n";
+  std::string junk = "0 HEAD\n0 @I1@ INDI\n";
   for (std::size_t i = 0; i < kNoticesKept + 10; ++i) junk += "junk\n";
   ImportResult skipped = importText(junk + "0 TRLR\n");
   EXPECT_EQ(count(skipped, Problem::SkippedLine), kNoticesKept + 10);

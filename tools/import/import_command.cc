@@ -2,14 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iomanip>
 #include <memory>
 #include <system_error>
+#include <vector>
 
+#include "core/paf_file_names.h"
 #include "platform/directory_lock.h"
 #include "tools/import/database_replacement.h"
 #include "tools/import/gedcom_import.h"
@@ -17,18 +19,22 @@
 namespace trevol::gedcom {
 namespace {
 
-constexpr std::string_view kUsage = R"(Usage: trevol-import [--force] [--strict] FILE.ged DIR
+constexpr std::string_view kUsage = R"(Usage: trevol-import [--force] [--accept-cut-short] [--strict] FILE.ged DIR
        trevol-import --help | --version
 
 Makes a PAF 2 database (indiv2.dat, marr2.dat, name2.dat) in the directory
-DIR from the GEDCOM 5.5 file FILE.ged, so that TREVOL can chart it. DIR is
-created when missing.
+DIR from the GEDCOM 5.5, 5.5.1 or 7.0 file FILE.ged, so that TREVOL can
+chart it. DIR is created when missing.
 
   --force   replace the PAF files that DIR already holds (an index
             trevol.idx there is removed with them)
+  --accept-cut-short
+            with --force, replace the PAF files even with a file that does
+            not end with 0 TRLR; without it such a file never replaces them
   --strict  refuse a file that does not end with 0 TRLR (it may have been
             cut short) instead of importing it with a warning
-  --help    show this text
+  --help, -h
+            show this text
   --version show the program's version
 
 Individuals get RINs 1, 2, 3 ... in the order of the file. Names, sex,
@@ -37,19 +43,30 @@ family, the birth family and families with husband, wife and marriage are
 carried over; places are split at commas into four levels. Anything the PAF
 files cannot hold (texts over 17 characters, more than three given names,
 dates PAF cannot store ...) is reported with its line and counted at the
-end. Characters are converted to code page 437. A file that does not begin
-with 0 HEAD is refused. The PAF files of DIR are replaced all three or not
-at all.
+end. Characters are converted to code page 437, Cyrillic and Greek letters
+written in Latin letters. A file that does not begin with 0 HEAD, or that
+holds no individuals, is refused. The PAF files of DIR are replaced all
+three or not at all.
+
+Exit status: 0 when the database was written, 1 when nothing was written
+(the file was refused or could not be read, or DIR could not be written),
+2 for arguments that are not understood.
 )";
 
-// Problems whose summary line names their first records.
-constexpr Problem kNamedInSummary[] = {Problem::NoBirthFamily, Problem::PedigreeLoop};
+// Problems whose summary line names their first records: those counted
+// only there, and those a user looks up person by person.
+constexpr Problem kNamedInSummary[] = {Problem::PlaceWithoutDate, Problem::JulianDate, Problem::NoBirthFamily,
+                                       Problem::PedigreeLoop};
+
+// The summary's counts stand right-aligned in so many columns.
+constexpr std::size_t kCountWidth = 7;
 
 struct Arguments {
   bool help = false;
   bool version = false;
   Overwrite overwrite = Overwrite::Refuse;
   Trailer trailer = Trailer::Warn;
+  bool acceptCutShort = false;
   std::vector<std::string> files;
   std::string unknown;
 };
@@ -63,6 +80,8 @@ Arguments parse(const std::vector<std::string>& arguments) {
       parsed.version = true;
     } else if (a == "--force") {
       parsed.overwrite = Overwrite::Replace;
+    } else if (a == "--accept-cut-short") {
+      parsed.acceptCutShort = true;
     } else if (a == "--strict") {
       parsed.trailer = Trailer::Require;
     } else if (a.size() > 1 && a.front() == '-') {
@@ -81,9 +100,10 @@ void printNotices(const ImportResult& result, std::ostream& out) {
     out << ": " << n.detail << "\n";
   }
   for (std::size_t i = 0; i < kProblemCount; ++i) {
-    if (result.problemCounts[i] <= kNoticesKept) continue;
-    out << "... and " << result.problemCounts[i] - kNoticesKept
-        << " more notices not shown of: " << problemSummary(static_cast<Problem>(i)) << "\n";
+    if (result.problemCounts[i] <= kNoticesKept || isCountedOnly(static_cast<Problem>(i))) continue;
+    std::size_t more = result.problemCounts[i] - kNoticesKept;
+    out << "... and " << more << (more == 1 ? " more notice" : " more notices") << " not shown, of "
+        << problemSummary(static_cast<Problem>(i), result.problemCounts[i]) << "\n";
   }
 }
 
@@ -95,34 +115,62 @@ std::string firstRecords(const ImportResult& result, std::size_t problem) {
   return named;
 }
 
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// The warning that the file may have been cut short, given before anything
+// is written.
+void warnOfMissingTrailer(const ImportResult& result, std::ostream& out) {
+  if (result.endsWithoutTrailerAt == 0) return;
+  out << "Warning: the file ends at line " << result.endsWithoutTrailerAt
+      << " without 0 TRLR; it may have been cut short.\n";
+}
+
 void printSummary(const ImportResult& result, const Replacement& replacement, const std::string& directory,
                   std::ostream& out) {
-  out << "Wrote " << result.database.personCount() << " individuals, " << result.database.familyCount()
-      << " families and " << result.database.nameTextCount() << " name texts to " << directory
-      << " (characters read as " << result.charset << ").\n";
+  out << "Wrote " << counted(result.database.personCount(), "individual", "individuals") << ", "
+      << counted(result.database.familyCount(), "family", "families") << " and "
+      << counted(result.database.nameTextCount(), "different name or place", "different names and places")
+      << " to " << directory << " (characters read as " << result.charset << ").\n";
   if (replacement.replacedDatabase) out << "They replace the PAF files that " << directory << " held before.\n";
   if (!replacement.removedIndex.empty())
     out << "Removed the index " << replacement.removedIndex
         << ", which numbered the people of the database replaced.\n";
-  if (result.endsWithoutTrailerAt != 0)
-    out << "Warning: the file ends at line " << result.endsWithoutTrailerAt
-        << " without 0 TRLR; it may have been cut short.\n";
   bool any = false;
   for (std::size_t count : result.problemCounts) any |= count > 0;
   if (!any) {
     out << "Everything was carried over.\n";
     return;
   }
-  out << "Not carried over as it stands:\n";
+  out << "Not carried over as the file has it:\n";
   for (std::size_t i = 0; i < kProblemCount; ++i) {
     if (result.problemCounts[i] == 0) continue;
     auto problem = static_cast<Problem>(i);
-    out << std::setw(7) << result.problemCounts[i] << "  " << problemSummary(problem);
+    std::size_t digits = std::to_string(result.problemCounts[i]).size();
+    out << std::string(digits < kCountWidth ? kCountWidth - digits : 0, ' ')
+        << problemSummary(problem, result.problemCounts[i]);
     for (Problem named : kNamedInSummary) {
       if (named == problem) out << firstRecords(result, i);
     }
     out << "\n";
   }
+}
+
+// Whether the directory holds a PAF file (its names in any case, as
+// TREVOL finds them).
+bool holdsPafFiles(Disk& disk, const std::string& directory) {
+  std::vector<std::string> names;
+  if (disk.listDirectory(directory, names) != 0) return false;
+  auto lower = [](std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return folded;
+  };
+  for (const std::string& name : names) {
+    if (std::find(kPafFileNames.begin(), kPafFileNames.end(), lower(name)) != kPafFileNames.end()) return true;
+  }
+  return false;
 }
 
 // Why the file cannot be read as a GEDCOM file, or nothing.
@@ -200,6 +248,11 @@ int import(const std::string& file, const std::string& directory, const Argument
       makeTargetDirectory(disk, directory);
       if (std::string why = target.open(out); !why.empty()) return refuse(why);
     }
+    if (result.endsWithoutTrailerAt != 0 && !arguments.acceptCutShort && holdsPafFiles(target.disk(), directory))
+      return refuse(file + " ends at line " + std::to_string(result.endsWithoutTrailerAt) +
+                    " without 0 TRLR and may have been cut short, so it does not replace the PAF files of " +
+                    directory + " (give --accept-cut-short with --force to replace them with it all the same)");
+    warnOfMissingTrailer(result, out);
     Replacement replacement = replaceDatabase(target.disk(), directory, contents, arguments.overwrite);
     printNotices(result, out);
     printSummary(result, replacement, directory, out);

@@ -22,13 +22,13 @@
 #include "platform/directory_lock.h"
 #include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
+#include "tools/import/import_test_support.h"
 
 namespace trevol::gedcom {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::TempDir;
-using Contents = std::map<std::string, std::string>;
 
 const std::string kFamily =
     "0 HEAD\n1 CHAR ASCII\n"
@@ -41,29 +41,6 @@ const std::string kOtherFamily =
     "0 HEAD\n0 @I1@ INDI\n1 NAME Dora /Kemper/\n1 SEX F\n"
     "0 @I2@ INDI\n1 NAME Emil /Kemper/\n1 FAMC @F1@\n2 PEDI adopted\n"
     "0 @F1@ FAM\n1 WIFE @I1@\n1 CHIL @I2@\n0 TRLR\n";
-
-struct CommandRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CommandRun run(const std::vector<std::string>& arguments, Disk& disk = posixDisk()) {
-  std::ostringstream out;
-  std::ostringstream err;
-  int status = runImportCommand(arguments, out, err, disk);
-  return {status, out.str(), err.str()};
-}
-
-Contents contentsOf(const std::string& directory) {
-  Contents found;
-  if (!fs::exists(directory)) return found;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    found[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return found;
-}
 
 // A directory holding the database of kFamily and its index.
 struct Databases {
@@ -145,18 +122,29 @@ TEST(ImportCommandReport, SaysWhatWasReplacedRemovedAndMayBeMissing) {
   Databases db;
   std::string cut = kOtherFamily.substr(0, kOtherFamily.find("0 TRLR"));
   db.work.write("cut.ged", cut);
-  CommandRun replaced = run({"--force", db.work.file("cut.ged"), db.work.file("old")});
-  EXPECT_EQ(replaced.status, 0) << replaced.err;
   std::string dir = db.work.file("old");
+  // A file that may be cut short replaces a database only when the user
+  // says so twice.
+  CommandRun refused = run({"--force", db.work.file("cut.ged"), dir});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "trevol-import: " + db.work.file("cut.ged") +
+                             " ends at line 11 without 0 TRLR and may have been cut short, so it does not replace the "
+                             "PAF files of " + dir +
+                             " (give --accept-cut-short with --force to replace them with it all the same); nothing "
+                             "was written\n");
+  EXPECT_EQ(contentsOf(dir), db.oldContents);
+  CommandRun replaced = run({"--force", "--accept-cut-short", db.work.file("cut.ged"), dir});
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(replaced.out,
+            "Warning: the file ends at line 11 without 0 TRLR; it may have been cut short.\n"
             "line 7, @I2@: no birth family, only '@F1@' (PEDI adopted); no parents linked\n"
-            "Wrote 2 individuals, 1 families and 3 name texts to " + dir + " (characters read as ANSEL (no CHAR given)).\n"
+            "Wrote 2 individuals, 1 family and 3 different names and places to " + dir +
+                " (characters read as ASCII (the file has no CHAR line, and no other characters)).\n"
             "They replace the PAF files that " + dir + " held before.\n"
             "Removed the index trevol.idx, which numbered the people of the database replaced.\n"
-            "Warning: the file ends at line 11 without 0 TRLR; it may have been cut short.\n"
-            "Not carried over as it stands:\n"
-            "      1  people whose only parents' families are adoptive, foster or sealing ones (no parents linked): "
-            "@I2@\n");
+            "Not carried over as the file has it:\n"
+            "      1 person has only adoptive, step, foster or such parents (no parents linked): @I2@\n");
   EXPECT_EQ(replaced.err, "");
   EXPECT_EQ(contentsOf(dir), db.newContents) << "the same database as the whole file gives";
 }
@@ -175,7 +163,9 @@ TEST(ImportCommandReport, AHugeLineIsReadButQuotedShort) {
       << long_line.out.substr(0, 300);
 }
 
-// The directory's files on the memory disk, under the same path.
+// The directory's files on the memory disk, under the same path, beside
+// those of a real directory.
+using gedcom::contentsOf;
 Contents contentsOf(testing::MemoryDisk& disk, const std::string& directory) {
   Contents found;
   for (const std::string& name : disk.entries(directory)) found[name] = disk.readFile(directory + "/" + name);

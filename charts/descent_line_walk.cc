@@ -1,4 +1,4 @@
-#include "charts/descent_walk.h"
+#include "charts/descent_line_walk.h"
 
 #include <algorithm>
 #include <array>

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "charts/descendant_chart.h"
-#include "charts/descendant_test_support.h"
 #include "lists/output_file_names.h"
+#include "testing/descendant_session.h"
 #include "testing/golden_text.h"
 #include "testing/people.h"
 

@@ -1,6 +1,6 @@
-#include "charts/descendant_output.h"
+#include "charts/descent_line_output.h"
 
-#include "charts/descent_walk.h"
+#include "charts/descent_line_walk.h"
 #include "charts/focus_file_prompt.h"
 #include "charts/output_dialogue.h"
 #include "charts/printer_setup.h"
