@@ -345,10 +345,8 @@ Measurement checkIndexOf(const std::string& directory) {
 // from the parents of every person expanded, read from the PAF files.
 Measurement countIndexOf(const std::string& directory, int generations) {
   FileSystem files;
-  PafFiles individuals(files, {.individualFile = directory + "/indiv2.dat", .familyFile = "", .nameFile = ""},
-                       StepNumber{0});
-  PafFiles families(files, {.individualFile = "", .familyFile = directory + "/marr2.dat", .nameFile = ""},
-                    StepNumber{0});
+  PafFiles individuals(files, {.individualFile = directory + "/indiv2.dat", .familyFile = "", .nameFile = ""});
+  PafFiles families(files, {.individualFile = "", .familyFile = directory + "/marr2.dat", .nameFile = ""});
   Clock::time_point start = Clock::now();
   IndexSizeCounter counter([&](Rin rin) {
     Link family = individuals.individual(rin).parentsFamily();

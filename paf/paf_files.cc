@@ -20,9 +20,6 @@ PafFiles::PafFiles(FileSystem& files, const Names& names, const ReadSteps& readS
       families_(openIfNamed(files, names.familyFile, kFamilyRecordLength)),
       names_(openIfNamed(files, names.nameFile, kNameRecordLength)) {}
 
-PafFiles::PafFiles(FileSystem& files, const Names& names, StepNumber openStep, const ReadSteps& readSteps)
-    : PafFiles((StepScope(openStep), files), names, readSteps) {}
-
 IndividualRecord PafFiles::individual(Rin rin) const { return individualAtRecord(recordOfRin(rin)); }
 
 IndividualRecord PafFiles::individualAtRecord(std::int64_t record) const {

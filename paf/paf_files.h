@@ -29,11 +29,13 @@ class PafFiles {
   // file is the failure "file not found". Reads fail in the step in force.
   PafFiles(FileSystem& files, const Names& names) : PafFiles(files, names, ReadSteps{}) {}
   PafFiles(FileSystem& files, const Names& names, const ReadSteps& readSteps);
-  // TRANSITIONAL: opening in `openStep`, until the last callers take a
-  // StepScope.
-  PafFiles(FileSystem& files, const Names& names, StepNumber openStep, const ReadSteps& readSteps);
-  PafFiles(FileSystem& files, const Names& names, StepNumber step)
-      : PafFiles(files, names, step, ReadSteps{step, step, step}) {}
+  // Opened in a step of their own, for an owner that opens several sets
+  // of files each in its own step.
+  static PafFiles openedIn(StepNumber openStep, FileSystem& files, const Names& names,
+                           const ReadSteps& readSteps) {
+    StepScope scope(openStep);
+    return PafFiles(files, names, readSteps);
+  }
 
   IndividualRecord individual(Rin rin) const;
   IndividualRecord individualAtRecord(std::int64_t record) const;

@@ -109,17 +109,6 @@ StepNumber currentStep();
 // Fails in the current step.
 [[noreturn]] void fail(ErrorCode code, FailureDetail detail = {});
 
-// TRANSITIONAL: runs `operation` in `step`, until its last callers take a
-// StepScope.
-template <typename Operation>
-auto atStep(StepNumber step, Operation&& operation) {
-  try {
-    return operation();
-  } catch (const Failure& failure) {
-    throw Failure(failure.code(), step, failure.detail());
-  }
-}
-
 // The error code for a system error number; the one place where the
 // system's errors are mapped.
 ErrorCode errorCodeForErrno(int error);

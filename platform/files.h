@@ -210,42 +210,6 @@ class FileSystem {
   void flushAll();
   std::size_t openCount() const { return open_.size(); }
 
-  // TRANSITIONAL: the step-taking forms, until their last callers take a
-  // StepScope.
-  std::optional<FileStatus> status(const std::string& path, Links links, StepNumber step) const {
-    StepScope scope(step);
-    return status(path, links);
-  }
-  std::vector<std::string> listDirectory(const std::string& directory, StepNumber step) const {
-    StepScope scope(step);
-    return listDirectory(directory);
-  }
-  void remove(const std::string& path, StepNumber step) {
-    StepScope scope(step);
-    remove(path);
-  }
-  std::unique_ptr<RecordFile> createRecordFile(const std::string& path, std::size_t recordLength,
-                                               StepNumber step) {
-    StepScope scope(step);
-    return createRecordFile(path, recordLength);
-  }
-  void rename(const std::string& from, const std::string& to, StepNumber step) {
-    StepScope scope(step);
-    rename(from, to);
-  }
-  void syncDirectory(const std::string& directory, StepNumber step) {
-    StepScope scope(step);
-    syncDirectory(directory);
-  }
-  std::uint64_t freeSpace(const std::string& directory, StepNumber step) const {
-    StepScope scope(step);
-    return freeSpace(directory);
-  }
-  std::unique_ptr<RecordFile> openRecordFile(const std::string& path, std::size_t recordLength,
-                                             Access access, StepNumber step) {
-    StepScope scope(step);
-    return openRecordFile(path, recordLength, access);
-  }
 
  private:
   friend class OpenFile;

@@ -122,7 +122,7 @@ TEST(FilesOnAFaultyDisk, ABlockOfRecordsIsReadAsRecordByRecordReadsWould) {
   disk.makeDirectory("/paf");
   disk.writeFile("/paf/f", "aabbccd");
   FileSystem files(disk);
-  std::unique_ptr<RecordFile> file = files.openRecordFile("/paf/f", 2, Access::ReadWrite, kStep);
+  std::unique_ptr<RecordFile> file = files.openRecordFile("/paf/f", 2, Access::ReadWrite);
   std::vector<std::uint8_t> block(6, 'x');
   file->readRecords(2, block);
   EXPECT_EQ(std::string(block.begin(), block.end()), std::string("bbccd\0", 6));
@@ -130,7 +130,7 @@ TEST(FilesOnAFaultyDisk, ABlockOfRecordsIsReadAsRecordByRecordReadsWould) {
   file->readRecords(2, block);
   EXPECT_EQ(std::string(block.begin(), block.end()), std::string("bbZZd\0", 6));
   EXPECT_EQ(failureCodeOf([&] { file->readRecords(0, block); }), error_code::kBadRecordNumber);
-  std::unique_ptr<RecordFile> reader = files.openRecordFile("/paf/f", 2, Access::ReadOnly, kStep);
+  std::unique_ptr<RecordFile> reader = files.openRecordFile("/paf/f", 2, Access::ReadOnly);
   disk.addFault({DiskOperation::Read, "/paf/f", EIO});
   EXPECT_EQ(failureCodeOf([&] { reader->readRecords(1, block); }), error_code::kDeviceIoError);
 }

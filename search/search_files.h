@@ -11,20 +11,14 @@ namespace trevol {
 
 struct SearchFiles {
   SearchFiles(FileSystem& files, const RunSettings& settings)
-      : individuals(openIn(step_number::kSearchOpenIndividuals, files, {settings.individualFile, "", ""},
-                           {.individual = step_number::kSearchReadIndividual})),
-        names(openIn(step_number::kSearchOpenNames, files, {"", "", settings.nameFile},
-                     {.name = step_number::kSearchReadName})) {}
+      : individuals(PafFiles::openedIn(step_number::kSearchOpenIndividuals, files,
+                                       {settings.individualFile, "", ""},
+                                       {.individual = step_number::kSearchReadIndividual})),
+        names(PafFiles::openedIn(step_number::kSearchOpenNames, files, {"", "", settings.nameFile},
+                                 {.name = step_number::kSearchReadName})) {}
 
   PafFiles individuals;
   PafFiles names;
-
- private:
-  static PafFiles openIn(StepNumber step, FileSystem& files, const PafFiles::Names& names,
-                         const PafFiles::ReadSteps& readSteps) {
-    StepScope scope(step);
-    return PafFiles(files, names, readSteps);
-  }
 };
 
 }  // namespace trevol
