@@ -141,7 +141,8 @@ class IndexScan {
 class IndexWriter {
  public:
   // `file` is empty and open for reading and writing; a failed write
-  // reports `writeStep`, a failed read `readStep`.
+  // fails in `writeStep`, a failed read in `readStep` (a step of 0: the
+  // step in force).
   IndexWriter(RecordFile& file, StepNumber writeStep = {0}, StepNumber readStep = {0})
       : file_(file), writeStep_(writeStep), readStep_(readStep) {}
 
