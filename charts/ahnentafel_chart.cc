@@ -200,7 +200,8 @@ bool AhnentafelChart::printSpouse(const IndividualRecord& base, Link family) {
   // read in the same step.
   FamilyRecord marriage = [&] {
     StepScope scope(step_number::kAhnentafelReadFamily);
-    return PafFiles(context_.files, PafFiles::Names{"", context_.settings.familyFile, ""}).family(family);
+    PafFiles families(context_.files, PafFiles::Names{"", context_.settings.familyFile, ""});
+    return families.family(family);
   }();
   Rin spouseRin = base.sex() == 'M' ? marriage.wife() : marriage.husband();
   if (spouseRin == 0) return false;

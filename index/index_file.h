@@ -84,7 +84,7 @@ class IndexReader {
   // A missing index file is the failure "file not found". Reads fail in
   // the step in force, or in `readStep` for a chart that reads the index
   // among other files, each read a step of its own.
-  explicit IndexReader(FileSystem& files, const std::string& path) : IndexReader(files, path, StepNumber{0}) {}
+  IndexReader(FileSystem& files, const std::string& path) : IndexReader(files, path, StepNumber{0}) {}
   IndexReader(FileSystem& files, const std::string& path, StepNumber readStep);
 
   // The whole records of the file; a trailing part shorter than a record
