@@ -617,7 +617,7 @@ void benchmarkAhnentafelChart() {
 
 // The highest RIN a PAF file can hold; the one individual with the surname
 // searched for is the last, so the scan reads every record.
-constexpr int kSearchIndividuals = 65535;
+constexpr int kSearchIndividuals = kLargestRin;
 constexpr int kSearchesPerMeasurement = 10;
 
 void writeSearchDatabase(const std::string& directory) {
@@ -714,8 +714,8 @@ Measurement descendantChartPhase(const std::string& directory, Rin ancestorRin, 
   DescentLineFinder finder(index, ancestorRin, 1);
   LocatedLinesScreen screen(console.console());
   if (!finder.locateAndCount(screen)) std::abort();
-  std::optional<Candidate> candidate = finder.selectNextCandidate(screen);
-  if (!candidate) std::abort();
+  std::optional<Occurrence> occurrence = finder.selectNextCandidate(screen);
+  if (!occurrence) std::abort();
   ChartPrinter chartPrinter(printer, errors);
   ChartWriter writer(console.console(), chartPrinter);
   auto openList = [&]() -> RinSaver {
@@ -724,7 +724,7 @@ Measurement descendantChartPhase(const std::string& directory, Rin ancestorRin, 
     return RinSaver();
   };
   WalkEnd end = walkDescentLine(writer, paf, index, openList(), false,
-                                DescentLineStart{candidate->ahnentafel, 1, finder.indexAscending()});
+                                DescentLineStart{occurrence->ahnentafel, 1, finder.indexAscending()});
   if (end != WalkEnd::Finished) std::abort();
   m.seconds = secondsSince(start);
   m.outputBytes = finder.occurrenceCount();
@@ -993,7 +993,7 @@ void benchmarkTerminal() {
 // person with a name, a birth date and place and a death date, every
 // family with a marriage; each person but the oldest a child of a family
 // of people with higher RINs, so the pedigree has no loops.
-constexpr int kExportIndividuals = 65535;
+constexpr int kExportIndividuals = kLargestRin;
 constexpr int kExportFamilies = 32767;
 
 void writeExportDatabase(const std::string& directory) {

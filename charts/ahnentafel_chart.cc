@@ -1,13 +1,23 @@
 #include "charts/ahnentafel_chart.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "charts/chart_output.h"
 #include "charts/chart_trailer.h"
 #include "charts/focus_file_prompt.h"
 #include "charts/output_dialogue.h"
+#include "charts/person_entry.h"
 #include "charts/printer_setup.h"
+#include "index/index_file.h"
 #include "lists/rin_lists.h"
+#include "paf/paf_files.h"
 #include "core/step_numbers.h"
 #include "core/numbers.h"
 #include "platform/key_decoder.h"
@@ -15,21 +25,131 @@
 namespace trevol {
 namespace {
 
+// The lines of the chart: generation headers, the lines of one ancestor's
+// entry, and the page line of the printer.
+
+constexpr std::size_t kHeaderLeadingPlus = 31;
+constexpr std::size_t kHeaderTrailingPlus = 36;
+constexpr std::size_t kLabelField = 5;
+// Printer and chart file take the full 84-character header; the screen
+// takes its characters 3 to 81, so that it fits the 80-column screen.
+constexpr std::size_t kScreenHeaderStart = 2;
+constexpr std::size_t kScreenHeaderLength = 79;
+constexpr std::size_t kTitleIndent = 30;
+constexpr std::size_t kPageLineIndent = 60;
+// The second line's labels line up under the names of the main lines.
+constexpr std::string_view kDeathLabel = "                     d:";
+constexpr std::string_view kBurialLabel = "                     bu:";
+
+// The printer pages of the chart: a break follows the entry during which
+// the line counter passes the limit of the printer type.
+constexpr int kDotMatrixPageLines = 68;
+constexpr int kLaserPageLines = 72;
+// The line counter after the title block and after a page break.
+constexpr int kLinesAfterTitleBlock = 7;
+constexpr int kLinesAfterPageBreak = 3;
+constexpr int kFirstNumberedPage = 2;
+
+enum class RinDisplay { Hidden, Shown };
+
+// 31 plus signs, " Generation ", the generation label left-justified in a
+// field of 5, 36 plus signs.
+std::string generationHeader(int generation) {
+  std::string label = numberWithSignPosition(generation).substr(0, kLabelField);
+  label.resize(kLabelField, ' ');
+  std::string header(kHeaderLeadingPlus, '+');
+  header += " Generation ";
+  header += label;
+  header.append(kHeaderTrailingPlus, '+');
+  return header;
+}
+
+std::string screenGenerationHeader(int generation) {
+  return generationHeader(generation).substr(kScreenHeaderStart, kScreenHeaderLength);
+}
+
+// 30 spaces, then the chart name.
+std::string titleLine(std::string_view chartName) {
+  return std::string(kTitleIndent, ' ') + std::string(chartName);
+}
+
+// " (143)" when RINs are shown, otherwise empty.
+std::string rinText(RinDisplay display, Rin rin) {
+  switch (display) {
+    case RinDisplay::Hidden:
+      return "";
+    case RinDisplay::Shown:
+      return " (" + numberDigits(rin) + ")";
+  }
+  return "";
+}
+
+// The death (or, without a death date, the burial); nothing when the
+// person has neither.
+std::optional<std::string> secondLine(const PersonEntry& person) {
+  if (!person.death.date.empty()) {
+    return joinTexts({kDeathLabel, person.death.date, " ", person.death.placeText()});
+  }
+  if (!person.burial.date.empty()) {
+    return joinTexts({kBurialLabel, person.burial.date, " ", person.burial.placeText()});
+  }
+  return std::nullopt;
+}
+
+// The lines of one listed ancestor apart from the Ahnentafel number: they
+// depend on the person alone, so a person who stands in the index under
+// several numbers has the same lines under each.
+struct PersonLines {
+  // Two spaces, the name, the RIN text, then the birth (or, without a birth
+  // date, the christening).
+  std::string afterNumber;
+  std::optional<std::string> second;
+};
+
+PersonLines personLines(const PersonEntry& person, std::string_view rin) {
+  std::string line = joinTexts({"  ", person.nameText(), rin});
+  if (!person.birth.date.empty()) {
+    appendTexts(line, {" b:", person.birth.date, " ", person.birth.placeText()});
+  } else if (!person.christening.date.empty()) {
+    appendTexts(line, {" ch:", person.christening.date, " ", person.christening.placeText()});
+  }
+  return PersonLines{std::move(line), secondLine(person)};
+}
+
+// The main line: the Ahnentafel number with its sign position and every
+// digit, then the person's part of the line; built into `line`, whose
+// storage is reused from entry to entry (assigned, not moved in).
+void buildMainLine(double number, const PersonLines& person, std::string& line) {
+  assignNumberWithSignPosition(number, line);
+  line += person.afterNumber;
+}
+
+// The base individual's spouse: the name, the RIN text, the birth date and
+// the first three pieces of the birth place, with no christening in its
+// place.
+std::string spouseLine(const PersonEntry& spouse, std::string_view rin) {
+  const auto& place = spouse.birth.place;
+  return joinTexts({"    Spouse: ", spouse.nameText(), rin, "  b:", spouse.birth.date, " ", place[0], place[1],
+                    place[2]});
+}
+
+// 60 spaces, "Page " and the page number as a printed number.
+std::string pageLine(int page) {
+  return std::string(kPageLineIndent, ' ') + "Page " + printedNumber(page);
+}
+
 constexpr int kDestinationColumn = 10;
 constexpr int kPrinterTypeColumn = 15;
 constexpr std::string_view kChartFileStem = "AHNTAF";
 constexpr std::string_view kDefaultChartName = "AHNENTAFEL CHART";
 constexpr double kBaseIndividualNumber = 1;
-// Every Ahnentafel number of an index is a whole number below 2 to the
-// power 53, exact in the double.
-constexpr double kLargestAhnentafelNumber = 9007199254740991;  // 2^53 - 1
 
 // The lowest Ahnentafel number beyond generation g: 2 to the power g, exact
 // in the double for every generation an index holds.
 double generationBound(int generation) { return std::ldexp(1.0, generation); }
 
-ahnentafel::RinDisplay rinDisplayOf(const ChartRequest& request) {
-  return request.printRins ? ahnentafel::RinDisplay::Shown : ahnentafel::RinDisplay::Hidden;
+RinDisplay rinDisplayOf(const ChartRequest& request) {
+  return request.printRins ? RinDisplay::Shown : RinDisplay::Hidden;
 }
 
 // The printer type is asked before the chart file is named, and the chart
@@ -51,12 +171,62 @@ const OutputPrompts kAhnentafelPrompts{
 // lines; the next begins with its number.
 PageRule pageRuleFor(PrinterType type) {
   return PageRule{
-      .lastLine = type == PrinterType::Laser ? ahnentafel::kLaserPageLines : ahnentafel::kDotMatrixPageLines,
-      .countAfterBreak = ahnentafel::kLinesAfterPageBreak,
-      .head = [](int page) { return std::vector<std::string>{"", ahnentafel::pageLine(page), ""}; },
-      .firstPageNumber = ahnentafel::kFirstNumberedPage,
+      .lastLine = type == PrinterType::Laser ? kLaserPageLines : kDotMatrixPageLines,
+      .countAfterBreak = kLinesAfterPageBreak,
+      .head = [](int page) { return std::vector<std::string>{"", pageLine(page), ""}; },
+      .firstPageNumber = kFirstNumberedPage,
   };
 }
+
+// One run of the chart. Every run starts with all outputs off, so nothing
+// of an earlier chart of the session carries over.
+class AhnentafelChart {
+ public:
+  AhnentafelChart(SessionContext& context, ChartRequest request);
+
+  ChartResult run();
+
+ private:
+  void openPafFiles();
+  void askOutputs();
+  void setUpPrinter();
+  void writeTitleBlock();
+  void listIndex();
+  void startNextGeneration();
+  // Lists one index record: saves its RIN, writes its main line and second
+  // line (and, for the base individual, the spouse's), and pages the
+  // printer.
+  void printAhnentafelEntry(const IndexRecord& record);
+
+  const PersonLines& linesOf(Rin rin);
+  // Returns false when the base individual's family names no spouse: such
+  // an entry ends without a paging check.
+  bool printSpouse(const IndividualRecord& base, Link family);
+  void writeEntryLines(std::string_view first, const std::optional<std::string>& second);
+
+  SessionContext& context_;
+  ChartRequest request_;
+  ChartPrinter printer_;
+  ChartWriter writer_;
+  PrinterType printerType_ = PrinterType::None;
+  std::string titleLine_;
+  int generation_ = 1;
+  // The lowest Ahnentafel number beyond the current generation.
+  double beyondGeneration_;
+  RinDisplay rinDisplay_;
+  std::unique_ptr<PafFiles> paf_;
+  // The RIN list or focus file, from the start of the chart to the end of
+  // the listing.
+  std::optional<RinSaver> rins_;
+  // The lines of every person listed so far, by RIN, so that a person who
+  // stands in the index many times is read and assembled once. There are
+  // at most kRinCount RINs, so this stays bounded however long the index is.
+  std::vector<std::unique_ptr<PersonLines>> personLines_;
+  // The name and place texts the people share, read once each.
+  NameTextCache nameTexts_;
+  // The main line being written, kept to spare an allocation per entry.
+  std::string mainLine_;
+};
 
 }  // namespace
 
@@ -116,7 +286,7 @@ void AhnentafelChart::askOutputs() {
   printerType_ = choice.printerType;
   writer_.start(std::move(choice.chartFile), choice.printerOutput, pageRuleFor(printerType_));
   context_.console.clear();
-  titleLine_ = ahnentafel::titleLine(choice.title.empty() ? std::string(kDefaultChartName) : choice.title);
+  titleLine_ = titleLine(choice.title.empty() ? std::string(kDefaultChartName) : choice.title);
 }
 
 void AhnentafelChart::setUpPrinter() {
@@ -125,20 +295,20 @@ void AhnentafelChart::setUpPrinter() {
 }
 
 void AhnentafelChart::writeTitleBlock() {
-  std::string header = ahnentafel::generationHeader(generation_);
+  std::string header = generationHeader(generation_);
   // The first empty line ends the line that carries the set-up sequences.
   for (std::string_view line : {std::string_view(), std::string_view(), std::string_view(),
                                 std::string_view(titleLine_), std::string_view(), std::string_view(header)}) {
     writer_.toPrinter(line);
   }
-  writer_.setPrinterLineCount(ahnentafel::kLinesAfterTitleBlock);
+  writer_.setPrinterLineCount(kLinesAfterTitleBlock);
   writer_.toChartFile(titleLine_);
   writer_.toChartFile("");
   writer_.toChartFile(header);
   Console& console = context_.console;
   console.printLine(titleLine_);
   console.printLine("");
-  console.printLine(ahnentafel::screenGenerationHeader(generation_));
+  console.printLine(screenGenerationHeader(generation_));
 }
 
 void AhnentafelChart::listIndex() {
@@ -162,8 +332,8 @@ void AhnentafelChart::startNextGeneration() {
   ++generation_;
   beyondGeneration_ = generationBound(generation_);
   context_.console.printLine("");
-  context_.console.printLine(ahnentafel::screenGenerationHeader(generation_));
-  std::string header = ahnentafel::generationHeader(generation_);
+  context_.console.printLine(screenGenerationHeader(generation_));
+  std::string header = generationHeader(generation_);
   writer_.toPrinter("");
   writer_.toPrinter(header);
   // The empty line before the header is not counted.
@@ -174,8 +344,8 @@ void AhnentafelChart::startNextGeneration() {
 
 void AhnentafelChart::printAhnentafelEntry(const IndexRecord& record) {
   rins_->save(record.rin);
-  const ahnentafel::PersonLines& person = linesOf(record.rin);
-  ahnentafel::buildMainLine(record.ahnentafel, person, mainLine_);
+  const PersonLines& person = linesOf(record.rin);
+  buildMainLine(record.ahnentafel, person, mainLine_);
   writeEntryLines(mainLine_, person.second);
   if (record.ahnentafel == kBaseIndividualNumber && record.family > 0 &&
       !printSpouse(paf_->individual(record.rin), record.family)) {
@@ -184,13 +354,13 @@ void AhnentafelChart::printAhnentafelEntry(const IndexRecord& record) {
   writer_.breakPageIfFull();
 }
 
-const ahnentafel::PersonLines& AhnentafelChart::linesOf(Rin rin) {
-  if (personLines_.empty()) personLines_.resize(std::size_t{1} << 16);
-  std::unique_ptr<ahnentafel::PersonLines>& known = personLines_[rin];
+const PersonLines& AhnentafelChart::linesOf(Rin rin) {
+  if (personLines_.empty()) personLines_.resize(kRinCount);
+  std::unique_ptr<PersonLines>& known = personLines_[rin];
   if (!known) {
     PersonEntry person = assemblePersonEntry(*paf_, paf_->individual(rin), &nameTexts_);
-    known = std::make_unique<ahnentafel::PersonLines>(
-        ahnentafel::personLines(person, ahnentafel::rinText(rinDisplay_, rin)));
+    known = std::make_unique<PersonLines>(
+        personLines(person, rinText(rinDisplay_, rin)));
   }
   return *known;
 }
@@ -206,8 +376,8 @@ bool AhnentafelChart::printSpouse(const IndividualRecord& base, Link family) {
   Rin spouseRin = base.sex() == 'M' ? marriage.wife() : marriage.husband();
   if (spouseRin == 0) return false;
   PersonEntry spouse = assemblePersonEntry(*paf_, paf_->individual(spouseRin), &nameTexts_);
-  writeEntryLines(ahnentafel::spouseLine(spouse, ahnentafel::rinText(rinDisplay_, spouseRin)),
-                  ahnentafel::secondLine(spouse));
+  writeEntryLines(spouseLine(spouse, rinText(rinDisplay_, spouseRin)),
+                  secondLine(spouse));
   return true;
 }
 

@@ -1,12 +1,18 @@
 #include "charts/descendant_chart.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "charts/chart_output.h"
+#include "charts/descent_line_finder.h"
 #include "charts/descent_line_output.h"
 #include "charts/descent_line_walk.h"
 #include "charts/located_lines_screen.h"
 #include "index/index_file.h"
 #include "paf/paf_files.h"
+#include "search/search_screen.h"
 #include "core/reenter_or_quit.h"
 #include "core/step_numbers.h"
 #include "core/numbers.h"
@@ -59,35 +65,8 @@ struct ChartFiles {
         index(context.files, context.settings.indexFile, step_number::kDescendantReadIndex) {}
 };
 
-// Charts every line the user asks for; returns where the run goes next.
-ChartOutcome chartLines(SessionContext& context, ChartRequest& request, ChartFiles& files,
-                        DescentLineFinder& finder, const SelectedIndividual& ancestor,
-                        const SelectedIndividual& descendant, std::vector<std::string>& listFiles) {
-  ChartPrinter printer(context.printer, context.errors, step_number::kDescendantPrint);
-  ChartWriter writer(context.console, printer, step_number::kDescendantWriteFile);
-  for (;;) {
-    LocatedLinesScreen screen(context.console);
-    std::optional<Candidate> candidate = finder.selectNextCandidate(screen);
-    if (!candidate) {
-      showNotFoundMessage(context.console, ancestor, descendant);
-      return reenterOrQuit(context);
-    }
-    RinSaver rins = prepareDescentLine(context, request, writer);
-    if (!rins.name().empty()) listFiles.push_back(rins.name());
-    WalkEnd end = walkDescentLine(writer, files.paf, files.index, std::move(rins), request.printRins,
-                                  DescentLineStart{candidate->ahnentafel, descendant.rin, finder.indexAscending()});
-    switch (end) {
-      case WalkEnd::BrokenOff:
-        return reenterOrQuit(context);
-      case WalkEnd::Finished:
-        break;
-    }
-    if (endDescendantLine(context, finder, writer) == NextLine::EndOfRun) return ChartOutcome::Finished;
-  }
-}
-
-}  // namespace
-
+// The message for an ancestor and descendant that no line joins, from the
+// cursor on.
 void showNotFoundMessage(Console& console, const SelectedIndividual& ancestor,
                          const SelectedIndividual& descendant) {
   console.endLine();
@@ -114,16 +93,8 @@ void showNotFoundMessage(Console& console, const SelectedIndividual& ancestor,
   console.endLine();
 }
 
-namespace {
-
-// The lines of descent charted in one go are one printer output.
-void finishChart(SessionContext& context) {
-  ChartPrinter(context.printer, context.errors, step_number::kDescendantPrint).finish();
-  context.closeAll();
-}
-
-}  // namespace
-
+// The one line for an ancestor who is the descendant too, from the cursor
+// on: no line of descent joins a person to that same person.
 void showSamePersonMessage(Console& console, const SelectedIndividual& person) {
   console.endLine();
   console.printAt(kMessageColumn, "");
@@ -132,6 +103,18 @@ void showSamePersonMessage(Console& console, const SelectedIndividual& person) {
   console.endLine();
 }
 
+// The lines of descent charted in one go are one printer output.
+void finishChart(SessionContext& context) {
+  ChartPrinter(context.printer, context.errors, step_number::kDescendantPrint).finish();
+  context.closeAll();
+}
+
+enum class NextLine { Another, EndOfRun };
+
+// After the relationship sentence: offers the next line of descent when a
+// remaining occurrence of the ancestor leads to the descendant. Another:
+// the line's chart file is closed and the data files stay open. EndOfRun:
+// every file is closed.
 NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, ChartWriter& writer) {
   if (!finder.hasFurtherLine()) {
     finishChart(context);
@@ -149,6 +132,35 @@ NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, C
   writer.closeChartFile();
   return NextLine::Another;
 }
+
+// Charts every line the user asks for; returns where the run goes next.
+ChartOutcome chartLines(SessionContext& context, ChartRequest& request, ChartFiles& files,
+                        DescentLineFinder& finder, const SelectedIndividual& ancestor,
+                        const SelectedIndividual& descendant, std::vector<std::string>& listFiles) {
+  ChartPrinter printer(context.printer, context.errors, step_number::kDescendantPrint);
+  ChartWriter writer(context.console, printer, step_number::kDescendantWriteFile);
+  for (;;) {
+    LocatedLinesScreen screen(context.console);
+    std::optional<Occurrence> occurrence = finder.selectNextCandidate(screen);
+    if (!occurrence) {
+      showNotFoundMessage(context.console, ancestor, descendant);
+      return reenterOrQuit(context);
+    }
+    RinSaver rins = prepareDescentLine(context, request, writer);
+    if (!rins.name().empty()) listFiles.push_back(rins.name());
+    WalkEnd end = walkDescentLine(writer, files.paf, files.index, std::move(rins), request.printRins,
+                                  DescentLineStart{occurrence->ahnentafel, descendant.rin, finder.indexAscending()});
+    switch (end) {
+      case WalkEnd::BrokenOff:
+        return reenterOrQuit(context);
+      case WalkEnd::Finished:
+        break;
+    }
+    if (endDescendantLine(context, finder, writer) == NextLine::EndOfRun) return ChartOutcome::Finished;
+  }
+}
+
+}  // namespace
 
 ChartResult runDescendantChart(SessionContext& context, ChartRequest request) {
   ChartResult result{ChartOutcome::QuitProgram, {}};

@@ -16,8 +16,8 @@ bool leadsTo(double ancestorNumber, double descendantNumber) {
   // Whole numbers below 2 to the power 53 (every number of an index the
   // builder writes) halve as their bits shift: the ancestor's number leads
   // when its leading bits are the descendant's number.
-  if (isWholeNumberIn(ancestorNumber, 1, kLargestIndexNumber) &&
-      isWholeNumberIn(descendantNumber, 1, kLargestIndexNumber)) {
+  if (isWholeNumberIn(ancestorNumber, 1, kLargestAhnentafelNumber) &&
+      isWholeNumberIn(descendantNumber, 1, kLargestAhnentafelNumber)) {
     auto a = static_cast<std::uint64_t>(ancestorNumber);
     auto b = static_cast<std::uint64_t>(descendantNumber);
     int shift = std::bit_width(a) - std::bit_width(b);
@@ -66,12 +66,12 @@ std::optional<double> DescentLineFinder::locateAndCount(DescentLineObserver& obs
   // lower number and cannot lead to it; in any other they are looked at
   // again, now that the descendant's number is known.
   if (!ascending_) {
-    std::optional<Candidate> lastBefore;
+    std::optional<Occurrence> lastBefore;
     for (std::int64_t position = located - 1; position >= 1; --position) {
       IndexRecord record = index_.read(position);
       if (record.rin != ancestor_ || !leadsTo(record.ahnentafel, descendantNumber_)) continue;
-      if (!lastBefore) lastBefore = Candidate{position, record.ahnentafel};
-      first_ = Candidate{position, record.ahnentafel};
+      if (!lastBefore) lastBefore = Occurrence{position, record.ahnentafel};
+      first_ = Occurrence{position, record.ahnentafel};
     }
     if (lastBefore && lastLeading_ == 0) lastLeading_ = lastBefore->position;
   }
@@ -79,11 +79,11 @@ std::optional<double> DescentLineFinder::locateAndCount(DescentLineObserver& obs
 }
 
 void DescentLineFinder::noteLeading(std::int64_t position, double ahnentafel) {
-  if (!first_) first_ = Candidate{position, ahnentafel};
+  if (!first_) first_ = Occurrence{position, ahnentafel};
   lastLeading_ = position;
 }
 
-std::optional<Candidate> DescentLineFinder::selectNextCandidate(DescentLineObserver& observer) {
+std::optional<Occurrence> DescentLineFinder::selectNextCandidate(DescentLineObserver& observer) {
   if (!selected_) {
     selected_ = first_;
     following_.reset();
@@ -102,11 +102,11 @@ bool DescentLineFinder::hasFurtherLine() {
   return following_->has_value();
 }
 
-std::optional<Candidate> DescentLineFinder::findLeadingFrom(std::int64_t position) const {
+std::optional<Occurrence> DescentLineFinder::findLeadingFrom(std::int64_t position) const {
   for (; position <= lastLeading_; ++position) {
     IndexRecord record = index_.read(position);
     if (record.rin == ancestor_ && leadsTo(record.ahnentafel, descendantNumber_)) {
-      return Candidate{position, record.ahnentafel};
+      return Occurrence{position, record.ahnentafel};
     }
   }
   return std::nullopt;

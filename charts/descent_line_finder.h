@@ -1,16 +1,16 @@
 #pragma once
 // Finds the lines of descent from an ancestor to a descendant in the
-// Ahnentafel index. Every occurrence of the ancestor in the index is a
-// candidate; a candidate leads to the descendant when its number halves
-// down to the descendant's number. Lines are offered in ascending order of
-// the ancestor's numbers.
+// Ahnentafel index. Every occurrence of the ancestor in the index may start
+// one; an occurrence leads to the descendant when its number halves down to
+// the descendant's number. Lines are offered in ascending order of the
+// ancestor's numbers.
 //
 // Nothing grows with the index: one pass over it locates the descendant,
 // counts the ancestor's occurrences and notes the first and the last
-// candidate that lead; the finder then keeps the position of the line being
-// charted and looks for the following one by reading on upwards from there,
-// no further than the last. Since the index is in ascending Ahnentafel
-// order, the candidates come in ascending order too.
+// occurrence that lead; the finder then keeps the position of the line
+// being charted and looks for the following one by reading on upwards from
+// there, no further than the last. Since the index is in ascending
+// Ahnentafel order, the occurrences come in ascending order too.
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +23,9 @@ namespace trevol {
 // True when halving the ancestor's number leads to the descendant's.
 bool leadsTo(double ancestorNumber, double descendantNumber);
 
-struct Candidate {
+// One occurrence of the ancestor in the index: where it stands and its
+// number there.
+struct Occurrence {
   std::int64_t position = 0;
   double ahnentafel = 0;
 };
@@ -48,7 +50,7 @@ class DescentLineFinder {
 
   // The one pass over the index, from the first record to the last: takes
   // the descendant's first record, counts the ancestor's occurrences and
-  // notes the candidates that lead, telling the observer the descendant
+  // notes the occurrences that lead, telling the observer the descendant
   // located and the running count. Returns the descendant's number;
   // nothing, with nothing told, when the descendant is not in the index.
   std::optional<double> locateAndCount(DescentLineObserver& observer);
@@ -61,21 +63,22 @@ class DescentLineFinder {
   // index the builder writes; known after the pass.
   bool indexAscending() const { return ascending_; }
 
-  // The next candidate that leads to the descendant, passing over those
-  // that do not; nothing when none is left. When no candidate at all leads
-  // there although the ancestor occurs, the observer is told so.
-  std::optional<Candidate> selectNextCandidate(DescentLineObserver& observer);
-  std::optional<Candidate> selectNextCandidate() {
+  // Selects the line to chart next: the next occurrence that leads to the
+  // descendant, passing over those that do not; nothing when none is left.
+  // When no occurrence at all leads there although the ancestor occurs, the
+  // observer is told so.
+  std::optional<Occurrence> selectNextCandidate(DescentLineObserver& observer);
+  std::optional<Occurrence> selectNextCandidate() {
     DescentLineObserver unseen;
     return selectNextCandidate(unseen);
   }
-  // Whether a candidate after the one selected last leads to the
+  // Whether an occurrence after the one selected last leads to the
   // descendant.
   bool hasFurtherLine();
 
  private:
   void noteLeading(std::int64_t position, double ahnentafel);
-  std::optional<Candidate> findLeadingFrom(std::int64_t position) const;
+  std::optional<Occurrence> findLeadingFrom(std::int64_t position) const;
 
   const IndexReader& index_;
   Rin ancestor_;
@@ -83,12 +86,12 @@ class DescentLineFinder {
   double descendantNumber_ = 0;
   std::int64_t occurrences_ = 0;
   bool ascending_ = true;
-  // The lowest and the highest leading candidate, found by the pass.
-  std::optional<Candidate> first_;
+  // The lowest and the highest leading occurrence, found by the pass.
+  std::optional<Occurrence> first_;
   std::int64_t lastLeading_ = 0;
-  std::optional<Candidate> selected_;
-  // The candidate after the selected one, once looked for.
-  std::optional<std::optional<Candidate>> following_;
+  std::optional<Occurrence> selected_;
+  // The leading occurrence after the selected one, once looked for.
+  std::optional<std::optional<Occurrence>> following_;
 };
 
 }  // namespace trevol

@@ -74,7 +74,7 @@ TEST_F(FinderTest, DescendantIsTakenAtItsLowestPosition) {
   EXPECT_FALSE(finder.selectNextCandidate(screen_));
 }
 
-TEST_F(FinderTest, MoreThanTenOccurrencesAreAllCandidates) {
+TEST_F(FinderTest, MoreThanTenOccurrencesAreAllCharted) {
   std::vector<IndexRecord> records = {{1, 1, 0}};
   for (int n = 2; n < 64; ++n) records.push_back({static_cast<double>(n), static_cast<Rin>(n % 5 == 0 ? 99 : n), 0});
   IndexReader index = open(records);
@@ -83,9 +83,9 @@ TEST_F(FinderTest, MoreThanTenOccurrencesAreAllCandidates) {
   EXPECT_EQ(finder.occurrenceCount(), 12);
   EXPECT_EQ(console_.row(8), std::string(19, ' ') + "I have located  12   descent lines.");
   std::vector<double> charted;
-  for (auto candidate = finder.selectNextCandidate(screen_); candidate;
-       candidate = finder.hasFurtherLine() ? finder.selectNextCandidate(screen_) : std::nullopt) {
-    charted.push_back(candidate->ahnentafel);
+  for (auto occurrence = finder.selectNextCandidate(screen_); occurrence;
+       occurrence = finder.hasFurtherLine() ? finder.selectNextCandidate(screen_) : std::nullopt) {
+    charted.push_back(occurrence->ahnentafel);
   }
   EXPECT_EQ(charted, (std::vector<double>{5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60}));
 }
@@ -150,9 +150,9 @@ TEST_F(FinderTest, InAnIndexOutOfOrderALeadingOccurrenceBeforeTheDescendantIsOff
   EXPECT_FALSE(finder.indexAscending());
   EXPECT_EQ(finder.occurrenceCount(), 3);
   std::vector<double> charted;
-  for (auto candidate = finder.selectNextCandidate(screen_); candidate;
-       candidate = finder.hasFurtherLine() ? finder.selectNextCandidate(screen_) : std::nullopt) {
-    charted.push_back(candidate->ahnentafel);
+  for (auto occurrence = finder.selectNextCandidate(screen_); occurrence;
+       occurrence = finder.hasFurtherLine() ? finder.selectNextCandidate(screen_) : std::nullopt) {
+    charted.push_back(occurrence->ahnentafel);
   }
   EXPECT_EQ(charted, (std::vector<double>{6, 12}));
 }
@@ -172,7 +172,7 @@ TEST_F(FinderTest, TheCountShownAfterALongPassIsWhole) {
   EXPECT_EQ(console_.row(8), std::string(19, ' ') + "I have located  4    descent lines.");
   EXPECT_EQ(console_.screen().row(), 9);
   // Of 3, 80, 70000 and 149999 only 80 halves down to 10.
-  std::optional<Candidate> first = finder.selectNextCandidate(screen_);
+  std::optional<Occurrence> first = finder.selectNextCandidate(screen_);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->ahnentafel, 80);
   EXPECT_FALSE(finder.hasFurtherLine());

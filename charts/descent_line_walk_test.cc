@@ -277,8 +277,8 @@ TEST_F(PedigreeCollapse, NoAtTheQuestionEndsTheRun) {
 }
 
 // Klara (3) descends from Xaver through 12 and 14 but not through 4: the
-// lowest candidate is passed over and both others are charted.
-TEST_F(PedigreeCollapse, CandidateThatDoesNotLeadIsPassedOver) {
+// lowest occurrence is passed over and both others are charted.
+TEST_F(PedigreeCollapse, OccurrenceThatDoesNotLeadIsPassedOver) {
   pick(10, 3);
   console_.press("N");
   console_.press("Y");
@@ -292,7 +292,7 @@ TEST_F(PedigreeCollapse, CandidateThatDoesNotLeadIsPassedOver) {
 
 // Jakob (2) descends from Xaver only through 4: the higher occurrences do
 // not lead to him, so no further line is offered.
-TEST_F(PedigreeCollapse, NoQuestionWhenNoRemainingCandidateLeads) {
+TEST_F(PedigreeCollapse, NoQuestionWhenNoRemainingOccurrenceLeads) {
   pick(10, 2);
   console_.press("N");
   EXPECT_EQ(run(), ChartOutcome::Finished);

@@ -1,10 +1,20 @@
 #pragma once
 // Numbers as the console shows and reads them.
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
 namespace trevol {
+
+// Generation g of an Ahnentafel holds the numbers 2^(g-1) to 2^g - 1, and a
+// double holds every whole number below 2 to the power 53 exactly: an index
+// numbers at most 53 generations, every number from 1 to 2^53 - 1.
+inline constexpr double kMostGenerations = std::numeric_limits<double>::digits;
+inline constexpr double kLargestAhnentafelNumber = 9007199254740991;
+static_assert(kLargestAhnentafelNumber ==
+              static_cast<double>((std::uint64_t{1} << std::numeric_limits<double>::digits) - 1));
 
 // The number value of a text: leading spaces skipped, then an optional sign
 // and the longest prefix that forms a decimal number (digits, an optional

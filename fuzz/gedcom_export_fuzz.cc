@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     DatabaseSnapshot database(dir.path());
     exportAndCheck(database, std::nullopt);
-    std::vector<bool> everyOther(65536, false);
+    std::vector<bool> everyOther(kRinCount, false);
     for (std::size_t rin = 1; rin < everyOther.size(); rin += 2) everyOther[rin] = true;
     exportAndCheck(database, everyOther);
   } catch (const ExportRefused&) {

@@ -1,8 +1,6 @@
 #include "index/index_build_screen.h"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +14,6 @@ namespace trevol {
 namespace {
 
 constexpr int kColumn = 15;
-// RINs are 16-bit numbers, whatever the header of the individual file says.
-constexpr double kLargestRin = 65535;
 
 void printBaseRinPrompt(Console& console) {
   console.printMarkedAt(kColumn, "Enter base {RIN}  <ENTER> IF 1 : ");
@@ -36,7 +32,7 @@ std::string baseRinRangeLine(double highest) {
 // highest RIN of the database. A rejected answer is asked for again on the
 // next line; the first time, one line tells the range first.
 Rin askBaseRin(Console& console, double highestRin) {
-  const double highest = std::floor(std::min(highestRin, kLargestRin));
+  const double highest = usableHighestRin(highestRin);
   console.endLine();
   console.endLine();
   for (bool rangeShown = false;; rangeShown = true) {

@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/numbers.h"
 #include "index/index_file.h"
 #include "index/index_size.h"
 #include "index/parents_table.h"
 #include "paf/paf_files.h"
 
 namespace trevol {
-
-// An index holds at most 53 generations, so that every Ahnentafel number is
-// a whole number below 2 to the power 53 and exact in a double.
-inline constexpr double kMostGenerations = 53;
 
 // The bound below which an Ahnentafel number is expanded for the number of
 // generations asked for: 2 to the power (generations - 1).

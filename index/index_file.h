@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbers.h"
 #include "paf/records.h"
 #include "platform/files.h"
 
@@ -19,8 +20,7 @@ namespace trevol {
 
 inline constexpr std::size_t kIndexRecordLength = 12;
 // Every Ahnentafel number the builder writes is a whole number from 1 to
-// 2 to the power 53 less 1, exact in the double that holds it.
-inline constexpr double kLargestIndexNumber = 9007199254740991;
+// kLargestAhnentafelNumber, exact in the double that holds it.
 
 // One ancestor: bytes 1-8 the Ahnentafel number (IEEE-754 double,
 // little-endian), bytes 9-10 the RIN, bytes 11-12 the family link (both

@@ -69,7 +69,7 @@ class FitCheck {
     KnownParents halfParents = parents_.of(base.rin);
     for (std::int64_t position = 2; records_.more(); ++position) {
       IndexRecord record = records_.next();
-      if (!(record.ahnentafel >= 1 && record.ahnentafel <= kLargestIndexNumber)) return false;
+      if (!(record.ahnentafel >= 1 && record.ahnentafel <= kLargestAhnentafelNumber)) return false;
       const auto number = static_cast<std::uint64_t>(record.ahnentafel);
       if (static_cast<double>(number) != record.ahnentafel || number <= previous) return false;
       previous = number;

@@ -10,7 +10,6 @@
 namespace trevol {
 namespace {
 
-constexpr std::size_t kPeople = 65536;
 constexpr std::uint64_t kMostRecords = std::numeric_limits<std::uint64_t>::max();
 
 std::uint64_t addSaturating(std::uint64_t a, std::uint64_t b) { return b > kMostRecords - a ? kMostRecords : a + b; }
@@ -43,7 +42,7 @@ void IndexSizeCounter::Generation::clear() {
 std::uint64_t IndexSize::bytes() const { return multiplySaturating(records, kIndexRecordLength); }
 
 IndexSizeCounter::IndexSizeCounter(ReadParents readParents)
-    : readParents_(std::move(readParents)), parents_(kPeople), read_(kPeople, false) {}
+    : readParents_(std::move(readParents)), parents_(kRinCount), read_(kRinCount, false) {}
 
 const Parents& IndexSizeCounter::parentsOf(Rin rin) {
   if (!read_[rin]) {
@@ -111,7 +110,7 @@ IndexSize IndexSizeCounter::count(Rin base, double bound) {
 std::vector<Rin> IndexSizeCounter::findLoop(Rin base) const {
   if (!read_[base]) return {};
   std::vector<Rin> found;
-  PedigreeLoopFinder finder(kPeople - 1);
+  PedigreeLoopFinder finder(kLargestRin);
   finder.walkFrom(
       base,
       [&](Rin rin) {

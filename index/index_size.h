@@ -51,8 +51,8 @@ class IndexSizeCounter {
   // held by `prefixHolder` (0 when nobody holds it). The tables are kept
   // from count to count; only the people listed are cleared.
   struct Generation {
-    std::vector<std::uint64_t> all = std::vector<std::uint64_t>(65536);
-    std::vector<std::uint64_t> below = std::vector<std::uint64_t>(65536);
+    std::vector<std::uint64_t> all = std::vector<std::uint64_t>(kRinCount);
+    std::vector<std::uint64_t> below = std::vector<std::uint64_t>(kRinCount);
     Rin prefixHolder = 0;
     // The people with a number in this generation, each once.
     std::vector<Rin> people;

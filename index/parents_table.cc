@@ -3,7 +3,7 @@
 namespace trevol {
 
 ParentsTable::ParentsTable(const PafFiles& individuals, const PafFiles* families)
-    : individuals_(individuals), families_(families), parents_(std::size_t{1} << 16) {}
+    : individuals_(individuals), families_(families), parents_(kRinCount) {}
 
 const KnownParents& ParentsTable::read(Rin rin) {
   KnownParents& parents = parents_[rin];

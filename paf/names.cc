@@ -47,11 +47,10 @@ std::string withControlBytesShown(std::string text) {
 
 std::string readNameText(const PafFiles& paf, Link link) {
   // Link 0 names no text, whatever the header record holds: a name file
-  // written by another program need not keep a number there.
-  if (link == 0) return {};
-  // A link past the last record names nothing: its zero bytes would
-  // otherwise trim to a lone NUL character.
-  if (recordOfLink(link) > paf.nameRecordCount()) return {};
+  // written by another program need not keep a number there. A link past
+  // the last record names nothing either: its zero bytes would otherwise
+  // trim to a lone NUL character.
+  if (!linkInRange(link, paf.nameRecordCount())) return {};
   // The stored characters are looked at in place; only the trimmed text
   // is copied.
   NameRecord record = paf.name(link);

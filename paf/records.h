@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,22 @@ inline constexpr std::size_t kNameTextLength = 17;
 
 using Rin = std::uint16_t;
 using Link = std::uint16_t;
+
+// RINs and links are 16-bit numbers: the highest of each, and how many RINs
+// there are with 0, which names nobody (the size of a table by RIN).
+inline constexpr Rin kLargestRin = std::numeric_limits<Rin>::max();
+inline constexpr Link kLargestLink = std::numeric_limits<Link>::max();
+inline constexpr std::size_t kRinCount = std::size_t{kLargestRin} + 1;
+
+// The highest RIN to read an individual file up to, from the number its
+// header holds (bytes 2-11 of record 1): the whole part of that number, 0
+// for a number below 1, and never more than a RIN can be, whatever the
+// header says.
+inline Rin usableHighestRin(double headerNumber) {
+  if (!(headerNumber >= 1)) return 0;
+  if (headerNumber >= kLargestRin) return kLargestRin;
+  return static_cast<Rin>(headerNumber);
+}
 
 // The four stored bytes of a date, b1 first.
 using PafDate = std::array<std::uint8_t, 4>;
@@ -86,5 +103,11 @@ struct NameRecord {
 // record n + 1 of its file. Record 1 of each file is the header.
 inline std::int64_t recordOfRin(Rin rin) { return static_cast<std::int64_t>(rin) + 1; }
 inline std::int64_t recordOfLink(Link link) { return static_cast<std::int64_t>(link) + 1; }
+
+// Whether a link names a record of a file of `recordCount` records: link 0
+// names nothing, and neither does a link past the last record.
+inline bool linkInRange(Link link, std::int64_t recordCount) {
+  return link != 0 && recordOfLink(link) <= recordCount;
+}
 
 }  // namespace trevol

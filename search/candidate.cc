@@ -14,7 +14,7 @@ constexpr int kBlankedWidth = 40;
 // The stored text of a name link, trimmed; empty for link 0 and for a link
 // beyond the end of the name file, which names no text.
 std::string storedNameText(const PafFiles& names, Link link) {
-  if (link == 0 || recordOfLink(link) > names.nameRecordCount()) return "";
+  if (!linkInRange(link, names.nameRecordCount())) return "";
   return trimNameText(names.name(link).text());
 }
 

@@ -1,7 +1,6 @@
 #include "search/name_search.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "paf/names.h"
@@ -11,7 +10,6 @@ namespace {
 
 constexpr std::int64_t kRootRecord = 2;
 constexpr std::int64_t kFirstIndividualRecord = 2;  // RIN 1
-constexpr std::int64_t kLastRinRecord = 65536;      // RIN 65535, the highest a RIN can be
 
 // The key of the root record: names up to and including it lie below.
 constexpr std::string_view kRootKey = "NAME";
@@ -19,9 +17,8 @@ constexpr std::string_view kRootKey = "NAME";
 // The last individual record the scan tests: the one of the highest RIN,
 // but never past the end of the individual file.
 std::int64_t lastScanRecord(const PafFiles& individuals) {
-  double highest = std::floor(individuals.highestRin());
-  double last = std::clamp(highest + 1, 0.0, static_cast<double>(kLastRinRecord));
-  return std::min(static_cast<std::int64_t>(last), individuals.individualRecordCount());
+  std::int64_t last = recordOfRin(usableHighestRin(individuals.highestRin()));
+  return std::min(last, individuals.individualRecordCount());
 }
 
 }  // namespace
@@ -38,8 +35,8 @@ std::optional<std::int64_t> findNameRecord(const PafFiles& names, std::string_vi
   NameRecord root = names.nameAtRecord(kRootRecord);
   Link link = sortsAbove(key, kRootKey) ? root.higher() : root.lower();
   for (std::int64_t steps = 0; steps < recordCount; ++steps) {
+    if (!linkInRange(link, recordCount)) return std::nullopt;
     std::int64_t record = recordOfLink(link);
-    if (link == 0 || record > recordCount) return std::nullopt;
     NameRecord node = names.nameAtRecord(record);
     std::string text = foldNameCase(trimNameText(node.text()));
     if (key == text) return record;

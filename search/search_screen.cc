@@ -1,6 +1,5 @@
 #include "search/search_screen.h"
 
-#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -14,7 +13,6 @@
 namespace trevol {
 namespace {
 
-constexpr double kHighestPossibleRin = 65535;
 constexpr int kMessageRow = 10;
 constexpr int kMessageColumn = 24;
 
@@ -198,8 +196,7 @@ class SearchScreen {
   }
 
   SearchEnd searchByRin(const SearchFiles& files, double value) {
-    // A RIN is a 16-bit number whatever the header of the file says.
-    double highest = std::min(files.individuals.highestRin(), kHighestPossibleRin);
+    double highest = usableHighestRin(files.individuals.highestRin());
     if (value > highest) {
       showRangeError(highest);
       return SearchEnd::RangeError;

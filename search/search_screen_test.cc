@@ -690,9 +690,10 @@ TEST_F(SearchScreenTest, ADamagedDatabaseEndsTheNameSearchAfterWhatItHolds) {
 
 TEST_F(SearchScreenTest, AHeaderWithoutAUsableHighestRinRejectsEveryTypedRin) {
   // A highest RIN of 0, negative or not a number: RIN 1 is out of range,
-  // and the range error shows the header's number value as the bound.
+  // and the range error shows as the bound the header's number held to the
+  // RINs there can be (0 to 65535), as everywhere the header is read.
   const std::pair<std::string_view, std::string_view> headers[] = {
-      {"0", " 0"}, {"-7", "-7"}, {"SMITH", " 0"}, {"", " 0"}};
+      {"0", " 0"}, {"-7", " 0"}, {"SMITH", " 0"}, {"", " 0"}};
   for (const auto& [header, bound] : headers) {
     SCOPED_TRACE(std::string("header '") + std::string(header) + "'");
     dir_.write("indiv2.dat", smithIndividuals(header));

@@ -60,9 +60,9 @@ struct PafFileContents {
 
 // The most people and families that 16-bit RINs and links can number, and
 // the most name texts (name link 1 is the root of the name tree).
-inline constexpr std::size_t kMaxPeople = 65535;
-inline constexpr std::size_t kMaxFamilies = 65535;
-inline constexpr std::size_t kMaxNameTexts = 65534;
+inline constexpr std::size_t kMaxPeople = kLargestRin;
+inline constexpr std::size_t kMaxFamilies = kLargestLink;
+inline constexpr std::size_t kMaxNameTexts = kLargestLink - 1;
 
 class PafDatabase {
  public:

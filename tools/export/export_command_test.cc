@@ -182,9 +182,9 @@ TEST_F(ExportCommand, MissingDatabasesAreRefused) {
 
 TEST_F(ExportCommand, TheListsChartsSave) {
   work_.write("AHNLST00.DAT", " 3 \r\n 2 \r\n 1 \r\n");
-  std::string focus(kFocusFileBytes, '\0');
-  focus.replace(0, kFocusNameBytes, std::string(kFocusNameBytes, ' '));
-  focus[kFocusNameBytes] = static_cast<char>(1u << 4);  // RIN 4
+  std::string focus(kFocusFileLength, '\0');
+  focus.replace(0, kFocusNameLength, std::string(kFocusNameLength, ' '));
+  focus[kFocusNameLength] = static_cast<char>(1u << 4);  // RIN 4
   work_.write("IFOCUS00.DAT", focus);
   Outcome list = run(withDirectory({"--rins", work_.file("AHNLST00.DAT")}));
   EXPECT_EQ(list.status, kExported) << list.err;

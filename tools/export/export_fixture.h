@@ -47,7 +47,7 @@ inline std::string placeText(const PafFiles& paf, const PlaceLinks& place) {
 }
 
 inline std::string familyText(const PafFiles& paf, Link link) {
-  if (link == 0 || link + 1 > paf.familyRecordCount()) return "none";
+  if (!linkInRange(link, paf.familyRecordCount())) return "none";
   FamilyRecord f = paf.family(link);
   return "h" + std::to_string(f.husband()) + " w" + std::to_string(f.wife()) + " m'" +
          decodePafDate(f.marriageDate()) + "' " + placeText(paf, f.marriagePlace());
@@ -59,7 +59,7 @@ inline ReadDatabase readDatabase(const std::string& directory) {
   DatabaseSnapshot database(directory);
   const PafFiles& paf = database.files();
   ReadDatabase read;
-  for (std::int64_t r = 1; r + 1 <= paf.individualRecordCount() && r <= 65535; ++r) {
+  for (std::int64_t r = 1; r + 1 <= paf.individualRecordCount() && r <= kLargestRin; ++r) {
     IndividualRecord p = paf.individual(static_cast<Rin>(r));
     std::string line = "RIN " + std::to_string(r) + ": " + readNameText(paf, p.surname()) + "/";
     for (int n = 1; n <= 3; ++n) line += readNameText(paf, p.givenName(n)) + "/";

@@ -15,8 +15,6 @@ namespace {
 
 // The last year the charts show; later years are no date to them.
 constexpr unsigned kLastShownYear = 2010;
-// RINs and family numbers are 16 bits.
-constexpr std::int64_t kLargestNumber = 65535;
 
 constexpr std::array<std::string_view, 13> kMonths = {
     "", "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
@@ -92,9 +90,9 @@ class Exporter {
  private:
   void survey() {
     std::int64_t people =
-        std::clamp<std::int64_t>(paf_.individualRecordCount() - 1, 0, kLargestNumber);
+        std::clamp<std::int64_t>(paf_.individualRecordCount() - 1, 0, kLargestRin);
     std::int64_t families =
-        std::clamp<std::int64_t>(paf_.familyRecordCount() - 1, 0, kLargestNumber);
+        std::clamp<std::int64_t>(paf_.familyRecordCount() - 1, 0, kLargestLink);
     present_.assign(static_cast<std::size_t>(people) + 1, false);
     ownFamily_.assign(present_.size(), 0);
     parentsFamily_.assign(present_.size(), 0);

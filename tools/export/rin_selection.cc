@@ -9,7 +9,6 @@
 namespace trevol::gedcom_export {
 namespace {
 
-constexpr std::size_t kRinCount = 65536;
 // A RIN list of every RIN is under a megabyte; anything far larger is no
 // RIN list and is not read into memory.
 constexpr std::size_t kLargestList = 4 * 1024 * 1024;
@@ -50,19 +49,19 @@ std::vector<bool> rinListFromBytes(const std::string& bytes, const std::string& 
     if (!digits || rin == 0 || rin >= kRinCount)
       throw SelectionUnreadable(path + " line " + std::to_string(lineNumber) + ": '" +
                                 std::string(line.substr(0, 20)) +
-                                "' is not a RIN (1 to 65535): no RIN list");
+                                "' is not a RIN (1 to " + std::to_string(kLargestRin) + "): no RIN list");
     chosen[rin] = true;
   }
   return chosen;
 }
 
 std::vector<bool> focusFromBytes(const std::string& bytes, const std::string& path) {
-  if (bytes.size() != kFocusFileBytes)
+  if (bytes.size() != kFocusFileLength)
     throw SelectionUnreadable(path + " holds " + std::to_string(bytes.size()) + " bytes, not the " +
-                              std::to_string(kFocusFileBytes) + " bytes of a focus file");
+                              std::to_string(kFocusFileLength) + " bytes of a focus file");
   std::vector<bool> chosen(kRinCount, false);
   for (std::size_t rin = 1; rin < kRinCount; ++rin) {
-    auto byte = static_cast<unsigned char>(bytes[kFocusNameBytes + rin / 8]);
+    auto byte = static_cast<unsigned char>(bytes[kFocusNameLength + rin / 8]);
     chosen[rin] = (byte >> (rin % 8)) & 1u;
   }
   return chosen;
@@ -75,7 +74,7 @@ std::vector<bool> readRinList(const std::string& path) {
 }
 
 std::vector<bool> readFocusFile(const std::string& path) {
-  return focusFromBytes(readWhole(path, kFocusFileBytes), path);
+  return focusFromBytes(readWhole(path, kFocusFileLength), path);
 }
 
 }  // namespace trevol::gedcom_export

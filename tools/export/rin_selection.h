@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "lists/rin_lists.h"
+#include "paf/records.h"
+
 namespace trevol::gedcom_export {
 
 // The file is no RIN list or focus file; the message names the file and
@@ -16,10 +19,7 @@ class SelectionUnreadable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr std::size_t kFocusFileBytes = 8233;
-inline constexpr std::size_t kFocusNameBytes = 41;
-
-// By RIN, 65536 entries; RIN 0 is never chosen.
+// By RIN, kRinCount entries; RIN 0 is never chosen.
 std::vector<bool> readRinList(const std::string& path);
 std::vector<bool> readFocusFile(const std::string& path);
 

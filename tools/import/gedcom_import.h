@@ -18,7 +18,7 @@ namespace trevol::gedcom {
 // The most records the import writes: RINs are 16 bits; family and name
 // links are kept to 15 bits so that readers taking them as signed numbers
 // read them too (name link 1 is the root of the name tree).
-inline constexpr std::size_t kMaxImportPeople = 65535;
+inline constexpr std::size_t kMaxImportPeople = kLargestRin;
 inline constexpr std::size_t kMaxImportFamilies = 32767;
 inline constexpr std::size_t kMaxImportNameTexts = 32766;
 
