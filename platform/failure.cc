@@ -56,22 +56,7 @@ std::ostream& operator<<(std::ostream& out, ErrorCode code) { return out << "cod
 
 std::ostream& operator<<(std::ostream& out, StepNumber step) { return out << "step " << step.value; }
 
-namespace {
-
-// One thread runs the program; the tests' threads each have their own.
-thread_local StepNumber current{0};
-
-}  // namespace
-
-StepScope::StepScope(StepNumber step) : outer_(current) {
-  if (step.value != 0) current = step;
-}
-
-StepScope::~StepScope() { current = outer_; }
-
-StepNumber currentStep() { return current; }
-
-void fail(ErrorCode code, FailureDetail detail) { throw Failure(code, current, std::move(detail)); }
+void fail(ErrorCode code, FailureDetail detail) { throw Failure(code, currentStep(), std::move(detail)); }
 
 ErrorCode errorCodeForErrno(int error) {
   using namespace error_code;

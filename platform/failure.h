@@ -92,10 +92,18 @@ class Failure : public std::runtime_error {
 // force again after it, also when a failure passes through. Outside every
 // scope the step is 0, which no step of the program reports; a scope of
 // step 0 keeps the step in force (a reader given no step of its own).
+// Inline: a chart enters a scope for every record it reads.
+namespace step_scope_detail {
+// One thread runs the program; the tests' threads each have their own.
+inline thread_local StepNumber current{0};
+}  // namespace step_scope_detail
+
 class StepScope {
  public:
-  explicit StepScope(StepNumber step);
-  ~StepScope();
+  explicit StepScope(StepNumber step) : outer_(step_scope_detail::current) {
+    if (step.value != 0) step_scope_detail::current = step;
+  }
+  ~StepScope() { step_scope_detail::current = outer_; }
   StepScope(const StepScope&) = delete;
   StepScope& operator=(const StepScope&) = delete;
 
@@ -104,7 +112,7 @@ class StepScope {
 };
 
 // The step of the innermost scope in force.
-StepNumber currentStep();
+inline StepNumber currentStep() { return step_scope_detail::current; }
 
 // Fails in the current step.
 [[noreturn]] void fail(ErrorCode code, FailureDetail detail = {});
