@@ -276,7 +276,7 @@ Measurement buildIndexOf(const std::string& directory, int generations) {
   TemporaryIndex temporary(files, directory + "/");
   double bound = expansionBound(generations);
   builder.count(1, bound);
-  IndexWriter index(temporary.file(), StepNumber{0}, StepNumber{0});
+  IndexWriter index(temporary.file());
   NoProgress progress;
   Measurement m;
   m.items = builder.build(1, bound, index, progress);
@@ -307,7 +307,7 @@ Measurement buildIndexOnScreen(const std::string& directory, int generations) {
   buildIndex(context);
   Measurement m;
   m.seconds = secondsSince(start);
-  m.items = IndexReader(files, settings.indexFile, StepNumber{0}).recordCount();
+  m.items = IndexReader(files, settings.indexFile).recordCount();
   m.outputBytes = rendered.bytes();
   return m;
 }
@@ -317,7 +317,7 @@ Measurement buildIndexOnScreen(const std::string& directory, int generations) {
 Measurement scanIndexOf(const std::string& directory) {
   FileSystem files;
   Clock::time_point start = Clock::now();
-  IndexScan scan(files, directory + "/trevol.idx", StepNumber{0});
+  IndexScan scan(files, directory + "/trevol.idx");
   std::uint64_t sum = 0;
   while (scan.more()) sum += scan.next().rin;
   Measurement m;
@@ -333,10 +333,10 @@ Measurement checkIndexOf(const std::string& directory) {
   FileSystem files;
   IndexFitFiles names{directory + "/trevol.idx", directory + "/indiv2.dat", directory + "/marr2.dat"};
   Clock::time_point start = Clock::now();
-  bool fits = indexFitsPafFiles(files, names, StepNumber{0});
+  bool fits = indexFitsPafFiles(files, names);
   Measurement m;
   m.seconds = secondsSince(start);
-  m.items = IndexReader(files, names.indexFile, StepNumber{0}).recordCount();
+  m.items = IndexReader(files, names.indexFile).recordCount();
   m.outputBytes = fits ? 1 : 0;
   return m;
 }
@@ -345,10 +345,8 @@ Measurement checkIndexOf(const std::string& directory) {
 // from the parents of every person expanded, read from the PAF files.
 Measurement countIndexOf(const std::string& directory, int generations) {
   FileSystem files;
-  PafFiles individuals(files, {.individualFile = directory + "/indiv2.dat", .familyFile = "", .nameFile = ""},
-                       StepNumber{0});
-  PafFiles families(files, {.individualFile = "", .familyFile = directory + "/marr2.dat", .nameFile = ""},
-                    StepNumber{0});
+  PafFiles individuals(files, {.individualFile = directory + "/indiv2.dat", .familyFile = "", .nameFile = ""});
+  PafFiles families(files, {.individualFile = "", .familyFile = directory + "/marr2.dat", .nameFile = ""});
   Clock::time_point start = Clock::now();
   IndexSizeCounter counter([&](Rin rin) {
     Link family = individuals.individual(rin).parentsFamily();
@@ -372,7 +370,7 @@ Measurement writeRecordsSequentially(const std::string& directory, std::int64_t 
   ::unlink(path.c_str());
   Clock::time_point start = Clock::now();
   {
-    std::unique_ptr<RecordFile> file = files.createRecordFile(path, kIndexRecordLength, StepNumber{0});
+    std::unique_ptr<RecordFile> file = files.createRecordFile(path, kIndexRecordLength);
     for (std::int64_t k = 1; k <= count; ++k) {
       file->write(k, encodeIndexRecord(IndexRecord{static_cast<double>(k), static_cast<Rin>(k), 1}));
     }
@@ -514,7 +512,7 @@ Measurement chartOf(const std::string& directory, Screen screenKind, ListKind li
   request.listKind = list;
   std::string listFile;
   if (list == ListKind::AhnentafelList) {
-    request.announcedList = ClaimedList::claim(files, settings.pafDirectory, "AHNLST", StepNumber{0});
+    request.announcedList = ClaimedList::claim(files, settings.pafDirectory, "AHNLST");
     listFile = request.announcedList.name();
   }
   ErrorHandler errors(console, files, printer, settings);
@@ -526,7 +524,7 @@ Measurement chartOf(const std::string& directory, Screen screenKind, ListKind li
   if (!result.listFiles.empty()) listFile = result.listFiles.front();
   Measurement m;
   m.seconds = secondsSince(start);
-  m.items = IndexReader(files, settings.indexFile, StepNumber{0}).recordCount();
+  m.items = IndexReader(files, settings.indexFile).recordCount();
   m.outputBytes = rendered.bytes();
   if (!listFile.empty()) ::unlink(listFile.c_str());
   if (keepAs.empty()) {
@@ -553,14 +551,14 @@ Measurement writeLinesOf(const std::string& reference, const std::string& direct
   std::string path = directory + "/baseline.txt";
   Clock::time_point start = Clock::now();
   {
-    std::unique_ptr<TextFile> file = files.claimTextFile(path, StepNumber{0}, StepNumber{0});
+    std::unique_ptr<TextFile> file = files.claimTextFile(path);
     for (std::string_view line : lines) file->writeLine(line);
     file->close();
   }
   Measurement m;
   m.seconds = secondsSince(start);
   m.items = records;
-  m.outputBytes = static_cast<std::int64_t>(files.fileLength(path, StepNumber{0}).value_or(0));
+  m.outputBytes = static_cast<std::int64_t>(files.fileLength(path).value_or(0));
   ::unlink(path.c_str());
   return m;
 }
@@ -663,7 +661,7 @@ Measurement readIndividualsOf(const std::string& directory) {
   for (int search = 0; search < kSearchesPerMeasurement; ++search) {
     FileSystem files;
     Clock::time_point start = Clock::now();
-    PafFiles paf(files, {directory + "/indiv2.dat", "", ""}, StepNumber{0});
+    PafFiles paf(files, {directory + "/indiv2.dat", "", ""});
     for (std::int64_t record = 2; record <= kSearchIndividuals + 1; ++record) {
       m.items += paf.individualAtRecord(record).surname() != 0 ? 1 : 0;
     }
@@ -707,8 +705,8 @@ Measurement descendantChartPhase(const std::string& directory, Rin ancestorRin, 
     std::ofstream(listFile, std::ios::binary);
   }
   ErrorHandler errors(console.console(), files, printer, settings);
-  PafFiles paf(files, {directory + "/indiv2.dat", directory + "/marr2.dat", directory + "/name2.dat"}, StepNumber{0});
-  IndexReader index(files, directory + "/trevol.idx", StepNumber{0});
+  PafFiles paf(files, {directory + "/indiv2.dat", directory + "/marr2.dat", directory + "/name2.dat"});
+  IndexReader index(files, directory + "/trevol.idx");
   Measurement m;
   m.items = index.recordCount();
 
@@ -718,11 +716,11 @@ Measurement descendantChartPhase(const std::string& directory, Rin ancestorRin, 
   if (!finder.locateAndCount(screen)) std::abort();
   std::optional<Occurrence> occurrence = finder.selectNextCandidate(screen);
   if (!occurrence) std::abort();
-  ChartPrinter chartPrinter(printer, errors, StepNumber{0});
+  ChartPrinter chartPrinter(printer, errors);
   ChartWriter writer(console.console(), chartPrinter);
   auto openList = [&]() -> RinSaver {
-    if (list == ListKind::Focus) return RinSaver(files.openRecordFile(listFile, 1, Access::ReadWrite, StepNumber{0}));
-    if (list == ListKind::DescendantList) return RinSaver(files.openTextFile(listFile, TextMode::Append, StepNumber{0}));
+    if (list == ListKind::Focus) return RinSaver(files.openRecordFile(listFile, 1, Access::ReadWrite));
+    if (list == ListKind::DescendantList) return RinSaver(files.openTextFile(listFile, TextMode::Append));
     return RinSaver();
   };
   WalkEnd end = walkDescentLine(writer, paf, index, openList(), false,
@@ -743,7 +741,7 @@ Measurement descendantChartPhase(const std::string& directory, Rin ancestorRin, 
 // the disk and the buffering allow.
 Measurement readIndexSequentially(const std::string& directory) {
   FileSystem files;
-  IndexReader index(files, directory + "/trevol.idx", StepNumber{0});
+  IndexReader index(files, directory + "/trevol.idx");
   Clock::time_point start = Clock::now();
   std::int64_t count = index.recordCount();
   std::uint64_t sum = 0;
@@ -766,7 +764,7 @@ Rin descendantChartIndex(const std::string& directory, int generations) {
   collapsedPedigree().db.write(directory);
   buildIndexOf(directory, generations);
   FileSystem files;
-  IndexReader index(files, directory + "/trevol.idx", StepNumber{0});
+  IndexReader index(files, directory + "/trevol.idx");
   return index.read(index.recordCount()).rin;
 }
 
@@ -1074,7 +1072,7 @@ Measurement exportCommandOf(const std::string& directory, const std::string& out
 Measurement readThreeFilesOf(const std::string& directory) {
   FileSystem files;
   Clock::time_point start = Clock::now();
-  PafFiles paf(files, {directory + "/indiv2.dat", directory + "/marr2.dat", directory + "/name2.dat"}, StepNumber{0});
+  PafFiles paf(files, {directory + "/indiv2.dat", directory + "/marr2.dat", directory + "/name2.dat"});
   std::int64_t seen = 0;
   for (std::int64_t r = 2; r <= paf.individualRecordCount(); ++r) seen += paf.individualAtRecord(r).surname();
   for (std::int64_t f = 1; f < paf.familyRecordCount(); ++f) seen += paf.family(static_cast<Link>(f)).husband();
@@ -1119,8 +1117,8 @@ Measurement printLinesTo(const std::string& target) {
   const std::string line = std::string(98, 'x') + "\r\n";
   DevicePrinter printer(target);
   Clock::time_point start = Clock::now();
-  for (std::int64_t i = 0; i < kPrinterLines; ++i) printer.write(line, StepNumber{1});
-  printer.finish(StepNumber{1});
+  for (std::int64_t i = 0; i < kPrinterLines; ++i) printer.write(line);
+  printer.finish();
   Measurement m;
   m.seconds = secondsSince(start);
   m.items = kPrinterLines;

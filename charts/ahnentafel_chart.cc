@@ -162,7 +162,6 @@ const OutputPrompts kAhnentafelPrompts{
     .printerTypeFirst = true,
     .chartFileStem = kChartFileStem,
     .claimStep = step_number::kPickOutputName,
-    .chartFileStep = step_number::kAhnentafelChartFile,
     .fileAnnouncement = {1, 1, "     Your disk file will be ", 0},
     .title = {1, 1, "     Enter the name for your chart ", 0},
     .titleWithoutOutputs = true,
@@ -188,6 +187,7 @@ class AhnentafelChart {
   ChartResult run();
 
  private:
+  void openPafFiles();
   void askOutputs();
   void setUpPrinter();
   void writeTitleBlock();
@@ -239,7 +239,7 @@ AhnentafelChart::AhnentafelChart(SessionContext& context, ChartRequest request)
     : context_(context),
       request_(std::move(request)),
       printer_(context.printer, context.errors, step_number::kAhnentafelPrint),
-      writer_(context.console, printer_),
+      writer_(context.console, printer_, step_number::kAhnentafelChartFile),
       beyondGeneration_(generationBound(generation_)),
       rinDisplay_(rinDisplayOf(request_)) {}
 
@@ -250,9 +250,11 @@ ChartResult AhnentafelChart::run() {
       rins_.emplace(askForFocusFile(context_));
       break;
     case ListKind::AhnentafelList:
-    case ListKind::DescendantList:
-      rins_.emplace(request_.announcedList.take(context_.files, step_number::kAppendRin));
+    case ListKind::DescendantList: {
+      StepScope scope(step_number::kAppendRin);
+      rins_.emplace(request_.announcedList.take(context_.files));
       break;
+    }
     case ListKind::None:
       rins_.emplace();
       break;
@@ -261,12 +263,7 @@ ChartResult AhnentafelChart::run() {
   if (!rins_->name().empty()) result.listFiles.push_back(rins_->name());
   askOutputs();
 
-  paf_ = std::make_unique<PafFiles>(
-      context_.files,
-      PafFiles::Names{context_.settings.individualFile, "", context_.settings.nameFile},
-      step_number::kAhnentafelOpenFiles,
-      PafFiles::ReadSteps{.individual = step_number::kAhnentafelReadIndividual,
-                          .name = step_number::kAhnentafelReadName});
+  openPafFiles();
   setUpPrinter();
   writeTitleBlock();
   listIndex();
@@ -274,6 +271,14 @@ ChartResult AhnentafelChart::run() {
   paf_.reset();
   printer_.finish();
   return result;
+}
+
+void AhnentafelChart::openPafFiles() {
+  StepScope scope(step_number::kAhnentafelOpenFiles);
+  paf_ = std::make_unique<PafFiles>(
+      context_.files, PafFiles::Names{context_.settings.individualFile, "", context_.settings.nameFile},
+      PafFiles::ReadSteps{.individual = step_number::kAhnentafelReadIndividual,
+                          .name = step_number::kAhnentafelReadName});
 }
 
 void AhnentafelChart::askOutputs() {
@@ -307,8 +312,10 @@ void AhnentafelChart::writeTitleBlock() {
 }
 
 void AhnentafelChart::listIndex() {
-  IndexReader index(context_.files, context_.settings.indexFile, step_number::kAhnentafelOpenFiles,
-                    step_number::kAhnentafelReadIndex);
+  IndexReader index = [&] {
+    StepScope scope(step_number::kAhnentafelOpenFiles);
+    return IndexReader(context_.files, context_.settings.indexFile, step_number::kAhnentafelReadIndex);
+  }();
   std::int64_t count = index.recordCount();
   for (std::int64_t i = 1; i <= count; ++i) {
     IndexRecord record = index.read(i);
@@ -361,10 +368,11 @@ const PersonLines& AhnentafelChart::linesOf(Rin rin) {
 bool AhnentafelChart::printSpouse(const IndividualRecord& base, Link family) {
   // The family file is opened for the base individual's marriage alone, and
   // read in the same step.
-  FamilyRecord marriage =
-      PafFiles(context_.files, PafFiles::Names{"", context_.settings.familyFile, ""},
-               step_number::kAhnentafelReadFamily)
-          .family(family);
+  FamilyRecord marriage = [&] {
+    StepScope scope(step_number::kAhnentafelReadFamily);
+    PafFiles families(context_.files, PafFiles::Names{"", context_.settings.familyFile, ""});
+    return families.family(family);
+  }();
   Rin spouseRin = base.sex() == 'M' ? marriage.wife() : marriage.husband();
   if (spouseRin == 0) return false;
   PersonEntry spouse = assemblePersonEntry(*paf_, paf_->individual(spouseRin), &nameTexts_);

@@ -94,7 +94,7 @@ class AhnentafelChartTest : public ::testing::Test, protected testing::SessionFi
   std::string claimList() {
     request_.listKind = ListKind::AhnentafelList;
     request_.announcedList =
-        ClaimedList::claim(files_, settings_.pafDirectory, "AHNLST", step_number::kMainMenuListName);
+        ClaimedList::claim(files_, settings_.pafDirectory, "AHNLST");
     return request_.announcedList.name();
   }
 
@@ -639,7 +639,7 @@ TEST_F(SmallFamilyTest, ANameSwappedForAHardLinkWhileWaitingLeavesTheOtherFileAl
       });
     } else {
       request_.listKind = ListKind::AhnentafelList;
-      request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "AHNLST", StepNumber{1});
+      request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "AHNLST");
       swap();
       swapped = true;
     }
@@ -681,7 +681,7 @@ TEST_F(SmallFamilyTest, AListOrFocusFileIsWholeWhenTheProgramEndsAtAPrinterFault
     if (c.list == ListKind::Focus) {
       console.typeLine("Carters");
     } else {
-      request.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "AHNLST", StepNumber{1});
+      request.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "AHNLST");
     }
     printer_.failNextWrites(kOffLineForTheWholeChart);
     console.press("p").press("L").typeLine("X").press(std::string(kFaultsBeforeTheFirstEntry, 'r'));

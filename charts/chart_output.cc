@@ -23,11 +23,13 @@ void ChartPrinter::writeLine(std::string_view text) {
 }
 
 void ChartPrinter::finish() {
-  errors_.sendToPrinter([&] { port_.finish(step_); });
+  StepScope scope(step_);
+  errors_.sendToPrinter([&] { port_.finish(); });
 }
 
 void ChartPrinter::send(std::string_view bytes) {
-  errors_.sendToPrinter([&] { port_.write(bytes, step_); });
+  StepScope scope(step_);
+  errors_.sendToPrinter([&] { port_.write(bytes); });
 }
 
 void ChartWriter::start(std::unique_ptr<TextFile> chartFile, bool printerOutput, PageRule rule) {
@@ -56,7 +58,9 @@ void ChartWriter::uncountedLines(std::initializer_list<std::string_view> lines) 
 }
 
 void ChartWriter::toChartFile(std::string_view text) {
-  if (chartFile_) chartFile_->writeLine(text);
+  if (!chartFile_) return;
+  StepScope scope(chartFileStep_);
+  chartFile_->writeLine(text);
 }
 
 void ChartWriter::toPrinter(std::string_view text) {
@@ -75,7 +79,9 @@ void ChartWriter::breakPageIfFull() {
 
 void ChartWriter::closeChartFile() {
   std::unique_ptr<TextFile> file = std::move(chartFile_);
-  if (file) file->close();
+  if (!file) return;
+  StepScope scope(chartFileStep_);
+  file->close();
 }
 
 }  // namespace trevol

@@ -21,7 +21,9 @@ enum class PrinterType { None, DotMatrix, Laser };
 
 class ChartPrinter {
  public:
-  ChartPrinter(PrinterPort& port, FailureHandler& errors, StepNumber step)
+  // Every printer failure is in `step`, the chart's printing step; a step
+  // of 0 prints in the step in force.
+  ChartPrinter(PrinterPort& port, FailureHandler& errors, StepNumber step = {0})
       : port_(port), errors_(errors), step_(step) {}
 
   // A printed line longer than the width continues on the next printed
@@ -62,12 +64,17 @@ struct PageRule {
 // the chart.
 class ChartWriter {
  public:
-  ChartWriter(Console& console, ChartPrinter& printer) : console_(console), printer_(printer) {}
+  // The chart file is written and closed in `chartFileStep`, the chart's
+  // step that writes it, whichever step claimed it; a step of 0 writes in
+  // the step in force.
+  ChartWriter(Console& console, ChartPrinter& printer, StepNumber chartFileStep = {0})
+      : console_(console), printer_(printer), chartFileStep_(chartFileStep) {}
 
   // Starts the outputs of a chart: no chart file when `chartFile` is null.
   void start(std::unique_ptr<TextFile> chartFile, bool printerOutput, PageRule rule);
   bool printerOutput() const { return printerOutput_; }
   TextFile* chartFile() const { return chartFile_.get(); }
+  StepNumber chartFileStep() const { return chartFileStep_; }
   Console& screen() const { return console_; }
   ChartPrinter& printer() const { return printer_; }
 
@@ -90,6 +97,7 @@ class ChartWriter {
  private:
   Console& console_;
   ChartPrinter& printer_;
+  StepNumber chartFileStep_;
   std::unique_ptr<TextFile> chartFile_;
   bool printerOutput_ = false;
   PageRule rule_;

@@ -21,10 +21,10 @@ TEST_F(ChartTrailerTest, EndLineIsEightyFourCharactersAndSeventyNineOnTheScreen)
 }
 
 TEST_F(ChartTrailerTest, ScreenFileAndPrinterInOrderThenTheFileIsClosed) {
-  ChartPrinter printer(printer_, errors_, StepNumber{1});
+  ChartPrinter printer(printer_, errors_);
   printer.setLineWidth(120);
   ChartWriter writer(console_.console(), printer);
-  writer.start(files_.openTextFile(dir_.file("AHNTAF00.DAT"), TextMode::Create, StepNumber{1}), true, {});
+  writer.start(files_.openTextFile(dir_.file("AHNTAF00.DAT"), TextMode::Create), true, {});
   writer.setPrinterLineCount(71);
   writer.toChartFile("last entry");
   console_.console().print("last entry");
@@ -48,7 +48,7 @@ TEST_F(ChartTrailerTest, ScreenFileAndPrinterInOrderThenTheFileIsClosed) {
 }
 
 TEST_F(ChartTrailerTest, ScreenOnlyWritesNothingElse) {
-  ChartPrinter printer(printer_, errors_, StepNumber{1});
+  ChartPrinter printer(printer_, errors_);
   ChartWriter writer(console_.console(), printer);
   writeChartTrailer(writer);
   EXPECT_EQ(printer_.bytes(), "");
@@ -56,7 +56,7 @@ TEST_F(ChartTrailerTest, ScreenOnlyWritesNothingElse) {
 }
 
 TEST_F(ChartTrailerTest, PrinterFaultRetryGoesOnWithTheNextLine) {
-  ChartPrinter printer(printer_, errors_, StepNumber{562});
+  ChartPrinter printer(printer_, errors_);
   printer.setLineWidth(120);
   ChartWriter writer(console_.console(), printer);
   writer.start(nullptr, true, {});

@@ -59,12 +59,10 @@ struct ChartFiles {
       : paf(context.files,
             PafFiles::Names{context.settings.individualFile, context.settings.familyFile,
                             context.settings.nameFile},
-            step_number::kFinderOpenFiles,
             {.individual = step_number::kDescendantReadIndividual,
              .family = step_number::kDescendantReadFamily,
              .name = step_number::kDescendantReadName}),
-        index(context.files, context.settings.indexFile, step_number::kFinderOpenFiles,
-              step_number::kDescendantReadIndex) {}
+        index(context.files, context.settings.indexFile, step_number::kDescendantReadIndex) {}
 };
 
 // The message for an ancestor and descendant that no line joins, from the
@@ -140,7 +138,7 @@ ChartOutcome chartLines(SessionContext& context, ChartRequest& request, ChartFil
                         DescentLineFinder& finder, const SelectedIndividual& ancestor,
                         const SelectedIndividual& descendant, std::vector<std::string>& listFiles) {
   ChartPrinter printer(context.printer, context.errors, step_number::kDescendantPrint);
-  ChartWriter writer(context.console, printer);
+  ChartWriter writer(context.console, printer, step_number::kDescendantWriteFile);
   for (;;) {
     LocatedLinesScreen screen(context.console);
     std::optional<Occurrence> occurrence = finder.selectNextCandidate(screen);
@@ -179,7 +177,10 @@ ChartResult runDescendantChart(SessionContext& context, ChartRequest request) {
 
   showStandby(context.console);
   context.closeAll();
-  ChartFiles files(context);
+  ChartFiles files = [&] {
+    StepScope scope(step_number::kFinderOpenFiles);
+    return ChartFiles(context);
+  }();
   DescentLineFinder finder(files.index, ancestor->rin, descendant->rin);
   LocatedLinesScreen screen(context.console, [&] { clearStandby(context.console); });
   if (!finder.locateAndCount(screen)) {

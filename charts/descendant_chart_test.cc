@@ -396,7 +396,7 @@ TEST_F(ThreeGenerationChart, WithoutRinsNamesEndAtTheSurname) {
 
 TEST_F(ThreeGenerationChart, RinsOfTheLineGoToTheAnnouncedListFile) {
   request_.listKind = ListKind::DescendantList;
-  request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
+  request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "DECLST");
   pickAncestorAndDescendant();
   console_.press("N");
   EXPECT_EQ(run(), ChartOutcome::Finished);
@@ -410,7 +410,7 @@ TEST_F(ThreeGenerationChart, RinsOfTheLineGoToTheAnnouncedListFile) {
 TEST_F(ThreeGenerationChart, AnAnnouncedListSwappedForAHardLinkFailsWithNothingWritten) {
   dir_.write("other.txt", "another file");
   request_.listKind = ListKind::DescendantList;
-  request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
+  request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "DECLST");
   ASSERT_EQ(::unlink(dir_.file("DECLST00.DAT").c_str()), 0);
   ASSERT_EQ(::link(dir_.file("other.txt").c_str(), dir_.file("DECLST00.DAT").c_str()), 0);
   pickAncestorAndDescendant();

@@ -55,7 +55,7 @@ class FinderTest : public ::testing::Test {
  protected:
   IndexReader open(const std::vector<IndexRecord>& records) {
     dir_.write("trevol.idx", testing::raw::indexFile(records));
-    return IndexReader(files_, dir_.file("trevol.idx"), StepNumber{1});
+    return IndexReader(files_, dir_.file("trevol.idx"));
   }
 
   testing::TempDir dir_;
@@ -213,7 +213,7 @@ TEST_F(FinderTest, TrailingPartOfARecordIsNotRead) {
   // Half a record naming the ancestor once more.
   bytes += testing::raw::indexFile({{3, 4, 0}}).substr(0, 10);
   dir_.write("trevol.idx", bytes);
-  IndexReader index(files_, dir_.file("trevol.idx"), StepNumber{1});
+  IndexReader index(files_, dir_.file("trevol.idx"));
   DescentLineFinder finder(index, 4, 1);
   ASSERT_TRUE(finder.locateAndCount(screen_));
   EXPECT_EQ(finder.occurrenceCount(), 1);

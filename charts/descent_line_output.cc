@@ -16,12 +16,11 @@ constexpr int kTitleCentre = 45;
 RinSaver prepareRinList(SessionContext& context, ChartRequest& request) {
   switch (request.listKind) {
     case ListKind::DescendantList:
-    case ListKind::AhnentafelList:
-      if (request.announcedList.claimed()) {
-        return RinSaver(request.announcedList.take(context.files, step_number::kChartOutputListName));
-      }
-      return RinSaver(claimOutputTextFile(context.files, context.settings.pafDirectory, "DECLST",
-                                          step_number::kChartOutputListName, step_number::kAppendRin));
+    case ListKind::AhnentafelList: {
+      StepScope scope(step_number::kChartOutputListName);
+      if (request.announcedList.claimed()) return request.announcedList.take(context.files);
+      return RinSaver(claimOutputTextFile(context.files, context.settings.pafDirectory, "DECLST"));
+    }
     case ListKind::Focus:
       return RinSaver(askForFocusFile(context));
     case ListKind::None:
@@ -41,7 +40,6 @@ const OutputPrompts kDescendantPrompts{
     .printerTypeFirst = false,
     .chartFileStem = "DESDAT",
     .claimStep = step_number::kChartOutputFile,
-    .chartFileStep = step_number::kDescendantWriteFile,
     .fileAnnouncement = {1, 15, "Disk File will be ", 0},
     .title = {2, 15, "Enter Title of Chart : ", 0},
     .titleWithoutOutputs = false,
@@ -82,7 +80,10 @@ RinSaver prepareDescentLine(SessionContext& context, ChartRequest& request, Char
   OutputChoice choice = askOutputs(context, writer.printer(), kDescendantPrompts);
   std::string titleLine = choice.titleAsked ? centredTitleLine(choice.title) : std::string();
   writer.start(std::move(choice.chartFile), choice.printerOutput, descendantPageRule());
-  if (writer.chartFile()) writeFileHead(*writer.chartFile(), choice.printerType, titleLine);
+  if (writer.chartFile()) {
+    StepScope scope(writer.chartFileStep());
+    writeFileHead(*writer.chartFile(), choice.printerType, titleLine);
+  }
   if (writer.printerOutput()) startPrinter(context.console, writer, choice.printerType, titleLine);
   context.console.clear();
   return rins;

@@ -187,7 +187,7 @@ class PedigreeCollapse : public LinesTest {
                {14, 10, xy},
                {15, 11, xy}});
     request_.listKind = ListKind::DescendantList;
-    request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "DECLST", StepNumber{1});
+    request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "DECLST");
   }
 };
 

@@ -27,8 +27,10 @@ void askPrinterType(SessionContext& context, ChartPrinter& printer, const Output
 }
 
 void createChartFile(SessionContext& context, const OutputPrompts& prompts, OutputChoice& choice) {
-  choice.chartFile = claimOutputTextFile(context.files, context.settings.pafDirectory, prompts.chartFileStem,
-                                         prompts.claimStep, prompts.chartFileStep);
+  {
+    StepScope scope(prompts.claimStep);
+    choice.chartFile = claimOutputTextFile(context.files, context.settings.pafDirectory, prompts.chartFileStem);
+  }
   showPrompt(context.console, prompts.fileAnnouncement);
   context.console.printBright(screenTextOfTyped(choice.chartFile->path()));
   context.console.endLine();

@@ -31,8 +31,8 @@ struct OutputPrompts {
   // The printer type is asked before the chart file is named.
   bool printerTypeFirst = false;
   std::string_view chartFileStem;
+  // The step in which the chart file is claimed.
   StepNumber claimStep{0};
-  StepNumber chartFileStep{0};
   // Followed by the chart file's name, bright, and the end of the line.
   Prompt fileAnnouncement;
   // The typed title follows on the same line.

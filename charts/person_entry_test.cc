@@ -25,7 +25,7 @@ class PersonEntryTest : public ::testing::Test {
  protected:
   PafFiles open(const PafDatabase& db) {
     db.write(dir_.path());
-    return PafFiles(files_, {dir_.file("indiv2.dat"), dir_.file("marr2.dat"), dir_.file("name2.dat")}, StepNumber{1});
+    return PafFiles(files_, {dir_.file("indiv2.dat"), dir_.file("marr2.dat"), dir_.file("name2.dat")});
   }
 
   testing::TempDir dir_;

@@ -46,10 +46,10 @@ TEST(RelationshipPhrase, SexByteOtherThanMOrFIsNeither) {
 class RelationshipSentenceTest : public ::testing::Test, protected testing::SessionFixture {};
 
 TEST_F(RelationshipSentenceTest, ScreenFromColumnSixFileAndPrinterAfterAnEmptyLine) {
-  ChartPrinter printer(printer_, errors_, StepNumber{1});
+  ChartPrinter printer(printer_, errors_);
   printer.setLineWidth(96);
   ChartWriter writer(console_.console(), printer);
-  writer.start(files_.openTextFile(dir_.file("chart.dat"), TextMode::Create, StepNumber{1}), true,
+  writer.start(files_.openTextFile(dir_.file("chart.dat"), TextMode::Create), true,
                descendantPageRule());
   writer.setPrinterLineCount(60);
 
@@ -67,7 +67,7 @@ TEST_F(RelationshipSentenceTest, ScreenFromColumnSixFileAndPrinterAfterAnEmptyLi
 }
 
 TEST_F(RelationshipSentenceTest, ScreenOnlyWhenNoOutputIsChosen) {
-  ChartPrinter printer(printer_, errors_, StepNumber{1});
+  ChartPrinter printer(printer_, errors_);
   ChartWriter writer(console_.console(), printer);
   writeRelationshipSentence(writer, RelationshipLine{"Hans  Maria  WEBER", Sex::Neither, "Eva   WEBER", 2});
   EXPECT_EQ(console_.row(2), "     Hans  Maria  WEBER is the parent of Eva   WEBER");

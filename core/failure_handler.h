@@ -10,7 +10,6 @@ namespace trevol {
 
 // Where the session goes after the handler has reported a failure.
 enum class HandlerOutcome {
-  ReenterOrQuit,  // the data-file check failed: the Re-enter/Quit choice
   Resume,         // Retry after a printer fault
   Abort,          // the user ended the program
 };
@@ -19,6 +18,11 @@ class FailureHandler {
  public:
   // Reports the failure and waits for the user's answer.
   virtual HandlerOutcome handle(const Failure& failure) = 0;
+
+  // Reports a failure of the data-file check as a PAF directory that was
+  // not found: the diagnostic line and the path, with every file and the
+  // printer closed. The data-not-found screen's key wait follows.
+  virtual void reportDirectoryNotFound(const Failure& failure) = 0;
 
   // Runs an operation that sends to the printer; a printer device fault is
   // handled in place, so that after Retry (the printer resumed as it can)

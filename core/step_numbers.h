@@ -6,9 +6,12 @@
 namespace trevol {
 
 // Each step that can fail has its own number, so a reported number tells
-// where it failed. Opening a file and reading it are steps of their own; a
-// file that one step opens and writes (a chart file, a RIN list) reports
-// that step for both.
+// where it failed. A screen or chart step sets its number once, with a
+// StepScope around its work; a reader or writer that works among others in
+// one chart (a chart's PAF files, its index, its chart file, its RIN list,
+// its printer) enters its own step for each read or write. Opening a file
+// and reading it are steps of their own; a file that one step claims and
+// another writes (a chart file, a RIN list) reports the step that writes.
 namespace step_number {
 inline constexpr StepNumber kDataFileCheck{162};
 inline constexpr StepNumber kLockDirectory{164};

@@ -37,7 +37,7 @@ TEST(DemoDatabase, IndexOfRinOneSpansThirteenGenerationsWithRepeatedAncestors) {
   SessionContext context{console.console(), files, printer, errors, settings};
   buildIndex(context);
 
-  IndexReader index(files, settings.indexFile, StepNumber{0});
+  IndexReader index(files, settings.indexFile);
   std::map<Rin, int> places;
   double highest = 0;
   for (std::int64_t k = 1; k <= index.recordCount(); ++k) {
@@ -53,7 +53,7 @@ TEST(DemoDatabase, IndexOfRinOneSpansThirteenGenerationsWithRepeatedAncestors) {
   EXPECT_EQ(index.read(1), (IndexRecord{1, 1, 1}));
 
   PafFiles paf(files, {.individualFile = settings.individualFile, .familyFile = "",
-                       .nameFile = kDemoDirectory + "/name2.dat"}, StepNumber{0});
+                       .nameFile = kDemoDirectory + "/name2.dat"});
   // Someone was born on 5 December 1750 in Lancaster, Lancaster, Pennsylvania.
   bool lancaster = false;
   for (Rin rin = 1; rin <= paf.highestRin(); ++rin) {

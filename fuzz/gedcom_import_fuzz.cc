@@ -22,7 +22,7 @@ using namespace trevol;
 
 void readBack(const std::string& directory, std::size_t people) {
   FileSystem files;
-  PafFiles paf(files, {directory + "/indiv2.dat", directory + "/marr2.dat", directory + "/name2.dat"}, StepNumber{1});
+  PafFiles paf(files, {directory + "/indiv2.dat", directory + "/marr2.dat", directory + "/name2.dat"});
   if (paf.individualRecordCount() != static_cast<std::int64_t>(people) + 1) {
     fuzz::violated("the individual file does not hold every person");
   }

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::TempDir dir;
   dir.write("trevol.idx", std::string_view(reinterpret_cast<const char*>(data), size));
   FileSystem files;
-  IndexReader index(files, dir.file("trevol.idx"), step_number::kDescendantReadIndex);
+  StepScope scope(step_number::kDescendantReadIndex);
+  IndexReader index(files, dir.file("trevol.idx"));
   checkRecords(index, data, size);
   try {
     index.read(0);

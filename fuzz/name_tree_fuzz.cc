@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::TempDir dir;
   dir.write("name2.dat", pieces[1]);
   FileSystem files;
-  PafFiles names(files, {"", "", dir.file("name2.dat")}, step_number::kSearchOpenNames);
+  StepScope scope(step_number::kSearchOpenNames);
+  PafFiles names(files, {"", "", dir.file("name2.dat")});
   std::string key = foldNameCase(pieces[0]);
   std::optional<std::int64_t> found;
   try {

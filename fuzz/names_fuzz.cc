@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::TempDir dir;
   dir.write("name2.dat", pieces[1]);
   FileSystem files;
-  PafFiles paf(files, {"", "", dir.file("name2.dat")}, step_number::kSearchOpenNames);
+  StepScope scope(step_number::kSearchOpenNames);
+  PafFiles paf(files, {"", "", dir.file("name2.dat")});
   readEveryLink(paf, pieces[0]);
   return 0;
 }

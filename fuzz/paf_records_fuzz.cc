@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::map<std::string, std::string> before = fuzz::directoryContents(dir.path());
   FileSystem files;
   attempt([&] {
-    PafFiles paf(files, {dir.file("indiv2.dat"), dir.file("marr2.dat"), dir.file("name2.dat")},
-                 step_number::kFinderOpenFiles);
+    StepScope scope(step_number::kFinderOpenFiles);
+    PafFiles paf(files, {dir.file("indiv2.dat"), dir.file("marr2.dat"), dir.file("name2.dat")});
     readDatabase(paf);
   });
   if (fuzz::directoryContents(dir.path()) != before) fuzz::violated("reading changed the PAF files");

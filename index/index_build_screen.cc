@@ -88,7 +88,7 @@ double askFittingBound(Console& console, const FileSystem& files, IndexBuilder& 
     double bound = expansionBound(generations);
     IndexSize size = builder.count(base, bound);
     if (size.records <= 1) return bound;
-    std::uint64_t freeBytes = files.freeSpace(directory, step_number::kBuildOpenIndex);
+    std::uint64_t freeBytes = files.freeSpace(directory);
     FreeSpaceVerdict verdict = judgeFreeSpace(size, freeBytes);
     if (verdict.fits) return bound;
     showTooLarge(console, generations, size, freeBytes, verdict, builder.findLoop(base));
@@ -130,6 +130,10 @@ void buildIndex(SessionContext& context) {
   // The index may still be open for the charts of an earlier round; no file
   // of this database stays open across the build.
   context.files.closeAll();
+  // The build's own step, where the builder, the new index's writer and its
+  // replacement of the index file have none of their own: the temporary
+  // file, the free space.
+  StepScope scope(step_number::kBuildOpenIndex);
   const RunSettings& settings = context.settings;
   Console& console = context.console;
   IndexBuilder builder(context.files, settings.individualFile, settings.familyFile);

@@ -39,10 +39,11 @@ FreeSpaceVerdict judgeFreeSpace(const IndexSize& size, std::uint64_t freeBytes) 
 }
 
 IndexBuilder::IndexBuilder(FileSystem& files, const std::string& individualFile, const std::string& familyFile)
-    : individuals_(files, individualFileOnly(individualFile), step_number::kBuildOpenIndividuals,
-                   {.individual = step_number::kBuildReadIndividual}),
-      families_(files, familyFileOnly(familyFile), step_number::kBuildOpenFamilies,
-                {.family = step_number::kBuildReadFamily}),
+    : individuals_(PafFiles::openedIn(step_number::kBuildOpenIndividuals, files,
+                                      individualFileOnly(individualFile),
+                                      {.individual = step_number::kBuildReadIndividual})),
+      families_(PafFiles::openedIn(step_number::kBuildOpenFamilies, files, familyFileOnly(familyFile),
+                                   {.family = step_number::kBuildReadFamily})),
       parents_(individuals_, &families_),
       counter_([this](Rin rin) {
         const KnownParents& known = parents_.of(rin);

@@ -44,7 +44,7 @@ class IndexBuilderTest : public ::testing::Test {
     std::filesystem::remove(dir_.file("trevol.idx"));
     IndexBuilder builder(files_, dir_.file("indiv2.dat"), dir_.file("marr2.dat"));
     std::unique_ptr<RecordFile> file =
-        files_.createRecordFile(dir_.file("trevol.idx"), kIndexRecordLength, step_number::kBuildOpenIndex);
+        files_.createRecordFile(dir_.file("trevol.idx"), kIndexRecordLength);
     IndexWriter writer(*file, step_number::kBuildWriteIndex, step_number::kBuildReadIndex);
     reported_ = Reported();
     std::int64_t records = builder.build(base, expansionBound(generations), writer, reported_);

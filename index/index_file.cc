@@ -33,15 +33,15 @@ IndexRecordBytes encodeIndexRecord(const IndexRecord& record) {
   return bytes;
 }
 
-IndexReader::IndexReader(FileSystem& files, const std::string& path, StepNumber openStep,
-                         StepNumber readStep)
-    : readStep_(readStep), file_(files.openRecordFile(path, kIndexRecordLength, Access::ReadOnly, openStep)) {}
+IndexReader::IndexReader(FileSystem& files, const std::string& path, StepNumber readStep)
+    : readStep_(readStep), file_(files.openRecordFile(path, kIndexRecordLength, Access::ReadOnly)) {}
 
 IndexRecord IndexReader::read(std::int64_t position) const {
   IndexRecordBytes bytes{};
   // A trailing part shorter than a record is never taken for one.
   if (position > recordCount()) return IndexRecord{};
-  atStep(readStep_, [&] { file_->read(position, bytes); });
+  StepScope scope(readStep_);
+  file_->read(position, bytes);
   return decodeIndexRecord(bytes);
 }
 
@@ -77,14 +77,13 @@ constexpr std::size_t kBlockBytes = kRecordsPerBlock * kIndexRecordLength;
 
 }  // namespace
 
-IndexScan::IndexScan(FileSystem& files, const std::string& path, StepNumber step)
-    : blocks_(files.openRecordFile(path, kBlockBytes, Access::ReadOnly, step)),
-      step_(step),
+IndexScan::IndexScan(FileSystem& files, const std::string& path)
+    : blocks_(files.openRecordFile(path, kBlockBytes, Access::ReadOnly)),
       bytes_(kBlockBytes),
       count_(static_cast<std::int64_t>(blocks_->lengthBytes() / kIndexRecordLength)) {}
 
 void IndexScan::readBlock() {
-  atStep(step_, [&] { blocks_->read(position_ / kRecordsPerBlock + 1, bytes_); });
+  blocks_->read(position_ / kRecordsPerBlock + 1, bytes_);
   // A block that reaches past the end of the file reads as zeros there;
   // nothing of it beyond the last whole record is taken.
   auto records = static_cast<std::size_t>(std::min(kRecordsPerBlock, count_ - position_));
@@ -97,13 +96,17 @@ void IndexScan::readBlock() {
 
 void IndexWriter::append(const IndexRecord& record) {
   IndexRecordBytes bytes = encodeIndexRecord(record);
-  atStep(writeStep_, [&] { file_.write(nextPosition_, bytes); });
+  StepScope scope(writeStep_);
+  file_.write(nextPosition_, bytes);
   ++nextPosition_;
 }
 
 IndexRecord IndexWriter::read(std::int64_t position) const {
   IndexRecordBytes bytes{};
-  atStep(readStep_, [&] { file_.read(position, bytes); });
+  {
+    StepScope scope(readStep_);
+    file_.read(position, bytes);
+  }
   return decodeIndexRecord(bytes);
 }
 

@@ -81,12 +81,11 @@ class AscendingCheck {
 // record file's buffering, so memory does not grow with the index.
 class IndexReader {
  public:
-  // A missing index file is the failure "file not found" of `openStep`; a
-  // failed read reports `readStep`.
-  IndexReader(FileSystem& files, const std::string& path, StepNumber openStep, StepNumber readStep);
-  // Every failure, of opening and of reading, reports `step`.
-  IndexReader(FileSystem& files, const std::string& path, StepNumber step)
-      : IndexReader(files, path, step, step) {}
+  // A missing index file is the failure "file not found". Reads fail in
+  // the step in force, or in `readStep` for a chart that reads the index
+  // among other files, each read a step of its own.
+  IndexReader(FileSystem& files, const std::string& path) : IndexReader(files, path, StepNumber{0}) {}
+  IndexReader(FileSystem& files, const std::string& path, StepNumber readStep);
 
   // The whole records of the file; a trailing part shorter than a record
   // is not counted and not read.
@@ -109,9 +108,9 @@ class IndexReader {
 // record by its position. Memory stays one block whatever the index holds.
 class IndexScan {
  public:
-  // A missing index file is the failure "file not found" of `step`, as is
-  // every failed read.
-  IndexScan(FileSystem& files, const std::string& path, StepNumber step);
+  // A missing index file is the failure "file not found"; every failure is
+  // in the step in force.
+  IndexScan(FileSystem& files, const std::string& path);
 
   // The whole records of the file, as IndexReader counts them.
   std::int64_t recordCount() const { return count_; }
@@ -128,7 +127,6 @@ class IndexScan {
   void readBlock();
 
   std::unique_ptr<RecordFile> blocks_;
-  StepNumber step_;
   std::vector<std::uint8_t> bytes_;
   // The records of the block read last, decoded.
   std::vector<IndexRecord> records_;
@@ -143,8 +141,9 @@ class IndexScan {
 class IndexWriter {
  public:
   // `file` is empty and open for reading and writing; a failed write
-  // reports `writeStep`, a failed read `readStep`.
-  IndexWriter(RecordFile& file, StepNumber writeStep, StepNumber readStep)
+  // fails in `writeStep`, a failed read in `readStep` (a step of 0: the
+  // step in force).
+  IndexWriter(RecordFile& file, StepNumber writeStep = {0}, StepNumber readStep = {0})
       : file_(file), writeStep_(writeStep), readStep_(readStep) {}
 
   void append(const IndexRecord& record);

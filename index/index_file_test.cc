@@ -98,7 +98,8 @@ TEST_F(IndexReaderTest, PositionZeroFailsAndAMissingIndexIsNotFound) {
 TEST_F(IndexReaderTest, AReadReportsItsOwnStepAndTheOpeningItsOwn) {
   writeRecords(2);
   const StepNumber kOpen{1}, kRead{2};
-  IndexReader reader(files_, path(), kOpen, kRead);
+  StepScope opening(kOpen);
+  IndexReader reader(files_, path(), kRead);
   try {
     reader.read(0);
     FAIL() << "position 0 was read";
@@ -115,7 +116,7 @@ TEST_F(IndexReaderTest, AReadReportsItsOwnStepAndTheOpeningItsOwn) {
     EXPECT_EQ(failure.step(), kRead);
   }
   try {
-    IndexReader missing(files_, dir_.file("other.idx"), kOpen, kRead);
+    IndexReader missing(files_, dir_.file("other.idx"), kRead);
     FAIL() << "a missing index was opened";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.step(), kOpen);
@@ -161,7 +162,7 @@ TEST_F(IndexReaderTest, FindsTheHighestPositionOfANumberFromTheOneGivenDown) {
     bytes.append(b.begin(), b.end());
   }
   dir_.write("other.idx", bytes);
-  IndexReader unordered(files_, dir_.file("other.idx"), StepNumber{1});
+  IndexReader unordered(files_, dir_.file("other.idx"));
   EXPECT_EQ(unordered.findDown(6, 4, false), 4);
   EXPECT_EQ(unordered.findDown(6, 3, false), 2);
   EXPECT_EQ(unordered.findDown(3, 4, false), 3);
@@ -174,7 +175,7 @@ TEST_F(IndexReaderTest, AScanGivesEveryWholeRecordInOrder) {
   for (std::int64_t count : {0, 1, 4095, 4096, 4097, 10000}) {
     SCOPED_TRACE(count);
     writeRecords(count, std::string_view("\x01\x02\x03", 3));
-    IndexScan scan(files_, path(), StepNumber{7});
+    IndexScan scan(files_, path());
     EXPECT_EQ(scan.recordCount(), count);
     std::int64_t read = 0;
     while (scan.more()) {
@@ -184,7 +185,8 @@ TEST_F(IndexReaderTest, AScanGivesEveryWholeRecordInOrder) {
     EXPECT_EQ(read, count);
   }
   try {
-    IndexScan missing(files_, dir_.file("other.idx"), StepNumber{7});
+    StepScope scope(StepNumber{7});
+    IndexScan missing(files_, dir_.file("other.idx"));
     FAIL() << "a missing index was opened";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.code(), error_code::kFileNotFound);
@@ -209,7 +211,7 @@ TEST(AscendingCheck, EveryNumberMustBeAboveTheOneBefore) {
 TEST(IndexWriter, AppendsRecordsInTheLayoutAndReadsThemBack) {
   TempDir dir;
   FileSystem files;
-  std::unique_ptr<RecordFile> file = files.createRecordFile(dir.file("new.idx"), kIndexRecordLength, StepNumber{1});
+  std::unique_ptr<RecordFile> file = files.createRecordFile(dir.file("new.idx"), kIndexRecordLength);
   const StepNumber kWrite{2}, kRead{3};
   IndexWriter writer(*file, kWrite, kRead);
   EXPECT_EQ(writer.recordCount(), 0);

@@ -17,8 +17,8 @@ namespace {
 // into a buffer of its own: memory stays the same whatever the index holds.
 class RecordCursor {
  public:
-  RecordCursor(RecordFile& file, StepNumber step)
-      : file_(file), step_(step), count_(file.recordCount()), bytes_(kBlockRecords * kIndexRecordLength) {}
+  explicit RecordCursor(RecordFile& file)
+      : file_(file), count_(file.recordCount()), bytes_(kBlockRecords * kIndexRecordLength) {}
 
   bool more() const { return position_ < count_; }
   // The next record; only while more() says so.
@@ -33,12 +33,11 @@ class RecordCursor {
   static constexpr std::size_t kBlockRecords = 65536;
 
   void readBlock() {
-    atStep(step_, [&] { file_.readRecords(position_ + 1, bytes_); });
+    file_.readRecords(position_ + 1, bytes_);
     inBlock_ = 0;
   }
 
   RecordFile& file_;
-  StepNumber step_;
   std::int64_t count_;
   std::vector<std::uint8_t> bytes_;
   std::int64_t position_ = 0;
@@ -47,12 +46,12 @@ class RecordCursor {
 
 class FitCheck {
  public:
-  FitCheck(FileSystem& files, const IndexFitFiles& names, StepNumber step)
-      : index_(files.openRecordFile(names.indexFile, kIndexRecordLength, Access::ReadOnly, step)),
-        records_(*index_, step),
-        halves_(*index_, step),
-        individuals_(files, {names.individualFile, "", ""}, step),
-        families_(openIfThere(files, names.familyFile, step)),
+  FitCheck(FileSystem& files, const IndexFitFiles& names)
+      : index_(files.openRecordFile(names.indexFile, kIndexRecordLength, Access::ReadOnly)),
+        records_(*index_),
+        halves_(*index_),
+        individuals_(files, {names.individualFile, "", ""}),
+        families_(openIfThere(files, names.familyFile)),
         individualRecords_(individuals_.individualRecordCount()),
         parents_(individuals_, families_ ? &*families_ : nullptr) {}
 
@@ -89,9 +88,9 @@ class FitCheck {
 
  private:
   // Without a family file every family reads as empty.
-  static std::optional<PafFiles> openIfThere(FileSystem& files, const std::string& familyFile, StepNumber step) {
-    if (!files.fileLength(familyFile, step)) return std::nullopt;
-    return std::optional<PafFiles>(std::in_place, files, PafFiles::Names{"", familyFile, ""}, step);
+  static std::optional<PafFiles> openIfThere(FileSystem& files, const std::string& familyFile) {
+    if (!files.fileLength(familyFile)) return std::nullopt;
+    return std::optional<PafFiles>(std::in_place, files, PafFiles::Names{"", familyFile, ""});
   }
 
   bool isPerson(Rin rin) const { return rin >= 1 && rin < individualRecords_; }
@@ -113,8 +112,8 @@ class FitCheck {
 
 }  // namespace
 
-bool indexFitsPafFiles(FileSystem& files, const IndexFitFiles& names, StepNumber step) {
-  return FitCheck(files, names, step).run();
+bool indexFitsPafFiles(FileSystem& files, const IndexFitFiles& names) {
+  return FitCheck(files, names).run();
 }
 
 }  // namespace trevol

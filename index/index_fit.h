@@ -24,7 +24,7 @@ struct IndexFitFiles {
 // person's parents' family, and its RIN, a person of the individual file,
 // is the husband of that family for an even number and the wife for an odd
 // one. One pass in file order with two readers: memory does not grow with
-// the index. A failed read reports `step`.
-bool indexFitsPafFiles(FileSystem& files, const IndexFitFiles& names, StepNumber step);
+// the index. A failed read fails in the step in force.
+bool indexFitsPafFiles(FileSystem& files, const IndexFitFiles& names);
 
 }  // namespace trevol

@@ -58,8 +58,7 @@ class IndexFitTest : public ::testing::Test, protected testing::SessionFixture {
 
   bool fits(const std::string& indexBytes) {
     dir_.write("trevol.idx", indexBytes);
-    return indexFitsPafFiles(files_, {settings_.indexFile, settings_.individualFile, settings_.familyFile},
-                             StepNumber{170});
+    return indexFitsPafFiles(files_, {settings_.indexFile, settings_.individualFile, settings_.familyFile});
   }
 };
 

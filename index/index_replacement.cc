@@ -13,11 +13,11 @@ constexpr TemporaryName kTemporaryIndexName{"trevol.idx-", ".tmp"};
 bool isTemporaryIndexName(std::string_view name) { return kTemporaryIndexName.matches(name); }
 
 void removeLeftoverTemporaryIndexes(FileSystem& files, const std::string& directory) {
-  removeTemporaryFiles(files, directory, kTemporaryIndexName, step_number::kBuildOpenIndex);
+  removeTemporaryFiles(files, directory, kTemporaryIndexName);
 }
 
 TemporaryIndex::TemporaryIndex(FileSystem& files, const std::string& directory)
     : FileReplacement(files, directory, kTemporaryIndexName, kIndexRecordLength,
-                      {step_number::kBuildOpenIndex, step_number::kBuildWriteIndex, step_number::kBuildReplaceIndex}) {}
+                      {.write = step_number::kBuildWriteIndex, .replace = step_number::kBuildReplaceIndex}) {}
 
 }  // namespace trevol

@@ -22,19 +22,14 @@ auto claimFirstFree(const std::string& pafDirectory, std::string_view stem, Clai
 }  // namespace
 
 std::unique_ptr<TextFile> claimOutputTextFile(FileSystem& files, const std::string& pafDirectory,
-                                              std::string_view stem, StepNumber claimStep,
-                                              StepNumber fileStep) {
-  return claimFirstFree(pafDirectory, stem, [&](const std::string& name) {
-    return files.claimTextFile(name, claimStep, fileStep);
-  });
+                                              std::string_view stem) {
+  return claimFirstFree(pafDirectory, stem, [&](const std::string& name) { return files.claimTextFile(name); });
 }
 
 std::unique_ptr<RecordFile> claimOutputRecordFile(FileSystem& files, const std::string& pafDirectory,
-                                                  std::string_view stem, std::size_t recordLength,
-                                                  StepNumber claimStep, StepNumber fileStep) {
-  return claimFirstFree(pafDirectory, stem, [&](const std::string& name) {
-    return files.claimRecordFile(name, recordLength, claimStep, fileStep);
-  });
+                                                  std::string_view stem, std::size_t recordLength) {
+  return claimFirstFree(pafDirectory, stem,
+                        [&](const std::string& name) { return files.claimRecordFile(name, recordLength); });
 }
 
 }  // namespace trevol

@@ -14,13 +14,10 @@ namespace trevol {
 // at least two digits and ".DAT". The first free name is claimed: a name is
 // free when nothing has it or it holds an empty regular file (left by an
 // earlier run); a file with contents, a link, a FIFO, a device or a
-// directory holds it. The claimed file is returned open, empty, reporting
-// `fileStep`; a failure while claiming reports `claimStep`.
+// directory holds it. The claimed file is returned open and empty.
 std::unique_ptr<TextFile> claimOutputTextFile(FileSystem& files, const std::string& pafDirectory,
-                                              std::string_view stem, StepNumber claimStep,
-                                              StepNumber fileStep);
+                                              std::string_view stem);
 std::unique_ptr<RecordFile> claimOutputRecordFile(FileSystem& files, const std::string& pafDirectory,
-                                                  std::string_view stem, std::size_t recordLength,
-                                                  StepNumber claimStep, StepNumber fileStep);
+                                                  std::string_view stem, std::size_t recordLength);
 
 }  // namespace trevol

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <cctype>
+#include <array>
 #include <map>
 
 #include <sys/stat.h>
@@ -34,9 +35,8 @@ std::map<std::string, std::string> numberedFiles(const std::string& stem, int co
 
 // The first free name, claimed and closed again, as a list claimed before
 // its chart leaves it when nothing is written.
-std::string pickOutputFileName(FileSystem& files, const std::string& pafDirectory, std::string_view stem,
-                               StepNumber step) {
-  return claimOutputTextFile(files, pafDirectory, stem, step, step)->path();
+std::string pickOutputFileName(FileSystem& files, const std::string& pafDirectory, std::string_view stem) {
+  return claimOutputTextFile(files, pafDirectory, stem)->path();
 }
 
 class OutputFileNaming : public ::testing::TestWithParam<NamingCase> {};
@@ -47,7 +47,7 @@ TEST_P(OutputFileNaming, PicksTheFirstFreeNameAndLeavesItEmptyOnDisk) {
   for (const auto& [name, bytes] : c.existing) dir.write(name, bytes);
   FileSystem files;
 
-  std::string picked = pickOutputFileName(files, dir.withSeparator(), c.stem, kStep);
+  std::string picked = pickOutputFileName(files, dir.withSeparator(), c.stem);
 
   EXPECT_EQ(picked, dir.file(c.expected));
   ASSERT_TRUE(dir.exists(c.expected));
@@ -91,18 +91,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OutputFileNamingRepeat, TwoCallsWithNothingWrittenGiveTheSameNameThenTheNextOne) {
   testing::TempDir dir;
   FileSystem files;
-  std::string first = pickOutputFileName(files, dir.withSeparator(), "DECLST", kStep);
-  std::string second = pickOutputFileName(files, dir.withSeparator(), "DECLST", kStep);
+  std::string first = pickOutputFileName(files, dir.withSeparator(), "DECLST");
+  std::string second = pickOutputFileName(files, dir.withSeparator(), "DECLST");
   EXPECT_EQ(first, second);
   dir.write("DECLST00.DAT", " 7 \r\n");
-  EXPECT_EQ(pickOutputFileName(files, dir.withSeparator(), "DECLST", kStep), dir.file("DECLST01.DAT"));
+  EXPECT_EQ(pickOutputFileName(files, dir.withSeparator(), "DECLST"), dir.file("DECLST01.DAT"));
 }
 
 TEST(OutputFileNamingFailure, AMissingDirectoryFailsWithPathNotFoundAndTheCallersStep) {
   testing::TempDir dir;
   FileSystem files;
+  StepScope scope(kStep);
   try {
-    pickOutputFileName(files, dir.file("missing") + "/", "DECLST", kStep);
+    pickOutputFileName(files, dir.file("missing") + "/", "DECLST");
     FAIL() << "a missing directory must fail";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.code(), error_code::kPathNotFound);
@@ -159,7 +160,7 @@ TEST(OutputFileNamingHolders, ANameHeldByAnythingButARegularFileOfItsOwnIsTakenA
       std::string target = dir.exists("target") ? dir.read("target") : "(none)";
       FileSystem files;
 
-      std::unique_ptr<TextFile> file = claimOutputTextFile(files, dir.withSeparator(), stem, kStep, StepNumber{540});
+      std::unique_ptr<TextFile> file = claimOutputTextFile(files, dir.withSeparator(), stem);
       file->writeLine("chart");
       file->close();
 
@@ -170,23 +171,40 @@ TEST(OutputFileNamingHolders, ANameHeldByAnythingButARegularFileOfItsOwnIsTakenA
   }
 }
 
-TEST(OutputFileNamingHolders, TheClaimedFileIsTheOneWrittenIntoAndReportsTheFilesStep) {
+// A failure of a file that one step claimed and another uses is in the
+// step that uses it.
+template <typename Use>
+StepNumber stepOfFailure(StepNumber step, Use&& use) {
+  StepScope scope(step);
+  try {
+    use();
+  } catch (const Failure& failure) {
+    return failure.step();
+  }
+  ADD_FAILURE() << "no failure";
+  return StepNumber{0};
+}
+
+TEST(OutputFileNamingHolders, TheClaimedFileIsTheOneWrittenIntoAndReportsTheStepThatUsesIt) {
   testing::TempDir dir;
   dir.write("AHNTAF00.DAT", "");  // left empty by an earlier run: reused
   FileSystem files;
+  StepScope claiming(kStep);
   std::unique_ptr<TextFile> file =
-      claimOutputTextFile(files, dir.withSeparator(), "AHNTAF", kStep, StepNumber{620});
+      claimOutputTextFile(files, dir.withSeparator(), "AHNTAF");
   EXPECT_EQ(file->path(), dir.file("AHNTAF00.DAT"));
-  EXPECT_EQ(file->step(), StepNumber{620});
   // Once the open file holds something, the next claim gets the next number.
   file->writeLine("x");
   file->flush();
-  std::unique_ptr<TextFile> next = claimOutputTextFile(files, dir.withSeparator(), "AHNTAF", kStep, kStep);
+  std::unique_ptr<TextFile> next = claimOutputTextFile(files, dir.withSeparator(), "AHNTAF");
   EXPECT_EQ(next->path(), dir.file("AHNTAF01.DAT"));
   std::unique_ptr<RecordFile> focus =
-      claimOutputRecordFile(files, dir.withSeparator(), "IFOCUS", 1, kStep, StepNumber{720});
+      claimOutputRecordFile(files, dir.withSeparator(), "IFOCUS", 1);
   EXPECT_EQ(focus->path(), dir.file("IFOCUS00.DAT"));
-  EXPECT_EQ(focus->step(), StepNumber{720});
+  files.closeAll();
+  EXPECT_EQ(stepOfFailure(StepNumber{620}, [&] { file->writeLine("y"); }), StepNumber{620});
+  std::array<std::uint8_t, 1> byte{};
+  EXPECT_EQ(stepOfFailure(StepNumber{720}, [&] { focus->write(1, byte); }), StepNumber{720});
 }
 
 TEST(OutputFileNamingHolders, OnTheInMemoryDiskAFifoIsNeverOpened) {
@@ -194,7 +212,7 @@ TEST(OutputFileNamingHolders, OnTheInMemoryDiskAFifoIsNeverOpened) {
   disk.makeDirectory("/paf");
   disk.makeFifo("/paf/AHNTAF00.DAT");
   FileSystem files(disk);
-  EXPECT_EQ(claimOutputTextFile(files, "/paf/", "AHNTAF", kStep, kStep)->path(), "/paf/AHNTAF01.DAT");
+  EXPECT_EQ(claimOutputTextFile(files, "/paf/", "AHNTAF")->path(), "/paf/AHNTAF01.DAT");
   EXPECT_EQ(disk.opens("AHNTAF00"), 0) << "the FIFO was opened";
 }
 

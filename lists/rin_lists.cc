@@ -48,30 +48,34 @@ class RinLine {
 
 }  // namespace
 
-ClaimedList ClaimedList::claim(FileSystem& files, const std::string& pafDirectory, std::string_view stem,
-                               StepNumber claimStep) {
+ClaimedList ClaimedList::claim(FileSystem& files, const std::string& pafDirectory, std::string_view stem) {
   ClaimedList list;
-  list.file_ = claimOutputTextFile(files, pafDirectory, stem, claimStep, step_number::kAppendRin);
+  list.file_ = claimOutputTextFile(files, pafDirectory, stem);
   list.name_ = list.file_->path();
+  // From the moment it is claimed the list fails in the step of appending
+  // a RIN, as its writes do.
+  StepScope scope(step_number::kAppendRin);
   list.identity_ = list.file_->status();
   return list;
 }
 
-std::unique_ptr<TextFile> ClaimedList::take(FileSystem& files, StepNumber step) {
+RinSaver ClaimedList::take(FileSystem& files) {
   std::unique_ptr<TextFile> file = std::move(file_);
-  if (file && file->isOpen()) return file;
+  if (file && file->isOpen()) return RinSaver(std::move(file));
   file.reset();
-  file = files.reopenTextFile(name_, identity_, step);
-  return file;
+  return RinSaver(files.reopenTextFile(name_, identity_), currentStep());
 }
 
 std::unique_ptr<RecordFile> createFocusFile(FileSystem& files, const std::string& pafDirectory,
                                             const std::string& focusName) {
   // Records of one byte, as the saver marks them: the byte at offset
   // 41 + rin div 8 is record 42 + rin div 8.
-  std::unique_ptr<RecordFile> focus = claimOutputRecordFile(files, pafDirectory, "IFOCUS", 1,
-                                                            step_number::kPickOutputName,
-                                                            step_number::kCreateFocusFile);
+  std::unique_ptr<RecordFile> focus;
+  {
+    StepScope scope(step_number::kPickOutputName);
+    focus = claimOutputRecordFile(files, pafDirectory, "IFOCUS", 1);
+  }
+  StepScope scope(step_number::kCreateFocusFile);
   std::vector<std::uint8_t> bytes = emptyFocusFile(focusName);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     focus->write(static_cast<std::int64_t>(i) + 1, std::span<const std::uint8_t>(&bytes[i], 1));
@@ -81,9 +85,9 @@ std::unique_ptr<RecordFile> createFocusFile(FileSystem& files, const std::string
   return focus;
 }
 
-RinSaver::RinSaver(std::unique_ptr<TextFile> list) : list_(std::move(list)) {}
+RinSaver::RinSaver(std::unique_ptr<TextFile> list, StepNumber step) : list_(std::move(list)), step_(step) {}
 
-RinSaver::RinSaver(std::unique_ptr<RecordFile> focus) : focus_(std::move(focus)) {}
+RinSaver::RinSaver(std::unique_ptr<RecordFile> focus, StepNumber step) : focus_(std::move(focus)), step_(step) {}
 
 RinSaver::~RinSaver() {
   try {
@@ -101,6 +105,7 @@ std::string RinSaver::name() const {
 }
 
 void RinSaver::save(Rin rin) {
+  StepScope scope(step_);
   if (list_) {
     list_->writeLine(RinLine(rin));
     if (++unflushed_ < kRinsPerFlush) return;
@@ -116,6 +121,7 @@ void RinSaver::save(Rin rin) {
 }
 
 void RinSaver::close() {
+  StepScope scope(step_);
   std::unique_ptr<TextFile> list = std::move(list_);
   std::unique_ptr<RecordFile> focus = std::move(focus_);
   if (list) list->close();

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/step_numbers.h"
 #include "paf/records.h"
 #include "platform/files.h"
 
@@ -24,6 +25,8 @@ enum class ListKind {
 inline constexpr std::size_t kFocusNameLength = 41;
 inline constexpr std::size_t kFocusFileLength = 8233;
 
+class RinSaver;
+
 // A text RIN list claimed under its numbered name before the chart that
 // fills it starts, so that the name can be announced. The list is written
 // through the descriptor that claimed it; when every file has been closed
@@ -32,15 +35,17 @@ inline constexpr std::size_t kFocusFileLength = 8233;
 class ClaimedList {
  public:
   ClaimedList() = default;
-  static ClaimedList claim(FileSystem& files, const std::string& pafDirectory, std::string_view stem,
-                           StepNumber claimStep);
+  // Claims the first free name, in the step in force.
+  static ClaimedList claim(FileSystem& files, const std::string& pafDirectory, std::string_view stem);
 
   bool claimed() const { return file_ != nullptr; }
   const std::string& name() const { return name_; }
-  // The list to write to; afterwards nothing is claimed. A name that no
-  // longer holds the claimed file is the failure "path access error" at
-  // `step`, with nothing written.
-  std::unique_ptr<TextFile> take(FileSystem& files, StepNumber step);
+  // The saver that writes the list; afterwards nothing is claimed. A name
+  // that no longer holds the claimed file is the failure "path access
+  // error", with nothing written. The list is written in the step of
+  // appending a RIN; a list opened again here is written in the step in
+  // force now, the step that took it.
+  RinSaver take(FileSystem& files);
 
  private:
   std::unique_ptr<TextFile> file_;
@@ -71,8 +76,11 @@ class RinSaver {
 
   // Saves nothing.
   RinSaver() = default;
-  explicit RinSaver(std::unique_ptr<TextFile> list);
-  explicit RinSaver(std::unique_ptr<RecordFile> focus);
+  // The saver's writes and its closing are in `step`: by default the step
+  // of appending a RIN for a list, of creating the focus file for a focus
+  // file.
+  explicit RinSaver(std::unique_ptr<TextFile> list, StepNumber step = step_number::kAppendRin);
+  explicit RinSaver(std::unique_ptr<RecordFile> focus, StepNumber step = step_number::kCreateFocusFile);
   RinSaver(RinSaver&&) = default;
   RinSaver& operator=(RinSaver&&) = delete;
   ~RinSaver();
@@ -90,6 +98,7 @@ class RinSaver {
 
   std::unique_ptr<TextFile> list_;
   std::unique_ptr<RecordFile> focus_;
+  StepNumber step_{0};
   bool bitmapRead_ = false;
   int unflushed_ = 0;
   // The focus file's bitmap as written to it, so that a RIN already marked

@@ -24,12 +24,12 @@ RinSaver saverFor(FileSystem& files, ListKind kind, const std::string& file) {
     case ListKind::None:
       return RinSaver();
     case ListKind::Focus:
-      return RinSaver(files.openRecordFile(file, 1, Access::ReadWrite, step_number::kMarkFocusRin));
+      return RinSaver(files.openRecordFile(file, 1, Access::ReadWrite));
     case ListKind::DescendantList:
     case ListKind::AhnentafelList:
       break;
   }
-  return RinSaver(files.openTextFile(file, TextMode::Append, step_number::kAppendRin));
+  return RinSaver(files.openTextFile(file, TextMode::Append));
 }
 
 TEST(RinListFile, EachRinIsOneLineWithSignPositionDigitsSpaceAndCrLf) {
@@ -139,14 +139,14 @@ TEST(ClaimedListFile, TheListIsWrittenThroughTheDescriptorThatClaimedIt) {
   testing::TempDir dir;
   dir.write("other.txt", "someone else's\n");
   FileSystem files;
-  ClaimedList list = ClaimedList::claim(files, dir.withSeparator(), "AHNLST", step_number::kMainMenuListName);
+  ClaimedList list = ClaimedList::claim(files, dir.withSeparator(), "AHNLST");
   EXPECT_EQ(list.name(), dir.file("AHNLST00.DAT"));
   // While the program waits at "Press any key to continue", the name is
   // made a hard link to another file.
   ASSERT_EQ(::unlink(dir.file("AHNLST00.DAT").c_str()), 0);
   ASSERT_EQ(::link(dir.file("other.txt").c_str(), dir.file("AHNLST00.DAT").c_str()), 0);
   {
-    RinSaver rins(list.take(files, step_number::kAppendRin));
+    RinSaver rins = list.take(files);
     rins.save(7);
   }
   EXPECT_EQ(dir.read("other.txt"), "someone else's\n");
@@ -169,7 +169,7 @@ TEST(ClaimedListFile, ReopenedOnlyWhileTheNameHoldsTheClaimedFileAlone) {
     testing::TempDir dir;
     dir.write("other.txt", "kept");
     FileSystem files;
-    ClaimedList list = ClaimedList::claim(files, dir.withSeparator(), "DECLST", step_number::kMainMenuListName);
+    ClaimedList list = ClaimedList::claim(files, dir.withSeparator(), "DECLST");
     files.closeAll();
     const std::string path = dir.file("DECLST00.DAT");
     switch (c.change) {
@@ -186,13 +186,14 @@ TEST(ClaimedListFile, ReopenedOnlyWhileTheNameHoldsTheClaimedFileAlone) {
         break;
     }
     if (c.reopens) {
-      RinSaver rins(list.take(files, step_number::kChartOutputListName));
+      RinSaver rins = list.take(files);
       rins.save(3);
       rins.close();
       EXPECT_EQ(dir.read("DECLST00.DAT"), " 3 \r\n");
     } else {
       try {
-        list.take(files, step_number::kChartOutputListName);
+        StepScope scope(step_number::kChartOutputListName);
+        list.take(files);
         FAIL() << "another file must not be written";
       } catch (const Failure& failure) {
         EXPECT_EQ(failure.step(), step_number::kChartOutputListName);
@@ -210,7 +211,8 @@ TEST(ClaimedListFile, AListThatCannotBeClaimedFailsInTheClaimingStep) {
   testing::TempDir dir;
   FileSystem files;
   try {
-    ClaimedList::claim(files, dir.file("nowhere") + "/", "DECLST", step_number::kMainMenuListName);
+    StepScope scope(step_number::kMainMenuListName);
+    ClaimedList::claim(files, dir.file("nowhere") + "/", "DECLST");
     FAIL() << "a missing directory must fail";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.code(), error_code::kPathNotFound);

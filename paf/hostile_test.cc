@@ -19,7 +19,7 @@ namespace raw = testing::raw;
 class HostileRecords : public ::testing::Test {
  protected:
   PafFiles open() {
-    return PafFiles(files_, {dir_.file("indiv2.dat"), dir_.file("marr2.dat"), dir_.file("name2.dat")}, StepNumber{1});
+    return PafFiles(files_, {dir_.file("indiv2.dat"), dir_.file("marr2.dat"), dir_.file("name2.dat")});
   }
 
   testing::TempDir dir_;

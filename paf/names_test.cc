@@ -150,7 +150,7 @@ class ReadNameText : public ::testing::Test {
     dir_.write("name2.dat", bytes);
   }
   std::string read(Link link) {
-    PafFiles paf(files_, {.individualFile = "", .familyFile = "", .nameFile = dir_.file("name2.dat")}, step_number::kSearchOpenNames);
+    PafFiles paf(files_, {.individualFile = "", .familyFile = "", .nameFile = dir_.file("name2.dat")});
     return readNameText(paf, link);
   }
 

@@ -7,40 +7,42 @@
 namespace trevol {
 namespace {
 
-std::unique_ptr<RecordFile> openIfNamed(FileSystem& files, const std::string& name,
-                                        std::size_t length, StepNumber step) {
+std::unique_ptr<RecordFile> openIfNamed(FileSystem& files, const std::string& name, std::size_t length) {
   if (name.empty()) return nullptr;
-  return files.openRecordFile(name, length, Access::ReadOnlyInMemory, step);
+  return files.openRecordFile(name, length, Access::ReadOnlyInMemory);
 }
 
 }  // namespace
 
-PafFiles::PafFiles(FileSystem& files, const Names& names, StepNumber openStep, const ReadSteps& readSteps)
+PafFiles::PafFiles(FileSystem& files, const Names& names, const ReadSteps& readSteps)
     : readSteps_(readSteps),
-      individuals_(openIfNamed(files, names.individualFile, kIndividualRecordLength, openStep)),
-      families_(openIfNamed(files, names.familyFile, kFamilyRecordLength, openStep)),
-      names_(openIfNamed(files, names.nameFile, kNameRecordLength, openStep)) {}
+      individuals_(openIfNamed(files, names.individualFile, kIndividualRecordLength)),
+      families_(openIfNamed(files, names.familyFile, kFamilyRecordLength)),
+      names_(openIfNamed(files, names.nameFile, kNameRecordLength)) {}
 
 IndividualRecord PafFiles::individual(Rin rin) const { return individualAtRecord(recordOfRin(rin)); }
 
 IndividualRecord PafFiles::individualAtRecord(std::int64_t record) const {
   assert(individuals_ && "the individual file is not open");
   IndividualRecord result;
-  atStep(readSteps_.individual, [&] { individuals_->read(record, result.bytes); });
+  StepScope scope(readSteps_.individual);
+  individuals_->read(record, result.bytes);
   return result;
 }
 
 FamilyRecord PafFiles::family(Link link) const {
   assert(families_ && "the family file is not open");
   FamilyRecord result;
-  atStep(readSteps_.family, [&] { families_->read(recordOfLink(link), result.bytes); });
+  StepScope scope(readSteps_.family);
+  families_->read(recordOfLink(link), result.bytes);
   return result;
 }
 
 NameRecord PafFiles::nameAtRecord(std::int64_t record) const {
   assert(names_ && "the name file is not open");
   NameRecord result;
-  atStep(readSteps_.name, [&] { names_->read(record, result.bytes); });
+  StepScope scope(readSteps_.name);
+  names_->read(record, result.bytes);
   return result;
 }
 

@@ -17,18 +17,25 @@ class PafFiles {
     std::string familyFile;
     std::string nameFile;
   };
-  // The step a failed read of each file reports.
+  // The step in which the reads of each file fail: a chart reads the three
+  // files in turn, each read a step of its own. A step of 0 reads in the
+  // step in force.
   struct ReadSteps {
     StepNumber individual{0};
     StepNumber family{0};
     StepNumber name{0};
   };
   // Opens the files that are named (an empty name opens nothing); a missing
-  // file is the failure "file not found" of `openStep`.
-  PafFiles(FileSystem& files, const Names& names, StepNumber openStep, const ReadSteps& readSteps);
-  // Every failure, of opening and of reading, reports `step`.
-  PafFiles(FileSystem& files, const Names& names, StepNumber step)
-      : PafFiles(files, names, step, ReadSteps{step, step, step}) {}
+  // file is the failure "file not found". Reads fail in the step in force.
+  PafFiles(FileSystem& files, const Names& names) : PafFiles(files, names, ReadSteps{}) {}
+  PafFiles(FileSystem& files, const Names& names, const ReadSteps& readSteps);
+  // Opened in a step of their own, for an owner that opens several sets
+  // of files each in its own step.
+  static PafFiles openedIn(StepNumber openStep, FileSystem& files, const Names& names,
+                           const ReadSteps& readSteps) {
+    StepScope scope(openStep);
+    return PafFiles(files, names, readSteps);
+  }
 
   IndividualRecord individual(Rin rin) const;
   IndividualRecord individualAtRecord(std::int64_t record) const;

@@ -46,8 +46,7 @@ class PafRecords : public ::testing::Test {
   std::string individualFile() const { return dir_.file("indiv2.dat"); }
   std::string familyFile() const { return dir_.file("marr2.dat"); }
   PafFiles open() {
-    return PafFiles(files_, {.individualFile = individualFile(), .familyFile = familyFile(), .nameFile = ""},
-                    step_number::kBuildOpenIndividuals);
+    return PafFiles(files_, {.individualFile = individualFile(), .familyFile = familyFile(), .nameFile = ""});
   }
 
   TempDir dir_;
@@ -114,6 +113,7 @@ TEST_F(PafRecords, RecordsPastTheEndReadAsZeros) {
 
 TEST_F(PafRecords, RecordNumberZeroFailsWithBadRecordNumber) {
   PafFiles paf = open();
+  StepScope scope(step_number::kBuildOpenIndividuals);
   try {
     paf.individualAtRecord(0);
     FAIL() << "record 0 was read";
@@ -141,8 +141,8 @@ TEST_F(PafRecords, EachKindOfReadReportsItsOwnStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.read);
-    PafFiles paf(files_, {individualFile(), familyFile(), dir_.file("name2.dat")}, kOpen,
-                 {.individual = kIndividual, .family = kFamily, .name = kName});
+    PafFiles paf = PafFiles::openedIn(kOpen, files_, {individualFile(), familyFile(), dir_.file("name2.dat")},
+                                      {.individual = kIndividual, .family = kFamily, .name = kName});
     files_.closeAll();
     try {
       c.call(paf);
@@ -153,8 +153,8 @@ TEST_F(PafRecords, EachKindOfReadReportsItsOwnStep) {
     }
   }
   try {
-    PafFiles paf(files_, {individualFile(), dir_.file("missing.dat"), ""}, kOpen,
-                 {.individual = kIndividual, .family = kFamily, .name = kName});
+    PafFiles paf = PafFiles::openedIn(kOpen, files_, {individualFile(), dir_.file("missing.dat"), ""},
+                                      {.individual = kIndividual, .family = kFamily, .name = kName});
     FAIL() << "a missing family file was opened";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.step(), kOpen);
@@ -177,7 +177,8 @@ TEST_F(PafRecords, HighestRinIsTheNumberValueOfHeaderBytes2To11) {
 
 TEST_F(PafRecords, AMissingFileIsFileNotFound) {
   try {
-    PafFiles paf(files_, {.individualFile = "", .familyFile = "", .nameFile = dir_.file("name2.dat")}, step_number::kSearchOpenNames);
+    StepScope scope(step_number::kSearchOpenNames);
+    PafFiles paf(files_, {.individualFile = "", .familyFile = "", .nameFile = dir_.file("name2.dat")});
     FAIL() << "a missing name file was opened";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.code(), error_code::kFileNotFound);

@@ -16,8 +16,8 @@ DirectoryLock::Result DirectoryLock::tryAcquire(const std::string& directory) {
   return Result::Unavailable;
 }
 
-void DirectoryLock::failUnavailable(const std::string& directory, StepNumber step) const {
-  failWithError(error_, step, "lock the directory", directory);
+void DirectoryLock::failUnavailable(const std::string& directory) const {
+  failWithError(error_, "lock the directory", directory);
 }
 
 void DirectoryLock::release() {

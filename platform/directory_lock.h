@@ -37,8 +37,8 @@ class DirectoryLock {
   // directory); any other error (too many open files, no permission to
   // open it) is a failure of the run, not a directory without data.
   bool directoryMissing() const { return error_ == ENOENT || error_ == ENOTDIR; }
-  // The failure for the last Unavailable result, under `step`.
-  [[noreturn]] void failUnavailable(const std::string& directory, StepNumber step) const;
+  // The failure for the last Unavailable result, in the step in force.
+  [[noreturn]] void failUnavailable(const std::string& directory) const;
 
  private:
   Disk& disk_;

@@ -56,7 +56,7 @@ std::ostream& operator<<(std::ostream& out, ErrorCode code) { return out << "cod
 
 std::ostream& operator<<(std::ostream& out, StepNumber step) { return out << "step " << step.value; }
 
-void fail(ErrorCode code, StepNumber step, FailureDetail detail) { throw Failure(code, step, std::move(detail)); }
+void fail(ErrorCode code, FailureDetail detail) { throw Failure(code, currentStep(), std::move(detail)); }
 
 ErrorCode errorCodeForErrno(int error) {
   using namespace error_code;
@@ -97,13 +97,12 @@ ErrorCode errorCodeForErrno(int error) {
   }
 }
 
-void failWithErrno(StepNumber step, std::string operation, std::string path) {
-  failWithError(errno, step, std::move(operation), std::move(path));
+void failWithErrno(std::string operation, std::string path) {
+  failWithError(errno, std::move(operation), std::move(path));
 }
 
-void failWithError(int error, StepNumber step, std::string operation, std::string path) {
-  fail(errorCodeForErrno(error), step,
-       FailureDetail::ofError(std::move(operation), std::move(path), error));
+void failWithError(int error, std::string operation, std::string path) {
+  fail(errorCodeForErrno(error), FailureDetail::ofError(std::move(operation), std::move(path), error));
 }
 
 }  // namespace trevol

@@ -85,28 +85,46 @@ class Failure : public std::runtime_error {
   FailureDetail detail_;
 };
 
-[[noreturn]] void fail(ErrorCode code, StepNumber step, FailureDetail detail = {});
+// The step under which failures are reported while it is in force: each
+// screen or chart step says once which step it is, and every Failure the
+// platform's file, disk and printer calls raise inside takes that number.
+// Scopes nest: the inner step holds until it ends, and the outer one is in
+// force again after it, also when a failure passes through. Outside every
+// scope the step is 0, which no step of the program reports; a scope of
+// step 0 keeps the step in force (a reader given no step of its own).
+// Inline: a chart enters a scope for every record it reads.
+namespace step_scope_detail {
+// One thread runs the program; the tests' threads each have their own.
+inline thread_local StepNumber current{0};
+}  // namespace step_scope_detail
 
-// Runs `operation`, reporting a failure it raises under `step`. A file
-// reports the step that opened it; a reader that knows which of its own
-// steps is running says so.
-template <typename Operation>
-auto atStep(StepNumber step, Operation&& operation) {
-  try {
-    return operation();
-  } catch (const Failure& failure) {
-    throw Failure(failure.code(), step, failure.detail());
+class StepScope {
+ public:
+  explicit StepScope(StepNumber step) : outer_(step_scope_detail::current) {
+    if (step.value != 0) step_scope_detail::current = step;
   }
-}
+  ~StepScope() { step_scope_detail::current = outer_; }
+  StepScope(const StepScope&) = delete;
+  StepScope& operator=(const StepScope&) = delete;
+
+ private:
+  StepNumber outer_;
+};
+
+// The step of the innermost scope in force.
+inline StepNumber currentStep() { return step_scope_detail::current; }
+
+// Fails in the current step.
+[[noreturn]] void fail(ErrorCode code, FailureDetail detail = {});
 
 // The error code for a system error number; the one place where the
 // system's errors are mapped.
 ErrorCode errorCodeForErrno(int error);
 
-// Throws the Failure for the current errno, saying which operation on
-// which file failed.
-[[noreturn]] void failWithErrno(StepNumber step, std::string operation = {}, std::string path = {});
+// Throws the Failure for the current errno in the current step, saying
+// which operation on which file failed.
+[[noreturn]] void failWithErrno(std::string operation = {}, std::string path = {});
 // The same for an error number saved before other calls could change it.
-[[noreturn]] void failWithError(int error, StepNumber step, std::string operation, std::string path);
+[[noreturn]] void failWithError(int error, std::string operation, std::string path);
 
 }  // namespace trevol

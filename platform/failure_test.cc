@@ -1,6 +1,7 @@
 #include "platform/failure.h"
 
 #include <cerrno>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,10 @@ TEST(FailureDetailTest, TheLineOfWhatFailedFitsItsWidthAndKeepsTheReason) {
   }
 }
 
-TEST(FailureDetailTest, AtStepKeepsWhatFailed) {
+TEST(StepScopeTest, AFailureTakesTheStepInForceAndKeepsWhatFailed) {
   try {
-    atStep(StepNumber{700}, [] { failWithError(ENOSPC, StepNumber{1}, "write", "/paf/AHNLST00.DAT"); });
+    StepScope scope(StepNumber{700});
+    failWithError(ENOSPC, "write", "/paf/AHNLST00.DAT");
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.step(), StepNumber{700});
     EXPECT_EQ(failure.code(), error_code::kDiskFull);
@@ -45,6 +47,43 @@ TEST(FailureDetailTest, AtStepKeepsWhatFailed) {
     return;
   }
   FAIL() << "no failure";
+}
+
+// Where each failure below is raised, and the step it must report.
+TEST(StepScopeTest, TheInnerStepWinsAndTheOuterHoldsAgainAfterItAlsoWhenAFailurePassesThrough) {
+  auto stepOf = [](const std::function<void()>& raise) {
+    try {
+      raise();
+    } catch (const Failure& failure) {
+      return failure.step();
+    }
+    ADD_FAILURE() << "no failure";
+    return StepNumber{-1};
+  };
+  EXPECT_EQ(currentStep(), StepNumber{0}) << "outside every scope";
+  StepScope outer(StepNumber{540});
+  EXPECT_EQ(stepOf([] { fail(error_code::kDiskFull); }), StepNumber{540});
+  EXPECT_EQ(stepOf([] {
+              StepScope inner(StepNumber{530});
+              fail(error_code::kBadRecordNumber);
+            }),
+            StepNumber{530});
+  EXPECT_EQ(currentStep(), StepNumber{540}) << "the inner scope ended with the failure that left it";
+  EXPECT_EQ(stepOf([] {
+              StepScope none(StepNumber{0});
+              fail(error_code::kBadRecordNumber);
+            }),
+            StepNumber{540})
+      << "a scope of step 0 keeps the step in force";
+  {
+    StepScope inner(StepNumber{542});
+    {
+      StepScope innermost(StepNumber{536});
+      EXPECT_EQ(currentStep(), StepNumber{536});
+    }
+    EXPECT_EQ(currentStep(), StepNumber{542});
+  }
+  EXPECT_EQ(stepOf([] { failWithError(EIO, "read", "/paf/trevol.idx"); }), StepNumber{540});
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ FileReplacement::FileReplacement(FileSystem& files, std::string directory, Tempo
     : files_(files), directory_(std::move(directory)), steps_(steps) {
   while (!file_) {
     path_ = directory_ + name.with(randomToken());
-    file_ = files_.createRecordFile(path_, recordLength, steps_.open);
+    file_ = files_.createRecordFile(path_, recordLength);
   }
 }
 
@@ -64,33 +64,36 @@ FileReplacement::~FileReplacement() {
     // The file goes anyway.
   }
   try {
-    files_.remove(path_, steps_.replace);
+    files_.remove(path_);
   } catch (const Failure&) {
     // Left for the next replacement to remove.
   }
 }
 
 void FileReplacement::commit(const std::string& finalPath) {
-  atStep(steps_.write, [&] { file_->sync(); });
-  atStep(steps_.write, [&] { file_->close(); });
-  files_.rename(path_, finalPath, steps_.replace);
+  {
+    StepScope scope(steps_.write);
+    file_->sync();
+    file_->close();
+  }
+  StepScope scope(steps_.replace);
+  files_.rename(path_, finalPath);
   committed_ = true;
-  files_.syncDirectory(directory_, steps_.replace);
+  files_.syncDirectory(directory_);
 }
 
-void removeTemporaryFiles(FileSystem& files, const std::string& directory, const TemporaryName& name,
-                          StepNumber step) {
+void removeTemporaryFiles(FileSystem& files, const std::string& directory, const TemporaryName& name) {
   std::vector<std::string> entries;
   try {
-    entries = files.listDirectory(directory, step);
+    entries = files.listDirectory(directory);
   } catch (const Failure&) {
     return;  // a directory that cannot be listed fails the work that needs it
   }
   for (const std::string& entry : entries) {
     if (!name.matches(entry)) continue;
     try {
-      std::optional<FileStatus> status = files.status(directory + entry, FileSystem::Links::NoFollow, step);
-      if (status && status->kind == FileStatus::Kind::Regular) files.remove(directory + entry, step);
+      std::optional<FileStatus> status = files.status(directory + entry, FileSystem::Links::NoFollow);
+      if (status && status->kind == FileStatus::Kind::Regular) files.remove(directory + entry);
     } catch (const Failure&) {
       // Left where it is.
     }

@@ -56,11 +56,10 @@ NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes
 // held.
 class FileReplacement {
  public:
-  // A failure while naming or creating the file reports `open`, while
-  // making it durable `write`, while renaming it or removing it `replace`.
-  // The file itself reports `open`.
+  // The file is named and created in the step in force. Committing is
+  // two steps of its own in one call: making the file durable is `write`,
+  // renaming it into place `replace`.
   struct Steps {
-    StepNumber open;
     StepNumber write;
     StepNumber replace;
   };
@@ -92,7 +91,6 @@ class FileReplacement {
 // Anything else of such a name (a directory, a link, a FIFO) is left alone;
 // so is a file that cannot be listed or removed, since it stands in no
 // replacement's way: the next call tries again.
-void removeTemporaryFiles(FileSystem& files, const std::string& directory, const TemporaryName& name,
-                          StepNumber step);
+void removeTemporaryFiles(FileSystem& files, const std::string& directory, const TemporaryName& name);
 
 }  // namespace trevol

@@ -19,7 +19,9 @@ using testing::DiskOperation;
 using testing::MemoryDisk;
 
 constexpr TemporaryName kIndexName{"trevol.idx-", ".tmp"};
-constexpr FileReplacement::Steps kSteps{StepNumber{1}, StepNumber{2}, StepNumber{3}};
+// The step in force while the replacement is made, and its commit's own.
+constexpr StepNumber kOpenStep{1};
+constexpr FileReplacement::Steps kSteps{StepNumber{2}, StepNumber{3}};
 
 TEST(TemporaryName, IsThePrefixARandomTokenAndTheSuffix) {
   std::set<std::string> seen;
@@ -87,7 +89,7 @@ TEST(FileReplacement, TheBytesAreOnDiskBeforeTheNameAndTheNameBeforeItEnds) {
   disk.writeFile("/paf/trevol.idx-0123456789ABCDEF.tmp", "the user's");
   FileSystem files(disk);
   std::string temporary;
-  removeTemporaryFiles(files, "/paf/", kIndexName, kSteps.open);
+  removeTemporaryFiles(files, "/paf/", kIndexName);
   {
     FileReplacement replacement(files, "/paf/", kIndexName, 3, kSteps);
     temporary = replacement.temporaryPath();
@@ -109,7 +111,7 @@ TEST(FileReplacement, AFailureOrNoCommitLeavesTheOldFileAlone) {
     StepNumber step;
   };
   const Case cases[] = {
-      {"create", {DiskOperation::Open, "trevol.idx-", EACCES}, kSteps.open},
+      {"create", {DiskOperation::Open, "trevol.idx-", EACCES}, kOpenStep},
       {"fsync", {DiskOperation::Sync, "trevol.idx-", EIO}, kSteps.write},
       {"rename", {DiskOperation::Rename, "trevol.idx-", EACCES}, kSteps.replace},
   };
@@ -120,6 +122,7 @@ TEST(FileReplacement, AFailureOrNoCommitLeavesTheOldFileAlone) {
     disk.writeFile("/paf/trevol.idx", "old");
     disk.addFault(c.fault);
     FileSystem files(disk);
+    StepScope scope(kOpenStep);
     try {
       FileReplacement replacement(files, "/paf/", kIndexName, 3, kSteps);
       replacement.file().write(1, std::vector<std::uint8_t>{'n', 'e', 'w'});

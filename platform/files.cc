@@ -20,13 +20,12 @@ constexpr std::uint64_t kLargestInMemoryFile = 16 * 1024 * 1024;
 constexpr std::size_t kPendingBytes = 256 * 1024;
 constexpr std::size_t kTextBufferBytes = 64 * 1024;
 
-void appendAll(Disk& disk, int fd, const char* data, std::size_t size, StepNumber step,
-               const std::string& path) {
+void appendAll(Disk& disk, int fd, const char* data, std::size_t size, const std::string& path) {
   while (size > 0) {
     long done = disk.write(fd, data, size);
     if (done < 0) {
       if (errno == EINTR) continue;
-      failWithErrno(step, "write", path);
+      failWithErrno("write", path);
     }
     data += done;
     size -= static_cast<std::size_t>(done);
@@ -51,14 +50,14 @@ std::string baseNameOf(const std::string& path) {
 
 // Reads from the offset until `out` is full or the file ends; the number of
 // bytes read.
-std::size_t readAll(Disk& disk, int fd, std::span<std::uint8_t> out, std::uint64_t offset, StepNumber step,
+std::size_t readAll(Disk& disk, int fd, std::span<std::uint8_t> out, std::uint64_t offset,
                     const std::string& path) {
   std::size_t filled = 0;
   while (filled < out.size()) {
     long got = disk.pread(fd, out.data() + filled, out.size() - filled, offset + filled);
     if (got < 0) {
       if (errno == EINTR) continue;
-      failWithErrno(step, "read", path);
+      failWithErrno("read", path);
     }
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
@@ -70,8 +69,8 @@ std::size_t readAll(Disk& disk, int fd, std::span<std::uint8_t> out, std::uint64
 
 // ---- OpenFile
 
-OpenFile::OpenFile(FileSystem& files, std::string path, int fd, StepNumber step)
-    : files_(files), path_(std::move(path)), fd_(fd), step_(step) {
+OpenFile::OpenFile(FileSystem& files, std::string path, int fd)
+    : files_(files), path_(std::move(path)), fd_(fd) {
   files_.registerFile(this);
 }
 
@@ -90,7 +89,7 @@ void OpenFile::close() {
     throw;
   }
   fd_ = -1;
-  if (disk().close(fd) != 0 && errno != EINTR) failWithErrno(step_, "close", path_);
+  if (disk().close(fd) != 0 && errno != EINTR) failWithErrno("close", path_);
 }
 
 void OpenFile::flush() {
@@ -100,26 +99,26 @@ void OpenFile::flush() {
 FileStatus OpenFile::status() const {
   requireOpen();
   FileStatus info;
-  if (disk().fstat(fd_, info) != 0) failWithErrno(step_);
+  if (disk().fstat(fd_, info) != 0) failWithErrno();
   return info;
 }
 
 void OpenFile::requireOpen() const {
-  if (fd_ < 0) fail(error_code::kBadFileNumber, step_);
+  if (fd_ < 0) fail(error_code::kBadFileNumber);
 }
 
 // ---- RecordFile
 
-RecordFile::RecordFile(FileSystem& files, std::string path, int fd, StepNumber step,
-                       std::size_t recordLength, Access access, std::uint64_t length)
-    : OpenFile(files, std::move(path), fd, step),
+RecordFile::RecordFile(FileSystem& files, std::string path, int fd, std::size_t recordLength,
+                       Access access, std::uint64_t length)
+    : OpenFile(files, std::move(path), fd),
       recordLength_(recordLength),
       access_(access),
       diskLength_(length) {
   if (access_ == Access::ReadOnlyInMemory && diskLength_ <= kLargestInMemoryFile) {
     contents_.resize(static_cast<std::size_t>(diskLength_));
     // A file cut short since it was looked at holds what could be read.
-    contents_.resize(readAll(disk(), fd, contents_, 0, step, this->path()));
+    contents_.resize(readAll(disk(), fd, contents_, 0, this->path()));
     diskLength_ = contents_.size();
     inMemory_ = true;
   }
@@ -141,19 +140,19 @@ std::uint64_t RecordFile::lengthBytes() const {
 
 void RecordFile::read(std::int64_t k, std::span<std::uint8_t> out) {
   requireOpen();
-  if (k <= 0) fail(error_code::kBadRecordNumber, step());
+  if (k <= 0) fail(error_code::kBadRecordNumber);
   readBytes(static_cast<std::uint64_t>(k - 1) * recordLength_, out.first(recordLength_));
 }
 
 void RecordFile::readRecords(std::int64_t k, std::span<std::uint8_t> out) {
   requireOpen();
-  if (k <= 0) fail(error_code::kBadRecordNumber, step());
+  if (k <= 0) fail(error_code::kBadRecordNumber);
   std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * recordLength_;
   if (inMemory_ || !pending_.empty()) {
     readBytes(offset, out);
     return;
   }
-  std::size_t filled = offset < diskLength_ ? readAll(disk(), fd(), out, offset, step(), path()) : 0;
+  std::size_t filled = offset < diskLength_ ? readAll(disk(), fd(), out, offset, path()) : 0;
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(filled), out.end(), 0);
 }
 
@@ -206,13 +205,13 @@ void RecordFile::fillReadWindow(std::uint64_t offset) {
   if (readWindow_.size() != windowBytes) readWindow_.resize(static_cast<std::size_t>(windowBytes));
   readWindowStart_ = offset / windowBytes * windowBytes;
   readWindowLength_ = 0;
-  readWindowLength_ = readAll(disk(), fd(), readWindow_, readWindowStart_, step(), path());
+  readWindowLength_ = readAll(disk(), fd(), readWindow_, readWindowStart_, path());
 }
 
 void RecordFile::write(std::int64_t k, std::span<const std::uint8_t> record) {
   requireOpen();
-  if (k <= 0) fail(error_code::kBadRecordNumber, step());
-  if (access_ != Access::ReadWrite) fail(error_code::kPermissionDenied, step());
+  if (k <= 0) fail(error_code::kBadRecordNumber);
+  if (access_ != Access::ReadWrite) fail(error_code::kPermissionDenied);
   std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * recordLength_;
   record = record.first(recordLength_);
   std::uint64_t pendingEnd = pendingStart_ + pending_.size();
@@ -244,7 +243,7 @@ void RecordFile::flushBuffers() {
   // of a record leaves the records before it complete.
   try {
     if (writeAll(disk(), fd(), pending_.data(), pending_.size(), start) != 0)
-      failWithErrno(step(), "write", path());
+      failWithErrno("write", path());
     pending_.clear();
   } catch (const Failure&) {
     pending_.clear();
@@ -263,13 +262,13 @@ void RecordFile::flushBuffers() {
 void RecordFile::sync() {
   requireOpen();
   flushBuffers();
-  if (disk().fsync(fd()) != 0) failWithErrno(step(), "write", path());
+  if (disk().fsync(fd()) != 0) failWithErrno("write", path());
 }
 
 // ---- TextFile
 
-TextFile::TextFile(FileSystem& files, std::string path, int fd, StepNumber step)
-    : OpenFile(files, std::move(path), fd, step) {}
+TextFile::TextFile(FileSystem& files, std::string path, int fd)
+    : OpenFile(files, std::move(path), fd) {}
 
 TextFile::~TextFile() {
   try {
@@ -301,7 +300,7 @@ void TextFile::flushBuffers() {
   // The buffer keeps its capacity for the next lines. On a failure its
   // bytes are dropped, so that a later close does not write them again.
   try {
-    appendAll(disk(), fd(), buffer_.data(), buffer_.size(), step(), path());
+    appendAll(disk(), fd(), buffer_.data(), buffer_.size(), path());
   } catch (const Failure&) {
     buffer_.clear();
     throw;
@@ -322,110 +321,105 @@ void TextFile::writeLine(std::string_view text) {
 FileSystem::~FileSystem() { closeAll(); }
 
 std::unique_ptr<RecordFile> FileSystem::openRecordFile(const std::string& path,
-                                                       std::size_t recordLength, Access access,
-                                                       StepNumber step) {
+                                                       std::size_t recordLength, Access access) {
   std::string name = resolveName(path);
   int fd = -1;
   if (access == Access::ReadWrite) {
-    fd = openForWriting(name, O_RDWR | O_CREAT, step);
+    fd = openForWriting(name, O_RDWR | O_CREAT);
   } else {
     // Looked at before it is opened: opening a FIFO would wait for a writer.
-    std::optional<FileStatus> before = status(name, Links::Follow, step);
-    if (!before) fail(error_code::kFileNotFound, step, FailureDetail::ofError("open", name, ENOENT));
-    if (before->kind != FileStatus::Kind::Regular) fail(error_code::kPathAccessError, step, notRegular("open", name));
+    std::optional<FileStatus> before = status(name, Links::Follow);
+    if (!before) fail(error_code::kFileNotFound, FailureDetail::ofError("open", name, ENOENT));
+    if (before->kind != FileStatus::Kind::Regular) fail(error_code::kPathAccessError, notRegular("open", name));
     fd = disk_.open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0) failWithErrno(step, "open", name);
+    if (fd < 0) failWithErrno("open", name);
   }
-  FileStatus info = requireRegularFile(fd, step, name);
+  FileStatus info = requireRegularFile(fd, name);
   try {
-    return std::unique_ptr<RecordFile>(new RecordFile(*this, name, fd, step, recordLength, access, info.size));
+    return std::unique_ptr<RecordFile>(new RecordFile(*this, name, fd, recordLength, access, info.size));
   } catch (...) {
     disk_.close(fd);
     throw;
   }
 }
 
-std::unique_ptr<TextFile> FileSystem::openTextFile(const std::string& path, TextMode mode, StepNumber step) {
+std::unique_ptr<TextFile> FileSystem::openTextFile(const std::string& path, TextMode mode) {
   std::string name = resolveName(path);
-  int fd = openForWriting(name, O_WRONLY | O_CREAT | (mode == TextMode::Create ? O_TRUNC : O_APPEND), step);
-  requireRegularFile(fd, step, name);
-  return std::unique_ptr<TextFile>(new TextFile(*this, name, fd, step));
+  int fd = openForWriting(name, O_WRONLY | O_CREAT | (mode == TextMode::Create ? O_TRUNC : O_APPEND));
+  requireRegularFile(fd, name);
+  return std::unique_ptr<TextFile>(new TextFile(*this, name, fd));
 }
 
-std::unique_ptr<TextFile> FileSystem::claimTextFile(const std::string& path, StepNumber claimStep,
-                                                    StepNumber fileStep) {
+std::unique_ptr<TextFile> FileSystem::claimTextFile(const std::string& path) {
   std::string name = resolveName(path);
-  int fd = claimDescriptor(name, O_WRONLY, claimStep);
+  int fd = claimDescriptor(name, O_WRONLY);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<TextFile>(new TextFile(*this, name, fd, fileStep));
+  return std::unique_ptr<TextFile>(new TextFile(*this, name, fd));
 }
 
-std::unique_ptr<RecordFile> FileSystem::claimRecordFile(const std::string& path, std::size_t recordLength,
-                                                        StepNumber claimStep, StepNumber fileStep) {
+std::unique_ptr<RecordFile> FileSystem::claimRecordFile(const std::string& path, std::size_t recordLength) {
   std::string name = resolveName(path);
-  int fd = claimDescriptor(name, O_RDWR, claimStep);
+  int fd = claimDescriptor(name, O_RDWR);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<RecordFile>(new RecordFile(*this, name, fd, fileStep, recordLength, Access::ReadWrite, 0));
+  return std::unique_ptr<RecordFile>(new RecordFile(*this, name, fd, recordLength, Access::ReadWrite, 0));
 }
 
-std::unique_ptr<TextFile> FileSystem::reopenTextFile(const std::string& path, const FileStatus& claimed,
-                                                     StepNumber step) {
-  int fd = openForWriting(path, O_WRONLY | O_APPEND, step);
-  FileStatus info = requireRegularFile(fd, step, path);
+std::unique_ptr<TextFile> FileSystem::reopenTextFile(const std::string& path, const FileStatus& claimed) {
+  int fd = openForWriting(path, O_WRONLY | O_APPEND);
+  FileStatus info = requireRegularFile(fd, path);
   if (info.device != claimed.device || info.inode != claimed.inode || info.linkCount != 1) {
     disk_.close(fd);
-    fail(error_code::kPathAccessError, step,
+    fail(error_code::kPathAccessError,
          FailureDetail::ofReason("use", path, "no longer the file claimed for it"));
   }
-  return std::unique_ptr<TextFile>(new TextFile(*this, path, fd, step));
+  return std::unique_ptr<TextFile>(new TextFile(*this, path, fd));
 }
 
-std::unique_ptr<RecordFile> FileSystem::createRecordFile(const std::string& path, std::size_t recordLength,
-                                                         StepNumber step) {
+std::unique_ptr<RecordFile> FileSystem::createRecordFile(const std::string& path, std::size_t recordLength) {
   int fd = disk_.open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (errno == EEXIST) return nullptr;
-    failWithErrno(step, "create", path);
+    failWithErrno("create", path);
   }
-  return std::unique_ptr<RecordFile>(new RecordFile(*this, path, fd, step, recordLength, Access::ReadWrite, 0));
+  return std::unique_ptr<RecordFile>(new RecordFile(*this, path, fd, recordLength, Access::ReadWrite, 0));
 }
 
-void FileSystem::rename(const std::string& from, const std::string& to, StepNumber step) {
-  if (disk_.rename(from, to) != 0) failWithErrno(step, "rename " + from + " to", to);
+void FileSystem::rename(const std::string& from, const std::string& to) {
+  if (disk_.rename(from, to) != 0) failWithErrno("rename " + from + " to", to);
 }
 
-void FileSystem::syncDirectory(const std::string& directory, StepNumber step) {
-  if (disk_.syncDirectory(directory) != 0) failWithErrno(step, "sync the directory", directory);
+void FileSystem::syncDirectory(const std::string& directory) {
+  if (disk_.syncDirectory(directory) != 0) failWithErrno("sync the directory", directory);
 }
 
-std::vector<std::string> FileSystem::listDirectory(const std::string& directory, StepNumber step) const {
+std::vector<std::string> FileSystem::listDirectory(const std::string& directory) const {
   std::vector<std::string> names;
-  if (disk_.listDirectory(directory, names) != 0) failWithErrno(step, "list the directory", directory);
+  if (disk_.listDirectory(directory, names) != 0) failWithErrno("list the directory", directory);
   return names;
 }
 
-int FileSystem::claimDescriptor(const std::string& name, int access, StepNumber step) {
+int FileSystem::claimDescriptor(const std::string& name, int access) {
   int fd = disk_.open(name, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd >= 0) return fd;
-  if (errno != EEXIST) failWithErrno(step, "create", name);
+  if (errno != EEXIST) failWithErrno("create", name);
   // Only an empty regular file of this one name is reused; it is looked at
   // before it is opened, so that no FIFO or device is opened.
   FileStatus seen;
   if (disk_.lstat(name, seen) != 0) {
     if (errno == ENOENT) return -1;
-    failWithErrno(step, "look up", name);
+    failWithErrno("look up", name);
   }
   if (seen.kind != FileStatus::Kind::Regular || seen.size != 0 || seen.linkCount != 1) return -1;
   fd = disk_.open(name, access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) {
     if (errno == ENOENT || errno == ELOOP) return -1;
-    failWithErrno(step, "open", name);
+    failWithErrno("open", name);
   }
   FileStatus info;
   if (disk_.fstat(fd, info) != 0) {
     int error = errno;
     disk_.close(fd);
-    failWithError(error, step, "look up", name);
+    failWithError(error, "look up", name);
   }
   if (info.kind != FileStatus::Kind::Regular || info.size != 0 || info.linkCount != 1) {
     disk_.close(fd);
@@ -434,51 +428,51 @@ int FileSystem::claimDescriptor(const std::string& name, int access, StepNumber 
   return fd;
 }
 
-int FileSystem::openForWriting(const std::string& name, int flags, StepNumber step) {
+int FileSystem::openForWriting(const std::string& name, int flags) {
   // Without O_NONBLOCK a FIFO would hold the program at the open; the file
   // is refused after it anyway.
   int fd = disk_.open(name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) failWithErrno(step, "open", name);
+  if (fd < 0) failWithErrno("open", name);
   return fd;
 }
 
-FileStatus FileSystem::requireRegularFile(int fd, StepNumber step, const std::string& name) {
+FileStatus FileSystem::requireRegularFile(int fd, const std::string& name) {
   FileStatus info;
   if (disk_.fstat(fd, info) != 0) {
     int error = errno;
     disk_.close(fd);
-    failWithError(error, step, "look up", name);
+    failWithError(error, "look up", name);
   }
   if (info.kind != FileStatus::Kind::Regular) {
     disk_.close(fd);
-    fail(error_code::kPathAccessError, step, notRegular("open", name));
+    fail(error_code::kPathAccessError, notRegular("open", name));
   }
   return info;
 }
 
-std::optional<std::uint64_t> FileSystem::fileLength(const std::string& path, StepNumber step) const {
-  std::optional<FileStatus> info = status(path, Links::Follow, step);
+std::optional<std::uint64_t> FileSystem::fileLength(const std::string& path) const {
+  std::optional<FileStatus> info = status(path, Links::Follow);
   if (!info) return std::nullopt;
-  if (info->kind == FileStatus::Kind::Directory) fail(error_code::kPathAccessError, step, notRegular("read", path));
+  if (info->kind == FileStatus::Kind::Directory) fail(error_code::kPathAccessError, notRegular("read", path));
   return info->size;
 }
 
-std::optional<FileStatus> FileSystem::status(const std::string& path, Links links, StepNumber step) const {
+std::optional<FileStatus> FileSystem::status(const std::string& path, Links links) const {
   FileStatus info;
   std::string name = resolveName(path);
   int result = links == Links::Follow ? disk_.stat(name, info) : disk_.lstat(name, info);
   if (result == 0) return info;
-  if (errno != ENOENT) failWithErrno(step, "look up", name);
+  if (errno != ENOENT) failWithErrno("look up", name);
   FileStatus directory;
-  if (disk_.stat(directoryOf(name), directory) != 0) failWithErrno(step, "look up", name);
-  if (directory.kind != FileStatus::Kind::Directory) failWithError(ENOTDIR, step, "look up", name);
+  if (disk_.stat(directoryOf(name), directory) != 0) failWithErrno("look up", name);
+  if (directory.kind != FileStatus::Kind::Directory) failWithError(ENOTDIR, "look up", name);
   return std::nullopt;
 }
 
-void FileSystem::remove(const std::string& path, StepNumber step) {
+void FileSystem::remove(const std::string& path) {
   if (disk_.unlink(resolveName(path)) == 0) return;
-  if (errno == ENOENT) fail(error_code::kFileNotFound, step, FailureDetail::ofError("delete", path, ENOENT));
-  failWithErrno(step, "delete", path);
+  if (errno == ENOENT) fail(error_code::kFileNotFound, FailureDetail::ofError("delete", path, ENOENT));
+  failWithErrno("delete", path);
 }
 
 std::string FileSystem::resolveName(const std::string& path) const {
@@ -494,9 +488,9 @@ std::string FileSystem::resolveName(const std::string& path) const {
   return path.substr(0, path.size() - wanted.size()) + *found;
 }
 
-std::uint64_t FileSystem::freeSpace(const std::string& directory, StepNumber step) const {
+std::uint64_t FileSystem::freeSpace(const std::string& directory) const {
   std::uint64_t bytes = 0;
-  if (disk_.freeSpace(directory, bytes) != 0) failWithErrno(step, "find the free space of", directory);
+  if (disk_.freeSpace(directory, bytes) != 0) failWithErrno("find the free space of", directory);
   return bytes;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Files of the PAF directory: fixed-length record files, text files with
 // CR LF line ends and the column rule, and the names of files on disk.
-// Every failure is a Failure carrying the step that opened the file.
+// Every failure is a Failure in the step in force when it happens (see
+// StepScope): a file opened in one step and read or written in another
+// reports the step that reads or writes it.
 //
 // The program writes only into regular files it reaches by their own name:
 // every file opened for writing is opened without following a link and
@@ -33,7 +35,6 @@ class OpenFile {
   virtual ~OpenFile();
 
   const std::string& path() const { return path_; }
-  StepNumber step() const { return step_; }
   bool isOpen() const { return fd_ >= 0; }
   // What the descriptor holds, for a file opened again by name later to be
   // checked to be this one (its device and inode).
@@ -46,7 +47,7 @@ class OpenFile {
   void flush();
 
  protected:
-  OpenFile(FileSystem& files, std::string path, int fd, StepNumber step);
+  OpenFile(FileSystem& files, std::string path, int fd);
   virtual void flushBuffers() = 0;
   Disk& disk() const;
   // Fails with "bad file number" when the file was closed (by close all).
@@ -57,7 +58,6 @@ class OpenFile {
   FileSystem& files_;
   std::string path_;
   int fd_;
-  StepNumber step_;
 };
 
 // ReadOnlyInMemory reads the whole file into memory when it is opened: for
@@ -93,8 +93,8 @@ class RecordFile final : public OpenFile {
 
  private:
   friend class FileSystem;
-  RecordFile(FileSystem& files, std::string path, int fd, StepNumber step, std::size_t recordLength,
-             Access access, std::uint64_t length);
+  RecordFile(FileSystem& files, std::string path, int fd, std::size_t recordLength, Access access,
+             std::uint64_t length);
   void flushBuffers() override;
   void readBytes(std::uint64_t offset, std::span<std::uint8_t> out);
   void fillReadWindow(std::uint64_t offset);
@@ -132,7 +132,7 @@ class TextFile final : public OpenFile {
 
  private:
   friend class FileSystem;
-  TextFile(FileSystem& files, std::string path, int fd, StepNumber step);
+  TextFile(FileSystem& files, std::string path, int fd);
   void flushBuffers() override;
 
   std::string buffer_;
@@ -154,47 +154,44 @@ class FileSystem {
 
   // Read-only files must exist; read-write files are created when absent.
   std::unique_ptr<RecordFile> openRecordFile(const std::string& path, std::size_t recordLength,
-                                             Access access, StepNumber step);
+                                             Access access);
   // Create empties the file (creating it when absent); Append adds to it.
-  std::unique_ptr<TextFile> openTextFile(const std::string& path, TextMode mode, StepNumber step);
+  std::unique_ptr<TextFile> openTextFile(const std::string& path, TextMode mode);
 
   // Claims a name for a new output file: creates the file, or takes an
   // empty regular file left there (by an earlier run that wrote nothing),
   // and keeps it open. Nothing when the name is taken: by a file with
   // contents, or by anything that is not a regular file of this one name
-  // (a link, a FIFO, a device, a directory). A failure while claiming
-  // reports `claimStep`; the file then reports `fileStep`.
-  std::unique_ptr<TextFile> claimTextFile(const std::string& path, StepNumber claimStep, StepNumber fileStep);
-  std::unique_ptr<RecordFile> claimRecordFile(const std::string& path, std::size_t recordLength,
-                                              StepNumber claimStep, StepNumber fileStep);
+  // (a link, a FIFO, a device, a directory).
+  std::unique_ptr<TextFile> claimTextFile(const std::string& path);
+  std::unique_ptr<RecordFile> claimRecordFile(const std::string& path, std::size_t recordLength);
   // Opens again, to append, a file the run claimed and closed since: only
   // when the name still holds that same file (device and inode) and no
   // other name does. Otherwise it is the failure "path access error" with
   // nothing written.
-  std::unique_ptr<TextFile> reopenTextFile(const std::string& path, const FileStatus& claimed, StepNumber step);
+  std::unique_ptr<TextFile> reopenTextFile(const std::string& path, const FileStatus& claimed);
 
   // The length of the file, or nothing when there is no such file in an
   // existing directory. A directory that does not exist is a failure.
-  std::optional<std::uint64_t> fileLength(const std::string& path, StepNumber step) const;
+  std::optional<std::uint64_t> fileLength(const std::string& path) const;
   // Creates a new file for reading and writing; nothing when the name is
   // taken by anything at all.
-  std::unique_ptr<RecordFile> createRecordFile(const std::string& path, std::size_t recordLength,
-                                               StepNumber step);
+  std::unique_ptr<RecordFile> createRecordFile(const std::string& path, std::size_t recordLength);
   // Gives the file the new name, replacing what had it.
-  void rename(const std::string& from, const std::string& to, StepNumber step);
+  void rename(const std::string& from, const std::string& to);
   // Waits until the directory's entries (a rename into it) are on disk.
-  void syncDirectory(const std::string& directory, StepNumber step);
+  void syncDirectory(const std::string& directory);
   // The names in the directory.
-  std::vector<std::string> listDirectory(const std::string& directory, StepNumber step) const;
+  std::vector<std::string> listDirectory(const std::string& directory) const;
 
   // What the name holds, following links or not; nothing when there is no
   // such name in an existing directory. A directory that does not exist is
   // a failure.
   enum class Links { Follow, NoFollow };
-  std::optional<FileStatus> status(const std::string& path, Links links, StepNumber step) const;
+  std::optional<FileStatus> status(const std::string& path, Links links) const;
   // Deletes the file; a file that is not there is the failure "file not
   // found".
-  void remove(const std::string& path, StepNumber step);
+  void remove(const std::string& path);
 
   // The name under which the file is on disk: the path itself when it
   // exists as written, otherwise the one entry of its directory whose name
@@ -203,7 +200,7 @@ class FileSystem {
 
   // The bytes that may still be written on the file system that holds the
   // directory.
-  std::uint64_t freeSpace(const std::string& directory, StepNumber step) const;
+  std::uint64_t freeSpace(const std::string& directory) const;
 
   // Flushes and closes every open file; failures while closing are
   // ignored, since this runs while a failure is being reported.
@@ -213,18 +210,18 @@ class FileSystem {
   void flushAll();
   std::size_t openCount() const { return open_.size(); }
 
+
  private:
   friend class OpenFile;
   void registerFile(OpenFile* file) { open_.push_back(file); }
   void unregisterFile(OpenFile* file);
   // The descriptor of a claimed file, or -1 when the name is taken.
-  int claimDescriptor(const std::string& name, int access, StepNumber step);
+  int claimDescriptor(const std::string& name, int access);
   // Opens for writing without following a link and makes sure the file is
-  // a regular file; fails with `step` otherwise.
-  int openForWriting(const std::string& name, int flags, StepNumber step);
-  // Fails with `step` unless the descriptor holds a regular file; closes it
-  // then.
-  FileStatus requireRegularFile(int fd, StepNumber step, const std::string& name);
+  // a regular file; fails otherwise.
+  int openForWriting(const std::string& name, int flags);
+  // Fails unless the descriptor holds a regular file; closes it then.
+  FileStatus requireRegularFile(int fd, const std::string& name);
 
   Disk& disk_;
   std::vector<OpenFile*> open_;

@@ -1,5 +1,5 @@
 // FileSystem over the in-memory disk: the errors of the system calls become
-// the failure codes of the diagnostic line, with the step of the file, and
+// the failure codes of the diagnostic line, in the step in force, and
 // no descriptor is left open after a failure.
 
 #include <gtest/gtest.h>
@@ -20,7 +20,9 @@ using testing::DiskOperation;
 
 constexpr StepNumber kStep{316};
 
+// Every failure is in the step in force, whichever file call raised it.
 ErrorCode failureCodeOf(const std::function<void()>& action) {
+  StepScope scope(kStep);
   try {
     action();
   } catch (const Failure& failure) {
@@ -53,7 +55,7 @@ TEST(FilesOnAFaultyDisk, EachErrorOfEachCallBecomesItsFailureCodeAndNoDescriptor
     disk.addFault({c.operation, "trevol.idx", c.error});
     FileSystem files(disk);
     ErrorCode code = failureCodeOf([&] {
-      auto file = files.openRecordFile("/paf/trevol.idx", 12, Access::ReadWrite, kStep);
+      auto file = files.openRecordFile("/paf/trevol.idx", 12, Access::ReadWrite);
       file->write(1, std::vector<std::uint8_t>(12, 7));
       file->close();
     });
@@ -71,7 +73,7 @@ TEST(FilesOnAFaultyDisk, AFaultStrikesAfterItsSucceedingCallsAndOnlyForItsFailin
   std::vector<bool> failed;
   for (int i = 0; i < 4; ++i) {
     try {
-      files.openTextFile("/d/LIST.DAT", TextMode::Append, kStep)->writeLine("x");
+      files.openTextFile("/d/LIST.DAT", TextMode::Append)->writeLine("x");
       failed.push_back(false);
     } catch (const Failure&) {
       failed.push_back(true);
@@ -86,7 +88,7 @@ TEST(FilesOnAFaultyDisk, ADiskThatFillsUpInTheMiddleOfARecordKeepsOnlyWholeRecor
   disk.makeDirectory("/paf");
   disk.setCapacity(4 * 12 + 6);
   FileSystem files(disk);
-  auto file = files.openRecordFile("/paf/trevol.idx", 12, Access::ReadWrite, kStep);
+  auto file = files.openRecordFile("/paf/trevol.idx", 12, Access::ReadWrite);
   for (std::int64_t k = 1; k <= 6; ++k) file->write(k, std::vector<std::uint8_t>(12, static_cast<std::uint8_t>(k)));
   EXPECT_EQ(failureCodeOf([&] { file->close(); }), error_code::kDiskFull);
   std::string expected;
@@ -101,15 +103,15 @@ TEST(FilesOnAFaultyDisk, FreeSpaceIsWhatTheFileSystemCanStillHold) {
   disk.writeFile("/paf/indiv2.dat", std::string(100, 'x'));
   disk.setCapacity(1000);
   FileSystem files(disk);
-  EXPECT_EQ(files.freeSpace("/paf", kStep), 900u);
+  EXPECT_EQ(files.freeSpace("/paf"), 900u);
   EXPECT_EQ(disk.freeSpaceAsked(), std::vector<std::string>{"/paf"});
   disk.addFault({DiskOperation::FreeSpace, "/paf", EIO});
-  EXPECT_EQ(failureCodeOf([&] { files.freeSpace("/paf", kStep); }), error_code::kDeviceIoError);
+  EXPECT_EQ(failureCodeOf([&] { files.freeSpace("/paf"); }), error_code::kDeviceIoError);
 
   testing::TempDir real;
   FileSystem realFiles;
-  EXPECT_GT(realFiles.freeSpace(real.path(), kStep), 0u);
-  EXPECT_EQ(failureCodeOf([&] { realFiles.freeSpace(real.file("missing"), kStep); }), error_code::kPathNotFound);
+  EXPECT_GT(realFiles.freeSpace(real.path()), 0u);
+  EXPECT_EQ(failureCodeOf([&] { realFiles.freeSpace(real.file("missing")); }), error_code::kPathNotFound);
 }
 
 // A block read lands in the caller's buffer: the disk's bytes, zeros past
@@ -120,7 +122,7 @@ TEST(FilesOnAFaultyDisk, ABlockOfRecordsIsReadAsRecordByRecordReadsWould) {
   disk.makeDirectory("/paf");
   disk.writeFile("/paf/f", "aabbccd");
   FileSystem files(disk);
-  std::unique_ptr<RecordFile> file = files.openRecordFile("/paf/f", 2, Access::ReadWrite, kStep);
+  std::unique_ptr<RecordFile> file = files.openRecordFile("/paf/f", 2, Access::ReadWrite);
   std::vector<std::uint8_t> block(6, 'x');
   file->readRecords(2, block);
   EXPECT_EQ(std::string(block.begin(), block.end()), std::string("bbccd\0", 6));
@@ -128,7 +130,7 @@ TEST(FilesOnAFaultyDisk, ABlockOfRecordsIsReadAsRecordByRecordReadsWould) {
   file->readRecords(2, block);
   EXPECT_EQ(std::string(block.begin(), block.end()), std::string("bbZZd\0", 6));
   EXPECT_EQ(failureCodeOf([&] { file->readRecords(0, block); }), error_code::kBadRecordNumber);
-  std::unique_ptr<RecordFile> reader = files.openRecordFile("/paf/f", 2, Access::ReadOnly, kStep);
+  std::unique_ptr<RecordFile> reader = files.openRecordFile("/paf/f", 2, Access::ReadOnly);
   disk.addFault({DiskOperation::Read, "/paf/f", EIO});
   EXPECT_EQ(failureCodeOf([&] { reader->readRecords(1, block); }), error_code::kDeviceIoError);
 }
@@ -139,7 +141,7 @@ TEST(FilesOnAFaultyDisk, NamesDifferingOnlyInCaseAreFoundThroughTheDirectoryList
   disk.writeFile("/paf/INDIV2.DAT", "bytes");
   FileSystem files(disk);
   EXPECT_EQ(files.resolveName("/paf/indiv2.dat"), "/paf/INDIV2.DAT");
-  EXPECT_EQ(files.fileLength("/paf/indiv2.dat", kStep), 5u);
+  EXPECT_EQ(files.fileLength("/paf/indiv2.dat"), 5u);
   disk.addFault({DiskOperation::ListDirectory, "/paf", EIO});
   EXPECT_EQ(files.resolveName("/paf/indiv2.dat"), "/paf/indiv2.dat") << "an unreadable directory: the name as typed";
 }

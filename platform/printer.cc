@@ -18,9 +18,8 @@ namespace {
 // must be reported as not on line, not replaced by a plain file in /dev.
 int createFlagFor(const std::string& target) { return target.rfind("/dev/", 0) == 0 ? 0 : O_CREAT; }
 
-[[noreturn]] void failAsPrinter(const std::string& operation, const std::string& target, int error,
-                                StepNumber step) {
-  fail(error_code::kPrinterDeviceFault, step, FailureDetail::ofError(operation, target, error));
+[[noreturn]] void failAsPrinter(const std::string& operation, const std::string& target, int error) {
+  fail(error_code::kPrinterDeviceFault, FailureDetail::ofError(operation, target, error));
 }
 
 }  // namespace
@@ -39,14 +38,14 @@ std::string DevicePrinter::targetFromEnvironment() {
   return value != nullptr && *value != '\0' ? std::string(value) : std::string(kDefaultPrinterDevice);
 }
 
-void DevicePrinter::open(StepNumber step) {
+void DevicePrinter::open() {
   if (isCommand()) {
-    if (!run_) run_ = std::make_unique<PrinterCommandRun>(command_, limits_, whileWaiting_, step);
+    if (!run_) run_ = std::make_unique<PrinterCommandRun>(command_, limits_, whileWaiting_);
     return;
   }
   if (fd_ >= 0) return;
   fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | createFlagFor(target_), 0644);
-  if (fd_ < 0) failAsPrinter("open the printer", target_, errno, step);
+  if (fd_ < 0) failAsPrinter("open the printer", target_, errno);
 }
 
 template <typename Operation>
@@ -59,17 +58,17 @@ void DevicePrinter::onRun(Operation&& operation) {
   }
 }
 
-void DevicePrinter::write(std::string_view bytes, StepNumber step) {
+void DevicePrinter::write(std::string_view bytes) {
   if (isCommand()) {
     // Kept first, so that a Retry sends the bytes whose sending failed too.
     kept_.append(bytes);
     onRun([&] {
-      open(step);
-      run_->send(bytes, step);
+      open();
+      run_->send(bytes);
     });
     return;
   }
-  open(step);
+  open();
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -78,26 +77,26 @@ void DevicePrinter::write(std::string_view bytes, StepNumber step) {
       if (errno == EINTR) continue;
       int error = errno;
       close();
-      failAsPrinter("write to the printer", target_, error, step);
+      failAsPrinter("write to the printer", target_, error);
     }
     data += done;
     left -= static_cast<std::size_t>(done);
   }
 }
 
-void DevicePrinter::finish(StepNumber step) {
+void DevicePrinter::finish() {
   if (!isCommand()) {
     close();
     return;
   }
   finishing_ = true;
-  if (run_) onRun([&] { run_->finish(step); });
+  if (run_) onRun([&] { run_->finish(); });
   run_.reset();
   kept_.clear();
   finishing_ = false;
 }
 
-void DevicePrinter::resume(StepNumber step) {
+void DevicePrinter::resume() {
   if (!isCommand()) return;
   run_.reset();
   if (kept_.lostError() != 0) {
@@ -105,13 +104,13 @@ void DevicePrinter::resume(StepNumber step) {
         "print again through", target_,
         std::string("the chart's printer bytes could not be kept: ") + std::strerror(kept_.lostError()));
     detail.cut = FailureDetail::Cut::End;
-    fail(error_code::kPrinterDeviceFault, step, std::move(detail));
+    fail(error_code::kPrinterDeviceFault, std::move(detail));
   }
   onRun([&] {
-    open(step);
-    kept_.forEachPiece([&](std::string_view piece) { run_->send(piece, step); });
+    open();
+    kept_.forEachPiece([&](std::string_view piece) { run_->send(piece); });
   });
-  if (finishing_) finish(step);
+  if (finishing_) finish();
 }
 
 void DevicePrinter::close() {

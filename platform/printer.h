@@ -14,16 +14,17 @@ namespace trevol {
 class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
-  // Every failure to open or write is the printer device fault.
-  virtual void open(StepNumber step) = 0;
-  virtual void write(std::string_view bytes, StepNumber step) = 0;
+  // Every failure to open or write is the printer device fault, in the
+  // step in force.
+  virtual void open() = 0;
+  virtual void write(std::string_view bytes) = 0;
   // The chart's printer output ends: what was sent is delivered, and a
   // failure that has not shown yet is reported now.
-  virtual void finish(StepNumber step) { (void)step, close(); }
+  virtual void finish() { close(); }
   // After Retry on a printer fault. A device goes on with the next bytes:
   // those that failed are lost. A printer that keeps the chart's bytes
   // sends them all again.
-  virtual void resume(StepNumber step) { (void)step; }
+  virtual void resume() {}
   // Releases the printer without reporting, whatever its state; a chart
   // not finished is given up.
   virtual void close() = 0;
@@ -40,13 +41,13 @@ class DevicePrinter final : public PrinterPort {
   // The target named by the environment.
   static std::string targetFromEnvironment();
 
-  void open(StepNumber step) override;
-  void write(std::string_view bytes, StepNumber step) override;
+  void open() override;
+  void write(std::string_view bytes) override;
   // For a command: closes its input and waits for it to end.
-  void finish(StepNumber step) override;
+  void finish() override;
   // For a command: a new run gets the chart's printer bytes from the
   // start, and ends as the chart did when it failed at the chart's end.
-  void resume(StepNumber step) override;
+  void resume() override;
   void close() override;
 
  private:

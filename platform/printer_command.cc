@@ -42,8 +42,8 @@ FailureDetail commandDetail(const std::string& command, std::string operation, i
   return detail;
 }
 
-[[noreturn]] void failToStart(const std::string& command, int error, StepNumber step) {
-  fail(error_code::kPrinterDeviceFault, step, commandDetail(command, "start", error, ""));
+[[noreturn]] void failToStart(const std::string& command, int error) {
+  fail(error_code::kPrinterDeviceFault, commandDetail(command, "start", error, ""));
 }
 
 int millisecondsUntil(Clock::time_point deadline) {
@@ -101,22 +101,22 @@ void killPrinterCommandNow() noexcept {
 // ---- PrinterCommandRun
 
 PrinterCommandRun::PrinterCommandRun(const std::string& command, const PrinterCommandLimits& limits,
-                                     const WaitTick& tick, StepNumber step)
+                                     const WaitTick& tick)
     : command_(command), limits_(limits), tick_(tick) {
   int input[2];
   int errors[2];
-  if (::pipe2(input, O_CLOEXEC) != 0) failToStart(command_, errno, step);
+  if (::pipe2(input, O_CLOEXEC) != 0) failToStart(command_, errno);
   if (::pipe2(errors, O_CLOEXEC) != 0) {
     int error = errno;
     ::close(input[0]);
     ::close(input[1]);
-    failToStart(command_, error, step);
+    failToStart(command_, error);
   }
   pid_t child = ::fork();
   if (child < 0) {
     int error = errno;
     for (int fd : {input[0], input[1], errors[0], errors[1]}) ::close(fd);
-    failToStart(command_, error, step);
+    failToStart(command_, error);
   }
   if (child == 0) runInChild(command_.c_str(), input[0], errors[1]);
   // Set on both sides, so that the group exists before either goes on.
@@ -174,18 +174,18 @@ void PrinterCommandRun::readErrors(int waitMs) {
   }
 }
 
-void PrinterCommandRun::send(std::string_view bytes, StepNumber step) {
+void PrinterCommandRun::send(std::string_view bytes) {
   Clock::time_point now = Clock::now();
   Clock::time_point deadline = now + limits_.stall;
   // A command that has ended is found by a broken pipe; one whose input
   // something it started still holds is looked at now and then.
   if (now - lastLook_ >= kLookInterval) {
     lastLook_ = now;
-    if (leaderEnded() && status_ != 0) failForStatus(step);
+    if (leaderEnded() && status_ != 0) failForStatus();
   }
   while (!bytes.empty() && input_ >= 0) {
     if (ended_) {
-      if (status_ != 0) failForStatus(step);
+      if (status_ != 0) failForStatus();
       closeInput();  // done with status 0: it wants no more
       return;
     }
@@ -200,15 +200,15 @@ void PrinterCommandRun::send(std::string_view bytes, StepNumber step) {
       // It closed its input: what it says at its end decides.
       closeInput();
       waitForEnd(Clock::now() + limits_.stall, true);
-      if (!leaderEnded()) failWith("it stopped reading and did not end", step);
-      if (status_ != 0) failForStatus(step);
+      if (!leaderEnded()) failWith("it stopped reading and did not end");
+      if (status_ != 0) failForStatus();
       return;
     }
     if (done < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      failWith(std::string("writing to it failed: ") + std::strerror(errno), step);
+      failWith(std::string("writing to it failed: ") + std::strerror(errno));
     }
     if (Clock::now() >= deadline) {
-      failWith("it took no bytes for " + secondsText(limits_.stall), step);
+      failWith("it took no bytes for " + secondsText(limits_.stall));
     }
     // The command's standard error is read while waiting, so that a command
     // that writes much there never waits on the program.
@@ -220,13 +220,13 @@ void PrinterCommandRun::send(std::string_view bytes, StepNumber step) {
   }
 }
 
-void PrinterCommandRun::finish(StepNumber step) {
+void PrinterCommandRun::finish() {
   closeInput();
   waitForEnd(Clock::now() + limits_.stall, true);
   if (!leaderEnded()) {
-    failWith("it did not end " + secondsText(limits_.stall) + " after the chart", step);
+    failWith("it did not end " + secondsText(limits_.stall) + " after the chart");
   }
-  if (status_ != 0) failForStatus(step);
+  if (status_ != 0) failForStatus();
   end();
 }
 
@@ -249,14 +249,14 @@ void PrinterCommandRun::closeInput() {
   input_ = -1;
 }
 
-void PrinterCommandRun::failForStatus(StepNumber step) {
-  if (status_ > 0) failWith("it ended with status " + std::to_string(status_), step);
+void PrinterCommandRun::failForStatus() {
+  if (status_ > 0) failWith("it ended with status " + std::to_string(status_));
   int signal = -status_;
   const char* name = ::strsignal(signal);
-  failWith("it was ended by signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : ""), step);
+  failWith("it was ended by signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : ""));
 }
 
-void PrinterCommandRun::failWith(const std::string& reason, StepNumber step) {
+void PrinterCommandRun::failWith(const std::string& reason) {
   // Once the group has gone, what it wrote to its standard error is all
   // there to read.
   stopGroup();
@@ -264,7 +264,7 @@ void PrinterCommandRun::failWith(const std::string& reason, StepNumber step) {
   FailureDetail detail = commandDetail(command_, "print through", 0, reason);
   detail.note = errorLine_.empty() ? lastErrorLine_ : errorLine_;
   end();
-  throw Failure(error_code::kPrinterDeviceFault, step, std::move(detail));
+  fail(error_code::kPrinterDeviceFault, std::move(detail));
 }
 
 void PrinterCommandRun::end() noexcept {

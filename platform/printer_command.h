@@ -45,8 +45,7 @@ using WaitTick = std::function<void()>;
 class PrinterCommandRun {
  public:
   // Starts the command; a failure to start is a printer fault.
-  PrinterCommandRun(const std::string& command, const PrinterCommandLimits& limits, const WaitTick& tick,
-                    StepNumber step);
+  PrinterCommandRun(const std::string& command, const PrinterCommandLimits& limits, const WaitTick& tick);
   PrinterCommandRun(const PrinterCommandRun&) = delete;
   PrinterCommandRun& operator=(const PrinterCommandRun&) = delete;
   // Ends a command still running (see end()).
@@ -55,10 +54,10 @@ class PrinterCommandRun {
   // Gives the bytes to the command, waiting as long as it takes them. A
   // command that has ended with status 0 takes no more: the bytes are
   // dropped, as a pipe's reader that has had enough is no failure.
-  void send(std::string_view bytes, StepNumber step);
+  void send(std::string_view bytes);
   // Closes the command's input and waits for it to end; reports its
   // failure.
-  void finish(StepNumber step);
+  void finish();
   // Closes its input and ends it without a report: SIGTERM, then after the
   // grace SIGKILL, to its whole process group; then collects it.
   void end() noexcept;
@@ -73,8 +72,8 @@ class PrinterCommandRun {
   void readErrors(int waitMs);
   // The report of a run that failed: the reason, with the command's last
   // line of standard error; the run is ended.
-  [[noreturn]] void failWith(const std::string& reason, StepNumber step);
-  [[noreturn]] void failForStatus(StepNumber step);
+  [[noreturn]] void failWith(const std::string& reason);
+  [[noreturn]] void failForStatus();
   void waitForEnd(std::chrono::steady_clock::time_point deadline, bool tick);
   void closeInput();
 

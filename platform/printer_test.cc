@@ -18,8 +18,9 @@ namespace trevol {
 namespace {
 
 ErrorCode faultCode(PrinterPort& printer, std::string_view bytes) {
+  StepScope scope(StepNumber{7});
   try {
-    printer.write(bytes, StepNumber{7});
+    printer.write(bytes);
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.step(), StepNumber{7});
     return failure.code();
@@ -30,9 +31,9 @@ ErrorCode faultCode(PrinterPort& printer, std::string_view bytes) {
 TEST(DevicePrinterTest, AFileTargetCollectsTheBytesUnchangedAcrossCharts) {
   testing::TempDir dir;
   DevicePrinter printer(dir.file("printout.prn"));
-  printer.write("\x1b" "E\r\n\x0c\xe9", StepNumber{1});
+  printer.write("\x1b" "E\r\n\x0c\xe9");
   printer.close();
-  printer.write("second chart", StepNumber{1});
+  printer.write("second chart");
   printer.close();
   EXPECT_EQ(dir.read("printout.prn"), "\x1b" "E\r\n\x0c\xe9" "second chart");
 }
@@ -78,9 +79,10 @@ struct CommandPrinterTest : ::testing::Test {
 
   // Sends the bytes as one chart and ends it; the failure, if any.
   std::optional<Failure> chart(DevicePrinter& printer, const std::string& bytes) {
+    StepScope scope(StepNumber{542});
     try {
-      printer.write(bytes, StepNumber{542});
-      printer.finish(StepNumber{542});
+      printer.write(bytes);
+      printer.finish();
     } catch (const Failure& failure) {
       return failure;
     }
@@ -93,13 +95,13 @@ struct CommandPrinterTest : ::testing::Test {
 
 TEST_F(CommandPrinterTest, ACommandThatSucceedsGetsEveryByteAndEndsWithTheChart) {
   DevicePrinter printer("|cat > '" + dir_.file("queued.prn") + "'", shortLimits());
-  printer.write("\x1b(s0p12h0s0b499T", StepNumber{1});
-  printer.write("line\r\n", StepNumber{1});
-  printer.finish(StepNumber{1});  // waits for the command to end
+  printer.write("\x1b(s0p12h0s0b499T");
+  printer.write("line\r\n");
+  printer.finish();  // waits for the command to end
   EXPECT_EQ(dir_.read("queued.prn"), "\x1b(s0p12h0s0b499Tline\r\n");
   // The next chart is a new run of the command.
-  printer.write("second\r\n", StepNumber{1});
-  printer.finish(StepNumber{1});
+  printer.write("second\r\n");
+  printer.finish();
   EXPECT_EQ(dir_.read("queued.prn"), "second\r\n");
 }
 
@@ -156,16 +158,16 @@ TEST_F(CommandPrinterTest, RetrySendsTheWholeChartToANewRun) {
   DevicePrinter printer("|if [ -e " + flag + " ]; then cat > " + out + "; else touch " + flag +
                             "; cat > /dev/null; exit 1; fi",
                         limits);
-  printer.write("first line\r\n", StepNumber{542});
-  printer.write("second line\r\n", StepNumber{542});
+  printer.write("first line\r\n");
+  printer.write("second line\r\n");
   EXPECT_TRUE(std::filesystem::is_empty(limits.temporaryDirectory)) << "the kept bytes' file has no name";
-  EXPECT_THROW(printer.finish(StepNumber{542}), Failure);
+  EXPECT_THROW(printer.finish(), Failure);
   // Retry: the whole chart again, and the chart's end with it.
-  printer.resume(StepNumber{542});
+  printer.resume();
   EXPECT_EQ(dir_.read("out.prn"), "first line\r\nsecond line\r\n");
   // Nothing of that chart is kept for the next.
-  printer.write("next\r\n", StepNumber{542});
-  printer.finish(StepNumber{542});
+  printer.write("next\r\n");
+  printer.finish();
   EXPECT_EQ(dir_.read("out.prn"), "next\r\n");
 }
 
@@ -189,7 +191,7 @@ TEST_F(CommandPrinterTest, BytesThatCannotBeKeptMakeRetryAFailureThatSaysSo) {
     DevicePrinter printer("|exit 1", limits);
     EXPECT_TRUE(chart(printer, "more than sixteen bytes").has_value());
     try {
-      printer.resume(StepNumber{542});
+      printer.resume();
       ADD_FAILURE() << "resumed without the chart's bytes";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.code(), error_code::kPrinterDeviceFault);
@@ -212,7 +214,7 @@ TEST_F(CommandPrinterTest, NoCommandIsLeftBehindWhateverEndsTheChart) {
       {"given up (Abort, the end of the program)", [](DevicePrinter& printer) { printer.close(); }},
       {"the printer's destructor", [](DevicePrinter&) {}},
       {"a failure at the chart's end",
-       [](DevicePrinter& printer) { EXPECT_THROW(printer.finish(StepNumber{1}), Failure); }},
+       [](DevicePrinter& printer) { EXPECT_THROW(printer.finish(), Failure); }},
   };
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.what);
@@ -222,7 +224,7 @@ TEST_F(CommandPrinterTest, NoCommandIsLeftBehindWhateverEndsTheChart) {
     pid_t child = 0;
     {
       DevicePrinter printer("|" + command, shortLimits());
-      printer.write("x", StepNumber{1});
+      printer.write("x");
       shell = pidIn(dir_, "shell.pid");
       child = pidIn(dir_, "child.pid");
       ASSERT_TRUE(testing::processRuns(child));

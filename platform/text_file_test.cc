@@ -13,7 +13,7 @@ namespace {
 TEST(TextFileColumns, MoveToColumnPadsDoesNothingAtTheColumnAndStartsANewLineWhenBeyond) {
   testing::TempDir dir;
   FileSystem files;
-  auto file = files.openTextFile(dir.file("CHART00.DAT"), TextMode::Create, StepNumber{540});
+  auto file = files.openTextFile(dir.file("CHART00.DAT"), TextMode::Create);
   file->print("ab");
   file->moveToColumn(5);  // pads columns 3 and 4
   EXPECT_EQ(file->column(), 5);
@@ -34,11 +34,11 @@ TEST(TextFileModes, CreateEmptiesTheFileAndAppendAddsToIt) {
   testing::TempDir dir;
   dir.write("LIST.DAT", "old\r\n");
   FileSystem files;
-  auto appended = files.openTextFile(dir.file("LIST.DAT"), TextMode::Append, StepNumber{710});
+  auto appended = files.openTextFile(dir.file("LIST.DAT"), TextMode::Append);
   appended->writeLine(" 7 ");
   appended->close();
   EXPECT_EQ(dir.read("LIST.DAT"), "old\r\n 7 \r\n");
-  auto created = files.openTextFile(dir.file("LIST.DAT"), TextMode::Create, StepNumber{540});
+  auto created = files.openTextFile(dir.file("LIST.DAT"), TextMode::Create);
   created->writeLine("new");
   created->close();
   EXPECT_EQ(dir.read("LIST.DAT"), "new\r\n");
@@ -47,10 +47,11 @@ TEST(TextFileModes, CreateEmptiesTheFileAndAppendAddsToIt) {
 TEST(TextFileModes, AFileClosedByCloseAllFailsWithBadFileNumber) {
   testing::TempDir dir;
   FileSystem files;
-  auto file = files.openTextFile(dir.file("CHART00.DAT"), TextMode::Create, StepNumber{540});
+  auto file = files.openTextFile(dir.file("CHART00.DAT"), TextMode::Create);
   file->print("kept");
   files.closeAll();
   EXPECT_EQ(dir.read("CHART00.DAT"), "kept") << "close all writes what was buffered";
+  StepScope writing(StepNumber{540});
   try {
     file->print("lost");
     FAIL() << "printing to a closed file must fail";

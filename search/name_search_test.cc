@@ -18,7 +18,7 @@ class NameTreeTest : public ::testing::Test {
  protected:
   std::optional<std::int64_t> lookUp(const NameFileBytes& file, std::string_view key) {
     dir_.write("name2.dat", file.bytes());
-    PafFiles paf(files_, {"", "", dir_.file("name2.dat")}, StepNumber{402});
+    PafFiles paf(files_, {"", "", dir_.file("name2.dat")});
     return findNameRecord(paf, key);
   }
 
@@ -130,7 +130,7 @@ TEST_F(NameTreeTest, LinksAboveThirtyTwoThousandSevenHundredAndSixtySevenAreFoll
 TEST_F(NameTreeTest, AnEmptyTreeOrFileFindsNothing) {
   EXPECT_EQ(lookUp(NameFileBytes(), "SMITH"), std::nullopt);
   dir_.write("name2.dat", "");
-  PafFiles paf(files_, {"", "", dir_.file("name2.dat")}, StepNumber{402});
+  PafFiles paf(files_, {"", "", dir_.file("name2.dat")});
   EXPECT_EQ(findNameRecord(paf, "SMITH"), std::nullopt);
 }
 
@@ -150,7 +150,7 @@ TEST_F(NameTreeTest, FindsEveryTextOfAWrittenDatabase) {
     texts.push_back(given);
   }
   database.write(dir_.path());
-  PafFiles paf(files_, {"", "", dir_.file("name2.dat")}, StepNumber{402});
+  PafFiles paf(files_, {"", "", dir_.file("name2.dat")});
   for (const std::string& text : texts) {
     std::optional<std::int64_t> record = findNameRecord(paf, foldNameCase(text));
     ASSERT_TRUE(record) << text;

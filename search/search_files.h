@@ -11,10 +11,11 @@ namespace trevol {
 
 struct SearchFiles {
   SearchFiles(FileSystem& files, const RunSettings& settings)
-      : individuals(files, {settings.individualFile, "", ""}, step_number::kSearchOpenIndividuals,
-                    {.individual = step_number::kSearchReadIndividual}),
-        names(files, {"", "", settings.nameFile}, step_number::kSearchOpenNames,
-              {.name = step_number::kSearchReadName}) {}
+      : individuals(PafFiles::openedIn(step_number::kSearchOpenIndividuals, files,
+                                       {settings.individualFile, "", ""},
+                                       {.individual = step_number::kSearchReadIndividual})),
+        names(PafFiles::openedIn(step_number::kSearchOpenNames, files, {"", "", settings.nameFile},
+                                 {.name = step_number::kSearchReadName})) {}
 
   PafFiles individuals;
   PafFiles names;

@@ -554,8 +554,8 @@ TEST_F(SearchScreenTest, ARinAboveSixteenBitsIsOutOfRangeWhateverTheHeaderSays) 
 
 TEST_F(SearchScreenTest, StartsByClosingEveryOpenFileAndThePrinter) {
   std::unique_ptr<RecordFile> index =
-      files_.openRecordFile(dir_.file("trevol.idx"), 12, Access::ReadWrite, StepNumber{1});
-  printer_.open(StepNumber{1});
+      files_.openRecordFile(dir_.file("trevol.idx"), 12, Access::ReadWrite);
+  printer_.open();
   type("1");
   press("y");
   ASSERT_TRUE(run());

@@ -122,7 +122,7 @@ TEST(DiskFaults, EachIsReportedWithItsStepAndCodeAndAbortClosesEverything) {
        step_number::kBuildOpenIndividuals, error_code::kDeviceIoError,
        "Could not read /paf/indiv2.dat: Input/output error"},
       // The chart file is written when its buffer is full or at its close;
-      // the failure reports the step that opened it.
+      // the failure reports the chart step that writes it.
       {"full disk in the chart file", DiskOperation::Write, "AHNTAF00.DAT", ENOSPC, true,
        step_number::kAhnentafelChartFile, error_code::kDiskFull,
        "Could not write /paf/AHNTAF00.DAT: No space left on device"},

@@ -26,11 +26,6 @@ HandlerOutcome ErrorHandler::handle(const Failure& failure) {
   Failure current = failure;
   for (;;) {
     printDiagnosticLine(current);
-    if (current.step() == step_number::kDataFileCheck) {
-      closeFilesAndPrinter(files_, printer_);
-      reportPathNotFound(current.detail());
-      return HandlerOutcome::ReenterOrQuit;
-    }
     bool printerFault = current.code() == error_code::kPrinterDeviceFault;
     console_.printAt(1, printerFault ? "Device I/O error.  Printer not on line or out of paper."
                                      : "Unknown Error Encountered.  Program Terminating.");
@@ -45,6 +40,13 @@ HandlerOutcome ErrorHandler::handle(const Failure& failure) {
   }
 }
 
+void ErrorHandler::reportDirectoryNotFound(const Failure& failure) {
+  files_.flushAll();
+  printDiagnosticLine(failure);
+  closeFilesAndPrinter(files_, printer_);
+  reportPathNotFound(failure.detail());
+}
+
 // Abort in the middle of a chart ends the program from where the printer
 // line was sent. Retry lets the printer go on as it can (a printer command
 // is given the chart's bytes once more), which may fail again.
@@ -57,8 +59,9 @@ void ErrorHandler::sendToPrinter(const std::function<void()>& send) {
     } catch (const Failure& failure) {
       if (failure.code() != error_code::kPrinterDeviceFault) throw;
       if (handle(failure) == HandlerOutcome::Abort) throw ProgramExit{0, ProgramExit::Screen::Keep};
-      StepNumber step = failure.step();
-      attempt = [this, step] { printer_.resume(step); };
+      // The printer resumes in the step of the line that failed, the step
+      // still in force.
+      attempt = [this] { printer_.resume(); };
     }
   }
 }

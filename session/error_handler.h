@@ -17,11 +17,12 @@ class ErrorHandler final : public FailureHandler {
   ErrorHandler(Console& console, FileSystem& files, PrinterPort& printer, const RunSettings& settings)
       : console_(console), files_(files), printer_(printer), settings_(settings) {}
 
-  // Reports the failure and returns the user's answer: ReenterOrQuit after
-  // a failed data-file check; Resume after Retry on a printer device fault;
-  // Abort when the user chooses Abort. Retry after any other failure
-  // reports that there is no failure to retry and asks again.
+  // Reports the failure and returns the user's answer: Resume after Retry
+  // on a printer device fault; Abort when the user chooses Abort. Retry
+  // after any other failure reports that there is no failure to retry and
+  // asks again.
   HandlerOutcome handle(const Failure& failure) override;
+  void reportDirectoryNotFound(const Failure& failure) override;
   void sendToPrinter(const std::function<void()>& send) override;
 
  private:

@@ -55,13 +55,12 @@ TEST_F(ErrorHandlerTest, TheDiagnosticLineHasTheStepThenTheCodeFromColumn15) {
   }
 }
 
-TEST_F(ErrorHandlerTest, AFailedDataFileCheckReportsThePathClosesFilesAndGoesToTheReenterWait) {
+TEST_F(ErrorHandlerTest, AFailedDataFileCheckReportsThePathClosesFilesAndLeavesTheKeyWaitToTheScreen) {
   settings_.pafDirectory = "/no/such/dir/";
-  auto open = files_.openTextFile(dir_.file("open.txt"), TextMode::Create, StepNumber{500});
-  printer_.open(StepNumber{524});
+  auto open = files_.openTextFile(dir_.file("open.txt"), TextMode::Create);
+  printer_.open();
 
-  EXPECT_EQ(errors_.handle(Failure(error_code::kPathNotFound, step_number::kDataFileCheck)),
-            HandlerOutcome::ReenterOrQuit);
+  errors_.reportDirectoryNotFound(Failure(error_code::kPathNotFound, step_number::kDataFileCheck));
 
   EXPECT_EQ(row(1), " 162" + std::string(11, ' ') + "76");
   EXPECT_EQ(row(2), "");
@@ -78,7 +77,7 @@ TEST_F(ErrorHandlerTest, AFailedDataFileCheckReportsThePathClosesFilesAndGoesToT
 }
 
 TEST_F(ErrorHandlerTest, APrinterFaultOffersRetryWhichReturnsToTheCaller) {
-  auto open = files_.openTextFile(dir_.file("chart.txt"), TextMode::Create, StepNumber{540});
+  auto open = files_.openTextFile(dir_.file("chart.txt"), TextMode::Create);
   console_.press("xR");
   errors_.handle(Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint));
 
@@ -96,7 +95,7 @@ TEST_F(ErrorHandlerTest, APrinterFaultOffersRetryWhichReturnsToTheCaller) {
 // they hold buffered is on disk by then, so that a program ended at the
 // prompt (a signal, a closed terminal) leaves whole lines behind.
 TEST_F(ErrorHandlerTest, WhatOpenFilesHoldBufferedReachesTheDiskBeforeTheReport) {
-  auto list = files_.openTextFile(dir_.file("DECLST00.DAT"), TextMode::Append, step_number::kAppendRin);
+  auto list = files_.openTextFile(dir_.file("DECLST00.DAT"), TextMode::Append);
   list->writeLine(" 7 ");
   list->writeLine(" 143 ");
   ASSERT_EQ(dir_.read("DECLST00.DAT"), "") << "the lines are still buffered";
@@ -107,8 +106,8 @@ TEST_F(ErrorHandlerTest, WhatOpenFilesHoldBufferedReachesTheDiskBeforeTheReport)
 }
 
 TEST_F(ErrorHandlerTest, AbortClosesEveryFileAndLeavesTheScreen) {
-  auto open = files_.openTextFile(dir_.file("chart.txt"), TextMode::Create, StepNumber{540});
-  printer_.open(StepNumber{524});
+  auto open = files_.openTextFile(dir_.file("chart.txt"), TextMode::Create);
+  printer_.open();
   console_.press("a");
   expectAbort(Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint));
   EXPECT_EQ(row(2), kPrinterError);
@@ -155,13 +154,13 @@ TEST_F(ErrorHandlerTest, SendToPrinterHandlesAPrinterFaultInPlaceAndPassesOtherF
   console_.press("R");
   errors_.sendToPrinter([&] {
     ++sent;
-    fail(error_code::kPrinterDeviceFault, step_number::kDescendantPrint);
+    throw Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint);
   });
   EXPECT_EQ(sent, 2) << "the failed line is not sent again";
   EXPECT_EQ(row(2), kPrinterError);
 
   try {
-    errors_.sendToPrinter([] { fail(error_code::kDiskFull, step_number::kDescendantWriteFile); });
+    errors_.sendToPrinter([] { throw Failure(error_code::kDiskFull, step_number::kDescendantWriteFile); });
     ADD_FAILURE() << "a failure other than the printer fault must pass on";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.code(), error_code::kDiskFull);
@@ -171,10 +170,10 @@ TEST_F(ErrorHandlerTest, SendToPrinterHandlesAPrinterFaultInPlaceAndPassesOtherF
 }
 
 TEST_F(ErrorHandlerTest, AbortAtAPrinterFaultInTheMiddleOfAChartEndsTheProgramKeepingTheScreen) {
-  auto open = files_.openTextFile(dir_.file("chart.txt"), TextMode::Create, StepNumber{540});
+  auto open = files_.openTextFile(dir_.file("chart.txt"), TextMode::Create);
   console_.press("A");
   try {
-    errors_.sendToPrinter([] { fail(error_code::kPrinterDeviceFault, step_number::kDescendantPrint); });
+    errors_.sendToPrinter([] { throw Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint); });
     ADD_FAILURE() << "Abort must end the program";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, 0);
@@ -215,9 +214,10 @@ struct PrinterCommandHandlerTest : ErrorHandlerTest {
 
   // The chart: two lines and its end, each sent as the charts send them.
   void sendChart(ErrorHandler& handler, PrinterPort& printer) {
-    handler.sendToPrinter([&] { printer.write("first\r\n", step_number::kAhnentafelPrint); });
-    handler.sendToPrinter([&] { printer.write("second\r\n", step_number::kAhnentafelPrint); });
-    handler.sendToPrinter([&] { printer.finish(step_number::kAhnentafelPrint); });
+    StepScope scope(step_number::kAhnentafelPrint);
+    handler.sendToPrinter([&] { printer.write("first\r\n"); });
+    handler.sendToPrinter([&] { printer.write("second\r\n"); });
+    handler.sendToPrinter([&] { printer.finish(); });
   }
 
   std::string command() const { return "cd " + dir_.path() + " && sh lp.sh"; }

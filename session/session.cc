@@ -96,7 +96,6 @@ class Session {
   // go on where it stopped: the session goes back to the main menu.
   static Step stepAfter(HandlerOutcome outcome) {
     switch (outcome) {
-      case HandlerOutcome::ReenterOrQuit: return Step::DataNotFoundKeys;
       case HandlerOutcome::Resume: return Step::MainMenu;
       case HandlerOutcome::Abort: return Step::Aborted;
     }
@@ -137,10 +136,18 @@ class Session {
   // The individual file is only looked at, never opened for writing: a
   // missing file is not created and an empty one the user has stays. The
   // descendant chart starts every line of descent from a clean state of its
-  // own, so there is no chart state to reset here.
+  // own, so there is no chart state to reset here. A directory that cannot
+  // be looked in (missing, not a directory, not readable) is reported as a
+  // path not found, with the same choice to type it again.
   Step dataFileCheck() {
-    std::optional<std::uint64_t> length =
-        context_.files.fileLength(settings_.individualFile, step_number::kDataFileCheck);
+    std::optional<std::uint64_t> length;
+    try {
+      StepScope scope(step_number::kDataFileCheck);
+      length = context_.files.fileLength(settings_.individualFile);
+    } catch (const Failure& failure) {
+      context_.errors.reportDirectoryNotFound(failure);
+      return Step::DataNotFoundKeys;
+    }
     if (length.value_or(0) == 0) {
       releaseDirectory();
       return Step::DataNotFound;
@@ -167,7 +174,8 @@ class Session {
       case DirectoryLock::Result::InUse: return Step::DirectoryInUse;
       case DirectoryLock::Result::Unavailable:
         if (!directoryLock_.directoryMissing()) {
-          directoryLock_.failUnavailable(directory, step_number::kLockDirectory);
+          StepScope scope(step_number::kLockDirectory);
+          directoryLock_.failUnavailable(directory);
         }
         return Step::DataNotFound;
     }
@@ -205,19 +213,19 @@ class Session {
   }
 
   Step indexCheck() {
+    StepScope scope(step_number::kIndexCheck);
     settings_.indexFile = settings_.pafDirectory + "trevol.idx";
     indexDirectory_ = settings_.pafDirectory;
     // The index is written only as a regular file of its own name: a link,
     // FIFO, device or directory in its place is reported, nothing written.
     std::optional<FileStatus> index =
-        context_.files.status(settings_.indexFile, FileSystem::Links::NoFollow, step_number::kIndexCheck);
+        context_.files.status(settings_.indexFile, FileSystem::Links::NoFollow);
     if (!index) return Step::IndexBuild;
     if (index->kind != FileStatus::Kind::Regular) {
-      fail(error_code::kPathAccessError, step_number::kIndexCheck,
-           FailureDetail::ofReason("use", settings_.indexFile, "not a regular file"));
+      fail(error_code::kPathAccessError, FailureDetail::ofReason("use", settings_.indexFile, "not a regular file"));
     }
     if (index->size == 0) {
-      context_.files.remove(settings_.indexFile, step_number::kIndexCheck);
+      context_.files.remove(settings_.indexFile);
       return Step::IndexBuild;
     }
     console_.endLine();
@@ -225,8 +233,7 @@ class Session {
     const std::string& directory = settings_.pafDirectory;
     console_.printBright(screenTextOfTyped(std::string_view(directory).substr(0, directory.size() - 1)));
     console_.endLine();
-    if (!indexFitsPafFiles(context_.files, {settings_.indexFile, settings_.individualFile, settings_.familyFile},
-                           step_number::kIndexCheck)) {
+    if (!indexFitsPafFiles(context_.files, {settings_.indexFile, settings_.individualFile, settings_.familyFile})) {
       console_.printAt(kPromptColumn, "This index does not fit these PAF files; charts may be wrong.");
       console_.endLine();
     }
@@ -275,7 +282,8 @@ class Session {
   // starts.
   void reopenIndex() {
     context_.closeAll();
-    IndexReader(context_.files, settings_.indexFile, step_number::kMainMenuIndex);
+    StepScope scope(step_number::kMainMenuIndex);
+    IndexReader(context_.files, settings_.indexFile);
   }
 
   bool askYesNo(std::string_view question) {
@@ -294,8 +302,11 @@ class Session {
     }
     bool descendant = chart == ChartKind::Descendant;
     request_.listKind = descendant ? ListKind::DescendantList : ListKind::AhnentafelList;
-    request_.announcedList = ClaimedList::claim(context_.files, settings_.pafDirectory,
-                                                descendant ? "DECLST" : "AHNLST", step_number::kMainMenuListName);
+    {
+      StepScope scope(step_number::kMainMenuListName);
+      request_.announcedList =
+          ClaimedList::claim(context_.files, settings_.pafDirectory, descendant ? "DECLST" : "AHNLST");
+    }
     console_.endLine();
     // The screen texts are kept letter for letter, as users know them.
     console_.printAt(kQuestionColumn, "Your RIN list will be save in ");
@@ -346,7 +357,8 @@ class Session {
         console_.endLine();
         return Step::End;
       }
-      context_.files.remove(settings_.indexFile, step_number::kKeepOrErase);
+      StepScope scope(step_number::kKeepOrErase);
+      context_.files.remove(settings_.indexFile);
     }
     return Step::End;
   }

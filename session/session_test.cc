@@ -102,7 +102,7 @@ class SessionTest : public ::testing::Test, protected testing::SessionFixture {
       chartSteps.pop_front();
     }
     if (chartFailure) {
-      chartFile = c.files.openTextFile(dir_.file("DESDAT00.DAT"), TextMode::Create, StepNumber{522});
+      chartFile = c.files.openTextFile(dir_.file("DESDAT00.DAT"), TextMode::Create);
       Failure failure = *chartFailure;
       chartFailure.reset();
       throw failure;

@@ -11,27 +11,27 @@ namespace trevol::testing {
 
 class CapturedPrinter final : public PrinterPort {
  public:
-  void open(StepNumber) override {
+  void open() override {
     ++opens_;
     open_ = true;
   }
-  void write(std::string_view bytes, StepNumber step) override {
+  void write(std::string_view bytes) override {
     if (failWrites_ > 0) {
       --failWrites_;
-      fail(error_code::kPrinterDeviceFault, step);
+      fail(error_code::kPrinterDeviceFault);
     }
     open_ = true;
     bytes_.append(bytes);
   }
-  void finish(StepNumber step) override {
+  void finish() override {
     if (failFinishes_ > 0) {
       --failFinishes_;
-      fail(error_code::kPrinterDeviceFault, step);
+      fail(error_code::kPrinterDeviceFault);
     }
     ++finishes_;
     open_ = false;
   }
-  void resume(StepNumber) override { ++resumes_; }
+  void resume() override { ++resumes_; }
   void close() override { open_ = false; }
 
   const std::string& bytes() const { return bytes_; }

@@ -32,7 +32,7 @@ std::string padded(std::string text) {
 // Reads a written database back through the program's own record readers.
 struct ReadBack {
   explicit ReadBack(const TempDir& dir)
-      : paf(files, {dir.file("indiv2.dat"), dir.file("marr2.dat"), dir.file("name2.dat")}, StepNumber{1}) {}
+      : paf(files, {dir.file("indiv2.dat"), dir.file("marr2.dat"), dir.file("name2.dat")}) {}
 
   std::string text(Link link) const { return paf.name(link).text(); }
 

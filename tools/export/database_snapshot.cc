@@ -87,7 +87,9 @@ DatabaseSnapshot::DatabaseSnapshot(const std::string& directory,
     requireFile(names_.familyFile, false);
     requireFile(names_.nameFile, false);
     try {
-      paf_ = std::make_unique<PafFiles>(fileSystem_, names_, kReadStep);
+      StepScope scope(kReadStep);
+      paf_ = std::make_unique<PafFiles>(fileSystem_, names_,
+                                        PafFiles::ReadSteps{kReadStep, kReadStep, kReadStep});
     } catch (const Failure& failure) {
       throw ExportRefused("cannot read the PAF files of " + directory + " (" + failure.what() +
                           ")");

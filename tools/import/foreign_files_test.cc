@@ -228,7 +228,7 @@ TEST_P(ForeignGedcomFile, EveryIndividualSexBirthYearAndParentArrives) {
   ImportResult result = importGedcom(in, Trailer::Require);
   result.database.write(dir.path());
   FileSystem files;
-  PafFiles paf(files, PafFiles::Names{dir.file("indiv2.dat"), dir.file("marr2.dat"), dir.file("name2.dat")}, StepNumber{1});
+  PafFiles paf(files, PafFiles::Names{dir.file("indiv2.dat"), dir.file("marr2.dat"), dir.file("name2.dat")});
 
   ASSERT_EQ(paf.highestRin(), static_cast<double>(expected.people.size()));
   ASSERT_EQ(result.database.familyCount(), familyOrder.size());

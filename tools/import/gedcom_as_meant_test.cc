@@ -54,8 +54,7 @@ std::string onePerson(const std::string& lines) {
 struct Charted {
   explicit Charted(const std::string& bytes) : result(importText(bytes)) {
     result.database.write(dir.path());
-    paf.emplace(files, PafFiles::Names{dir.file("indiv2.dat"), dir.file("marr2.dat"), dir.file("name2.dat")},
-                StepNumber{1});
+    paf.emplace(files, PafFiles::Names{dir.file("indiv2.dat"), dir.file("marr2.dat"), dir.file("name2.dat")});
   }
   std::string text(Link link) const { return readNameText(*paf, link); }
   Texts names(Rin rin) const {

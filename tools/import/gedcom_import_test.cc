@@ -125,7 +125,7 @@ ImportResult importText(const std::string& bytes) {
 struct Imported {
   explicit Imported(const std::string& bytes) : result(importText(bytes)) {
     result.database.write(dir.path());
-    paf.emplace(files, PafFiles::Names{dir.file("indiv2.dat"), dir.file("marr2.dat"), dir.file("name2.dat")}, StepNumber{1});
+    paf.emplace(files, PafFiles::Names{dir.file("indiv2.dat"), dir.file("marr2.dat"), dir.file("name2.dat")});
   }
   std::string text(Link link) const { return readNameText(*paf, link); }
   std::vector<std::string> place(const PlaceLinks& links) const {

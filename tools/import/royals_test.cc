@@ -132,7 +132,7 @@ TEST(Royals, ImportedPedigreeIndexesAsTheGedcomSays) {
   SessionContext context{console.console(), files, printer, errors, settings};
   buildIndex(context);
 
-  IndexReader index(files, settings.indexFile, StepNumber{1});
+  IndexReader index(files, settings.indexFile);
   std::map<double, Rin> rinAt;
   std::set<Rin> distinct;
   for (std::int64_t k = 1; k <= index.recordCount(); ++k) {
