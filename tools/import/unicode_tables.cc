@@ -2,6 +2,8 @@
 
 namespace trevol::gedcom {
 
+// Eight codes a row, as the code page tables are laid out.
+// clang-format off
 // Code page 437, codes 128 to 255.
 const std::array<char32_t, 128> kCp437Upper = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
@@ -29,6 +31,7 @@ const std::array<char32_t, 32> kWindows1252Controls = {
     0x0000, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0000, 0x017E, 0x0178,
 };
+// clang-format on
 
 // Latin letters with one diacritic: the letter, its base (itself possibly
 // accented) and the combining mark, in order of the letter.
