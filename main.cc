@@ -16,16 +16,16 @@
 #include <string_view>
 #include <vector>
 
+#include "core/context.h"
+#include "core/settings.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/printer_command.h"
-#include "platform/terminal.h"
-#include "core/context.h"
-#include "session/error_handler.h"
 #include "platform/program_exit.h"
+#include "platform/terminal.h"
+#include "session/error_handler.h"
 #include "session/session.h"
-#include "core/settings.h"
 
 namespace {
 
@@ -135,8 +135,8 @@ std::optional<std::string> unusableTerminalType() {
 // A fatal signal ends the program without its destructors; a printer
 // command it started is killed first. The terminal's own handlers,
 // installed later, run before this one and then hand the signal on.
-constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP, SIGSYS, SIGALRM,
-                                      SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO};
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP, SIGSYS,
+                                      SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO};
 std::array<struct sigaction, kFatalSignals.size()> g_actionsBeforePrinter;
 
 void onFatalSignalKillPrinter(int signal) {
@@ -180,8 +180,7 @@ int runProgram() {
   trevol::FileSystem files;
   // While the printer waits for its command, the screen is kept up and an
   // interrupt ends the program (the printer then ends the command).
-  trevol::DevicePrinter printer(trevol::DevicePrinter::targetFromEnvironment(), {},
-                                [&console] { console.showNow(); });
+  trevol::DevicePrinter printer(trevol::DevicePrinter::targetFromEnvironment(), {}, [&console] { console.showNow(); });
   trevol::RunSettings settings;
   trevol::ErrorHandler errors(console, files, printer, settings);
   trevol::SessionContext context{console, files, printer, errors, settings};

@@ -19,15 +19,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <streambuf>
@@ -64,9 +64,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // What one benchmark reports: the records (or other items) it handled, the
 // seconds it took, and the bytes it sent to the terminal, if any. Plain
@@ -98,7 +96,8 @@ Result measureOnce(const std::function<Measurement()>& benchmark) {
   }
   ::close(fds[1]);
   Result result;
-  if (::read(fds[0], &result.measurement, sizeof result.measurement) != static_cast<ssize_t>(sizeof result.measurement)) {
+  if (::read(fds[0], &result.measurement, sizeof result.measurement) !=
+      static_cast<ssize_t>(sizeof result.measurement)) {
     std::fprintf(stderr, "benchmark child failed\n");
     std::exit(1);
   }
@@ -387,8 +386,8 @@ Measurement writeRecordsSequentially(const std::string& directory, std::int64_t 
 double perSecond(const Measurement& m) { return static_cast<double>(m.items) / m.seconds; }
 
 void printLine(const char* what, const Result& r) {
-  std::printf("  %-44s %11" PRId64 " records %7.2f s %6.2f M/s  peak RSS %6.1f MiB\n", what,
-              r.measurement.items, r.measurement.seconds, perSecond(r.measurement) / 1e6, r.peakMiB);
+  std::printf("  %-44s %11" PRId64 " records %7.2f s %6.2f M/s  peak RSS %6.1f MiB\n", what, r.measurement.items,
+              r.measurement.seconds, perSecond(r.measurement) / 1e6, r.peakMiB);
 }
 
 void benchmarkIndexBuild() {
@@ -422,8 +421,8 @@ void benchmarkIndexBuild() {
   printLine(renderedText.c_str(), rendered);
   printLine("baseline: sequential 12-byte writes, synced", baseline);
   printLine("the same writes, not synced", unsynced);
-  std::printf("  counting the records before the build, %d generations: %.4f s, %.2f %% of the build time%s\n",
-              large, counted.measurement.seconds, 100 * counted.measurement.seconds / largeBuild.measurement.seconds,
+  std::printf("  counting the records before the build, %d generations: %.4f s, %.2f %% of the build time%s\n", large,
+              counted.measurement.seconds, 100 * counted.measurement.seconds / largeBuild.measurement.seconds,
               counted.measurement.items == largeBuild.measurement.items ? "" : " (! a count unlike the index)");
   printLine("check that the index fits the PAF files", checked);
   printLine("one pass over the index in blocks", scanned);
@@ -439,13 +438,12 @@ void benchmarkIndexBuild() {
   double screenShare = (rendered.measurement.seconds - largeBuild.measurement.seconds) / largeBuild.measurement.seconds;
   std::printf("  build speed / baseline speed: %.2f (target at least 0.7); against the writes not synced %.2f\n", speed,
               perSecond(largeBuild.measurement) / perSecond(unsynced.measurement));
-  std::printf("  screen: %+.1f %% of the build time, %" PRId64 " bytes drawn (target under 10 %%)\n",
-              100 * screenShare, rendered.measurement.outputBytes);
+  std::printf("  screen: %+.1f %% of the build time, %" PRId64 " bytes drawn (target under 10 %%)\n", 100 * screenShare,
+              rendered.measurement.outputBytes);
   std::printf("  records %.1fx, peak RSS %.1f MiB and %.1f MiB (target under 64 MiB)\n",
               static_cast<double>(largeBuild.measurement.items) / static_cast<double>(smallBuild.measurement.items),
               smallBuild.peakMiB, largeBuild.peakMiB);
 }
-
 
 // ---- Ahnentafel chart
 
@@ -464,7 +462,8 @@ void writeChartDatabase(const std::string& directory) {
     person.given = {"Given" + std::to_string(i % 500), "Middle" + std::to_string(i % 40), ""};
     person.sex = i % 2 == 0 ? 'M' : 'F';
     person.birth = writer::encodePafDate(1600 + i % 350, 1 + i % 12, 1 + i % 28);
-    person.birthPlace = {"Town" + std::to_string(i % 1000), "County" + std::to_string(i % 300), "State" + std::to_string(i % 50), "Country"};
+    person.birthPlace = {"Town" + std::to_string(i % 1000), "County" + std::to_string(i % 300),
+                         "State" + std::to_string(i % 50), "Country"};
     person.death = writer::encodePafDate(1660 + i % 350, 1 + i % 12);
     person.deathPlace = {"Town" + std::to_string(i % 900), "County" + std::to_string(i % 200), "", ""};
     db.addPerson(person);
@@ -474,7 +473,8 @@ void writeChartDatabase(const std::string& directory) {
 
 // The index of every number from 1 to 2^20 - 1, or of the first `count`
 // of them.
-std::int64_t writeFullPedigreeIndex(const std::string& path, std::int64_t count = (std::int64_t{1} << kChartGenerations) - 1) {
+std::int64_t writeFullPedigreeIndex(const std::string& path,
+                                    std::int64_t count = (std::int64_t{1} << kChartGenerations) - 1) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (std::int64_t n = 1; n <= count; ++n) {
     Rin rin = static_cast<Rin>(1 + (n * 7919) % kChartPeople);
@@ -778,26 +778,25 @@ void benchmarkDescendantChart() {
   }
   Rin lastRin = descendantChartIndex(dir.path(), generations);
   Rin smallLastRin = descendantChartIndex(smallDir.path(), generations - kGenerationsPerTenfold);
-  std::printf("Descendant chart: the index of %d generations of that pedigree; from RIN %u, in its last generation, to RIN 1\n",
-              generations, static_cast<unsigned>(lastRin));
+  std::printf(
+      "Descendant chart: the index of %d generations of that pedigree; from RIN %u, in its last generation, to RIN 1\n",
+      generations, static_cast<unsigned>(lastRin));
   Result first = measure([&] { return descendantChartPhase(dir.path(), lastRin, DescendantPhase::FirstLine); });
-  Result withList = measure([&] {
-    return descendantChartPhase(dir.path(), lastRin, DescendantPhase::FirstLine, ListKind::DescendantList);
-  });
-  Result withFocus = measure([&] {
-    return descendantChartPhase(dir.path(), lastRin, DescendantPhase::FirstLine, ListKind::Focus);
-  });
+  Result withList = measure(
+      [&] { return descendantChartPhase(dir.path(), lastRin, DescendantPhase::FirstLine, ListKind::DescendantList); });
+  Result withFocus =
+      measure([&] { return descendantChartPhase(dir.path(), lastRin, DescendantPhase::FirstLine, ListKind::Focus); });
   Result further = measure([&] { return descendantChartPhase(dir.path(), lastRin, DescendantPhase::FurtherLine); });
-  Result small = measure([&] {
-    return descendantChartPhase(smallDir.path(), smallLastRin, DescendantPhase::FirstLine);
-  });
+  Result small =
+      measure([&] { return descendantChartPhase(smallDir.path(), smallLastRin, DescendantPhase::FirstLine); });
   Result baseline = measure([&] { return readIndexSequentially(dir.path()); });
   std::string firstText = "locate, count " + std::to_string(first.measurement.outputBytes) + ", chart the first line";
   printPhase(firstText.c_str(), first);
   printPhase("the same, saving a text RIN list", withList);
   printPhase("the same, saving a focus file", withFocus);
   printPhase("look for a further line", further);
-  std::string smallText = "the first line, index of " + std::to_string(generations - kGenerationsPerTenfold) + " generations";
+  std::string smallText =
+      "the first line, index of " + std::to_string(generations - kGenerationsPerTenfold) + " generations";
   printPhase(smallText.c_str(), small);
   printPhase("baseline: read every record in order", baseline);
   std::printf("  first line / baseline: %.2f (target at most 1.5); further line %.3f ms (target under 1 ms)\n",
@@ -952,8 +951,8 @@ void compareTerminal(const std::string& directory, const SessionScript& script, 
     return m;
   });
   if (terminal.measurement.items <= 0 || terminal.measurement.items != scripted.measurement.items) {
-    std::printf("  ! %s: the chart and list files differ in size (%" PRId64 " and %" PRId64 " bytes)\n",
-                script.what, terminal.measurement.items, scripted.measurement.items);
+    std::printf("  ! %s: the chart and list files differ in size (%" PRId64 " and %" PRId64 " bytes)\n", script.what,
+                terminal.measurement.items, scripted.measurement.items);
   }
   std::printf("  %-44s terminal %7.3f s  scripted console %7.3f s  terminal %+6.1f %% (target under 10 %%)\n",
               script.what, terminal.measurement.seconds, scripted.measurement.seconds,
@@ -964,7 +963,8 @@ void compareTerminal(const std::string& directory, const SessionScript& script, 
 }
 
 void benchmarkTerminal() {
-  std::printf("The whole program in a pseudo-terminal, keys typed ahead; beside it the same session on the scripted console\n");
+  std::printf(
+      "The whole program in a pseudo-terminal, keys typed ahead; beside it the same session on the scripted console\n");
   testing::TempDir demo;
   Result startUp = measure([&] {
     return terminalRun(demo.path(), {"start and end", demo.path() + "/no-such-directory\nQK"}, false);
@@ -976,7 +976,8 @@ void benchmarkTerminal() {
   // Directory, base RIN 1, 13 generations; the Ahnentafel chart with RINs
   // printed and saved to a text list, to a chart file; quit, keeping the
   // index.
-  compareTerminal(demo.path(), {"demo: index of 13 generations, chart, list", demo.path() + "\n\n13\nAYYT\nDDemo ancestors\nQK"},
+  compareTerminal(demo.path(),
+                  {"demo: index of 13 generations, chart, list", demo.path() + "\n\n13\nAYYT\nDDemo ancestors\nQK"},
                   false);
 
   testing::TempDir pedigree;
@@ -998,9 +999,8 @@ constexpr int kExportFamilies = 32767;
 
 void writeExportDatabase(const std::string& directory) {
   writer::PafDatabase db;
-  const writer::Place places[] = {{"Ulm", "Alb-Donau", "W\x81rttemberg", "Deutschland"},
-                                  {"Cove", "Cache", "Utah", "USA"},
-                                  {"", "", "", "England"}};
+  const writer::Place places[] = {
+      {"Ulm", "Alb-Donau", "W\x81rttemberg", "Deutschland"}, {"Cove", "Cache", "Utah", "USA"}, {"", "", "", "England"}};
   for (int rin = 1; rin <= kExportIndividuals; ++rin) {
     writer::Person person;
     person.surname = "S" + std::to_string(rin % 5000);
@@ -1084,9 +1084,8 @@ Measurement readThreeFilesOf(const std::string& directory) {
 }
 
 void printExportLine(const char* what, const Result& r) {
-  std::printf("  %-44s %8" PRId64 " people %7.3f s %6.1f MiB out  peak RSS %6.1f MiB\n", what,
-              r.measurement.items, r.measurement.seconds, static_cast<double>(r.measurement.outputBytes) / (1 << 20),
-              r.peakMiB);
+  std::printf("  %-44s %8" PRId64 " people %7.3f s %6.1f MiB out  peak RSS %6.1f MiB\n", what, r.measurement.items,
+              r.measurement.seconds, static_cast<double>(r.measurement.outputBytes) / (1 << 20), r.peakMiB);
 }
 
 void benchmarkExport() {
@@ -1154,12 +1153,9 @@ struct NamedBenchmark {
 };
 
 constexpr NamedBenchmark kBenchmarks[] = {
-    {"index", trevol::bench::benchmarkIndexBuild},
-    {"ahnentafel", trevol::bench::benchmarkAhnentafelChart},
-    {"search", trevol::bench::benchmarkNameSearch},
-    {"descendant", trevol::bench::benchmarkDescendantChart},
-    {"terminal", trevol::bench::benchmarkTerminal},
-    {"export", trevol::bench::benchmarkExport},
+    {"index", trevol::bench::benchmarkIndexBuild},  {"ahnentafel", trevol::bench::benchmarkAhnentafelChart},
+    {"search", trevol::bench::benchmarkNameSearch}, {"descendant", trevol::bench::benchmarkDescendantChart},
+    {"terminal", trevol::bench::benchmarkTerminal}, {"export", trevol::bench::benchmarkExport},
     {"printer", trevol::bench::benchmarkPrinter},
 };
 

@@ -15,11 +15,11 @@
 #include "charts/output_dialogue.h"
 #include "charts/person_entry.h"
 #include "charts/printer_setup.h"
+#include "core/numbers.h"
+#include "core/step_numbers.h"
 #include "index/index_file.h"
 #include "lists/rin_lists.h"
 #include "paf/paf_files.h"
-#include "core/step_numbers.h"
-#include "core/numbers.h"
 #include "platform/key_decoder.h"
 
 namespace trevol {
@@ -69,17 +69,13 @@ std::string screenGenerationHeader(int generation) {
 }
 
 // 30 spaces, then the chart name.
-std::string titleLine(std::string_view chartName) {
-  return std::string(kTitleIndent, ' ') + std::string(chartName);
-}
+std::string titleLine(std::string_view chartName) { return std::string(kTitleIndent, ' ') + std::string(chartName); }
 
 // " (143)" when RINs are shown, otherwise empty.
 std::string rinText(RinDisplay display, Rin rin) {
   switch (display) {
-    case RinDisplay::Hidden:
-      return "";
-    case RinDisplay::Shown:
-      return " (" + numberDigits(rin) + ")";
+    case RinDisplay::Hidden: return "";
+    case RinDisplay::Shown: return " (" + numberDigits(rin) + ")";
   }
   return "";
 }
@@ -129,14 +125,12 @@ void buildMainLine(double number, const PersonLines& person, std::string& line) 
 // place.
 std::string spouseLine(const PersonEntry& spouse, std::string_view rin) {
   const auto& place = spouse.birth.place;
-  return joinTexts({"    Spouse: ", spouse.nameText(), rin, "  b:", spouse.birth.date, " ", place[0], place[1],
-                    place[2]});
+  return joinTexts(
+      {"    Spouse: ", spouse.nameText(), rin, "  b:", spouse.birth.date, " ", place[0], place[1], place[2]});
 }
 
 // 60 spaces, "Page " and the page number as a printed number.
-std::string pageLine(int page) {
-  return std::string(kPageLineIndent, ' ') + "Page " + printedNumber(page);
-}
+std::string pageLine(int page) { return std::string(kPageLineIndent, ' ') + "Page " + printedNumber(page); }
 
 constexpr int kDestinationColumn = 10;
 constexpr int kPrinterTypeColumn = 15;
@@ -173,7 +167,10 @@ PageRule pageRuleFor(PrinterType type) {
   return PageRule{
       .lastLine = type == PrinterType::Laser ? kLaserPageLines : kDotMatrixPageLines,
       .countAfterBreak = kLinesAfterPageBreak,
-      .head = [](int page) { return std::vector<std::string>{"", pageLine(page), ""}; },
+      .head =
+          [](int page) {
+            return std::vector<std::string>{"", pageLine(page), ""};
+          },
       .firstPageNumber = kFirstNumberedPage,
   };
 }
@@ -246,18 +243,14 @@ AhnentafelChart::AhnentafelChart(SessionContext& context, ChartRequest request)
 ChartResult AhnentafelChart::run() {
   context_.console.clear();
   switch (request_.listKind) {
-    case ListKind::Focus:
-      rins_.emplace(askForFocusFile(context_));
-      break;
+    case ListKind::Focus: rins_.emplace(askForFocusFile(context_)); break;
     case ListKind::AhnentafelList:
     case ListKind::DescendantList: {
       StepScope scope(step_number::kAppendRin);
       rins_.emplace(request_.announcedList.take(context_.files));
       break;
     }
-    case ListKind::None:
-      rins_.emplace();
-      break;
+    case ListKind::None: rins_.emplace(); break;
   }
   ChartResult result{ChartOutcome::Finished, {}};
   if (!rins_->name().empty()) result.listFiles.push_back(rins_->name());
@@ -275,10 +268,10 @@ ChartResult AhnentafelChart::run() {
 
 void AhnentafelChart::openPafFiles() {
   StepScope scope(step_number::kAhnentafelOpenFiles);
-  paf_ = std::make_unique<PafFiles>(
-      context_.files, PafFiles::Names{context_.settings.individualFile, "", context_.settings.nameFile},
-      PafFiles::ReadSteps{.individual = step_number::kAhnentafelReadIndividual,
-                          .name = step_number::kAhnentafelReadName});
+  paf_ = std::make_unique<PafFiles>(context_.files,
+                                    PafFiles::Names{context_.settings.individualFile, "", context_.settings.nameFile},
+                                    PafFiles::ReadSteps{.individual = step_number::kAhnentafelReadIndividual,
+                                                        .name = step_number::kAhnentafelReadName});
 }
 
 void AhnentafelChart::askOutputs() {
@@ -359,8 +352,7 @@ const PersonLines& AhnentafelChart::linesOf(Rin rin) {
   std::unique_ptr<PersonLines>& known = personLines_[rin];
   if (!known) {
     PersonEntry person = assemblePersonEntry(*paf_, paf_->individual(rin), &nameTexts_);
-    known = std::make_unique<PersonLines>(
-        personLines(person, rinText(rinDisplay_, rin)));
+    known = std::make_unique<PersonLines>(personLines(person, rinText(rinDisplay_, rin)));
   }
   return *known;
 }
@@ -376,8 +368,7 @@ bool AhnentafelChart::printSpouse(const IndividualRecord& base, Link family) {
   Rin spouseRin = base.sex() == 'M' ? marriage.wife() : marriage.husband();
   if (spouseRin == 0) return false;
   PersonEntry spouse = assemblePersonEntry(*paf_, paf_->individual(spouseRin), &nameTexts_);
-  writeEntryLines(spouseLine(spouse, rinText(rinDisplay_, spouseRin)),
-                  secondLine(spouse));
+  writeEntryLines(spouseLine(spouse, rinText(rinDisplay_, spouseRin)), secondLine(spouse));
   return true;
 }
 

@@ -1,5 +1,5 @@
-#include "core/step_numbers.h"
 #include "charts/ahnentafel_chart.h"
+#include "core/step_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +72,7 @@ std::vector<std::string> trailerLines() { return {"", endLine(), "", chartCredit
 
 class AhnentafelChartTest : public ::testing::Test, protected testing::SessionFixture {
  protected:
-  AhnentafelChartTest() {
-    useTempDirAsPafDirectory();
-  }
+  AhnentafelChartTest() { useTempDirAsPafDirectory(); }
 
   void writeIndex(const std::vector<IndexRecord>& records, const std::string& trailing = "") {
     dir_.write("trevol.idx", testing::raw::indexFile(records) + trailing);
@@ -93,8 +91,7 @@ class AhnentafelChartTest : public ::testing::Test, protected testing::SessionFi
   // A text list claimed as the main menu claims it; its name.
   std::string claimList() {
     request_.listKind = ListKind::AhnentafelList;
-    request_.announcedList =
-        ClaimedList::claim(files_, settings_.pafDirectory, "AHNLST");
+    request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "AHNLST");
     return request_.announcedList.name();
   }
 
@@ -158,8 +155,7 @@ TEST_F(SmallFamilyTest, ChartFileListsEveryAncestorWithFallbacksSpouseAndTrailer
     bool printRins;
     std::vector<std::string> rins;  // RIN texts of base, wife, father, mother, Miller
   };
-  for (const Case& c : {Case{true, {" (1)", " (2)", " (3)", " (4)", " (40000)"}},
-                        Case{false, {"", "", "", "", ""}}}) {
+  for (const Case& c : {Case{true, {" (1)", " (2)", " (3)", " (4)", " (40000)"}}, Case{false, {"", "", "", "", ""}}}) {
     SCOPED_TRACE(c.printRins ? "RINs printed" : "RINs not printed");
     writeSmallIndex();
     request_.printRins = c.printRins;
@@ -197,11 +193,9 @@ TEST_F(SmallFamilyTest, PromptsAnnounceTheChartFileAndAskForTheName) {
   runChart();
 
   const ScreenModel& destination = console_.atWait(0);
-  EXPECT_EQ(testing::trimmedRow(destination, 3),
-            "         Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?");
-  EXPECT_EQ(testing::rowColours(destination, 3),
-            std::string(20, 'n') + "B" + std::string(10, 'n') + "B" + std::string(12, 'n') + "B" +
-                std::string(10, 'n') + "B");
+  EXPECT_EQ(testing::trimmedRow(destination, 3), "         Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?");
+  EXPECT_EQ(testing::rowColours(destination, 3), std::string(20, 'n') + "B" + std::string(10, 'n') + "B" +
+                                                     std::string(12, 'n') + "B" + std::string(10, 'n') + "B");
   const ScreenModel& name = console_.atWait(1);
   EXPECT_EQ(testing::trimmedRow(name, 5), "     Your disk file will be " + dir_.file("AHNTAF00.DAT"));
   EXPECT_EQ(testing::rowColours(name, 5), std::string(28, 'n') + std::string(dir_.file("AHNTAF00.DAT").size(), 'B'));
@@ -293,7 +287,7 @@ TEST_F(AhnentafelChartTest, SpouseByTheBaseIndividualsSexAndFamily) {
   struct Case {
     const char* name;
     char sex;
-    Link family;  // the base individual's family link in the index
+    Link family;             // the base individual's family link in the index
     const char* spouseLine;  // empty: no spouse line
   };
   const Case cases[] = {
@@ -376,8 +370,8 @@ TEST_F(GenerationsTest, AMissingGenerationGivesOneHeaderAndSkipsTheRecordBeyondI
   console_.press("D").typeLine("GAP");
   runChart();
 
-  std::vector<std::string> expected = {title("GAP"), "", header(" 1   "), " 1  ROE, Ann",
-                                       "", header(" 2   "), "", header(" 3   "), " 5  ROE, Jan"};
+  std::vector<std::string> expected = {title("GAP"),    "", header(" 1   "), " 1  ROE, Ann", "",
+                                       header(" 2   "), "", header(" 3   "), " 5  ROE, Jan"};
   for (const std::string& line : trailerLines()) expected.push_back(line);
   EXPECT_EQ(dir_.read("AHNTAF00.DAT"), lines(expected));
 }
@@ -458,8 +452,7 @@ TEST_F(PrinterTest, SetUpTitleBlockAndFirstPageBreakForEachPrinterType) {
     runChart();
 
     EXPECT_EQ(printer_.bytes(), c.setUp + chartBytes("PRINTED", c.breaks));
-    EXPECT_EQ(testing::trimmedRow(console_.atWait(1), 4),
-              "              Is your Printer: <D>ot Matrix or <L>aser ?");
+    EXPECT_EQ(testing::trimmedRow(console_.atWait(1), 4), "              Is your Printer: <D>ot Matrix or <L>aser ?");
     std::string chartFile = dir_.read(c.key == std::string("D") ? "AHNTAF00.DAT" : "AHNTAF01.DAT");
     EXPECT_EQ(chartFile.substr(0, 39), title("PRINTED") + "\r\n") << "no control sequence in the chart file";
     EXPECT_EQ(chartFile.find('\x0c'), std::string::npos) << "no page break in the chart file";
@@ -498,8 +491,8 @@ TEST_F(PrinterTest, ALaserPrinterIsFirstReachedByItsResetAfterTheChartName) {
   const std::size_t retry = 2 + std::string("PRINTED").size() + 1;
   const ScreenModel& report = console_.atWait(retry);
   EXPECT_EQ(testing::trimmedRow(report, report.row() - 3), "Device I/O error.  Printer not on line or out of paper.");
-  EXPECT_EQ(printer_.bytes(), kEsc + "(s0p13h0s0b499T" + kEsc + "&l8D" + kEsc + "&a10L" + kEsc + "&l0E" +
-                                  chartBytes("PRINTED", {61}));
+  EXPECT_EQ(printer_.bytes(),
+            kEsc + "(s0p13h0s0b499T" + kEsc + "&l8D" + kEsc + "&a10L" + kEsc + "&l0E" + chartBytes("PRINTED", {61}));
 }
 
 // With the printer off line from the start to the end, the first fault of
@@ -563,7 +556,11 @@ TEST_F(AhnentafelChartTest, TheFirstPrinterFaultIsLostLikeEveryOtherWithThePrint
 // their place, while the chart's own line ends, page break and set-up stay.
 TEST_F(AhnentafelChartTest, ControlBytesOfNamesAndPlacesReachFileAndPrinterAsQuestionMarks) {
   PafDatabase db;
-  Person base{.surname = "Ev\x1b" "E", .given = {"A\rB", std::string("C\0D", 3), "E\x7f"}, .sex = 'M'};
+  Person base{.surname =
+                  "Ev\x1b"
+                  "E",
+              .given = {"A\rB", std::string("C\0D", 3), "E\x7f"},
+              .sex = 'M'};
   base.birth = encodePafDate(1900, 3, 3);
   base.birthPlace = {"P\x0cQ", "R\nS", "\x1b(s0p", std::string(1, '\x1f')};
   db.addPerson(base);
@@ -598,8 +595,8 @@ TEST_F(SmallFamilyTest, ListsAndFocusFilesHoldBaseAndAncestorsButNotTheSpouse) {
   runChart();
   EXPECT_EQ(result_.listFiles, std::vector<std::string>{dir_.file("IFOCUS00.DAT")});
   std::string expected = "Carters" + std::string(41 - 7, ' ') + std::string(8192, '\0');
-  expected[41] = '\x1a';                // RINs 1, 3 and 4: 02 + 08 + 10
-  expected[41 + 40000 / 8] = '\x01';    // RIN 40000: bit 0 of byte 5000
+  expected[41] = '\x1a';              // RINs 1, 3 and 4: 02 + 08 + 10
+  expected[41 + 40000 / 8] = '\x01';  // RIN 40000: bit 0 of byte 5000
   EXPECT_EQ(dir_.read("IFOCUS00.DAT"), expected);
   // The focus file is created before the destination is asked for.
   const ScreenModel& destination = console_.atWait(waitsBefore + 8);
@@ -750,7 +747,7 @@ TEST_F(AhnentafelChartTest, GoesOnWithoutRecordsWhoseNumberNamesNoAncestor) {
                                                     {std::exp2(60), 2, 1},
                                                     {3, 3, 1},
                                                     {2, 2, 1}}) +
-                              "stray");
+                               "stray");
   useTempDirAsPafDirectory();
   console_.press("D").typeLine("HOSTILE");
   EXPECT_EQ(runAhnentafelChart(context_, ChartRequest{}).outcome, ChartOutcome::Finished);

@@ -4,9 +4,9 @@
 namespace trevol {
 
 enum class ChartOutcome {
-  Finished,      // the chart ended: the end-of-run menu
-  ChooseAgain,   // Re-enter after no line of descent: the main menu
-  QuitProgram,   // Quit at a search screen: the program ends at once
+  Finished,     // the chart ended: the end-of-run menu
+  ChooseAgain,  // Re-enter after no line of descent: the main menu
+  QuitProgram,  // Quit at a search screen: the program ends at once
 };
 
 }  // namespace trevol

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/failure_handler.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/printer.h"
-#include "core/failure_handler.h"
 
 namespace trevol {
 

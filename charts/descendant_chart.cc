@@ -10,12 +10,12 @@
 #include "charts/descent_line_output.h"
 #include "charts/descent_line_walk.h"
 #include "charts/located_lines_screen.h"
+#include "core/numbers.h"
+#include "core/reenter_or_quit.h"
+#include "core/step_numbers.h"
 #include "index/index_file.h"
 #include "paf/paf_files.h"
 #include "search/search_screen.h"
-#include "core/reenter_or_quit.h"
-#include "core/step_numbers.h"
-#include "core/numbers.h"
 
 namespace trevol {
 namespace {
@@ -26,8 +26,7 @@ ChartOutcome reenterOrQuit(SessionContext& context) {
   context.closeAll();
   context.console.endLine();
   showReenterOrQuit(context.console, kReenterOrQuitQuestion);
-  return waitReenterOrQuit(context.console) == Reentry::Reenter ? ChartOutcome::ChooseAgain
-                                                                : ChartOutcome::Finished;
+  return waitReenterOrQuit(context.console) == Reentry::Reenter ? ChartOutcome::ChooseAgain : ChartOutcome::Finished;
 }
 
 constexpr int kStandbyRow = 10;
@@ -57,8 +56,7 @@ struct ChartFiles {
 
   explicit ChartFiles(SessionContext& context)
       : paf(context.files,
-            PafFiles::Names{context.settings.individualFile, context.settings.familyFile,
-                            context.settings.nameFile},
+            PafFiles::Names{context.settings.individualFile, context.settings.familyFile, context.settings.nameFile},
             {.individual = step_number::kDescendantReadIndividual,
              .family = step_number::kDescendantReadFamily,
              .name = step_number::kDescendantReadName}),
@@ -67,8 +65,7 @@ struct ChartFiles {
 
 // The message for an ancestor and descendant that no line joins, from the
 // cursor on.
-void showNotFoundMessage(Console& console, const SelectedIndividual& ancestor,
-                         const SelectedIndividual& descendant) {
+void showNotFoundMessage(Console& console, const SelectedIndividual& ancestor, const SelectedIndividual& descendant) {
   console.endLine();
   console.printAt(kMessageColumn, "Either ");
   console.printBright(descendant.displayName);
@@ -134,9 +131,9 @@ NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, C
 }
 
 // Charts every line the user asks for; returns where the run goes next.
-ChartOutcome chartLines(SessionContext& context, ChartRequest& request, ChartFiles& files,
-                        DescentLineFinder& finder, const SelectedIndividual& ancestor,
-                        const SelectedIndividual& descendant, std::vector<std::string>& listFiles) {
+ChartOutcome chartLines(SessionContext& context, ChartRequest& request, ChartFiles& files, DescentLineFinder& finder,
+                        const SelectedIndividual& ancestor, const SelectedIndividual& descendant,
+                        std::vector<std::string>& listFiles) {
   ChartPrinter printer(context.printer, context.errors, step_number::kDescendantPrint);
   ChartWriter writer(context.console, printer, step_number::kDescendantWriteFile);
   for (;;) {
@@ -151,10 +148,8 @@ ChartOutcome chartLines(SessionContext& context, ChartRequest& request, ChartFil
     WalkEnd end = walkDescentLine(writer, files.paf, files.index, std::move(rins), request.printRins,
                                   DescentLineStart{occurrence->ahnentafel, descendant.rin, finder.indexAscending()});
     switch (end) {
-      case WalkEnd::BrokenOff:
-        return reenterOrQuit(context);
-      case WalkEnd::Finished:
-        break;
+      case WalkEnd::BrokenOff: return reenterOrQuit(context);
+      case WalkEnd::Finished: break;
     }
     if (endDescendantLine(context, finder, writer) == NextLine::EndOfRun) return ChartOutcome::Finished;
   }

@@ -16,10 +16,10 @@
 namespace trevol {
 namespace {
 
-using testing::lines;
-using testing::spaces;
 using testing::DescendantSession;
+using testing::lines;
 using testing::person;
+using testing::spaces;
 using writer::encodePafDate;
 using writer::PafDatabase;
 using writer::Person;
@@ -67,8 +67,7 @@ PafDatabase threeGenerations() {
   return db;
 }
 
-const std::vector<IndexRecord> kThreeGenerationIndex = {
-    {1, 1, 3}, {2, 2, 2}, {3, 3, 2}, {4, 4, 1}, {5, 5, 1}};
+const std::vector<IndexRecord> kThreeGenerationIndex = {{1, 1, 3}, {2, 2, 2}, {3, 3, 2}, {4, 4, 1}, {5, 5, 1}};
 
 const std::string kTitle = spaces(38) + "The Miller Line";
 
@@ -193,12 +192,16 @@ TEST_P(BothOutputs, FileAndPrinterCarryTheSameChart) {
   EXPECT_EQ(printer_.bytes(), lines(printed));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ThreeGenerationChart, BothOutputs,
-    ::testing::Values(BothCase{"LaserPrinter", "Bl", "x", "\x1b(s0p12h0s0b499T\x1b&a5L",
-                               "\x1b" "E\x1b&l0E\x1b(s0p12h0s0b499T\x1b&a5L\x1b&l6D"},
-                      BothCase{"DotMatrixPrinter", "BD", " ", "\x1bM\x1b" "2", "\x1bM\x1b" "2\x1bl\x0a"}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(ThreeGenerationChart, BothOutputs,
+                         ::testing::Values(BothCase{"LaserPrinter", "Bl", "x", "\x1b(s0p12h0s0b499T\x1b&a5L",
+                                                    "\x1b"
+                                                    "E\x1b&l0E\x1b(s0p12h0s0b499T\x1b&a5L\x1b&l6D"},
+                                           BothCase{"DotMatrixPrinter", "BD", " ",
+                                                    "\x1bM\x1b"
+                                                    "2",
+                                                    "\x1bM\x1b"
+                                                    "2\x1bl\x0a"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ThreeGenerationChart, PrinterFaultRetryGoesOnWithTheNextSequence) {
   pickAncestorAndDescendant();
@@ -280,7 +283,8 @@ TEST(DescendantPrinterOffLine, TheFirstPrinterFaultIsLostLikeEveryOther) {
     const ScreenModel& ready = waits[firstRetry - 1];
     EXPECT_EQ(testing::trimmedRow(ready, ready.row()), spaces(14) + "Press any key when printer is ready");
     for (std::size_t wait = firstRetry; wait < waits.size(); ++wait) {
-      EXPECT_EQ(testing::trimmedRow(waits[wait], waits[wait].row() - 1), "Enter <A>bort, or <R>etry") << "wait " << wait;
+      EXPECT_EQ(testing::trimmedRow(waits[wait], waits[wait].row() - 1), "Enter <A>bort, or <R>etry")
+          << "wait " << wait;
     }
   }
 }
@@ -292,7 +296,9 @@ TEST_F(ThreeGenerationChart, PrinterOnlyCreatesNoFile) {
   console_.press(" ");
   EXPECT_EQ(run(), ChartOutcome::Finished);
   EXPECT_FALSE(dir_.exists("DESDAT00.DAT"));
-  EXPECT_EQ(printer_.bytes().substr(0, 5), "\x1b" "E\x1b&l");
+  EXPECT_EQ(printer_.bytes().substr(0, 5),
+            "\x1b"
+            "E\x1b&l");
 }
 
 TEST_F(ThreeGenerationChart, ScreenShowsEntriesWithTheirColumns) {
@@ -448,7 +454,8 @@ TEST_F(ThreeGenerationChart, OutputPromptsAndTitleOnTheScreen) {
   run();
   const ScreenModel& destination = waitShowing("Send output to");
   int row = destination.row();
-  EXPECT_EQ(testing::trimmedRow(destination, row), spaces(6) + "Send output to <D>isk file, <P>rinter, <Both, or <N>either ?");
+  EXPECT_EQ(testing::trimmedRow(destination, row),
+            spaces(6) + "Send output to <D>isk file, <P>rinter, <Both, or <N>either ?");
   EXPECT_EQ(testing::rowColours(destination, row), std::string(22, 'n') + "B" + std::string(12, 'n') + "B" +
                                                        std::string(10, 'n') + "B" + std::string(9, 'n') + "B");
   const ScreenModel& printerType = waitShowing("Is your Printer");

@@ -22,10 +22,10 @@ TEST(LeadsTo, HalvingMustMeetTheDescendantsNumber) {
       {3, 1, true},
       {12, 3, true},
       {14, 3, true},
-      {4, 3, false},      // 4 > 2 > 1 passes 3 by
-      {3, 2, false},      // a collateral relative
-      {2, 2, false},      // the same person twice
-      {1, 2, false},      // a descendant of the descendant
+      {4, 3, false},  // 4 > 2 > 1 passes 3 by
+      {3, 2, false},  // a collateral relative
+      {2, 2, false},  // the same person twice
+      {1, 2, false},  // a descendant of the descendant
       {std::ldexp(1.0, 52) + 7, 7, false},
       {std::ldexp(1.0, 52) + 7, 1, true},
       {std::ldexp(3.0, 51) + 5, 3, true},
@@ -48,7 +48,8 @@ TEST(LeadsTo, HalvingMustMeetTheDescendantsNumber) {
       {0, -1, false},
       {1, 0.5, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(leadsTo(c.ancestor, c.descendant), c.leads) << c.ancestor << " to " << c.descendant;
+  for (const Case& c : cases)
+    EXPECT_EQ(leadsTo(c.ancestor, c.descendant), c.leads) << c.ancestor << " to " << c.descendant;
 }
 
 class FinderTest : public ::testing::Test {
@@ -125,8 +126,7 @@ TEST_F(FinderTest, TheLocatedCountNeverCoversTheTextAfterIt) {
     EXPECT_EQ(finder.occurrenceCount(), c.count);
     EXPECT_EQ(console.row(8), c.row);
     std::string digits = std::to_string(c.count);
-    EXPECT_EQ(testing::rowColours(console.screen(), 8),
-              std::string(34, 'n') + std::string(digits.size() + 2, 'B'));
+    EXPECT_EQ(testing::rowColours(console.screen(), 8), std::string(34, 'n') + std::string(digits.size() + 2, 'B'));
 
     EXPECT_FALSE(finder.selectNextCandidate(screen));
     EXPECT_EQ(console.row(8), located + "       descent lines.");

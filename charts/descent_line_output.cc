@@ -4,9 +4,9 @@
 #include "charts/focus_file_prompt.h"
 #include "charts/output_dialogue.h"
 #include "charts/printer_setup.h"
+#include "core/step_numbers.h"
 #include "lists/output_file_names.h"
 #include "lists/rin_lists.h"
-#include "core/step_numbers.h"
 
 namespace trevol {
 namespace {
@@ -21,10 +21,8 @@ RinSaver prepareRinList(SessionContext& context, ChartRequest& request) {
       if (request.announcedList.claimed()) return request.announcedList.take(context.files);
       return RinSaver(claimOutputTextFile(context.files, context.settings.pafDirectory, "DECLST"));
     }
-    case ListKind::Focus:
-      return RinSaver(askForFocusFile(context));
-    case ListKind::None:
-      break;
+    case ListKind::Focus: return RinSaver(askForFocusFile(context));
+    case ListKind::None: break;
   }
   return RinSaver();
 }
@@ -59,8 +57,8 @@ void startPrinter(Console& console, ChartWriter& writer, PrinterType printerType
   console.waitAnyKey();
   sendPrinterSetUp(printerSetUp(ChartKind::Descendant, printerType), writer.printer());
   // The first empty line ends the line that carries the set-up sequences.
-  for (std::string_view line : {std::string_view(), std::string_view(), std::string_view(titleLine),
-                                std::string_view()}) {
+  for (std::string_view line :
+       {std::string_view(), std::string_view(), std::string_view(titleLine), std::string_view()}) {
     writer.toPrinter(line);
   }
   writer.setPrinterLineCount(5);

@@ -8,9 +8,9 @@
 
 #include "charts/person_entry.h"
 #include "charts/relationship.h"
+#include "core/numbers.h"
 #include "paf/dates.h"
 #include "paf/names.h"
-#include "core/numbers.h"
 
 namespace trevol {
 namespace {
@@ -112,12 +112,8 @@ DescentWalk::After DescentWalk::produceMainEntry(const IndexRecord& record) {
   Sex sex = sexOf(person.sex());
   Rin spouse = 0;
   switch (sex) {
-    case Sex::Male:
-      spouse = family.wife();
-      break;
-    case Sex::Female:
-      spouse = family.husband();
-      break;
+    case Sex::Male: spouse = family.wife(); break;
+    case Sex::Female: spouse = family.husband(); break;
     case Sex::Neither:
       // A person of neither sex has no spouse entry.
       break;
@@ -141,8 +137,8 @@ DescentWalk::After DescentWalk::produceSpouseEntry(Rin rin) {
 
 void DescentWalk::writeEntry(Rin rin, EntryKind kind, const IndividualRecord& person) {
   PersonEntry entry = assemblePersonEntry(paf_, person);
-  std::string names = withoutLeadingSeparators(entry.given1) + " " + withoutLeadingSeparators(entry.given2) +
-                      " " + withoutLeadingSeparators(entry.given3) + " " + entry.surname;
+  std::string names = withoutLeadingSeparators(entry.given1) + " " + withoutLeadingSeparators(entry.given2) + " " +
+                      withoutLeadingSeparators(entry.given3) + " " + entry.surname;
   std::string rinText = printRins_ ? "  (" + numberDigits(rin) + ")" : "";
   writeNameLines(rin, kind, names + rinText);
 

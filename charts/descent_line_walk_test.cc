@@ -20,9 +20,9 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+using testing::DescendantSession;
 using testing::lines;
 using testing::spaces;
-using testing::DescendantSession;
 using writer::encodePafDate;
 using writer::PafDatabase;
 using writer::Person;
@@ -142,13 +142,18 @@ TEST_F(TenGenerations, PageBreakOnceTheCounterPassesFiftyTwo) {
 
   std::string file = dir_.read("DESDAT00.DAT");
   std::string title = spaces(43) + "Weber";
-  std::string fileHead = "\x1bM\x1b" "2" + title + "\r\n \r\n";
+  std::string fileHead =
+      "\x1bM\x1b"
+      "2" +
+      title + "\r\n \r\n";
   ASSERT_EQ(file.substr(0, fileHead.size()), fileHead);
   std::string body = file.substr(fileHead.size());
   std::size_t generationNine = body.find("     9> ");
   ASSERT_NE(generationNine, std::string::npos);
-  std::string expected = "\x1bM\x1b" "2\x1bl\x0a\r\n\r\n" + title + "\r\n\r\n" + body.substr(0, generationNine) +
-                         "\x0c\r\n\r\n\r\n\r\n\r\n" + body.substr(generationNine);
+  std::string expected =
+      "\x1bM\x1b"
+      "2\x1bl\x0a\r\n\r\n" +
+      title + "\r\n\r\n" + body.substr(0, generationNine) + "\x0c\r\n\r\n\r\n\r\n\r\n" + body.substr(generationNine);
   EXPECT_EQ(printer_.bytes(), expected);
   EXPECT_EQ(file.find('\x0c'), std::string::npos);
 }
@@ -232,8 +237,8 @@ TEST_F(PedigreeCollapse, ThreeLinesInAscendingOrderEachWithItsOwnFiles) {
     std::string title = chart.title;
     EXPECT_EQ(text.substr(0, 45 - title.size() / 2 + title.size()), spaces(45 - title.size() / 2) + title)
         << chart.file;
-    std::string ending = "     " + std::string(chart.generation) + "> Anton   FINK\r\n\r\n      " +
-                         std::string(chart.sentence) + "\r\n";
+    std::string ending =
+        "     " + std::string(chart.generation) + "> Anton   FINK\r\n\r\n      " + std::string(chart.sentence) + "\r\n";
     ASSERT_GE(text.size(), ending.size());
     EXPECT_EQ(text.substr(text.size() - ending.size()), ending) << chart.file;
   }
@@ -346,7 +351,14 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
   const std::vector<Case> cases = {
       {"descendant not in the index", 10, 6, "FINK, Xaver ", "LEER, Niemand ", {}, 11, true},
       {"ancestor not in the index", 7, 1, "LEER, Niemand ", "FINK, Anton ", {blank}, 9, false},
-      {"collateral relative", 4, 2, "FINK, Zacharias ", "FINK, Jakob ", {blank, header + "  1    descent lines.", blank}, 9, false},
+      {"collateral relative",
+       4,
+       2,
+       "FINK, Zacharias ",
+       "FINK, Jakob ",
+       {blank, header + "  1    descent lines.", blank},
+       9,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -377,8 +389,9 @@ TEST_F(PedigreeCollapse, NotFoundMessageCases) {
                                 std::string(4, 'n') + std::string(c.ancestorName.size(), 'B');
     EXPECT_EQ(testing::rowColours(screen, c.firstMessageRow + 1), eitherColours);
     EXPECT_EQ(testing::rowColours(screen, c.firstMessageRow + 2), std::string(6, 'n') + std::string(24, 'B'));
-    EXPECT_EQ(testing::rowColours(screen, c.firstMessageRow + 8),
-              std::string(19 + c.descendantName.size(), 'n') + std::string(9 + std::to_string(c.descendant).size(), 'B'));
+    EXPECT_EQ(
+        testing::rowColours(screen, c.firstMessageRow + 8),
+        std::string(19 + c.descendantName.size(), 'n') + std::string(9 + std::to_string(c.descendant).size(), 'B'));
 
     std::vector<std::string> counts;
     for (const std::string& row : session.console_.rowHistory()) {
@@ -458,7 +471,10 @@ TEST(ShortLines, EachEndsAsItsPeopleAndFamiliesAllow) {
          db.setParents(2, xy);
          return std::vector<IndexRecord>{{1, 1, 0}, {4, 3, xy}, {5, 4, xy}};
        },
-       3, "Broken", "r", ChartOutcome::ChooseAgain,
+       3,
+       "Broken",
+       "r",
+       ChartOutcome::ChooseAgain,
        {spaces(42) + "Broken", " ", "     1> Xaver   FINK", "\r" + spaces(9) + "Spouse:  Yvonne   STERN",
         spaces(11) + "Marr: 1800" + spaces(19), ""},
        {{2, " 1 > Xaver   FINK"}, {5, spaces(7) + "Marr: 1800"}, {6, ""}, {7, spaces(29) + "<R>e-enter or <Q>uit ?"}}},
@@ -473,7 +489,10 @@ TEST(ShortLines, EachEndsAsItsPeopleAndFamiliesAllow) {
          db.person(2).ownFamily = family;
          return std::vector<IndexRecord>{{1, 1, 0}, {2, 2, family}};
        },
-       2, "X", "", ChartOutcome::Finished,
+       2,
+       "X",
+       "",
+       ChartOutcome::Finished,
        {spaces(45) + "X", " ", "     1> Jakob   FINK", "     2> Anton   FINK", "", "",
         "      Jakob   FINK is the father of Anton   FINK"},
        {}},
@@ -488,7 +507,10 @@ TEST(ShortLines, EachEndsAsItsPeopleAndFamiliesAllow) {
          db.setParents(1, family);
          return std::vector<IndexRecord>{{1, 1, 0}, {2, 2, family}, {3, 3, family}};
        },
-       2, "X", "", ChartOutcome::Finished,
+       2,
+       "X",
+       "",
+       ChartOutcome::Finished,
        {spaces(45) + "X", " ", "     1> Kim   FINK", "     2> Anton   FINK", "", "",
         "      Kim   FINK is the parent of Anton   FINK"},
        {}},
@@ -537,29 +559,66 @@ TEST(HostileIndexWalk, EveryIndexThatIsNotOursEndsWithItsLineOrAMessage) {
   const std::string notFound = " not found in the index.";
   std::vector<Case> cases;
   for (double number : {0.0, -1.0, -kInfinity, kNaN}) {
-    cases.push_back({"a descendant numbered zero or below is in no line", false,
-                     index({{number, 1, 0}, {2, 2, 1}, {3, 3, 1}}), 2, 1, "Q", ChartOutcome::Finished, {notFound}, {}});
+    cases.push_back({"a descendant numbered zero or below is in no line",
+                     false,
+                     index({{number, 1, 0}, {2, 2, 1}, {3, 3, 1}}),
+                     2,
+                     1,
+                     "Q",
+                     ChartOutcome::Finished,
+                     {notFound},
+                     {}});
   }
-  cases.push_back({"an ancestor whose numbers are not finite leads nowhere", false,
-                   index({{1, 1, 0}, {kInfinity, 2, 1}, {kNaN, 2, 1}}), 2, 1, "R", ChartOutcome::ChooseAgain,
-                   {notFound}, {}});
+  cases.push_back({"an ancestor whose numbers are not finite leads nowhere",
+                   false,
+                   index({{1, 1, 0}, {kInfinity, 2, 1}, {kNaN, 2, 1}}),
+                   2,
+                   1,
+                   "R",
+                   ChartOutcome::ChooseAgain,
+                   {notFound},
+                   {}});
   // 2^60 halves down to 1, but nobody stands between them in the index.
-  cases.push_back({"an ancestor past 2^53 breaks off where the line is missing", false,
-                   index({{1, 1, 0}, {std::exp2(60), 2, 1}}), 2, 1, "Q", ChartOutcome::Finished,
-                   {"Father", "<R>e-enter or <Q>uit ?"}, {}});
+  cases.push_back({"an ancestor past 2^53 breaks off where the line is missing",
+                   false,
+                   index({{1, 1, 0}, {std::exp2(60), 2, 1}}),
+                   2,
+                   1,
+                   "Q",
+                   ChartOutcome::Finished,
+                   {"Father", "<R>e-enter or <Q>uit ?"},
+                   {}});
   // The mother stands before the father, and five stray bytes follow.
-  cases.push_back({"records out of order and a trailing part still give the line", false,
-                   index({{1, 1, 0}, {3, 3, 1}, {2, 2, 1}}) + "stray", 2, 1, "", ChartOutcome::Finished,
-                   {" 1 > Father   LOOP", "Spouse: Mother   LOOP", " 2 > Base   LOOP"}, {}});
+  cases.push_back({"records out of order and a trailing part still give the line",
+                   false,
+                   index({{1, 1, 0}, {3, 3, 1}, {2, 2, 1}}) + "stray",
+                   2,
+                   1,
+                   "",
+                   ChartOutcome::Finished,
+                   {" 1 > Father   LOOP", "Spouse: Mother   LOOP", " 2 > Base   LOOP"},
+                   {}});
   // The father's family link 40000 reads as a family of zeros: no marriage
   // and no wife, and the line goes on to the base.
-  cases.push_back({"a family link above 32767 past the end gives no spouse", false,
-                   index({{1, 1, 0}, {2, 2, 40000}}), 2, 1, "", ChartOutcome::Finished,
-                   {" 1 > Father   LOOP", " 2 > Base   LOOP"}, {"Spouse:"}});
+  cases.push_back({"a family link above 32767 past the end gives no spouse",
+                   false,
+                   index({{1, 1, 0}, {2, 2, 40000}}),
+                   2,
+                   1,
+                   "",
+                   ChartOutcome::Finished,
+                   {" 1 > Father   LOOP", " 2 > Base   LOOP"},
+                   {"Spouse:"}});
   // Asked for the lines from him to himself, the chart says he is both and
   // asks again, as after a person not found.
-  cases.push_back({"a pedigree loop from the base to himself", true, index({{1, 1, 0}, {2, 1, 1}, {4, 1, 1}}), 1, 1,
-                   "R", ChartOutcome::ChooseAgain, {"LOOP, Self  is both the ancestor and the descendant."},
+  cases.push_back({"a pedigree loop from the base to himself",
+                   true,
+                   index({{1, 1, 0}, {2, 1, 1}, {4, 1, 1}}),
+                   1,
+                   1,
+                   "R",
+                   ChartOutcome::ChooseAgain,
+                   {"LOOP, Self  is both the ancestor and the descendant."},
                    {"I have located"}});
 
   for (const Case& c : cases) {
@@ -585,7 +644,8 @@ TEST(HostileIndexWalk, EveryIndexThatIsNotOursEndsWithItsLineOrAMessage) {
     EXPECT_EQ(session.console_.backend().keysLeft(), 0u);
     const std::string screen = session.console_.screen().text();
     for (const std::string& text : c.shown) EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
-    for (const std::string& text : c.notShown) EXPECT_EQ(screen.find(text), std::string::npos) << text << "\n" << screen;
+    for (const std::string& text : c.notShown)
+      EXPECT_EQ(screen.find(text), std::string::npos) << text << "\n" << screen;
   }
 }
 

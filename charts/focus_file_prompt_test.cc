@@ -21,8 +21,8 @@ TEST_F(FocusFilePrompt, CreationAsksForTheNameAndWritesNameSpacesAndAnEmptyBitma
     std::string stored;
   };
   const std::string name41 = "Descendants of Johann Georg Miller, Baden";
-  for (const Case& c : {Case{"X", "X"}, Case{"", ""}, Case{"  Smith family  ", "  Smith family  "},
-                        Case{name41.c_str(), name41}}) {
+  for (const Case& c :
+       {Case{"X", "X"}, Case{"", ""}, Case{"  Smith family  ", "  Smith family  "}, Case{name41.c_str(), name41}}) {
     testing::TempDir paf;
     settings_.pafDirectory = paf.withSeparator();
     console_.typeLine(c.typed);

@@ -12,9 +12,7 @@ std::string nameText(const PafFiles& paf, Link link, NameTextCache* cache) {
   return cache ? cache->text(paf, link) : readNameText(paf, link);
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // The test is made on the text as stored, before it is put in capitals, so
 // a stored "Unknown" in mixed case is shown as UNKNOWN while "UNKNOWNS" is
@@ -98,8 +96,6 @@ PersonEntry assemblePersonEntry(const PafFiles& paf, const IndividualRecord& rec
   return entry;
 }
 
-PersonEntry assemblePersonEntry(const PafFiles& paf, Rin rin) {
-  return assemblePersonEntry(paf, paf.individual(rin));
-}
+PersonEntry assemblePersonEntry(const PafFiles& paf, Rin rin) { return assemblePersonEntry(paf, paf.individual(rin)); }
 
 }  // namespace trevol

@@ -79,8 +79,7 @@ class NameTextCache {
 
 // The texts of a record the caller has already read, its name texts read
 // through the cache when one is given. The name file must be open.
-PersonEntry assemblePersonEntry(const PafFiles& paf, const IndividualRecord& record,
-                                NameTextCache* cache = nullptr);
+PersonEntry assemblePersonEntry(const PafFiles& paf, const IndividualRecord& record, NameTextCache* cache = nullptr);
 // Reads the individual of the RIN and assembles its texts. The individual
 // and name files must be open.
 PersonEntry assemblePersonEntry(const PafFiles& paf, Rin rin);

@@ -10,14 +10,20 @@ namespace trevol::printer_codes {
 using namespace std::string_view_literals;
 
 // Descendant chart, dot matrix.
-inline constexpr std::string_view kDotTwelvePitch = "\x1bM"sv;            // 12 characters per inch
-inline constexpr std::string_view kDotSixthInchSpacing = "\x1b" "2"sv;    // line spacing 1/6 inch
-inline constexpr std::string_view kDotLeftMarginTen = "\x1bl\x0a"sv;      // left margin at column 10
+inline constexpr std::string_view kDotTwelvePitch = "\x1bM"sv;  // 12 characters per inch
+inline constexpr std::string_view kDotSixthInchSpacing =
+    "\x1b"
+    "2"sv;                                                            // line spacing 1/6 inch
+inline constexpr std::string_view kDotLeftMarginTen = "\x1bl\x0a"sv;  // left margin at column 10
 // Ahnentafel chart, dot matrix.
-inline constexpr std::string_view kDotSpacing24Of216 = "\x1b" "3\x18"sv;  // line spacing 24/216 inch
+inline constexpr std::string_view kDotSpacing24Of216 =
+    "\x1b"
+    "3\x18"sv;  // line spacing 24/216 inch
 
 // Descendant chart, laser.
-inline constexpr std::string_view kLaserReset = "\x1b" "E"sv;
+inline constexpr std::string_view kLaserReset =
+    "\x1b"
+    "E"sv;
 inline constexpr std::string_view kLaserTopMarginZero = "\x1b&l0E"sv;
 inline constexpr std::string_view kLaserFont12Pitch = "\x1b(s0p12h0s0b499T"sv;
 inline constexpr std::string_view kLaserLeftMarginFive = "\x1b&a5L"sv;

@@ -17,13 +17,12 @@ PrinterSetUp descendantSetUp(PrinterType type) {
               .lineWidth = kDescendantLineWidth,
               .chartFileHead = {kDotTwelvePitch, kDotSixthInchSpacing}};
     case PrinterType::Laser:
-      return {.atTypeChoice = {},
-              .setUp = {kLaserReset, kLaserTopMarginZero, kLaserFont12Pitch, kLaserLeftMarginFive,
-                        kLaserSixLinesPerInch},
-              .lineWidth = kDescendantLineWidth,
-              .chartFileHead = {kLaserFont12Pitch, kLaserLeftMarginFive}};
-    case PrinterType::None:
-      return {};
+      return {
+          .atTypeChoice = {},
+          .setUp = {kLaserReset, kLaserTopMarginZero, kLaserFont12Pitch, kLaserLeftMarginFive, kLaserSixLinesPerInch},
+          .lineWidth = kDescendantLineWidth,
+          .chartFileHead = {kLaserFont12Pitch, kLaserLeftMarginFive}};
+    case PrinterType::None: return {};
   }
   return {};
 }
@@ -41,13 +40,12 @@ PrinterSetUp ahnentafelSetUp(PrinterType type) {
               .chartFileHead = {}};
     case PrinterType::Laser:
       // The reset is the first byte the printer gets, after the chart name.
-      return {.atTypeChoice = {},
-              .setUp = {kLaserReset, kLaserFont13Pitch, kLaserEightLinesPerInch, kLaserLeftMarginTen,
-                        kLaserTopMarginZero},
-              .lineWidth = kAhnentafelLineWidth,
-              .chartFileHead = {}};
-    case PrinterType::None:
-      return {};
+      return {
+          .atTypeChoice = {},
+          .setUp = {kLaserReset, kLaserFont13Pitch, kLaserEightLinesPerInch, kLaserLeftMarginTen, kLaserTopMarginZero},
+          .lineWidth = kAhnentafelLineWidth,
+          .chartFileHead = {}};
+    case PrinterType::None: return {};
   }
   return {};
 }
@@ -60,10 +58,8 @@ void sendEach(const ControlSequences& sequences, ChartPrinter& printer) {
 
 PrinterSetUp printerSetUp(ChartKind chart, PrinterType type) {
   switch (chart) {
-    case ChartKind::Descendant:
-      return descendantSetUp(type);
-    case ChartKind::Ahnentafel:
-      return ahnentafelSetUp(type);
+    case ChartKind::Descendant: return descendantSetUp(type);
+    case ChartKind::Ahnentafel: return ahnentafelSetUp(type);
   }
   return {};
 }

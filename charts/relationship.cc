@@ -13,12 +13,9 @@ struct Forms {
 
 const char* formFor(const Forms& forms, Sex sex) {
   switch (sex) {
-    case Sex::Male:
-      return forms.male;
-    case Sex::Female:
-      return forms.female;
-    case Sex::Neither:
-      return forms.neither;
+    case Sex::Male: return forms.male;
+    case Sex::Female: return forms.female;
+    case Sex::Neither: return forms.neither;
   }
   return forms.neither;
 }
@@ -42,8 +39,8 @@ std::string relationshipPhrase(int generations, Sex ancestorSex) {
 }
 
 void writeRelationshipSentence(ChartWriter& writer, const RelationshipLine& line) {
-  std::string sentence = line.ancestorName + " is the " +
-                         relationshipPhrase(line.generations, line.ancestorSex) + line.descendantName;
+  std::string sentence =
+      line.ancestorName + " is the " + relationshipPhrase(line.generations, line.ancestorSex) + line.descendantName;
   Console& console = writer.screen();
   console.endLine();
   console.printAt(6, sentence);

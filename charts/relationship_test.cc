@@ -49,8 +49,7 @@ TEST_F(RelationshipSentenceTest, ScreenFromColumnSixFileAndPrinterAfterAnEmptyLi
   ChartPrinter printer(printer_, errors_);
   printer.setLineWidth(96);
   ChartWriter writer(console_.console(), printer);
-  writer.start(files_.openTextFile(dir_.file("chart.dat"), TextMode::Create), true,
-               descendantPageRule());
+  writer.start(files_.openTextFile(dir_.file("chart.dat"), TextMode::Create), true, descendantPageRule());
   writer.setPrinterLineCount(60);
 
   writeRelationshipSentence(writer, RelationshipLine{"Anna   MILLER", Sex::Female, "John   SMITH", 5});

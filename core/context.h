@@ -2,11 +2,11 @@
 // What every screen of the session works with: the console, the files, the
 // printer port, the error handler and the run's settings.
 
+#include "core/failure_handler.h"
+#include "core/settings.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/printer.h"
-#include "core/failure_handler.h"
-#include "core/settings.h"
 
 namespace trevol {
 

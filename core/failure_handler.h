@@ -10,8 +10,8 @@ namespace trevol {
 
 // Where the session goes after the handler has reported a failure.
 enum class HandlerOutcome {
-  Resume,         // Retry after a printer fault
-  Abort,          // the user ended the program
+  Resume,  // Retry after a printer fault
+  Abort,   // the user ended the program
 };
 
 class FailureHandler {

@@ -10,10 +10,9 @@ TEST(NumberValue, TakesTheLeadingNumber) {
     const char* text;
     double value;
   } cases[] = {
-      {"", 0},        {"   ", 0},      {"abc", 0},     {"12abc", 12},  {"  7", 7},
-      {"-5", -5},     {"+3", 3},       {"2.5", 2.5},   {".5", 0.5},    {"1e3x", 1000},
-      {"1e", 1},      {"12 34", 12},   {"-", 0},       {".", 0},       {"0", 0},
-      {"1850", 1850}, {"3.", 3},       {"- 4", 0},     {"1E+2", 100},  {"007", 7},
+      {"", 0},      {"   ", 0},     {"abc", 0},     {"12abc", 12}, {"  7", 7},    {"-5", -5}, {"+3", 3},
+      {"2.5", 2.5}, {".5", 0.5},    {"1e3x", 1000}, {"1e", 1},     {"12 34", 12}, {"-", 0},   {".", 0},
+      {"0", 0},     {"1850", 1850}, {"3.", 3},      {"- 4", 0},    {"1E+2", 100}, {"007", 7},
   };
   for (const Case& c : cases) EXPECT_EQ(numberValue(c.text), c.value) << '"' << c.text << '"';
 }
@@ -23,10 +22,10 @@ TEST(IsNumberAlone, OnlyANumberWithSpacesAroundIt) {
     const char* text;
     bool alone;
   } cases[] = {
-      {"12", true},           {" 3 ", true},          {"+1", true},           {"-5", true},
-      {"0.5", true},          {"1e3", true},          {"  007   ", true},     {"17 Bruton St.", false},
-      {" 3 MILLER", false},   {"1st Baptist", false}, {"12 34", false},       {"MILLER 2", false},
-      {"", false},            {"   ", false},         {"-", false},           {"12\t", false},
+      {"12", true},         {" 3 ", true},          {"+1", true},       {"-5", true},
+      {"0.5", true},        {"1e3", true},          {"  007   ", true}, {"17 Bruton St.", false},
+      {" 3 MILLER", false}, {"1st Baptist", false}, {"12 34", false},   {"MILLER 2", false},
+      {"", false},          {"   ", false},         {"-", false},       {"12\t", false},
   };
   for (const Case& c : cases) EXPECT_EQ(isNumberAlone(c.text), c.alone) << '"' << c.text << '"';
 }

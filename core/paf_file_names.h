@@ -12,7 +12,6 @@ inline constexpr std::string_view kIndividualFileName = "indiv2.dat";
 inline constexpr std::string_view kFamilyFileName = "marr2.dat";
 inline constexpr std::string_view kNameFileName = "name2.dat";
 // In the order individuals, families, names.
-inline constexpr std::array<std::string_view, 3> kPafFileNames = {kIndividualFileName, kFamilyFileName,
-                                                                   kNameFileName};
+inline constexpr std::array<std::string_view, 3> kPafFileNames = {kIndividualFileName, kFamilyFileName, kNameFileName};
 
 }  // namespace trevol

@@ -50,7 +50,7 @@ inline constexpr StepNumber kAhnentafelReadIndex{610};
 inline constexpr StepNumber kAhnentafelReadIndividual{612};
 inline constexpr StepNumber kAhnentafelReadName{614};
 inline constexpr StepNumber kAhnentafelReadFamily{616};  // the base's marriage: opened and read
-inline constexpr StepNumber kAhnentafelChartFile{620};  // opened and written
+inline constexpr StepNumber kAhnentafelChartFile{620};   // opened and written
 inline constexpr StepNumber kAhnentafelPrint{624};
 // RIN lists and focus files: 700-749.
 inline constexpr StepNumber kPickOutputName{700};

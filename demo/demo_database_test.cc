@@ -52,17 +52,17 @@ TEST(DemoDatabase, IndexOfRinOneSpansThirteenGenerationsWithRepeatedAncestors) {
   // The base individual's marriage is family 1.
   EXPECT_EQ(index.read(1), (IndexRecord{1, 1, 1}));
 
-  PafFiles paf(files, {.individualFile = settings.individualFile, .familyFile = "",
-                       .nameFile = kDemoDirectory + "/name2.dat"});
+  PafFiles paf(
+      files, {.individualFile = settings.individualFile, .familyFile = "", .nameFile = kDemoDirectory + "/name2.dat"});
   // Someone was born on 5 December 1750 in Lancaster, Lancaster, Pennsylvania.
   bool lancaster = false;
   for (Rin rin = 1; rin <= paf.highestRin(); ++rin) {
     IndividualRecord person = paf.individual(rin);
     PlaceLinks place = person.birthPlace();
-    lancaster = lancaster || (decodePafDate(person.birthDate()) == " 5 Dec 1750" &&
-                              readNameText(paf, place[0]) == "Lancaster" &&
-                              readNameText(paf, place[1]) == "Lancaster" &&
-                              readNameText(paf, place[2]) == "Pennsylvania" && place[3] == 0);
+    lancaster =
+        lancaster ||
+        (decodePafDate(person.birthDate()) == " 5 Dec 1750" && readNameText(paf, place[0]) == "Lancaster" &&
+         readNameText(paf, place[1]) == "Lancaster" && readNameText(paf, place[2]) == "Pennsylvania" && place[3] == 0);
   }
   EXPECT_TRUE(lancaster);
 }

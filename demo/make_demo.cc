@@ -56,7 +56,8 @@ class Random {
   }
   template <typename T>
   void shuffle(std::vector<T>& items) {
-    for (std::size_t i = items.size(); i > 1; --i) std::swap(items[i - 1], items[static_cast<std::size_t>(below(static_cast<int>(i)))]);
+    for (std::size_t i = items.size(); i > 1; --i)
+      std::swap(items[i - 1], items[static_cast<std::size_t>(below(static_cast<int>(i)))]);
   }
 
  private:
@@ -64,18 +65,18 @@ class Random {
 };
 
 const std::vector<std::string> kSurnames = {
-    "ASHBY",    "BRENNER",  "CALLOWAY", "DEERING",   "ELLSWORTH", "FAIRCHILD", "GARRICK",
-    "HOLLOWAY", "IVERSON",  "JESSUP",   "KEMPER",    "LANGSTON",  "MERRIWEATHER", "NORCROSS",
-    "OAKLEY",   "PRENTICE", "QUINLAN",  "ROWE",      "STANHOPE",  "THORNBURY", "UPTON",
-    "VANCE",    "WHITLOCK", "YARDLEY",  "ALDRIDGE",  "BECKWITH",  "COLFAX",    "DUNMORE"};
-const std::vector<std::string> kMenNames = {
-    "John",   "William", "Thomas", "Samuel",  "Jacob",  "Henry", "George",  "Daniel",
-    "Isaac",  "Joseph",  "Peter",  "Abraham", "Martin", "Lewis", "Charles", "Frederick",
-    "Walter", "Edward",  "Albert", "Frank",   "Robert", "James", "Nathan",  "Elias"};
-const std::vector<std::string> kWomenNames = {
-    "Mary",     "Elizabeth", "Catherine", "Anna",   "Margaret", "Sarah",   "Susanna", "Barbara",
-    "Hannah",   "Rebecca",   "Magdalena", "Esther", "Martha",   "Lydia",   "Rachel",  "Emma",
-    "Clara",    "Ida",       "Louisa",    "Alice",  "Florence", "Dorothy", "Ruth",    "Helen"};
+    "ASHBY",    "BRENNER",  "CALLOWAY", "DEERING",  "ELLSWORTH", "FAIRCHILD",    "GARRICK",
+    "HOLLOWAY", "IVERSON",  "JESSUP",   "KEMPER",   "LANGSTON",  "MERRIWEATHER", "NORCROSS",
+    "OAKLEY",   "PRENTICE", "QUINLAN",  "ROWE",     "STANHOPE",  "THORNBURY",    "UPTON",
+    "VANCE",    "WHITLOCK", "YARDLEY",  "ALDRIDGE", "BECKWITH",  "COLFAX",       "DUNMORE"};
+const std::vector<std::string> kMenNames = {"John",   "William", "Thomas",  "Samuel",    "Jacob",  "Henry",
+                                            "George", "Daniel",  "Isaac",   "Joseph",    "Peter",  "Abraham",
+                                            "Martin", "Lewis",   "Charles", "Frederick", "Walter", "Edward",
+                                            "Albert", "Frank",   "Robert",  "James",     "Nathan", "Elias"};
+const std::vector<std::string> kWomenNames = {"Mary",    "Elizabeth", "Catherine", "Anna",    "Margaret",  "Sarah",
+                                              "Susanna", "Barbara",   "Hannah",    "Rebecca", "Magdalena", "Esther",
+                                              "Martha",  "Lydia",     "Rachel",    "Emma",    "Clara",     "Ida",
+                                              "Louisa",  "Alice",     "Florence",  "Dorothy", "Ruth",      "Helen"};
 
 // Places by the years in which the family lived there: one to four levels.
 struct Region {
@@ -83,24 +84,28 @@ struct Region {
   std::vector<Place> places;
 };
 const std::vector<Region> kRegions = {
-    {0, {{"Bristol", "Gloucestershire", "England", ""},
-         {"Kent", "England", "", ""},
-         {"Heidelberg", "Baden", "Germany", ""},
-         {"Pennsylvania", "", "", ""},
-         {"Philadelphia", "Philadelphia", "Pennsylvania", ""}}},
-    {1730, {{"Lancaster", "Lancaster", "Pennsylvania", ""},
-            {"Lititz", "Lancaster", "Pennsylvania", ""},
-            {"York", "York", "Pennsylvania", ""},
-            {"Frederick", "Frederick", "Maryland", ""},
-            {"Virginia", "", "", ""}}},
-    {1810, {{"Wooster", "Wayne", "Ohio", "USA"},
-            {"Canton", "Stark", "Ohio", "USA"},
-            {"Ohio", "", "", ""},
-            {"Fort Wayne", "Allen", "Indiana", "USA"}}},
-    {1890, {{"Springfield", "Sangamon", "Illinois", "USA"},
-            {"Peoria", "Peoria", "Illinois", "USA"},
-            {"Chicago", "Cook", "Illinois", "USA"},
-            {"Iowa", "USA", "", ""}}},
+    {0,
+     {{"Bristol", "Gloucestershire", "England", ""},
+      {"Kent", "England", "", ""},
+      {"Heidelberg", "Baden", "Germany", ""},
+      {"Pennsylvania", "", "", ""},
+      {"Philadelphia", "Philadelphia", "Pennsylvania", ""}}},
+    {1730,
+     {{"Lancaster", "Lancaster", "Pennsylvania", ""},
+      {"Lititz", "Lancaster", "Pennsylvania", ""},
+      {"York", "York", "Pennsylvania", ""},
+      {"Frederick", "Frederick", "Maryland", ""},
+      {"Virginia", "", "", ""}}},
+    {1810,
+     {{"Wooster", "Wayne", "Ohio", "USA"},
+      {"Canton", "Stark", "Ohio", "USA"},
+      {"Ohio", "", "", ""},
+      {"Fort Wayne", "Allen", "Indiana", "USA"}}},
+    {1890,
+     {{"Springfield", "Sangamon", "Illinois", "USA"},
+      {"Peoria", "Peoria", "Illinois", "USA"},
+      {"Chicago", "Cook", "Illinois", "USA"},
+      {"Iowa", "USA", "", ""}}},
 };
 
 // A day of the year, and the day some days after it (within the year).
@@ -123,8 +128,8 @@ struct Planned {
   Person person;
   int generation = 0;
   int birthYear = 0;
-  int parents = -1;     // index of the parents' couple
-  int ownCouple = -1;   // index of the person's own couple
+  int parents = -1;    // index of the parents' couple
+  int ownCouple = -1;  // index of the person's own couple
   bool ancestor = true;
 };
 
@@ -138,9 +143,7 @@ struct Couple {
 
 class DemoFamily {
  public:
-  DemoFamily() : random_(1750) {
-    plan();
-  }
+  DemoFamily() : random_(1750) { plan(); }
 
   void write(const std::string& directory) const;
   void check() const;
@@ -403,7 +406,7 @@ void DemoFamily::addSpecialCases() {
   int lancaster = *lateParent;
   Person& born1750 = at(lancaster).person;
   born1750.given = born1750.sex == 'M' ? std::array<std::string, 3>{"Johann", "Jacob", "Henry"}
-                                        : std::array<std::string, 3>{"Anna", "Maria", "Barbara"};
+                                       : std::array<std::string, 3>{"Anna", "Maria", "Barbara"};
   born1750.birth = encodePafDate(1750, 12, 5, DateQualifier::Exact);
   born1750.birthPlace = {"Lancaster", "Lancaster", "Pennsylvania", ""};
   at(lancaster).birthYear = 1750;
@@ -459,8 +462,7 @@ void DemoFamily::write(const std::string& directory) const {
     for (int child : planned.children) db.setParents(rinOf[static_cast<std::size_t>(child)], family);
   }
   db.write(directory);
-  std::printf("demo database: %zu people, %zu families in %s\n", db.personCount(), db.familyCount(),
-              directory.c_str());
+  std::printf("demo database: %zu people, %zu families in %s\n", db.personCount(), db.familyCount(), directory.c_str());
 }
 
 // The demo must show what the README promises; a change to the plan that

@@ -34,12 +34,12 @@
 
 namespace {
 
+using trevol::testing::person;
 using trevol::writer::DateQualifier;
 using trevol::writer::encodePafDate;
 using trevol::writer::PafDatabase;
 using trevol::writer::Person;
 using trevol::writer::Place;
-using trevol::testing::person;
 
 const Place kWooster = {"Wooster", "Wayne", "Ohio", "USA"};
 const Place kCanton = {"Canton", "Stark", "Ohio", ""};
@@ -109,9 +109,7 @@ PafDatabase kemperFamily() {
 constexpr int kWideGenerations = 24;
 constexpr int kWidePeople = 64;
 
-trevol::Rin wideRin(int generation, int k) {
-  return static_cast<trevol::Rin>(generation * kWidePeople + k + 1);
-}
+trevol::Rin wideRin(int generation, int k) { return static_cast<trevol::Rin>(generation * kWidePeople + k + 1); }
 
 PafDatabase widePedigree() {
   PafDatabase db;

@@ -22,8 +22,7 @@ struct Attributes {
 };
 
 bool isBright(const Attributes& a) {
-  return a.foreground == 97 || a.foreground == 256 + 15 ||
-         (a.bold && (a.foreground == 37 || a.foreground == -1));
+  return a.foreground == 97 || a.foreground == 256 + 15 || (a.bold && (a.foreground == 37 || a.foreground == -1));
 }
 
 std::vector<int> parameters(const std::string& text) {

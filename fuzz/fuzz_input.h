@@ -20,8 +20,8 @@ namespace trevol::fuzz {
 inline constexpr std::string_view kFileSeparator = "%%FILE%%";
 
 // The files of a database in the order of the pieces of an input.
-inline constexpr std::array<std::string_view, 4> kDatabaseFiles = {"indiv2.dat", "marr2.dat",
-                                                                    "name2.dat", "trevol.idx"};
+inline constexpr std::array<std::string_view, 4> kDatabaseFiles = {"indiv2.dat", "marr2.dat", "name2.dat",
+                                                                   "trevol.idx"};
 
 // The pieces of the input between separators, at most `count` of them; the
 // last one takes the rest of the input, separators included.

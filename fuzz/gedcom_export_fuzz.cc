@@ -35,11 +35,7 @@ constexpr std::size_t kLongestLine = 255;
 bool validUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     auto c = static_cast<unsigned char>(text[i]);
-    std::size_t length = c < 0x80         ? 1
-                         : (c >> 5) == 6  ? 2
-                         : (c >> 4) == 14 ? 3
-                         : (c >> 3) == 30 ? 4
-                                          : 0;
+    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (std::size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
@@ -50,8 +46,7 @@ bool validUtf8(std::string_view text) {
 }
 
 bool isPointer(std::string_view value) {
-  return value.size() > 2 && value.front() == '@' && value.back() == '@' &&
-         value.find('@', 1) == value.size() - 1;
+  return value.size() > 2 && value.front() == '@' && value.back() == '@' && value.find('@', 1) == value.size() - 1;
 }
 
 struct Line {
@@ -62,17 +57,14 @@ struct Line {
 };
 
 Line parseLine(const std::string& text) {
-  if (text.empty() || text.size() > kLongestLine)
-    fuzz::violated("a line empty or over 255 characters: " + text);
+  if (text.empty() || text.size() > kLongestLine) fuzz::violated("a line empty or over 255 characters: " + text);
   if (!validUtf8(text)) fuzz::violated("a line that is not UTF-8: " + text);
   for (char c : text) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127)
-      fuzz::violated("a control byte in: " + text);
+    if (static_cast<unsigned char>(c) < 32 || c == 127) fuzz::violated("a control byte in: " + text);
   }
   Line line;
   std::size_t space = text.find(' ');
-  if (space == std::string::npos || space != 1 || text[0] < '0' || text[0] > '9')
-    fuzz::violated("no level: " + text);
+  if (space == std::string::npos || space != 1 || text[0] < '0' || text[0] > '9') fuzz::violated("no level: " + text);
   line.level = text[0] - '0';
   std::string rest = text.substr(space + 1);
   if (!rest.empty() && rest.front() == '@') {
@@ -84,8 +76,7 @@ Line parseLine(const std::string& text) {
   std::size_t end = rest.find(' ');
   line.tag = rest.substr(0, end);
   line.value = end == std::string::npos ? "" : rest.substr(end + 1);
-  if (line.tag.empty() ||
-      line.tag.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)
+  if (line.tag.empty() || line.tag.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)
     fuzz::violated("a bad tag: " + text);
   if (!line.value.empty() && (line.value.front() == ' ' || line.value.back() == ' '))
     fuzz::violated("a blank at an end of the value: " + text);
@@ -100,24 +91,20 @@ void checkGedcom(const std::string& gedcom) {
   std::string text;
   std::vector<Line> lines;
   while (std::getline(in, text)) lines.push_back(parseLine(text));
-  if (lines.empty() || lines.front().tag != "HEAD" || lines.front().level != 0)
-    fuzz::violated("no HEAD first");
+  if (lines.empty() || lines.front().tag != "HEAD" || lines.front().level != 0) fuzz::violated("no HEAD first");
   if (lines.back().tag != "TRLR" || lines.back().level != 0) fuzz::violated("no TRLR last");
   std::map<std::string, std::string> kinds;  // record id -> tag
   Links links;
   int previous = -1;
   std::string record;
   static const std::map<std::string, std::string> kPointerKinds = {
-      {"FAMS", "FAM"},  {"FAMC", "FAM"},  {"HUSB", "INDI"},
-      {"WIFE", "INDI"}, {"CHIL", "INDI"}, {"SUBM", "SUBM"}};
+      {"FAMS", "FAM"}, {"FAMC", "FAM"}, {"HUSB", "INDI"}, {"WIFE", "INDI"}, {"CHIL", "INDI"}, {"SUBM", "SUBM"}};
   for (const Line& line : lines) {
-    if (line.level > previous + 1)
-      fuzz::violated("a level that rises by more than one: " + line.tag);
+    if (line.level > previous + 1) fuzz::violated("a level that rises by more than one: " + line.tag);
     previous = line.level;
     if (line.level == 0) {
       record = line.id;
-      if (!line.id.empty() && !kinds.emplace(line.id, line.tag).second)
-        fuzz::violated("defined twice: " + line.id);
+      if (!line.id.empty() && !kinds.emplace(line.id, line.tag).second) fuzz::violated("defined twice: " + line.id);
       continue;
     }
     auto pointer = kPointerKinds.find(line.tag);
@@ -129,8 +116,7 @@ void checkGedcom(const std::string& gedcom) {
     }
     for (std::size_t i = 0; i < line.value.size(); ++i) {
       if (line.value[i] != '@') continue;
-      if (i + 1 >= line.value.size() || line.value[i + 1] != '@')
-        fuzz::violated("a lone @ in: " + line.value);
+      if (i + 1 >= line.value.size() || line.value[i + 1] != '@') fuzz::violated("a lone @ in: " + line.value);
       ++i;
     }
   }
@@ -140,8 +126,7 @@ void checkGedcom(const std::string& gedcom) {
       fuzz::violated(tag + " " + to + " points nowhere");
     if (tag == "SUBM") continue;
     bool answered = false;
-    if (tag == "FAMS")
-      answered = links.count({to, "HUSB", from}) || links.count({to, "WIFE", from});
+    if (tag == "FAMS") answered = links.count({to, "HUSB", from}) || links.count({to, "WIFE", from});
     if (tag == "FAMC") answered = links.count({to, "CHIL", from}) > 0;
     if (tag == "HUSB" || tag == "WIFE") answered = links.count({to, "FAMS", from}) > 0;
     if (tag == "CHIL") answered = links.count({to, "FAMC", from}) > 0;
@@ -156,11 +141,11 @@ void checkImportReads(const std::string& gedcom) {
   try {
     gedcom::ImportResult result = gedcom::importGedcom(in, gedcom::Trailer::Require);
     for (gedcom::Problem problem :
-         {gedcom::Problem::SkippedLine, gedcom::Problem::MissingRecord,
-          gedcom::Problem::DateNotRecognised, gedcom::Problem::DateCannotBeHeld,
-          gedcom::Problem::LineCut, gedcom::Problem::TextCut}) {
+         {gedcom::Problem::SkippedLine, gedcom::Problem::MissingRecord, gedcom::Problem::DateNotRecognised,
+          gedcom::Problem::DateCannotBeHeld, gedcom::Problem::LineCut, gedcom::Problem::TextCut}) {
       if (result.problemCounts[static_cast<std::size_t>(problem)] != 0)
-        fuzz::violated("the import of the export reports: " + gedcom::problemSummary(problem, result.problemCounts[static_cast<std::size_t>(problem)]));
+        fuzz::violated("the import of the export reports: " +
+                       gedcom::problemSummary(problem, result.problemCounts[static_cast<std::size_t>(problem)]));
     }
   } catch (const gedcom::ImportRefused& refused) {
     // More families or name texts than the import writes: a database that
@@ -168,8 +153,7 @@ void checkImportReads(const std::string& gedcom) {
     // file without one, which the import never takes for a database.
     std::string why = refused.what();
     bool nobody = gedcom.find(" INDI\n") == std::string::npos && why.find("no individuals") != std::string::npos;
-    if (why.find("more than") == std::string::npos && !nobody)
-      fuzz::violated("the import refused the export: " + why);
+    if (why.find("more than") == std::string::npos && !nobody) fuzz::violated("the import refused the export: " + why);
   }
 }
 
@@ -199,7 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ExportRefused&) {
     // A missing or empty file: refused before anything is written.
   }
-  if (fuzz::directoryContents(dir.path()) != before)
-    fuzz::violated("the export changed the PAF files");
+  if (fuzz::directoryContents(dir.path()) != before) fuzz::violated("the export changed the PAF files");
   return 0;
 }

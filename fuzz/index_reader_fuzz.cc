@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/step_numbers.h"
 #include "fuzz/fuzz_input.h"
 #include "index/index_file.h"
-#include "core/step_numbers.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -20,8 +20,8 @@ constexpr std::int64_t kRecordsVisited = 256;
 
 bool sameRecord(const IndexRecord& a, const IndexRecord& b) {
   // A stored NaN is kept bit for bit; it equals nothing, itself included.
-  return std::bit_cast<std::uint64_t>(a.ahnentafel) == std::bit_cast<std::uint64_t>(b.ahnentafel) &&
-         a.rin == b.rin && a.family == b.family;
+  return std::bit_cast<std::uint64_t>(a.ahnentafel) == std::bit_cast<std::uint64_t>(b.ahnentafel) && a.rin == b.rin &&
+         a.family == b.family;
 }
 
 void checkRecords(const IndexReader& index, const std::uint8_t* data, std::size_t size) {

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/step_numbers.h"
 #include "fuzz/fuzz_input.h"
 #include "paf/names.h"
 #include "paf/paf_files.h"
 #include "search/name_search.h"
-#include "core/step_numbers.h"
 #include "testing/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/step_numbers.h"
 #include "fuzz/fuzz_input.h"
 #include "paf/names.h"
 #include "paf/paf_files.h"
-#include "core/step_numbers.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -42,8 +42,8 @@ void checkTrimAndFold(std::string_view text) {
 
 void readEveryLink(const PafFiles& paf, std::string_view links) {
   for (std::size_t i = 0; i + 1 < links.size() && i < 64; i += 2) {
-    Link link = static_cast<Link>(static_cast<unsigned char>(links[i]) |
-                                  (static_cast<unsigned char>(links[i + 1]) << 8));
+    Link link =
+        static_cast<Link>(static_cast<unsigned char>(links[i]) | (static_cast<unsigned char>(links[i + 1]) << 8));
     try {
       std::string text = readNameText(paf, link);
       if (text.size() > kNameTextLength) fuzz::violated("name text longer than its field");

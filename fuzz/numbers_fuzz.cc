@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/fuzz_input.h"
 #include "core/numbers.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <optional>
 #include <string>
 
+#include "core/step_numbers.h"
 #include "fuzz/fuzz_input.h"
 #include "paf/dates.h"
 #include "paf/names.h"
 #include "paf/paf_files.h"
-#include "core/step_numbers.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -54,12 +54,11 @@ void readFamily(const PafFiles& paf, Link link) {
 void readIndividual(const PafFiles& paf, const IndividualRecord& person) {
   attempt([&] { readNameText(paf, person.surname()); });
   for (int n = 1; n <= 3; ++n) attempt([&] { readNameText(paf, person.givenName(n)); });
-  for (const PafDate& date : {person.birthDate(), person.christeningDate(), person.deathDate(),
-                              person.burialDate()}) {
+  for (const PafDate& date : {person.birthDate(), person.christeningDate(), person.deathDate(), person.burialDate()}) {
     decodePafDate(date);
   }
-  for (const PlaceLinks& place : {person.birthPlace(), person.christeningPlace(), person.deathPlace(),
-                                  person.burialPlace()}) {
+  for (const PlaceLinks& place :
+       {person.birthPlace(), person.christeningPlace(), person.deathPlace(), person.burialPlace()}) {
     readPlace(paf, place);
   }
   readFamily(paf, person.ownFamily());

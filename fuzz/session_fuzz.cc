@@ -19,11 +19,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/context.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/console.h"
-#include "core/context.h"
-#include "session/error_handler.h"
 #include "platform/program_exit.h"
+#include "session/error_handler.h"
 #include "session/session.h"
 #include "testing/captured_printer.h"
 #include "testing/temp_dir.h"

@@ -15,9 +15,7 @@ namespace {
 
 constexpr int kColumn = 15;
 
-void printBaseRinPrompt(Console& console) {
-  console.printMarkedAt(kColumn, "Enter base {RIN}  <ENTER> IF 1 : ");
-}
+void printBaseRinPrompt(Console& console) { console.printMarkedAt(kColumn, "Enter base {RIN}  <ENTER> IF 1 : "); }
 
 // The line shown when the base RIN prompt asks again: the range of RINs it
 // takes, whole numbers up to the highest RIN of the database and no larger
@@ -66,8 +64,8 @@ void showTooLarge(Console& console, double generations, const IndexSize& size, s
   console.printAt(kColumn, "An index of " + numberDigits(generations) + " generations would need " +
                                std::to_string(size.records) + " records,");
   console.endLine();
-  console.printAt(kColumn, std::to_string(size.bytes()) + " bytes; " + std::to_string(freeBytes) +
-                               " bytes free, " + std::to_string(verdict.keptBack) + " kept back.");
+  console.printAt(kColumn, std::to_string(size.bytes()) + " bytes; " + std::to_string(freeBytes) + " bytes free, " +
+                               std::to_string(verdict.keptBack) + " kept back.");
   console.endLine();
   if (!loop.empty()) {
     std::string rins = "A person is among their own ancestors: RIN " + std::to_string(loop.front());

@@ -16,9 +16,9 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/failure.h"
 #include "core/step_numbers.h"
 #include "index/index_file.h"
+#include "platform/failure.h"
 #include "testing/index_test_support.h"
 #include "testing/raw_records.h"
 #include "testing/session_fixture.h"
@@ -35,7 +35,6 @@ using Expected = IndexRecord;
 
 // The index file bytes, written from the layout.
 std::string indexBytes(const std::vector<Expected>& records) { return testing::raw::indexFile(records); }
-
 
 class IndexBuildScreenTest : public ::testing::Test, protected testing::SessionFixture {
  protected:

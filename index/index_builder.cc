@@ -39,8 +39,7 @@ FreeSpaceVerdict judgeFreeSpace(const IndexSize& size, std::uint64_t freeBytes) 
 }
 
 IndexBuilder::IndexBuilder(FileSystem& files, const std::string& individualFile, const std::string& familyFile)
-    : individuals_(PafFiles::openedIn(step_number::kBuildOpenIndividuals, files,
-                                      individualFileOnly(individualFile),
+    : individuals_(PafFiles::openedIn(step_number::kBuildOpenIndividuals, files, individualFileOnly(individualFile),
                                       {.individual = step_number::kBuildReadIndividual})),
       families_(PafFiles::openedIn(step_number::kBuildOpenFamilies, files, familyFileOnly(familyFile),
                                    {.family = step_number::kBuildReadFamily})),

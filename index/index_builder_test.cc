@@ -26,7 +26,6 @@ using writer::Person;
 // One record as the index must hold it.
 using Expected = IndexRecord;
 
-
 // The positions the builder reports.
 class Reported final : public IndexBuildObserver {
  public:
@@ -43,8 +42,7 @@ class IndexBuilderTest : public ::testing::Test {
   std::int64_t buildFromFiles(Rin base, double generations) {
     std::filesystem::remove(dir_.file("trevol.idx"));
     IndexBuilder builder(files_, dir_.file("indiv2.dat"), dir_.file("marr2.dat"));
-    std::unique_ptr<RecordFile> file =
-        files_.createRecordFile(dir_.file("trevol.idx"), kIndexRecordLength);
+    std::unique_ptr<RecordFile> file = files_.createRecordFile(dir_.file("trevol.idx"), kIndexRecordLength);
     IndexWriter writer(*file, step_number::kBuildWriteIndex, step_number::kBuildReadIndex);
     reported_ = Reported();
     std::int64_t records = builder.build(base, expansionBound(generations), writer, reported_);
@@ -111,7 +109,8 @@ TEST_F(IndexBuilderTest, ALoopInTheDataEndsAtTheLargestGeneration) {
   build(1, kMostGenerations);
   std::vector<Expected> expected = {{1, 1, 0}};
   for (int k = 1; k <= 52; ++k) {
-    expected.push_back({std::ldexp(1.0, k), static_cast<Rin>(k % 2 == 1 ? 2 : 1), static_cast<Link>(k % 2 == 1 ? 1 : 2)});
+    expected.push_back(
+        {std::ldexp(1.0, k), static_cast<Rin>(k % 2 == 1 ? 2 : 1), static_cast<Link>(k % 2 == 1 ? 1 : 2)});
   }
   EXPECT_INDEX(index(), expected);
   // Every tenth record expanded is reported.
@@ -145,9 +144,7 @@ std::string threeGenerations() {
          raw::individual({.ownFamily = 2}) + raw::individual({.sex = 'F', .ownFamily = 2});
 }
 
-std::string twoFamilies() {
-  return std::string(kFamilyRecordLength, '\0') + raw::family(2, 3) + raw::family(4, 5);
-}
+std::string twoFamilies() { return std::string(kFamilyRecordLength, '\0') + raw::family(2, 3) + raw::family(4, 5); }
 
 TEST_F(IndexBuilderTest, ADamagedDatabaseGivesTheIndexOfWhatCanBeRead) {
   struct Case {
@@ -164,17 +161,29 @@ TEST_F(IndexBuilderTest, ADamagedDatabaseGivesTheIndexOfWhatCanBeRead) {
       {"a sound database", whole, twoFamilies(), 10, all},
       // The header promises five individuals; the father's record and all
       // after it are missing, so he has no parents.
-      {"individual file shorter than its header says", whole.substr(0, father), twoFamilies(), 10,
+      {"individual file shorter than its header says",
+       whole.substr(0, father),
+       twoFamilies(),
+       10,
        {{1, 1, 0}, {2, 2, 1}, {3, 3, 1}}},
       // The father's record ends before his parents' family link.
-      {"individual record cut before bytes 79-80", whole.substr(0, father + 78), twoFamilies(), 10,
+      {"individual record cut before bytes 79-80",
+       whole.substr(0, father + 78),
+       twoFamilies(),
+       10,
        {{1, 1, 0}, {2, 2, 1}, {3, 3, 1}}},
       {"empty family file", whole, "", 10, {{1, 1, 0}}},
       // Family 2 is cut after its husband: the wife reads as 0.
-      {"family record cut after the husband", whole, twoFamilies().substr(0, 2 * kFamilyRecordLength + 2), 10,
+      {"family record cut after the husband",
+       whole,
+       twoFamilies().substr(0, 2 * kFamilyRecordLength + 2),
+       10,
        {{1, 1, 0}, {2, 2, 1}, {3, 3, 1}, {4, 4, 2}}},
       {"family file of the header alone", whole, std::string(kFamilyRecordLength, '\0'), 10, {{1, 1, 0}}},
-      {"individual file of the header alone", raw::header(kIndividualRecordLength, "3"), twoFamilies(), 10,
+      {"individual file of the header alone",
+       raw::header(kIndividualRecordLength, "3"),
+       twoFamilies(),
+       10,
        {{1, 1, 0}}},
       // The base's parents' family link 40000 lies far past the end of a
       // family file of two families; the father's RIN 60000 lies past the
@@ -183,12 +192,15 @@ TEST_F(IndexBuilderTest, ADamagedDatabaseGivesTheIndexOfWhatCanBeRead) {
       {"links past the end and above 32767",
        raw::header(kIndividualRecordLength, "2") + raw::individual({.parentsFamily = 2}) +
            raw::individual({.parentsFamily = 40000}),
-       std::string(kFamilyRecordLength, '\0') + raw::family(0, 0) + raw::family(60000, 2), 10,
+       std::string(kFamilyRecordLength, '\0') + raw::family(0, 0) + raw::family(60000, 2),
+       10,
        {{1, 1, 0}, {2, 60000, 2}, {3, 2, 2}}},
       // The base is the husband of his own parents' family.
       {"a pedigree loop through the child",
        raw::header(kIndividualRecordLength, "1") + raw::individual({.parentsFamily = 1}),
-       std::string(kFamilyRecordLength, '\0') + raw::family(1, 0), 4, {{1, 1, 0}, {2, 1, 1}, {4, 1, 1}, {8, 1, 1}}},
+       std::string(kFamilyRecordLength, '\0') + raw::family(1, 0),
+       4,
+       {{1, 1, 0}, {2, 1, 1}, {4, 1, 1}, {8, 1, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,10 +242,10 @@ TEST(JudgeFreeSpace, KeepsATenthOfTheFreeSpaceBackAtMost64MiB) {
   constexpr std::uint64_t kMiB = 1024 * 1024;
   const Case cases[] = {
       {7, {1, 3, 7}, 1000, true, 100, 3},
-      {7, {1, 3, 7}, 93, true, 9, 3},     // 84 bytes in the 84 usable
-      {7, {1, 3, 7}, 92, false, 9, 2},    // 83 usable
+      {7, {1, 3, 7}, 93, true, 9, 3},   // 84 bytes in the 84 usable
+      {7, {1, 3, 7}, 92, false, 9, 2},  // 83 usable
       {7, {1, 3, 7}, 0, false, 0, 1},
-      {1, {1}, 0, true, 0, 1},            // the base alone
+      {1, {1}, 0, true, 0, 1},  // the base alone
       {100 * kMiB, {1, 3, 100 * kMiB}, 2000 * kMiB, true, 64 * kMiB, 3},
       {200 * kMiB, {1, 3, 200 * kMiB}, 2000 * kMiB, false, 64 * kMiB, 2},
   };

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/failure.h"
 #include "core/step_numbers.h"
+#include "platform/failure.h"
 #include "testing/temp_dir.h"
 
 namespace trevol {
@@ -28,8 +28,7 @@ TEST(IndexRecordLayout, EncodesDoubleRinAndLinkLittleEndian) {
       {{2.0, 40000, 32768}, std::string("\0\0\0\0\0\0\x00\x40\x40\x9C\x00\x80", 12)},
       {{3.0, 65535, 65535}, std::string("\0\0\0\0\0\0\x08\x40\xFF\xFF\xFF\xFF", 12)},
       // 2^53 - 1, the highest number an index can hold.
-      {{std::ldexp(1.0, 53) - 1, 0x1234, 0x00FF},
-       std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x3F\x43\x34\x12\xFF\x00", 12)},
+      {{std::ldexp(1.0, 53) - 1, 0x1234, 0x00FF}, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x3F\x43\x34\x12\xFF\x00", 12)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(asString(encodeIndexRecord(c.record)), c.bytes) << c.record.ahnentafel;
@@ -149,7 +148,7 @@ TEST_F(IndexReaderTest, FindsTheHighestPositionOfANumberFromTheOneGivenDown) {
   // recordAt(k) holds 2k + 1: 3, 5, 7, ..., 201.
   writeRecords(100);
   IndexReader ascending = open();
-  const Case cases[] = {{3, 100, 1}, {201, 100, 100}, {101, 100, 50}, {101, 50, 50}, {101, 49, 0},
+  const Case cases[] = {{3, 100, 1}, {201, 100, 100}, {101, 100, 50}, {101, 50, 50},    {101, 49, 0},
                         {4, 100, 0}, {1, 100, 0},     {203, 100, 0},  {201, 1000, 100}, {0, 100, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(ascending.findDown(c.number, c.highest, true), c.found) << c.number << " from " << c.highest;
@@ -157,7 +156,8 @@ TEST_F(IndexReaderTest, FindsTheHighestPositionOfANumberFromTheOneGivenDown) {
   }
   // Out of order, the number twice: the higher position below `highest`.
   std::string bytes;
-  for (const IndexRecord& r : {IndexRecord{1, 1, 0}, IndexRecord{6, 2, 0}, IndexRecord{3, 3, 0}, IndexRecord{6, 4, 0}}) {
+  for (const IndexRecord& r :
+       {IndexRecord{1, 1, 0}, IndexRecord{6, 2, 0}, IndexRecord{3, 3, 0}, IndexRecord{6, 4, 0}}) {
     IndexRecordBytes b = encodeIndexRecord(r);
     bytes.append(b.begin(), b.end());
   }
@@ -199,8 +199,8 @@ TEST(AscendingCheck, EveryNumberMustBeAboveTheOneBefore) {
     std::vector<double> numbers;
     bool ascending;
   };
-  const Case cases[] = {{{}, true},          {{1}, true},    {{1, 2, 3, 6}, true}, {{1, 3, 2}, false},
-                        {{1, 2, 2}, false},  {{5, 1}, false}, {{1, NAN, 3}, false}, {{-4, -1, 0.5}, true}};
+  const Case cases[] = {{{}, true},         {{1}, true},     {{1, 2, 3, 6}, true}, {{1, 3, 2}, false},
+                        {{1, 2, 2}, false}, {{5, 1}, false}, {{1, NAN, 3}, false}, {{-4, -1, 0.5}, true}};
   for (const Case& c : cases) {
     AscendingCheck check;
     for (double n : c.numbers) check.next(n);
@@ -221,7 +221,8 @@ TEST(IndexWriter, AppendsRecordsInTheLayoutAndReadsThemBack) {
   EXPECT_EQ(writer.read(2), (IndexRecord{2, 40000, 65535}));
   EXPECT_EQ(writer.read(1), (IndexRecord{1, 7, 3}));
   file->close();
-  EXPECT_EQ(dir.read("new.idx"), asString(encodeIndexRecord({1, 7, 3})) + asString(encodeIndexRecord({2, 40000, 65535})));
+  EXPECT_EQ(dir.read("new.idx"),
+            asString(encodeIndexRecord({1, 7, 3})) + asString(encodeIndexRecord({2, 40000, 65535})));
   try {
     writer.read(1);
     FAIL() << "a closed index was read";

@@ -112,8 +112,6 @@ class FitCheck {
 
 }  // namespace
 
-bool indexFitsPafFiles(FileSystem& files, const IndexFitFiles& names) {
-  return FitCheck(files, names).run();
-}
+bool indexFitsPafFiles(FileSystem& files, const IndexFitFiles& names) { return FitCheck(files, names).run(); }
 
 }  // namespace trevol

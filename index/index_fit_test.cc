@@ -50,8 +50,8 @@ class IndexFitTest : public ::testing::Test, protected testing::SessionFixture {
     std::string bytes = dir_.read("trevol.idx");
     std::vector<IndexRecord> records;
     for (std::size_t at = 0; at + kIndexRecordLength <= bytes.size(); at += kIndexRecordLength) {
-      records.push_back(decodeIndexRecord(
-          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, kIndexRecordLength)));
+      records.push_back(
+          decodeIndexRecord(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, kIndexRecordLength)));
     }
     return records;
   }

@@ -79,19 +79,33 @@ TEST(IndexReplacement, AFailureAtAnyPointLeavesThePreviousIndexByteForByteAndNoT
     ErrorCode code;
   };
   const Case cases[] = {
-      {"temporary file refused", {DiskOperation::Open, "trevol.idx-", EACCES}, step_number::kBuildOpenIndex,
+      {"temporary file refused",
+       {DiskOperation::Open, "trevol.idx-", EACCES},
+       step_number::kBuildOpenIndex,
        error_code::kPermissionDenied},
-      {"too many open files", {DiskOperation::Open, "trevol.idx-", EMFILE}, step_number::kBuildOpenIndex,
+      {"too many open files",
+       {DiskOperation::Open, "trevol.idx-", EMFILE},
+       step_number::kBuildOpenIndex,
        error_code::kTooManyFiles},
-      {"full disk at the first write", {DiskOperation::Write, "trevol.idx-", ENOSPC}, step_number::kBuildWriteIndex,
+      {"full disk at the first write",
+       {DiskOperation::Write, "trevol.idx-", ENOSPC},
+       step_number::kBuildWriteIndex,
        error_code::kDiskFull},
-      {"I/O error while the index is written", {DiskOperation::Write, "trevol.idx-", EIO},
-       step_number::kBuildWriteIndex, error_code::kDeviceIoError},
-      {"I/O error when the bytes go to disk", {DiskOperation::Sync, "trevol.idx-", EIO},
-       step_number::kBuildWriteIndex, error_code::kDeviceIoError},
-      {"I/O error at the close", {DiskOperation::Close, "trevol.idx-", EIO}, step_number::kBuildWriteIndex,
+      {"I/O error while the index is written",
+       {DiskOperation::Write, "trevol.idx-", EIO},
+       step_number::kBuildWriteIndex,
        error_code::kDeviceIoError},
-      {"the rename refused", {DiskOperation::Rename, "trevol.idx-", EACCES}, step_number::kBuildReplaceIndex,
+      {"I/O error when the bytes go to disk",
+       {DiskOperation::Sync, "trevol.idx-", EIO},
+       step_number::kBuildWriteIndex,
+       error_code::kDeviceIoError},
+      {"I/O error at the close",
+       {DiskOperation::Close, "trevol.idx-", EIO},
+       step_number::kBuildWriteIndex,
+       error_code::kDeviceIoError},
+      {"the rename refused",
+       {DiskOperation::Rename, "trevol.idx-", EACCES},
+       step_number::kBuildReplaceIndex,
        error_code::kPermissionDenied},
   };
   for (const Case& c : cases) {
@@ -164,11 +178,10 @@ TEST(IndexReplacement, TemporaryFilesOfAKilledRunAreRemovedAndNothingElse) {
   removeLeftoverTemporaryIndexes(run.files_, "/paf/");
   run.build();
   EXPECT_EQ(run.disk.entries("/paf"),
-            (std::vector<std::string>{"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx",
-                                      "trevol.idx-0123.tmp", "trevol.idx-0123456789ABCDEF.tmp",
-                                      "trevol.idx-0123456789abcdef.tmp.old", "trevol.idx-1111111111111111.tmp",
-                                      "trevol.idx-2222222222222222.tmp", "trevol.idx-3333333333333333.tmp",
-                                      "trevol.idx.bak"}));
+            (std::vector<std::string>{"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx", "trevol.idx-0123.tmp",
+                                      "trevol.idx-0123456789ABCDEF.tmp", "trevol.idx-0123456789abcdef.tmp.old",
+                                      "trevol.idx-1111111111111111.tmp", "trevol.idx-2222222222222222.tmp",
+                                      "trevol.idx-3333333333333333.tmp", "trevol.idx.bak"}));
   EXPECT_EQ(run.disk.readFile("/elsewhere"), "the user's");
   EXPECT_EQ(run.disk.readFile("/paf/trevol.idx").size(), 4095 * kIndexRecordLength);
 }
@@ -206,10 +219,11 @@ TEST(IndexReplacement, TemporaryNamesAreRecognisedByTheirWholePattern) {
     const char* name;
     bool temporary;
   };
-  for (const Case& c : {Case{"trevol.idx-0123456789abcdef.tmp", true}, Case{"trevol.idx-ffffffffffffffff.tmp", true},
-                        Case{"trevol.idx-0123456789abcdeg.tmp", false}, Case{"trevol.idx-0123456789abcde.tmp", false},
-                        Case{"trevol.idx-0123456789abcdef0.tmp", false}, Case{"trevol.idx", false},
-                        Case{"xtrevol.idx-0123456789abcdef.tmp", false}, Case{"trevol.idx-0123456789abcdef.tmq", false}}) {
+  for (const Case& c :
+       {Case{"trevol.idx-0123456789abcdef.tmp", true}, Case{"trevol.idx-ffffffffffffffff.tmp", true},
+        Case{"trevol.idx-0123456789abcdeg.tmp", false}, Case{"trevol.idx-0123456789abcde.tmp", false},
+        Case{"trevol.idx-0123456789abcdef0.tmp", false}, Case{"trevol.idx", false},
+        Case{"xtrevol.idx-0123456789abcdef.tmp", false}, Case{"trevol.idx-0123456789abcdef.tmq", false}}) {
     EXPECT_EQ(isTemporaryIndexName(c.name), c.temporary) << c.name;
   }
 }

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <cctype>
 #include <array>
+#include <cctype>
+#include <filesystem>
 #include <map>
 
 #include <sys/stat.h>
@@ -63,15 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         NamingCase{"no file of the stem", {}, "DECLST", "DECLST00.DAT"},
         NamingCase{"00 taken, 01 missing", {{"DECLST00.DAT", " 5 \r\n"}}, "DECLST", "DECLST01.DAT"},
         NamingCase{"00 empty from an earlier run", {{"AHNTAF00.DAT", ""}}, "AHNTAF", "AHNTAF00.DAT"},
-        NamingCase{"a gap at 01",
-                   {{"DESDAT00.DAT", "x"}, {"DESDAT02.DAT", "y"}},
-                   "DESDAT",
-                   "DESDAT01.DAT"},
-        NamingCase{"nine taken gives the two-digit 10", numberedFiles("IFOCUS", 10), "IFOCUS",
-                   "IFOCUS10.DAT"},
+        NamingCase{"a gap at 01", {{"DESDAT00.DAT", "x"}, {"DESDAT02.DAT", "y"}}, "DESDAT", "DESDAT01.DAT"},
+        NamingCase{"nine taken gives the two-digit 10", numberedFiles("IFOCUS", 10), "IFOCUS", "IFOCUS10.DAT"},
         NamingCase{"00 to 99 taken", numberedFiles("AHNLST", 100), "AHNLST", "AHNLST100.DAT"},
-        NamingCase{"each stem has its own sequence", {{"AHNLST00.DAT", " 1 \r\n"}}, "AHNTAF",
-                   "AHNTAF00.DAT"},
+        NamingCase{"each stem has its own sequence", {{"AHNLST00.DAT", " 1 \r\n"}}, "AHNTAF", "AHNTAF00.DAT"},
         NamingCase{"a name differing in case is taken when not empty",
                    {{"declst00.dat", " 1 \r\n"}},
                    "DECLST",
@@ -124,9 +119,7 @@ enum class Holder { DanglingLink, LinkToEmptyFile, LinkToFileWithContents, Fifo,
 void makeHolder(const testing::TempDir& dir, const std::string& name, Holder holder) {
   std::string path = dir.file(name);
   switch (holder) {
-    case Holder::DanglingLink:
-      std::filesystem::create_symlink(dir.file("target"), path);
-      return;
+    case Holder::DanglingLink: std::filesystem::create_symlink(dir.file("target"), path); return;
     case Holder::LinkToEmptyFile:
       dir.write("target", "");
       std::filesystem::create_symlink(dir.file("target"), path);
@@ -135,12 +128,8 @@ void makeHolder(const testing::TempDir& dir, const std::string& name, Holder hol
       dir.write("target", "precious");
       std::filesystem::create_symlink(dir.file("target"), path);
       return;
-    case Holder::Fifo:
-      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-      return;
-    case Holder::Directory:
-      std::filesystem::create_directory(path);
-      return;
+    case Holder::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); return;
+    case Holder::Directory: std::filesystem::create_directory(path); return;
     case Holder::SecondNameOfEmptyFile:
       dir.write("target", "");
       std::filesystem::create_hard_link(dir.file("target"), path);
@@ -190,16 +179,14 @@ TEST(OutputFileNamingHolders, TheClaimedFileIsTheOneWrittenIntoAndReportsTheStep
   dir.write("AHNTAF00.DAT", "");  // left empty by an earlier run: reused
   FileSystem files;
   StepScope claiming(kStep);
-  std::unique_ptr<TextFile> file =
-      claimOutputTextFile(files, dir.withSeparator(), "AHNTAF");
+  std::unique_ptr<TextFile> file = claimOutputTextFile(files, dir.withSeparator(), "AHNTAF");
   EXPECT_EQ(file->path(), dir.file("AHNTAF00.DAT"));
   // Once the open file holds something, the next claim gets the next number.
   file->writeLine("x");
   file->flush();
   std::unique_ptr<TextFile> next = claimOutputTextFile(files, dir.withSeparator(), "AHNTAF");
   EXPECT_EQ(next->path(), dir.file("AHNTAF01.DAT"));
-  std::unique_ptr<RecordFile> focus =
-      claimOutputRecordFile(files, dir.withSeparator(), "IFOCUS", 1);
+  std::unique_ptr<RecordFile> focus = claimOutputRecordFile(files, dir.withSeparator(), "IFOCUS", 1);
   EXPECT_EQ(focus->path(), dir.file("IFOCUS00.DAT"));
   files.closeAll();
   EXPECT_EQ(stepOfFailure(StepNumber{620}, [&] { file->writeLine("y"); }), StepNumber{620});

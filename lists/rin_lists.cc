@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lists/output_file_names.h"
 #include "core/step_numbers.h"
+#include "lists/output_file_names.h"
 
 namespace trevol {
 namespace {

@@ -1,5 +1,5 @@
-#include "core/step_numbers.h"
 #include "lists/rin_lists.h"
+#include "core/step_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +21,10 @@ using testing::sameBytes;
 // A saver of the kind over the file opened as a chart gets it handed over.
 RinSaver saverFor(FileSystem& files, ListKind kind, const std::string& file) {
   switch (kind) {
-    case ListKind::None:
-      return RinSaver();
-    case ListKind::Focus:
-      return RinSaver(files.openRecordFile(file, 1, Access::ReadWrite));
+    case ListKind::None: return RinSaver();
+    case ListKind::Focus: return RinSaver(files.openRecordFile(file, 1, Access::ReadWrite));
     case ListKind::DescendantList:
-    case ListKind::AhnentafelList:
-      break;
+    case ListKind::AhnentafelList: break;
   }
   return RinSaver(files.openTextFile(file, TextMode::Append));
 }
@@ -37,8 +34,7 @@ TEST(RinListFile, EachRinIsOneLineWithSignPositionDigitsSpaceAndCrLf) {
     Rin rin;
     const char* line;
   };
-  for (Case c : {Case{7, " 7 \r\n"}, Case{143, " 143 \r\n"}, Case{40000, " 40000 \r\n"},
-                 Case{65535, " 65535 \r\n"}}) {
+  for (Case c : {Case{7, " 7 \r\n"}, Case{143, " 143 \r\n"}, Case{40000, " 40000 \r\n"}, Case{65535, " 65535 \r\n"}}) {
     testing::TempDir dir;
     FileSystem files;
     RinSaver rins = saverFor(files, ListKind::DescendantList, dir.file("DECLST00.DAT"));
@@ -125,7 +121,8 @@ TEST(RinListFile, EveryFiftyRinsReachTheDiskWithoutAFlushOfTheFiles) {
     rins.save(RinSaver::kRinsPerFlush);
     if (kind == ListKind::Focus) {
       std::string expected(kFocusFileLength, '\0');
-      for (Rin rin = 1; rin <= RinSaver::kRinsPerFlush; ++rin) expected[41 + rin / 8] |= static_cast<char>(1 << (rin % 8));
+      for (Rin rin = 1; rin <= RinSaver::kRinsPerFlush; ++rin)
+        expected[41 + rin / 8] |= static_cast<char>(1 << (rin % 8));
       EXPECT_EQ(dir.read(name), expected) << "the 50th RIN flushes all 50";
     } else {
       EXPECT_EQ(dir.read(name).size(), 9 * 5u + 40 * 6u + 6u) << "the 50th RIN flushes all 50";
@@ -163,8 +160,8 @@ TEST(ClaimedListFile, ReopenedOnlyWhileTheNameHoldsTheClaimedFileAlone) {
     bool reopens;
   };
   for (Case c : {Case{"unchanged", Change::None, true}, Case{"swapped for a hard link", Change::HardLinkSwap, false},
-                 Case{"given a second name", Change::SecondName, false},
-                 Case{"removed", Change::Removed, false}, Case{"replaced by a new file", Change::Replaced, false}}) {
+                 Case{"given a second name", Change::SecondName, false}, Case{"removed", Change::Removed, false},
+                 Case{"replaced by a new file", Change::Replaced, false}}) {
     SCOPED_TRACE(c.name);
     testing::TempDir dir;
     dir.write("other.txt", "kept");
@@ -232,8 +229,8 @@ TEST_F(FocusFixture, MarkingSetsOneBitPerRinLowestRinInTheLowestBit) {
     std::size_t offset;
     unsigned char bit;
   };
-  for (Case c : {Case{0, 41, 0x01}, Case{1, 41, 0x02}, Case{7, 41, 0x80}, Case{8, 42, 0x01},
-                 Case{10, 42, 0x04}, Case{65535, 8232, 0x80}}) {
+  for (Case c : {Case{0, 41, 0x01}, Case{1, 41, 0x02}, Case{7, 41, 0x80}, Case{8, 42, 0x01}, Case{10, 42, 0x04},
+                 Case{65535, 8232, 0x80}}) {
     dir_.write("IFOCUS00.DAT", focusBytes("X"));
     RinSaver rins = saverFor(files_, ListKind::Focus, dir_.file("IFOCUS00.DAT"));
     rins.save(c.rin);

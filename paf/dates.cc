@@ -9,8 +9,8 @@ namespace {
 // The last year that is shown; later years give no date at all.
 constexpr unsigned kLastShownYear = 2010;
 
-constexpr std::array<std::string_view, 13> kMonthTexts = {
-    "", " Jan", " Feb", " Mar", " Apr", " May", " Jun", " Jul", " Aug", " Sep", " Oct", " Nov", " Dec"};
+constexpr std::array<std::string_view, 13> kMonthTexts = {"",     " Jan", " Feb", " Mar", " Apr", " May", " Jun",
+                                                          " Jul", " Aug", " Sep", " Oct", " Nov", " Dec"};
 
 // Indexed by the stored qualifier: before, about, exact, after.
 constexpr std::array<std::string_view, 4> kQualifierTexts = {" Bef", " Abt", "", " Aft"};

@@ -15,8 +15,7 @@ struct DateCase {
 void expectDecodes(const std::vector<DateCase>& cases) {
   for (const DateCase& c : cases) {
     EXPECT_EQ(decodePafDate(c.bytes), c.text)
-        << std::hex << int(c.bytes[0]) << ' ' << int(c.bytes[1]) << ' ' << int(c.bytes[2]) << ' '
-        << int(c.bytes[3]);
+        << std::hex << int(c.bytes[0]) << ' ' << int(c.bytes[1]) << ' ' << int(c.bytes[2]) << ' ' << int(c.bytes[3]);
   }
 }
 
@@ -36,7 +35,7 @@ TEST(DecodePafDate, WorkedExamples) {
 
 TEST(DecodePafDate, QualifiersYearBoundsAndDualYears) {
   expectDecodes({
-      {{0x6D, 0x60, 0x00, 0x00}, " Bef 1750"},   // qualifier bits 00 are "before"
+      {{0x6D, 0x60, 0x00, 0x00}, " Bef 1750"},  // qualifier bits 00 are "before"
       {{0x6D, 0x60, 0x03, 0x00}, " Aft 1750"},
       {{0x6D, 0x66, 0x17, 0x00}, " Aft 5 Dec 1750"},
       {{0x7D, 0xB6, 0x16, 0x00}, ""},            // 2011 with a valid month and day
@@ -54,8 +53,8 @@ TEST(DecodePafDate, DaysAndMonthsAreNotValidated) {
       {{0x6D, 0x60, 0xFE, 0x00}, " 31 Jan 1750"},
       {{0x6D, 0x60, 0x06, 0x00}, " 1 1750"},
       // Months 13 to 31 give no month text; the day and the year still show.
-      {{0x6D, 0x66, 0x92, 0x00}, " 4 1750"},   // month 13
-      {{0x6D, 0x6F, 0x96, 0x00}, " 5 1750"},   // month 31
+      {{0x6D, 0x66, 0x92, 0x00}, " 4 1750"},     // month 13
+      {{0x6D, 0x6F, 0x96, 0x00}, " 5 1750"},     // month 31
       {{0x6D, 0x6F, 0x82, 0x01}, " 1750/1751"},  // month 31, no day
   });
 }

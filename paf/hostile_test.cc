@@ -49,8 +49,9 @@ TEST_F(HostileRecords, AHighestRinIsAlwaysAFiniteNumberWhateverTheHeaderHolds) {
     double highest;
   };
   const Case cases[] = {
-      {"0", 0},        {"-7", -7},     {"SMITH", 0}, {"", 0},      {"nan", 0},
-      {"inf", 0},      {"1e999", 0},   {"1e308", 1e308},           {"9999999999", 9999999999.0},
+      {"0", 0},       {"-7", -7},       {"SMITH", 0},
+      {"", 0},        {"nan", 0},       {"inf", 0},
+      {"1e999", 0},   {"1e308", 1e308}, {"9999999999", 9999999999.0},
       {"12.5", 12.5},
   };
   dir_.write("marr2.dat", "");

@@ -112,7 +112,8 @@ TEST(DisplayNameCase, CapitalsForLettersThatHaveThemAndEverythingElseAsItIs) {
       {text({kSmallARing, kSmallCCedilla, kSmallAe, kSmallNTilde}),
        text({kCapitalARing, kCapitalCCedilla, kCapitalAe, kCapitalNTilde})},
       // Capitals, digits, punctuation, control codes and code 127 stay.
-      {text({kCapitalUUmlaut, kCapitalEAcute, kCapitalNTilde}), text({kCapitalUUmlaut, kCapitalEAcute, kCapitalNTilde})},
+      {text({kCapitalUUmlaut, kCapitalEAcute, kCapitalNTilde}),
+       text({kCapitalUUmlaut, kCapitalEAcute, kCapitalNTilde})},
       {"AZ 09,-.@Z\x7f\x01", "AZ 09,-.@Z\x7f\x01"},
       {"", ""},
   };
@@ -120,10 +121,10 @@ TEST(DisplayNameCase, CapitalsForLettersThatHaveThemAndEverythingElseAsItIs) {
 }
 
 TEST(DisplayNameCase, ChangesNoOtherByteOfTheCodePage) {
-  const std::string capitals = text({kCapitalUUmlaut, kCapitalEAcute, kCapitalAUmlaut, kCapitalARing,
-                                     kCapitalCCedilla, kCapitalAe, kCapitalOUmlaut, kCapitalNTilde});
-  const std::string smalls = text({kSmallUUmlaut, kSmallEAcute, kSmallAUmlaut, kSmallARing, kSmallCCedilla,
-                                   kSmallAe, kSmallOUmlaut, kSmallNTilde});
+  const std::string capitals = text({kCapitalUUmlaut, kCapitalEAcute, kCapitalAUmlaut, kCapitalARing, kCapitalCCedilla,
+                                     kCapitalAe, kCapitalOUmlaut, kCapitalNTilde});
+  const std::string smalls = text(
+      {kSmallUUmlaut, kSmallEAcute, kSmallAUmlaut, kSmallARing, kSmallCCedilla, kSmallAe, kSmallOUmlaut, kSmallNTilde});
   int changed = 0;
   for (int code = 0; code < 256; ++code) {
     std::string one(1, static_cast<char>(code));
@@ -192,11 +193,15 @@ TEST_F(ReadNameText, TrimsTextsAndDropsThoseThatAreNothingButAPositiveNumber) {
 
 TEST_F(ReadNameText, ControlBytesAreGivenAsQuestionMarks) {
   const Case cases[] = {
-      {"A\x1b" "B", "A?B"},
+      {"A\x1b"
+       "B",
+       "A?B"},
       {"\r\n", "?"},  // trailing control bytes are trimmed, the first one stays
       {"X\rY\nZ\x0c!", "X?Y?Z?!"},
       {std::string("N\0O", 3), "N?O"},
-      {"\x7f" "DEL", "?DEL"},
+      {"\x7f"
+       "DEL",
+       "?DEL"},
       {"\x01\x1f ok", "?? ok"},
       {"caf\x82", "caf"},  // characters above 127 are filler when trailing
       {"\x82t\xe9", "\x82t"},

@@ -31,8 +31,7 @@ class PafFiles {
   PafFiles(FileSystem& files, const Names& names, const ReadSteps& readSteps);
   // Opened in a step of their own, for an owner that opens several sets
   // of files each in its own step.
-  static PafFiles openedIn(StepNumber openStep, FileSystem& files, const Names& names,
-                           const ReadSteps& readSteps) {
+  static PafFiles openedIn(StepNumber openStep, FileSystem& files, const Names& names, const ReadSteps& readSteps) {
     StepScope scope(openStep);
     return PafFiles(files, names, readSteps);
   }

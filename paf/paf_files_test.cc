@@ -5,8 +5,8 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/failure.h"
 #include "core/step_numbers.h"
+#include "platform/failure.h"
 #include "testing/raw_records.h"
 #include "testing/temp_dir.h"
 
@@ -17,8 +17,7 @@ using testing::TempDir;
 
 // Writes `bytes` at record `record` of a file of `length`-byte records,
 // leaving zero bytes (a hole) before it; creates the file when absent.
-void writeRecordAt(const std::string& path, std::size_t length, std::int64_t record,
-                   const std::string& bytes) {
+void writeRecordAt(const std::string& path, std::size_t length, std::int64_t record, const std::string& bytes) {
   { std::ofstream create(path, std::ios::binary | std::ios::app); }
   std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
   file.seekp((record - 1) * static_cast<std::int64_t>(length));
@@ -81,7 +80,10 @@ TEST_F(PafRecords, FamiliesAtLinksAcrossTheSixteenBitRangeWithUnsignedRins) {
     Rin wife;
   };
   const Case cases[] = {
-      {1, 0, 0}, {32767, 32767, 32768}, {32768, 40000, 65535}, {65535, 65535, 1},
+      {1, 0, 0},
+      {32767, 32767, 32768},
+      {32768, 40000, 65535},
+      {65535, 65535, 1},
   };
   for (const Case& c : cases) {
     writeRecordAt(familyFile(), kFamilyRecordLength, recordOfLink(c.link), testing::raw::family(c.husband, c.wife));

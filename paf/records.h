@@ -52,8 +52,8 @@ inline PafDate dateAt(std::span<const std::uint8_t> bytes, std::size_t position)
 using PlaceLinks = std::array<Link, 4>;
 
 inline PlaceLinks placeAt(std::span<const std::uint8_t> bytes, std::size_t position) {
-  return PlaceLinks{fieldAt(bytes, position), fieldAt(bytes, position + 2),
-                    fieldAt(bytes, position + 4), fieldAt(bytes, position + 6)};
+  return PlaceLinks{fieldAt(bytes, position), fieldAt(bytes, position + 2), fieldAt(bytes, position + 4),
+                    fieldAt(bytes, position + 6)};
 }
 
 struct IndividualRecord {
@@ -106,8 +106,6 @@ inline std::int64_t recordOfLink(Link link) { return static_cast<std::int64_t>(l
 
 // Whether a link names a record of a file of `recordCount` records: link 0
 // names nothing, and neither does a link past the last record.
-inline bool linkInRange(Link link, std::int64_t recordCount) {
-  return link != 0 && recordOfLink(link) <= recordCount;
-}
+inline bool linkInRange(Link link, std::int64_t recordCount) { return link != 0 && recordOfLink(link) <= recordCount; }
 
 }  // namespace trevol

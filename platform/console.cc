@@ -19,8 +19,7 @@ std::string_view takenByField(const Key& key, LineForm form) {
     case LineForm::CodePage:
       if (!key.isCharacter()) return {};
       return {reinterpret_cast<const char*>(&key.code), 1};
-    case LineForm::AsTyped:
-      return key.typedBytes();
+    case LineForm::AsTyped: return key.typedBytes();
   }
   return {};
 }

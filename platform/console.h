@@ -46,10 +46,10 @@ struct Key {
 
 // Second parts of the two-part codes, as the PC keyboard BIOS numbers them.
 namespace extended_key {
-inline constexpr unsigned char kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64,
-                               kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68, kF11 = 133, kF12 = 134;
-inline constexpr unsigned char kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77,
-                               kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
+inline constexpr unsigned char kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67,
+                               kF10 = 68, kF11 = 133, kF12 = 134;
+inline constexpr unsigned char kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+                               kPageDown = 81, kInsert = 82, kDelete = 83;
 }  // namespace extended_key
 
 inline constexpr unsigned char kEnterKey = 13;

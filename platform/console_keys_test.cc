@@ -89,8 +89,7 @@ TEST(LineInput, TakesTheLineAsTypedAndEchoesIt) {
     scripted.console().printAt(15, "Prompt ");
     scripted.typeLine(c.typed);
     EXPECT_EQ(scripted.console().readLine(), c.line);
-    EXPECT_EQ(scripted.screen().rowText(1).substr(14, 7 + std::string(c.line).size()),
-              "Prompt " + std::string(c.line));
+    EXPECT_EQ(scripted.screen().rowText(1).substr(14, 7 + std::string(c.line).size()), "Prompt " + std::string(c.line));
     EXPECT_EQ(scripted.screen().row(), 2);
     EXPECT_EQ(scripted.screen().column(), 1);
   }
@@ -131,13 +130,25 @@ TEST(LineInput, EachFieldTakesItsFormOfWhatIsTyped) {
   };
   const std::vector<Case> cases = {
       {"name, accented", kAnswerField, "M\xC3\xBCller", "M\x81ller", "M\x81ller"},
-      {"name, euro sign not taken", kAnswerField, "a\xE2\x82\xAC" "b", "ab", "ab"},
-      {"name, a byte that is no UTF-8 not taken", kAnswerField, "a\xE9" "b", "ab", "ab"},
+      {"name, euro sign not taken", kAnswerField,
+       "a\xE2\x82\xAC"
+       "b",
+       "ab", "ab"},
+      {"name, a byte that is no UTF-8 not taken", kAnswerField,
+       "a\xE9"
+       "b",
+       "ab", "ab"},
       {"path, accented", kPathField, "/d/Caf\xC3\xA9", "/d/Caf\xC3\xA9", "/d/Caf\x82"},
       {"path, euro sign", kPathField, "/d/\xE2\x82\xAC", "/d/\xE2\x82\xAC", "/d/?"},
       {"path, Latin-1 byte", kPathField, "/d/\xE9t\xE9", "/d/\xE9t\xE9", "/d/?t?"},
-      {"path, backspace over a character of three bytes", kPathField, "/d/\xE2\x82\xAC\b" "x", "/d/x", "/d/x"},
-      {"path, backspace over an accented letter", kPathField, "/\xC3\xA9\x7f" "e", "/e", "/e"},
+      {"path, backspace over a character of three bytes", kPathField,
+       "/d/\xE2\x82\xAC\b"
+       "x",
+       "/d/x", "/d/x"},
+      {"path, backspace over an accented letter", kPathField,
+       "/\xC3\xA9\x7f"
+       "e",
+       "/e", "/e"},
       {"path, blanks and quotes as typed", kPathField, " '/d/a b' ", " '/d/a b' ", " '/d/a b'"},
   };
   for (const Case& c : cases) {
@@ -165,9 +176,15 @@ TEST(LineInput, AnAnswerLongerThanItsFieldIsRefusedAndAskedAgain) {
   const std::string pathRefusal = "A path takes at most " + std::to_string(kMaxPathBytes) + " bytes; type it again.";
   const std::vector<Case> cases = {
       {"name of 5, 5 typed", {LineForm::CodePage, 5}, "abcde", false, ""},
-      {"name of 5, 6 typed", {LineForm::CodePage, 5}, "abcdef", true,
+      {"name of 5, 6 typed",
+       {LineForm::CodePage, 5},
+       "abcdef",
+       true,
        "This answer takes at most 5 characters; type it again."},
-      {"name of 5, 6 typed, one taken back", {LineForm::CodePage, 5}, "abcdef\b", true,
+      {"name of 5, 6 typed, one taken back",
+       {LineForm::CodePage, 5},
+       "abcdef\b",
+       true,
        "This answer takes at most 5 characters; type it again."},
       {"answer of 255, 255 typed", kAnswerField, std::string(255, 'a'), false, ""},
       {"answer of 255, 256 typed", kAnswerField, std::string(256, 'a'), true,

@@ -23,8 +23,8 @@ TEST(PrintLine, ShowsWhatPrintAndEndLineShowAsOneChange) {
   // From the middle of the screen and from its last row, where the line end
   // scrolls; lines that are empty, fit, fill a row exactly and wrap.
   for (int startRow : {3, kScreenRows}) {
-    for (const std::string& text : {std::string(), std::string("  1 MILLER, Anna"), std::string(80, 'f'),
-                                    std::string(85, 'w')}) {
+    for (const std::string& text :
+         {std::string(), std::string("  1 MILLER, Anna"), std::string(80, 'f'), std::string(85, 'w')}) {
       SCOPED_TRACE("row " + std::to_string(startRow) + ", " + std::to_string(text.size()) + " characters");
       CountingBackend lineBackend;
       Console byLine(lineBackend);
@@ -85,8 +85,8 @@ TEST(PrintLine, ManyLinesShowAsPrintingAndEndingEachLine) {
   for (const Shape& shape : {Shape{"lines of every shape", lineOfEveryShape}, Shape{"short lines", shortLine}}) {
     for (int startRow : {3, kScreenRows}) {
       for (int count : {1, 2, 22, 23, 24, 25, 26, 27, 30, 35, 40, 45, 50, 63, 64, 65, 66, 90, 200, 1001}) {
-        SCOPED_TRACE(std::string(shape.name) + ", row " + std::to_string(startRow) + ", " +
-                     std::to_string(count) + " lines");
+        SCOPED_TRACE(std::string(shape.name) + ", row " + std::to_string(startRow) + ", " + std::to_string(count) +
+                     " lines");
         SamplingBackend backend;
         Console console(backend);
         ScreenModel expected;
@@ -152,8 +152,7 @@ TEST(PrintMarked, ShowsTheMarkedPartsAsPrintBrightShowsThem) {
   const std::vector<Case> cases = {
       {"no marks at all", {{"no marks at all", false}}},
       {"<{D}>escendant chart or <{A}>hnentafel or <Q>uit ? ",
-       {{"<", false}, {"D", true}, {">escendant chart or <", false}, {"A", true},
-        {">hnentafel or <Q>uit ? ", false}}},
+       {{"<", false}, {"D", true}, {">escendant chart or <", false}, {"A", true}, {">hnentafel or <Q>uit ? ", false}}},
       {"{PAF} first", {{"PAF", true}, {" first", false}}},
       {"ends {bright}", {{"ends ", false}, {"bright", true}}},
       {"<{B}oth", {{"<", false}, {"B", true}, {"oth", false}}},

@@ -11,10 +11,9 @@ TEST(Cp437Test, KnownCharacters) {
     char32_t unicode;
   };
   const Case cases[] = {
-      {0x00, U' '},  {0x01, U'☺'}, {0x0D, U'♪'}, {0x1F, U'▼'}, {0x41, U'A'},  {0x7F, U'⌂'},
-      {0x80, U'Ç'},  {0x8E, U'Ä'}, {0x99, U'Ö'}, {0x9E, U'₧'}, {0xA5, U'Ñ'},  {0xB0, U'░'},
-      {0xC5, U'┼'},  {0xDB, U'█'}, {0xE0, U'α'}, {0xE1, U'ß'}, {0xE6, U'µ'},  {0xFB, U'√'},
-      {0xFE, U'■'},  {0xFF, U'\u00A0'},
+      {0x00, U' '}, {0x01, U'☺'}, {0x0D, U'♪'}, {0x1F, U'▼'}, {0x41, U'A'}, {0x7F, U'⌂'},      {0x80, U'Ç'},
+      {0x8E, U'Ä'}, {0x99, U'Ö'}, {0x9E, U'₧'}, {0xA5, U'Ñ'}, {0xB0, U'░'}, {0xC5, U'┼'},      {0xDB, U'█'},
+      {0xE0, U'α'}, {0xE1, U'ß'}, {0xE6, U'µ'}, {0xFB, U'√'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
   };
   for (const Case& c : cases) EXPECT_EQ(c.unicode, cp437ToUnicode(c.byte)) << "byte " << int(c.byte);
 }

@@ -62,38 +62,27 @@ ErrorCode errorCodeForErrno(int error) {
   using namespace error_code;
   switch (error) {
     case ENOENT:
-    case ENOTDIR:
-      return kPathNotFound;
+    case ENOTDIR: return kPathNotFound;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return kDiskFull;
+    case EFBIG: return kDiskFull;
     case EACCES:
     case EPERM:
-    case EROFS:
-      return kPermissionDenied;
-    case EIO:
-      return kDeviceIoError;
+    case EROFS: return kPermissionDenied;
+    case EIO: return kDeviceIoError;
     case EMFILE:
-    case ENFILE:
-      return kTooManyFiles;
+    case ENFILE: return kTooManyFiles;
     case ENAMETOOLONG:
     case EINVAL:
-    case EILSEQ:
-      return kBadFileName;
-    case EBADF:
-      return kBadFileNumber;
+    case EILSEQ: return kBadFileName;
+    case EBADF: return kBadFileNumber;
     case EISDIR:
-    case ELOOP:
-      return kPathAccessError;
+    case ELOOP: return kPathAccessError;
     case ENXIO:
-    case ENODEV:
-      return kDeviceUnavailable;
+    case ENODEV: return kDeviceUnavailable;
     case EBUSY:
-    case ETXTBSY:
-      return kFileAlreadyOpen;
-    default:
-      return kDeviceIoError;
+    case ETXTBSY: return kFileAlreadyOpen;
+    default: return kDeviceIoError;
   }
 }
 

@@ -53,7 +53,7 @@ inline constexpr ErrorCode kPathNotFound{76};
 struct FailureDetail {
   std::string operation;  // a verb: "open", "write", "lock the directory"
   std::string path;
-  int error = 0;          // the errno, 0 when `reason` says why
+  int error = 0;  // the errno, 0 when `reason` says why
   std::string reason;
   // A further line of the failed party's own words (what a printer
   // command last wrote to its standard error); empty when there is none.

@@ -47,8 +47,8 @@ NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes
   return NewFile{error, false};
 }
 
-FileReplacement::FileReplacement(FileSystem& files, std::string directory, TemporaryName name,
-                                 std::size_t recordLength, Steps steps)
+FileReplacement::FileReplacement(FileSystem& files, std::string directory, TemporaryName name, std::size_t recordLength,
+                                 Steps steps)
     : files_(files), directory_(std::move(directory)), steps_(steps) {
   while (!file_) {
     path_ = directory_ + name.with(randomToken());

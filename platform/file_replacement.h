@@ -64,8 +64,7 @@ class FileReplacement {
     StepNumber replace;
   };
 
-  FileReplacement(FileSystem& files, std::string directory, TemporaryName name, std::size_t recordLength,
-                  Steps steps);
+  FileReplacement(FileSystem& files, std::string directory, TemporaryName name, std::size_t recordLength, Steps steps);
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
   ~FileReplacement();

@@ -35,9 +35,10 @@ TEST(TemporaryName, IsThePrefixARandomTokenAndTheSuffix) {
     const char* name;
     bool matches;
   };
-  for (const Case& c : {Case{"trevol.idx-0123456789abcdef.tmp", true}, Case{"trevol.idx-0123456789ABCDEF.tmp", false},
-                        Case{"trevol.idx-0123456789abcde.tmp", false}, Case{"trevol.idx-0123456789abcdef.tmp.old", false},
-                        Case{"xtrevol.idx-0123456789abcdef.tmp", false}}) {
+  for (const Case& c :
+       {Case{"trevol.idx-0123456789abcdef.tmp", true}, Case{"trevol.idx-0123456789ABCDEF.tmp", false},
+        Case{"trevol.idx-0123456789abcde.tmp", false}, Case{"trevol.idx-0123456789abcdef.tmp.old", false},
+        Case{"xtrevol.idx-0123456789abcdef.tmp", false}}) {
     EXPECT_EQ(kIndexName.matches(c.name), c.matches) << c.name;
   }
   constexpr TemporaryName kImportName{".trevol-import-", "-marr2.dat"};
@@ -99,9 +100,9 @@ TEST(FileReplacement, TheBytesAreOnDiskBeforeTheNameAndTheNameBeforeItEnds) {
   }
   EXPECT_EQ(disk.readFile("/paf/trevol.idx"), "new");
   EXPECT_EQ(disk.entries("/paf"), (std::vector<std::string>{"trevol.idx", "trevol.idx-0123456789ABCDEF.tmp"}));
-  EXPECT_EQ(disk.journal(), (std::vector<std::string>{"unlink /paf/trevol.idx-0123456789abcdef.tmp",
-                                                      "fsync " + temporary, "rename " + temporary + " /paf/trevol.idx",
-                                                      "sync directory /paf"}));
+  EXPECT_EQ(disk.journal(),
+            (std::vector<std::string>{"unlink /paf/trevol.idx-0123456789abcdef.tmp", "fsync " + temporary,
+                                      "rename " + temporary + " /paf/trevol.idx", "sync directory /paf"}));
 }
 
 TEST(FileReplacement, AFailureOrNoCommitLeavesTheOldFileAlone) {

@@ -50,8 +50,7 @@ std::string baseNameOf(const std::string& path) {
 
 // Reads from the offset until `out` is full or the file ends; the number of
 // bytes read.
-std::size_t readAll(Disk& disk, int fd, std::span<std::uint8_t> out, std::uint64_t offset,
-                    const std::string& path) {
+std::size_t readAll(Disk& disk, int fd, std::span<std::uint8_t> out, std::uint64_t offset, const std::string& path) {
   std::size_t filled = 0;
   while (filled < out.size()) {
     long got = disk.pread(fd, out.data() + filled, out.size() - filled, offset + filled);
@@ -69,8 +68,7 @@ std::size_t readAll(Disk& disk, int fd, std::span<std::uint8_t> out, std::uint64
 
 // ---- OpenFile
 
-OpenFile::OpenFile(FileSystem& files, std::string path, int fd)
-    : files_(files), path_(std::move(path)), fd_(fd) {
+OpenFile::OpenFile(FileSystem& files, std::string path, int fd) : files_(files), path_(std::move(path)), fd_(fd) {
   files_.registerFile(this);
 }
 
@@ -109,12 +107,9 @@ void OpenFile::requireOpen() const {
 
 // ---- RecordFile
 
-RecordFile::RecordFile(FileSystem& files, std::string path, int fd, std::size_t recordLength,
-                       Access access, std::uint64_t length)
-    : OpenFile(files, std::move(path), fd),
-      recordLength_(recordLength),
-      access_(access),
-      diskLength_(length) {
+RecordFile::RecordFile(FileSystem& files, std::string path, int fd, std::size_t recordLength, Access access,
+                       std::uint64_t length)
+    : OpenFile(files, std::move(path), fd), recordLength_(recordLength), access_(access), diskLength_(length) {
   if (access_ == Access::ReadOnlyInMemory && diskLength_ <= kLargestInMemoryFile) {
     contents_.resize(static_cast<std::size_t>(diskLength_));
     // A file cut short since it was looked at holds what could be read.
@@ -166,8 +161,7 @@ void RecordFile::readBytes(std::uint64_t offset, std::span<std::uint8_t> out) {
   }
   std::uint64_t pendingEnd = pendingStart_ + pending_.size();
   bool pendingOverlaps = !pending_.empty() && offset < pendingEnd && pendingStart_ < end;
-  if (!inMemory_ && !pendingOverlaps && offset >= readWindowStart_ &&
-      end <= readWindowStart_ + readWindowLength_) {
+  if (!inMemory_ && !pendingOverlaps && offset >= readWindowStart_ && end <= readWindowStart_ + readWindowLength_) {
     std::memcpy(out.data(), readWindow_.data() + (offset - readWindowStart_), out.size());
     return;
   }
@@ -242,8 +236,7 @@ void RecordFile::flushBuffers() {
   // Only whole records reach the file: a disk that fills up in the middle
   // of a record leaves the records before it complete.
   try {
-    if (writeAll(disk(), fd(), pending_.data(), pending_.size(), start) != 0)
-      failWithErrno("write", path());
+    if (writeAll(disk(), fd(), pending_.data(), pending_.size(), start) != 0) failWithErrno("write", path());
     pending_.clear();
   } catch (const Failure&) {
     pending_.clear();
@@ -267,8 +260,7 @@ void RecordFile::sync() {
 
 // ---- TextFile
 
-TextFile::TextFile(FileSystem& files, std::string path, int fd)
-    : OpenFile(files, std::move(path), fd) {}
+TextFile::TextFile(FileSystem& files, std::string path, int fd) : OpenFile(files, std::move(path), fd) {}
 
 TextFile::~TextFile() {
   try {
@@ -320,8 +312,8 @@ void TextFile::writeLine(std::string_view text) {
 
 FileSystem::~FileSystem() { closeAll(); }
 
-std::unique_ptr<RecordFile> FileSystem::openRecordFile(const std::string& path,
-                                                       std::size_t recordLength, Access access) {
+std::unique_ptr<RecordFile> FileSystem::openRecordFile(const std::string& path, std::size_t recordLength,
+                                                       Access access) {
   std::string name = resolveName(path);
   int fd = -1;
   if (access == Access::ReadWrite) {
@@ -369,8 +361,7 @@ std::unique_ptr<TextFile> FileSystem::reopenTextFile(const std::string& path, co
   FileStatus info = requireRegularFile(fd, path);
   if (info.device != claimed.device || info.inode != claimed.inode || info.linkCount != 1) {
     disk_.close(fd);
-    fail(error_code::kPathAccessError,
-         FailureDetail::ofReason("use", path, "no longer the file claimed for it"));
+    fail(error_code::kPathAccessError, FailureDetail::ofReason("use", path, "no longer the file claimed for it"));
   }
   return std::unique_ptr<TextFile>(new TextFile(*this, path, fd));
 }
@@ -481,9 +472,8 @@ std::string FileSystem::resolveName(const std::string& path) const {
   std::string wanted = baseNameOf(path);
   std::vector<std::string> names;
   if (disk_.listDirectory(directoryOf(path), names) != 0) return path;
-  auto found = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
-    return ::strcasecmp(name.c_str(), wanted.c_str()) == 0;
-  });
+  auto found = std::find_if(names.begin(), names.end(),
+                            [&](const std::string& name) { return ::strcasecmp(name.c_str(), wanted.c_str()) == 0; });
   if (found == names.end()) return path;
   return path.substr(0, path.size() - wanted.size()) + *found;
 }

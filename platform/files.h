@@ -85,9 +85,7 @@ class RecordFile final : public OpenFile {
   void write(std::int64_t k, std::span<const std::uint8_t> record);
   std::uint64_t lengthBytes() const;
   // The number of whole records.
-  std::int64_t recordCount() const {
-    return static_cast<std::int64_t>(lengthBytes() / recordLength_);
-  }
+  std::int64_t recordCount() const { return static_cast<std::int64_t>(lengthBytes() / recordLength_); }
   // Writes what is buffered and waits until the file's bytes are on disk.
   void sync();
 
@@ -153,8 +151,7 @@ class FileSystem {
   ~FileSystem();
 
   // Read-only files must exist; read-write files are created when absent.
-  std::unique_ptr<RecordFile> openRecordFile(const std::string& path, std::size_t recordLength,
-                                             Access access);
+  std::unique_ptr<RecordFile> openRecordFile(const std::string& path, std::size_t recordLength, Access access);
   // Create empties the file (creating it when absent); Append adds to it.
   std::unique_ptr<TextFile> openTextFile(const std::string& path, TextMode mode);
 
@@ -209,7 +206,6 @@ class FileSystem {
   // while the files stay open; failures are ignored as in closeAll.
   void flushAll();
   std::size_t openCount() const { return open_.size(); }
-
 
  private:
   friend class OpenFile;

@@ -20,10 +20,12 @@ constexpr std::size_t kMaxParameters = 16;
 //   17..24 F6..F12, with gaps at 16 and 22 (xterm, Linux console, rxvt)
 std::optional<unsigned char> tildeKey(int number) {
   switch (number) {
-    case 1: case 7: return ek::kHome;
+    case 1:
+    case 7: return ek::kHome;
     case 2: return ek::kInsert;
     case 3: return ek::kDelete;
-    case 4: case 8: return ek::kEnd;
+    case 4:
+    case 8: return ek::kEnd;
     case 5: return ek::kPageUp;
     case 6: return ek::kPageDown;
     case 11: return ek::kF1;
@@ -164,8 +166,7 @@ void KeyDecoder::feedCsi(unsigned char byte, std::vector<Key>& keys) {
 
 // The one byte that ends an SS3 or Linux-console sequence; a byte that
 // cannot end one breaks the sequence off and counts on its own.
-void KeyDecoder::finishShort(std::optional<unsigned char> code, unsigned char byte,
-                             std::vector<Key>& keys) {
+void KeyDecoder::finishShort(std::optional<unsigned char> code, unsigned char byte, std::vector<Key>& keys) {
   state_ = State::Ground;
   if (!isCsiFinal(byte)) return feedGround(byte, keys);
   pushExtended(code, keys);
@@ -177,8 +178,7 @@ void KeyDecoder::finishCsi(unsigned char finalByte, std::vector<Key>& keys) {
   pushExtended(letterKey(finalByte), keys);
 }
 
-void KeyDecoder::startUtf8(unsigned char lead, int continuationBytes, char32_t leadBits,
-                           char32_t smallest) {
+void KeyDecoder::startUtf8(unsigned char lead, int continuationBytes, char32_t leadBits, char32_t smallest) {
   state_ = State::Utf8;
   utf8_.assign(1, static_cast<char>(lead));
   continuationLeft_ = continuationBytes;

@@ -78,15 +78,16 @@ TEST(KeyDecoderTest, CursorAndEditingKeys) {
 
 TEST(KeyDecoderTest, FunctionKeys) {
   expectDecoded({
-      {"F1-F4 (xterm SS3)", {"\x1bOP\x1bOQ\x1bOR\x1bOS"},
-       {ext(ek::kF1), ext(ek::kF2), ext(ek::kF3), ext(ek::kF4)}},
-      {"F1-F5 (Linux console)", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
+      {"F1-F4 (xterm SS3)", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {ext(ek::kF1), ext(ek::kF2), ext(ek::kF3), ext(ek::kF4)}},
+      {"F1-F5 (Linux console)",
+       {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
        {ext(ek::kF1), ext(ek::kF2), ext(ek::kF3), ext(ek::kF4), ext(ek::kF5)}},
-      {"F1-F5 (rxvt)", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~"},
+      {"F1-F5 (rxvt)",
+       {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~"},
        {ext(ek::kF1), ext(ek::kF2), ext(ek::kF3), ext(ek::kF4), ext(ek::kF5)}},
-      {"F6-F12 (xterm, Linux console)", {"\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
-       {ext(ek::kF6), ext(ek::kF7), ext(ek::kF8), ext(ek::kF9), ext(ek::kF10), ext(ek::kF11),
-        ext(ek::kF12)}},
+      {"F6-F12 (xterm, Linux console)",
+       {"\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
+       {ext(ek::kF6), ext(ek::kF7), ext(ek::kF8), ext(ek::kF9), ext(ek::kF10), ext(ek::kF11), ext(ek::kF12)}},
       {"shift-F1 (xterm modifiers)", {"\x1b[1;2P"}, {ext(ek::kF1)}},
       {"ctrl-F5 (xterm modifiers)", {"\x1b[15;5~"}, {ext(ek::kF5)}},
   });
@@ -134,14 +135,28 @@ TEST(KeyDecoderTest, Utf8BecomesCodePage437) {
 // in another encoding) come as uncoded keys of the bytes as they came.
 TEST(KeyDecoderTest, WhatTheCodePageLacksComesAsTyped) {
   expectDecoded({
-      {"euro sign", {"\xE2\x82\xAC" "a"}, {typed("\xE2\x82\xAC"), ch('a')}},
-      {"emoji", {"\xF0\x9F\x98\x80" "b"}, {typed("\xF0\x9F\x98\x80"), ch('b')}},
+      {"euro sign",
+       {"\xE2\x82\xAC"
+        "a"},
+       {typed("\xE2\x82\xAC"), ch('a')}},
+      {"emoji",
+       {"\xF0\x9F\x98\x80"
+        "b"},
+       {typed("\xF0\x9F\x98\x80"), ch('b')}},
       {"picture character of a control byte", {"\xE2\x98\xBA"}, {typed("\xE2\x98\xBA")}},
-      {"over-long forms", {"\xC1\x81\xE0\x81\x81" "c"},
+      {"over-long forms",
+       {"\xC1\x81\xE0\x81\x81"
+        "c"},
        {typed("\xC1"), typed("\x81"), typed("\xE0\x81\x81"), ch('c')}},
-      {"stray continuation", {"\xA9" "d"}, {typed("\xA9"), ch('d')}},
+      {"stray continuation",
+       {"\xA9"
+        "d"},
+       {typed("\xA9"), ch('d')}},
       {"Latin-1 e acute before a separator", {"\xE9/"}, {typed("\xE9"), ch('/')}},
-      {"broken character, then the next byte", {"\xC3" "e"}, {typed("\xC3"), ch('e')}},
+      {"broken character, then the next byte",
+       {"\xC3"
+        "e"},
+       {typed("\xC3"), ch('e')}},
       {"character cut short by the wait", {"\xC3", "\xA9"}, {typed("\xC3"), typed("\xA9")}},
       {"Esc breaks a character off", {"\xE2\x95\x1b[C"}, {typed("\xE2\x95"), ext(ek::kRight)}},
   });
@@ -168,8 +183,8 @@ TEST(KeyDecoderTest, TypedTextOnTheScreen) {
     const char* shown;
   };
   for (Shown c : {Shown{"/home/anna/paf", "/home/anna/paf"}, Shown{"/d/Caf\xC3\xA9", "/d/Caf\x82"},
-                  Shown{"/d/\xE2\x82\xAC/x", "/d/?/x"}, Shown{"/d/\xE9t\xE9", "/d/?t?"},
-                  Shown{"/d/\xC3", "/d/?"}, Shown{"\x1b[2J\xC3\xA9", "\x1b[2J\x82"}, Shown{"", ""}}) {
+                  Shown{"/d/\xE2\x82\xAC/x", "/d/?/x"}, Shown{"/d/\xE9t\xE9", "/d/?t?"}, Shown{"/d/\xC3", "/d/?"},
+                  Shown{"\x1b[2J\xC3\xA9", "\x1b[2J\x82"}, Shown{"", ""}}) {
     EXPECT_EQ(screenTextOfTyped(c.typed), c.shown) << c.typed;
   }
 }

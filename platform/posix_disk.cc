@@ -29,8 +29,7 @@ FileStatus statusOf(const struct stat& info) {
   status.linkCount = static_cast<std::uint64_t>(info.st_nlink);
   status.device = static_cast<std::uint64_t>(info.st_dev);
   status.inode = static_cast<std::uint64_t>(info.st_ino);
-  status.modifiedNanoseconds =
-      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  status.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   return status;
 }
 
@@ -83,9 +82,7 @@ class PosixDisk final : public Disk {
     return ::mkdir(path.c_str(), static_cast<mode_t>(mode));
   }
   int unlink(const std::string& path) override { return ::unlink(path.c_str()); }
-  int rename(const std::string& from, const std::string& to) override {
-    return ::rename(from.c_str(), to.c_str());
-  }
+  int rename(const std::string& from, const std::string& to) override { return ::rename(from.c_str(), to.c_str()); }
   int syncDirectory(const std::string& path) override {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;

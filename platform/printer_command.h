@@ -6,13 +6,13 @@
 // a printer fault, reported with the last line the command wrote to its
 // standard error. That output never reaches the program's screen.
 
+#include <sys/types.h>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "platform/failure.h"
 

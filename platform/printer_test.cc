@@ -31,11 +31,16 @@ ErrorCode faultCode(PrinterPort& printer, std::string_view bytes) {
 TEST(DevicePrinterTest, AFileTargetCollectsTheBytesUnchangedAcrossCharts) {
   testing::TempDir dir;
   DevicePrinter printer(dir.file("printout.prn"));
-  printer.write("\x1b" "E\r\n\x0c\xe9");
+  printer.write(
+      "\x1b"
+      "E\r\n\x0c\xe9");
   printer.close();
   printer.write("second chart");
   printer.close();
-  EXPECT_EQ(dir.read("printout.prn"), "\x1b" "E\r\n\x0c\xe9" "second chart");
+  EXPECT_EQ(dir.read("printout.prn"),
+            "\x1b"
+            "E\r\n\x0c\xe9"
+            "second chart");
 }
 
 TEST(DevicePrinterTest, ATargetThatCannotBeOpenedIsADeviceFault) {
@@ -108,8 +113,8 @@ TEST_F(CommandPrinterTest, ACommandThatSucceedsGetsEveryByteAndEndsWithTheChart)
 TEST_F(CommandPrinterTest, ACommandThatFailsIsAPrinterFaultThatSaysWhatFailed) {
   struct Case {
     std::string command;
-    std::size_t bytes;   // sent as the chart
-    std::string reason;  // after "Could not print through |COMMAND: "
+    std::size_t bytes;    // sent as the chart
+    std::string reason;   // after "Could not print through |COMMAND: "
     std::string noteHas;  // in the command's last line of standard error, as its shell words it
   };
   const Case cases[] = {
@@ -155,9 +160,8 @@ TEST_F(CommandPrinterTest, RetrySendsTheWholeChartToANewRun) {
   std::filesystem::create_directory(limits.temporaryDirectory);
   const std::string flag = dir_.file("tried");
   const std::string out = dir_.file("out.prn");
-  DevicePrinter printer("|if [ -e " + flag + " ]; then cat > " + out + "; else touch " + flag +
-                            "; cat > /dev/null; exit 1; fi",
-                        limits);
+  DevicePrinter printer(
+      "|if [ -e " + flag + " ]; then cat > " + out + "; else touch " + flag + "; cat > /dev/null; exit 1; fi", limits);
   printer.write("first line\r\n");
   printer.write("second line\r\n");
   EXPECT_TRUE(std::filesystem::is_empty(limits.temporaryDirectory)) << "the kept bytes' file has no name";
@@ -213,8 +217,7 @@ TEST_F(CommandPrinterTest, NoCommandIsLeftBehindWhateverEndsTheChart) {
   const Ending endings[] = {
       {"given up (Abort, the end of the program)", [](DevicePrinter& printer) { printer.close(); }},
       {"the printer's destructor", [](DevicePrinter&) {}},
-      {"a failure at the chart's end",
-       [](DevicePrinter& printer) { EXPECT_THROW(printer.finish(), Failure); }},
+      {"a failure at the chart's end", [](DevicePrinter& printer) { EXPECT_THROW(printer.finish(), Failure); }},
   };
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.what);

@@ -12,9 +12,7 @@ const std::string kShow = "\x1b[?25h";
 const std::string kNormal = "\x1b[0;37;40m";
 const std::string kBright = "\x1b[0;97;40m";
 
-std::string at(int row, int column) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
+std::string at(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
 
 // Shows escape bytes readably in failure messages.
 std::string visible(const std::string& bytes) {
@@ -53,8 +51,8 @@ TEST(RendererTest, FullRedrawSwitchesColourOnlyWhereItChanges) {
   model.print("AB");
   model.setColour(Colour::Normal);
   model.print("c");
-  std::string expected = kHide + kNormal + "\x1b[H\x1b[2J" + kBright + "AB" + kNormal + "c" +
-                         std::string(kScreenColumns - 3, ' ');
+  std::string expected =
+      kHide + kNormal + "\x1b[H\x1b[2J" + kBright + "AB" + kNormal + "c" + std::string(kScreenColumns - 3, ' ');
   EXPECT_BYTES(expected, renderScreen(std::nullopt, model).bytes.substr(0, expected.size()));
 }
 
@@ -143,14 +141,14 @@ TEST(RendererTest, BytesShowAsCodePage437InUtf8) {
     std::string shown;
   };
   const Case cases[] = {
-      {0x82, "\xC3\xA9"},          // é
-      {0x9A, "\xC3\x9C"},          // Ü
-      {0xC9, "\xE2\x95\x94"},      // ╔
-      {0xE1, "\xC3\x9F"},          // ß
-      {0xFF, "\xC2\xA0"},          // no-break space
-      {0x01, "\xE2\x98\xBA"},      // ☺
-      {0x1B, "\xE2\x86\x90"},      // ←, never an escape
-      {0x7F, "\xE2\x8C\x82"},      // ⌂
+      {0x82, "\xC3\xA9"},      // é
+      {0x9A, "\xC3\x9C"},      // Ü
+      {0xC9, "\xE2\x95\x94"},  // ╔
+      {0xE1, "\xC3\x9F"},      // ß
+      {0xFF, "\xC2\xA0"},      // no-break space
+      {0x01, "\xE2\x98\xBA"},  // ☺
+      {0x1B, "\xE2\x86\x90"},  // ←, never an escape
+      {0x7F, "\xE2\x8C\x82"},  // ⌂
       {0x00, " "},
       {'a', "a"},
   };
@@ -159,8 +157,7 @@ TEST(RendererTest, BytesShowAsCodePage437InUtf8) {
     DrawnFrame frame = drawn(model);
     model.moveTo(2, 2);
     model.print(std::string(1, static_cast<char>(c.byte)));
-    EXPECT_BYTES(kHide + at(2, 2) + c.shown + kShow, renderScreen(frame, model).bytes)
-        << "byte " << int(c.byte);
+    EXPECT_BYTES(kHide + at(2, 2) + c.shown + kShow, renderScreen(frame, model).bytes) << "byte " << int(c.byte);
   }
 }
 

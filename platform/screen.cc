@@ -62,8 +62,7 @@ void ScreenModel::endLine() {
 }
 
 Cell ScreenModel::cell(int row, int column) const {
-  assert(row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns &&
-         "screen cell out of range");
+  assert(row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns && "screen cell out of range");
   std::size_t at = rowStart(row) + static_cast<std::size_t>(column - 1);
   return Cell{chars_[at], colours_[at]};
 }

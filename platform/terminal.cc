@@ -100,8 +100,8 @@ constexpr std::array kEndSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // program, an abort, a timer or user signal nobody asked for). The
 // terminal is given back first; then the action that stood before takes
 // place (the default, or a sanitizer's report).
-constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP, SIGSYS, SIGALRM,
-                                      SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO};
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP, SIGSYS,
+                                      SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO};
 std::array<struct sigaction, kFatalSignals.size()> g_actionsBefore;
 // A handler for a stack that has overflowed runs on a stack of its own.
 alignas(16) std::array<char, 64 * 1024> g_signalStack;
@@ -188,8 +188,8 @@ void checkTerminal() {
   // A terminal that reports no size (0 x 0) is taken as large enough.
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return;
   if (size.ws_col < kScreenColumns || size.ws_row < kScreenRows) {
-    throw TerminalUnusable("needs a terminal of at least 80 x 25; this one is " +
-                           std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row));
+    throw TerminalUnusable("needs a terminal of at least 80 x 25; this one is " + std::to_string(size.ws_col) + " x " +
+                           std::to_string(size.ws_row));
   }
 }
 
@@ -274,9 +274,7 @@ Key TerminalBackend::waitKey(const ScreenModel& screen) {
 
 void TerminalBackend::finish(const ScreenModel& screen, ProgramExit::Screen end) {
   switch (end) {
-    case ProgramExit::Screen::Keep:
-      flush(screen);
-      break;
+    case ProgramExit::Screen::Keep: flush(screen); break;
     case ProgramExit::Screen::Clear: {
       std::string bytes(colourSequence(Colour::Normal));
       bytes += vt::kClearScreen;

@@ -23,8 +23,8 @@
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
-#include "platform/renderer.h"
 #include "platform/program_exit.h"
+#include "platform/renderer.h"
 
 namespace trevol {
 

@@ -18,8 +18,8 @@ namespace {
 // as typed with "~" read.
 TEST(ResolveTypedPath, UsesTheFirstReadingThatNamesADirectory) {
   testing::MemoryDisk disk;
-  for (const char* directory : {"/home", "/home/anna", "/home/anna/paf", "/data", "/data/paf", "/data/a b",
-                                "/data/'q'", "/data/trail ", "/data/~"}) {
+  for (const char* directory : {"/home", "/home/anna", "/home/anna/paf", "/data", "/data/paf", "/data/a b", "/data/'q'",
+                                "/data/trail ", "/data/~"}) {
     disk.makeDirectory(directory);
   }
   disk.writeFile("/data/file", "x");

@@ -1,8 +1,8 @@
 #include "search/candidate.h"
 
+#include "core/numbers.h"
 #include "paf/dates.h"
 #include "paf/names.h"
-#include "core/numbers.h"
 
 namespace trevol {
 namespace {
@@ -73,10 +73,8 @@ CandidateAnswer showCandidate(Console& console, Rin rin, const CandidateTexts& t
   showTexts(console, rin, texts);
   if (isConfirmed(console)) return CandidateAnswer::Confirmed;
   switch (path) {
-    case SearchPath::ByRin:
-      return CandidateAnswer::SearchAgain;
-    case SearchPath::ByName:
-      return continueOrQuit(console);
+    case SearchPath::ByRin: return CandidateAnswer::SearchAgain;
+    case SearchPath::ByName: return continueOrQuit(console);
   }
   return CandidateAnswer::SearchAgain;
 }

@@ -24,10 +24,9 @@ std::int64_t lastScanRecord(const PafFiles& individuals) {
 }  // namespace
 
 bool sortsAbove(std::string_view text, std::string_view other) {
-  return std::lexicographical_compare(other.begin(), other.end(), text.begin(), text.end(),
-                                      [](char a, char b) {
-                                        return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
-                                      });
+  return std::lexicographical_compare(other.begin(), other.end(), text.begin(), text.end(), [](char a, char b) {
+    return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+  });
 }
 
 std::optional<std::int64_t> findNameRecord(const PafFiles& names, std::string_view key) {

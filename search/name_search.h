@@ -35,8 +35,7 @@ struct NameMatch {
 class NameScan {
  public:
   // Looks the names up in the name tree; nothing when one is not there.
-  static std::optional<NameScan> start(const SearchFiles& files, std::string_view lastName,
-                                       std::string_view firstName);
+  static std::optional<NameScan> start(const SearchFiles& files, std::string_view lastName, std::string_view firstName);
 
   // The next match after the one given last; nothing at the end of the
   // individual file or beyond the highest RIN.

@@ -33,9 +33,15 @@ TEST(SortsAboveTest, ComparesBytesAsUnsignedCodesAndShorterFirst) {
     bool above;
   };
   const Case cases[] = {
-      {"SMITHSON", "SMITH", true}, {"SMITH", "SMITHSON", false}, {"SMITH", "SMITH", false},
-      {"NAMEA", "NAME", true},     {"NAME", "NAME", false},      {"\xC9", "Z", true},
-      {"Z", "\xC9", false},        {"", "A", false},             {"A", "", true},
+      {"SMITHSON", "SMITH", true},
+      {"SMITH", "SMITHSON", false},
+      {"SMITH", "SMITH", false},
+      {"NAMEA", "NAME", true},
+      {"NAME", "NAME", false},
+      {"\xC9", "Z", true},
+      {"Z", "\xC9", false},
+      {"", "A", false},
+      {"A", "", true},
       {"JONES", "SMITH", false},
   };
   for (const Case& c : cases) {
@@ -172,10 +178,10 @@ TEST(NameScan, GivesTheMatchesOfTheTypedNamesInRinOrder) {
     p.given = {given, "", ""};
     database.addPerson(p);
   };
-  person("Smith", "John");   // 1
-  person("Brown", "John");   // 2
-  person("Smith", "Anna");   // 3
-  person("Smith", "John");   // 4
+  person("Smith", "John");     // 1
+  person("Brown", "John");     // 2
+  person("Smith", "Anna");     // 3
+  person("Smith", "John");     // 4
   person("Smithson", "John");  // 5
   database.write(dir.path());
   RunSettings settings;
@@ -198,7 +204,8 @@ TEST(NameScan, GivesTheMatchesOfTheTypedNamesInRinOrder) {
     std::vector<Rin> found;
     while (std::optional<NameMatch> match = scan->next()) {
       found.push_back(match->rin);
-      EXPECT_EQ(recordOfLink(match->record.surname()), recordOfLink(search.individuals.individual(match->rin).surname()));
+      EXPECT_EQ(recordOfLink(match->record.surname()),
+                recordOfLink(search.individuals.individual(match->rin).surname()));
     }
     EXPECT_EQ(found, c.matches);
     EXPECT_FALSE(scan->next()) << "the scan stays at its end";

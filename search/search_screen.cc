@@ -3,12 +3,12 @@
 #include <limits>
 #include <string>
 
+#include "core/numbers.h"
+#include "paf/names.h"
 #include "platform/console.h"
 #include "search/candidate.h"
 #include "search/name_search.h"
 #include "search/search_files.h"
-#include "core/numbers.h"
-#include "paf/names.h"
 
 namespace trevol {
 namespace {
@@ -41,18 +41,15 @@ std::string firstNameDisplay(std::string_view firstName) {
 
 const char* roleText(SearchRole role) {
   switch (role) {
-    case SearchRole::Ancestor:
-      return "Ancestor";
-    case SearchRole::Descendant:
-      return "Descendant";
+    case SearchRole::Ancestor: return "Ancestor";
+    case SearchRole::Descendant: return "Descendant";
   }
   return "";
 }
 
 class SearchScreen {
  public:
-  SearchScreen(SessionContext& context, SearchRole role)
-      : context_(context), console_(context.console), role_(role) {}
+  SearchScreen(SessionContext& context, SearchRole role) : context_(context), console_(context.console), role_(role) {}
 
   std::optional<SelectedIndividual> run() {
     for (;;) {
@@ -62,10 +59,8 @@ class SearchScreen {
       SearchInput input = readInput();
       SearchEnd end = search(input);
       switch (end) {
-        case SearchEnd::Confirmed:
-          return confirmed_;
-        case SearchEnd::RangeError:
-          break;
+        case SearchEnd::Confirmed: return confirmed_;
+        case SearchEnd::RangeError: break;
         case SearchEnd::SearchAgain:
           if (!wantsToSearchAgain()) return std::nullopt;
           break;
@@ -152,10 +147,8 @@ class SearchScreen {
   SearchEnd search(const SearchInput& input) {
     SearchFiles files(context_.files, context_.settings);
     switch (input.path) {
-      case SearchPath::ByRin:
-        return searchByRin(files, input.rin);
-      case SearchPath::ByName:
-        return searchByName(files, input);
+      case SearchPath::ByRin: return searchByRin(files, input.rin);
+      case SearchPath::ByName: return searchByName(files, input);
     }
     return SearchEnd::SearchAgain;
   }
@@ -176,10 +169,8 @@ class SearchScreen {
         case CandidateAnswer::Confirmed:
           confirmed_ = SelectedIndividual{match->rin, texts.displayName()};
           return SearchEnd::Confirmed;
-        case CandidateAnswer::Continue:
-          break;
-        case CandidateAnswer::SearchAgain:
-          return SearchEnd::SearchAgain;
+        case CandidateAnswer::Continue: break;
+        case CandidateAnswer::SearchAgain: return SearchEnd::SearchAgain;
       }
     }
     showNameNotFound(input);
@@ -208,8 +199,7 @@ class SearchScreen {
         confirmed_ = SelectedIndividual{rin, texts.displayName()};
         return SearchEnd::Confirmed;
       case CandidateAnswer::Continue:
-      case CandidateAnswer::SearchAgain:
-        return SearchEnd::SearchAgain;
+      case CandidateAnswer::SearchAgain: return SearchEnd::SearchAgain;
     }
     return SearchEnd::SearchAgain;
   }

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "paf/records.h"
 #include "core/context.h"
+#include "paf/records.h"
 
 namespace trevol {
 

@@ -1,5 +1,5 @@
-#include "core/step_numbers.h"
 #include "search/search_screen.h"
+#include "core/step_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +53,7 @@ class ExpectedRow {
 
 void expectRow(const ScreenModel& screen, int row, const ExpectedRow& expected) {
   EXPECT_EQ(trimmedRow(screen, row), expected.text()) << "row " << row << " of\n" << screen.text();
-  EXPECT_EQ(rowColours(screen, row), expected.colours()) << "colours of row " << row << " of\n"
-                                                         << screen.text();
+  EXPECT_EQ(rowColours(screen, row), expected.colours()) << "colours of row " << row << " of\n" << screen.text();
 }
 
 void expectCursor(const ScreenModel& screen, int row, int column) {
@@ -88,12 +87,8 @@ const ExpectedRow kQuestionRow =
     ExpectedRow().at(16, "Is this the individual you want [").at(49, "Y", 'B').at(50, "/N] ? ");
 const ExpectedRow kContinueRow =
     ExpectedRow().at(24, "<").at(25, "C", 'B').at(26, ">ontinue or <").at(39, "Q", 'B').at(40, ">uit ?");
-const ExpectedRow kSearchAgainRow = ExpectedRow()
-                                        .at(20, "Press <")
-                                        .at(27, "S", 'B')
-                                        .at(28, ">earch again or <")
-                                        .at(45, "Q", 'B')
-                                        .at(46, ">uit.");
+const ExpectedRow kSearchAgainRow =
+    ExpectedRow().at(20, "Press <").at(27, "S", 'B').at(28, ">earch again or <").at(45, "Q", 'B').at(46, ">uit.");
 const ExpectedRow kSearchingRow = ExpectedRow().at(30, "** SEARCHING **", 'B');
 
 // The search screen over a small hand-made database; every key queued
@@ -121,18 +116,18 @@ class SearchScreenTest : public ::testing::Test, protected testing::SessionFixtu
     Link smithson = names.add("Smithson");
     Link miller = names.add("Miller");
     std::vector<HandMadePerson> people = {
-        {smith, john, henry, kDec1750, {}},        // 1
-        {brown, mary, 0, {}, kJan1987},            // 2
-        {smith, anna, john, kNov1874, kJan1987},   // 3
-        {smith, john, 0, {}, {}},                  // 4
-        {0, 0, 0, {}, {}},                         // 5
-        {name, peter, 0, {}, {}},                  // 6
-        {minusFive, otto, 0, {}, {}},              // 7
-        {jones, mary, 0, {}, {}},                  // 8
-        {smithson, john, 0, {}, {}},               // 9
-        {brown, anna, 0, {}, {}},                  // 10
-        {jones, peter, 0, {}, {}},                 // 11
-        {miller, john, 0, kDec1750, {}},           // 12
+        {smith, john, henry, kDec1750, {}},       // 1
+        {brown, mary, 0, {}, kJan1987},           // 2
+        {smith, anna, john, kNov1874, kJan1987},  // 3
+        {smith, john, 0, {}, {}},                 // 4
+        {0, 0, 0, {}, {}},                        // 5
+        {name, peter, 0, {}, {}},                 // 6
+        {minusFive, otto, 0, {}, {}},             // 7
+        {jones, mary, 0, {}, {}},                 // 8
+        {smithson, john, 0, {}, {}},              // 9
+        {brown, anna, 0, {}, {}},                 // 10
+        {jones, peter, 0, {}, {}},                // 11
+        {miller, john, 0, kDec1750, {}},          // 12
     };
     dir_.write("name2.dat", names.bytes());
     dir_.write("indiv2.dat", testing::individualFileBytes("12", people));
@@ -244,7 +239,7 @@ struct BlankingCase {
   std::size_t width;  // columns blanked
   std::vector<std::string> rejected;
   std::string accepted;
-  std::optional<int> nextRow;  // the field the cursor goes to after the accepted name
+  std::optional<int> nextRow;      // the field the cursor goes to after the accepted name
   std::vector<std::string> after;  // lines typed after it
   struct Answer {
     const char* key;
@@ -294,19 +289,36 @@ TEST_P(NameBlanking, ANameBeginningWithAPositiveNumberIsBlankedAndAskedAgain) {
   EXPECT_EQ(chosen->displayName, c.displayName);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SearchScreenTest, NameBlanking,
-    ::testing::Values(
-        BlankingCase{"LastName", {""}, 4, kLastNamePrompt, 16, {"1850", "12345678901234567890"}, "-5", 5,
-                     {""}, {{"y", {{" 7 ", "-5, Otto ", "Chri: "}}}}, 7, "-5, Otto "},
-        // With "john" typed, RIN 3 (second given name John) and RIN 9
-        // (another surname) are not offered.
-        BlankingCase{"FirstName", {"", "smith"}, 5, kFirstNamePrompt, 17, {"12 John"}, "john", std::nullopt, {},
-                     {{"n", {{" 1 ", "SMITH, John Henry", "Born:  5 Dec 1750"}}},
-                      {"c", std::nullopt},
-                      {"y", {{" 4 ", "SMITH, John ", "Chri: "}}}},
-                     4, "SMITH, John "}),
-    [](const auto& param) { return std::string(param.param.field); });
+INSTANTIATE_TEST_SUITE_P(SearchScreenTest, NameBlanking,
+                         ::testing::Values(BlankingCase{"LastName",
+                                                        {""},
+                                                        4,
+                                                        kLastNamePrompt,
+                                                        16,
+                                                        {"1850", "12345678901234567890"},
+                                                        "-5",
+                                                        5,
+                                                        {""},
+                                                        {{"y", {{" 7 ", "-5, Otto ", "Chri: "}}}},
+                                                        7,
+                                                        "-5, Otto "},
+                                           // With "john" typed, RIN 3 (second given name John) and RIN 9
+                                           // (another surname) are not offered.
+                                           BlankingCase{"FirstName",
+                                                        {"", "smith"},
+                                                        5,
+                                                        kFirstNamePrompt,
+                                                        17,
+                                                        {"12 John"},
+                                                        "john",
+                                                        std::nullopt,
+                                                        {},
+                                                        {{"n", {{" 1 ", "SMITH, John Henry", "Born:  5 Dec 1750"}}},
+                                                         {"c", std::nullopt},
+                                                         {"y", {{" 4 ", "SMITH, John ", "Chri: "}}}},
+                                                        4,
+                                                        "SMITH, John "}),
+                         [](const auto& param) { return std::string(param.param.field); });
 
 TEST_F(SearchScreenTest, AnEmptyFirstNameOffersEveryBearerOfTheSurnameInRinOrder) {
   type("");
@@ -343,8 +355,10 @@ TEST_F(SearchScreenTest, AnEmptyFirstNameOffersEveryBearerOfTheSurnameInRinOrder
 // shown with their accents in capitals.
 TEST_F(SearchScreenTest, AnAccentedSurnameIsFoundAndShownInCapitalsWithItsAccents) {
   testing::NameTreeBuilder names;
-  Link mueller = names.add("M\x81ller");    // Müller
-  Link renee = names.add("Ren\x82" "e");        // Renée
+  Link mueller = names.add("M\x81ller");  // Müller
+  Link renee = names.add(
+      "Ren\x82"
+      "e");                                      // Renée
   Link angstroem = names.add("\x8engstr\x94m");  // Ängström
   std::vector<HandMadePerson> people = {
       {mueller, renee, 0, kDec1750, {}},  // 1
@@ -359,8 +373,14 @@ TEST_F(SearchScreenTest, AnAccentedSurnameIsFoundAndShownInCapitalsWithItsAccent
     Rin rin;
   };
   const Case cases[] = {
-      {"m\x81ller", "M\x9aLLER, Ren\x82" "e ", "Born:  5 Dec 1750", 1},
-      {"\x8engstr\x94m", "\x8eNGSTR\x99M, Ren\x82" "e ", "Chri: ", 2},
+      {"m\x81ller",
+       "M\x9aLLER, Ren\x82"
+       "e ",
+       "Born:  5 Dec 1750", 1},
+      {"\x8engstr\x94m",
+       "\x8eNGSTR\x99M, Ren\x82"
+       "e ",
+       "Chri: ", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -553,8 +573,7 @@ TEST_F(SearchScreenTest, ARinAboveSixteenBitsIsOutOfRangeWhateverTheHeaderSays) 
 }
 
 TEST_F(SearchScreenTest, StartsByClosingEveryOpenFileAndThePrinter) {
-  std::unique_ptr<RecordFile> index =
-      files_.openRecordFile(dir_.file("trevol.idx"), 12, Access::ReadWrite);
+  std::unique_ptr<RecordFile> index = files_.openRecordFile(dir_.file("trevol.idx"), 12, Access::ReadWrite);
   printer_.open();
   type("1");
   press("y");
@@ -705,7 +724,8 @@ TEST_F(SearchScreenTest, AHeaderWithoutAUsableHighestRinRejectsEveryTypedRin) {
     type("");
     std::size_t notFound = press("Q");
     EXPECT_FALSE(run().has_value());
-    EXPECT_EQ(trimmedRow(wait(rangeError), 5), "                        RIN must be between 1 and " + std::string(bound))
+    EXPECT_EQ(trimmedRow(wait(rangeError), 5),
+              "                        RIN must be between 1 and " + std::string(bound))
         << wait(rangeError).text();
     EXPECT_EQ(trimmedRow(wait(notFound), 10), "                       SMITH,  not found.");
   }

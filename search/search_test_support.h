@@ -126,8 +126,7 @@ inline std::string individualRecordBytes(const HandMadePerson& person) {
 
 // The individual file: a header whose bytes 2-11 hold the highest RIN text,
 // then one record per person, RIN 1 first.
-inline std::string individualFileBytes(std::string_view highestRinText,
-                                       const std::vector<HandMadePerson>& people) {
+inline std::string individualFileBytes(std::string_view highestRinText, const std::vector<HandMadePerson>& people) {
   std::string all = raw::header(kIndividualRecordLength, highestRinText.substr(0, 10));
   for (const HandMadePerson& person : people) all += individualRecordBytes(person);
   return all;

@@ -22,9 +22,9 @@
 namespace trevol {
 namespace {
 
+using testing::diagnosticLine;
 using testing::DiskFault;
 using testing::DiskOperation;
-using testing::diagnosticLine;
 
 const std::string kUnknownError = "Unknown Error Encountered.  Program Terminating.";
 const std::string kAbortOrRetry = "Enter <A>bort, or <R>etry";
@@ -85,7 +85,6 @@ struct ProgramRun : testing::MemoryDiskSession {
     EXPECT_EQ(files_.openCount(), 0u) << "every file is closed";
     EXPECT_EQ(disk.openDescriptors(), 0u) << "every descriptor is closed";
   }
-
 };
 
 // The texts are plain pointers: GCC 12 at -O3 takes a table of strings
@@ -110,8 +109,7 @@ TEST(DiskFaults, EachIsReportedWithItsStepAndCodeAndAbortClosesEverything) {
        step_number::kBuildWriteIndex, error_code::kDeviceIoError,
        "Could not write /paf/trevol.idx-<random>.tmp: Input/output error"},
       {"index refused", DiskOperation::Open, "trevol.idx", EACCES, false, step_number::kBuildOpenIndex,
-       error_code::kPermissionDenied,
-       "Could not create /paf/trevol.idx-<random>.tmp: Permission denied"},
+       error_code::kPermissionDenied, "Could not create /paf/trevol.idx-<random>.tmp: Permission denied"},
       {"read-only file system for the index", DiskOperation::Open, "trevol.idx", EROFS, false,
        step_number::kBuildOpenIndex, error_code::kPermissionDenied,
        "Could not create /paf/trevol.idx-<random>.tmp: Read-only file system"},
@@ -129,14 +127,12 @@ TEST(DiskFaults, EachIsReportedWithItsStepAndCodeAndAbortClosesEverything) {
       {"I/O error in the chart file", DiskOperation::Write, "AHNTAF00.DAT", EIO, true,
        step_number::kAhnentafelChartFile, error_code::kDeviceIoError,
        "Could not write /paf/AHNTAF00.DAT: Input/output error"},
-      {"chart file refused", DiskOperation::Open, "AHNTAF00.DAT", EACCES, true,
-       step_number::kPickOutputName, error_code::kPermissionDenied,
-       "Could not create /paf/AHNTAF00.DAT: Permission denied"},
+      {"chart file refused", DiskOperation::Open, "AHNTAF00.DAT", EACCES, true, step_number::kPickOutputName,
+       error_code::kPermissionDenied, "Could not create /paf/AHNTAF00.DAT: Permission denied"},
       // The RIN list is written through the descriptor that claimed it at
       // the main menu, every 50 RINs and at the end of the listing.
-      {"full disk in the RIN list", DiskOperation::Write, "AHNLST00.DAT", ENOSPC, true,
-       step_number::kAppendRin, error_code::kDiskFull,
-       "Could not write /paf/AHNLST00.DAT: No space left on device"},
+      {"full disk in the RIN list", DiskOperation::Write, "AHNLST00.DAT", ENOSPC, true, step_number::kAppendRin,
+       error_code::kDiskFull, "Could not write /paf/AHNLST00.DAT: No space left on device"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -158,7 +154,6 @@ TEST(DiskFaults, RetryAfterAFullDiskIsFailure20AndTheNextAbortEnds) {
                                 "Retry cannot mend a failure that is not the printer's: Abort ends the program");
   EXPECT_NE(run.rowOf(diagnosticLine(step_number::kBuildWriteIndex, error_code::kDiskFull)), 0);
 }
-
 
 // With the descriptors used up (ulimit -n), the directory's lock cannot be
 // taken: that is a failure to report, not a directory without data.
@@ -288,7 +283,8 @@ TEST(IndexInPlace, TheExistingIndexScreenSaysWhenTheIndexDoesNotFitThePafFiles) 
     int r = run.rowOf("              There is an existing index file for /paf");
     ASSERT_NE(r, 0) << run.console_.screen().text();
     EXPECT_EQ(run.console_.row(r + 1), c.said ? kNoFit : "");
-    EXPECT_EQ(run.console_.row(c.said ? r + 3 : r + 2), "              Use <E>xisting Index file or <C>reate a new one ?");
+    EXPECT_EQ(run.console_.row(c.said ? r + 3 : r + 2),
+              "              Use <E>xisting Index file or <C>reate a new one ?");
   }
 }
 

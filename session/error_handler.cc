@@ -14,8 +14,8 @@ constexpr int kPrintZoneWidth = 14;
 
 // After Retry without a pending failure the user is told why the same
 // report comes back.
-const FailureDetail kNothingToRetry = FailureDetail::ofReason(
-    "", "", "Retry cannot mend a failure that is not the printer's: Abort ends the program");
+const FailureDetail kNothingToRetry =
+    FailureDetail::ofReason("", "", "Retry cannot mend a failure that is not the printer's: Abort ends the program");
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-#include "core/step_numbers.h"
 #include "session/error_handler.h"
+#include "core/step_numbers.h"
 
 #include <signal.h>
 
@@ -24,7 +24,6 @@ const std::string kAbortOrRetry = "Enter <A>bort, or <R>etry";
 const std::string kAbortOrRetryColours = colours({{8, 1}, {20, 1}});
 
 struct ErrorHandlerTest : ::testing::Test, testing::SessionFixture {
-
   std::string row(int r) const { return console_.row(r); }
   std::string rowColour(int r) const { return testing::rowColours(console_.screen(), r); }
 
@@ -39,9 +38,9 @@ TEST_F(ErrorHandlerTest, TheDiagnosticLineHasTheStepThenTheCodeFromColumn15) {
     int code;
     std::string start;  // the first 18 columns of the line
   };
-  for (const Case& c : {Case{162, 76, " 162 " + std::string(9, ' ') + " 76 "},
-                        Case{7, 63, " 7 " + std::string(11, ' ') + " 63 "},
-                        Case{12345, 20, " 12345 " + std::string(7, ' ') + " 20 "}}) {
+  for (const Case& c :
+       {Case{162, 76, " 162 " + std::string(9, ' ') + " 76 "}, Case{7, 63, " 7 " + std::string(11, ' ') + " 63 "},
+        Case{12345, 20, " 12345 " + std::string(7, ' ') + " 20 "}}) {
     testing::ScriptedConsole console;
     ErrorHandler handler(console.console(), files_, printer_, settings_);
     console.press("A");
@@ -121,12 +120,22 @@ TEST_F(ErrorHandlerTest, RetryAfterAnyOtherFailureIsFailure20UntilAbort) {
   expectAbort(Failure(error_code::kDiskFull, step_number::kDescendantWriteFile));
 
   const std::string retryLine = " 100" + std::string(11, ' ') + "20";
-  const std::string nothingToRetry =
-      "Retry cannot mend a failure that is not the printer's: Abort ends the program";
-  const std::vector<std::string> expected = {
-      " 540" + std::string(11, ' ') + "61", kUnknownError, "", kAbortOrRetry,
-      retryLine, kUnknownError, nothingToRetry, "", kAbortOrRetry,
-      retryLine, kUnknownError, nothingToRetry, "", kAbortOrRetry, ""};
+  const std::string nothingToRetry = "Retry cannot mend a failure that is not the printer's: Abort ends the program";
+  const std::vector<std::string> expected = {" 540" + std::string(11, ' ') + "61",
+                                             kUnknownError,
+                                             "",
+                                             kAbortOrRetry,
+                                             retryLine,
+                                             kUnknownError,
+                                             nothingToRetry,
+                                             "",
+                                             kAbortOrRetry,
+                                             retryLine,
+                                             kUnknownError,
+                                             nothingToRetry,
+                                             "",
+                                             kAbortOrRetry,
+                                             ""};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(row(static_cast<int>(i) + 1), expected[i]) << "row " << i + 1;
   }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/step_numbers.h"
 #include "session/error_handler.h"
 #include "session/session.h"
-#include "core/step_numbers.h"
 #include "testing/expected_rows.h"
 #include "testing/raw_records.h"
 #include "testing/session_fixture.h"
@@ -79,7 +79,6 @@ struct SessionRun : testing::SessionFixture {
     }
     return false;
   }
-
 };
 
 std::string withDirectory(std::string text, const std::string& directory) {
@@ -120,20 +119,27 @@ TEST(HostileSession, EveryDamagedDatabaseEndsAtAScreenOrThroughTheErrorHandler) 
        {">1", ">", ">5", "DNN", ">1", " ", ">", ">SMITH", ">", "Q"},
        "                        RIN must be between 1 and  0"},
       {"a directory in place of the individual file",
-       {{"indiv2.dat", "{directory}"}}, {"Q", "K"},
+       {{"indiv2.dat", "{directory}"}},
+       {"Q", "K"},
        diagnosticLine(step_number::kDataFileCheck, error_code::kPathAccessError)},
       {"a directory in place of the index",
-       {{"indiv2.dat", individuals}, {"marr2.dat", familyFile()}, {"name2.dat", nameFile()},
+       {{"indiv2.dat", individuals},
+        {"marr2.dat", familyFile()},
+        {"name2.dat", nameFile()},
         {"trevol.idx", "{directory}"}},
        {"A"},
        diagnosticLine(step_number::kIndexCheck, error_code::kPathAccessError)},
       {"an index of five bytes, reused: the Ahnentafel chart lists no one",
-       {{"indiv2.dat", individuals}, {"marr2.dat", familyFile()}, {"name2.dat", nameFile()},
+       {{"indiv2.dat", individuals},
+        {"marr2.dat", familyFile()},
+        {"name2.dat", nameFile()},
         {"trevol.idx", "\x01\x02\x03\x04\x05"}},
        {"E", "ANN", "N", ">", "Q", "K"},
        "+++++++++++++++++++++++++++++ Generation  1"},
       {"an index naming RINs past the end of the individual file",
-       {{"indiv2.dat", individuals}, {"marr2.dat", familyFile()}, {"name2.dat", nameFile()},
+       {{"indiv2.dat", individuals},
+        {"marr2.dat", familyFile()},
+        {"name2.dat", nameFile()},
         {"trevol.idx", raw::indexRecord(1, 1, 1) + raw::indexRecord(2, 60000, 40000) + raw::indexRecord(3, 3, 1)}},
        {"E", "AYN", "N", ">", "Q", "K"},
        " 2  ________ (60000)"},

@@ -2,14 +2,14 @@
 
 #include "charts/ahnentafel_chart.h"
 #include "charts/descendant_chart.h"
+#include "core/reenter_or_quit.h"
+#include "core/step_numbers.h"
 #include "index/index_build_screen.h"
 #include "index/index_builder.h"
 #include "index/index_file.h"
 #include "index/index_fit.h"
 #include "index/index_replacement.h"
 #include "lists/output_file_names.h"
-#include "core/reenter_or_quit.h"
-#include "core/step_numbers.h"
 #include "platform/directory_lock.h"
 #include "platform/key_decoder.h"
 #include "platform/typed_path.h"
@@ -69,8 +69,7 @@ class Session {
       case Step::KeepOrErase: return keepOrErase();
       case Step::End:
       case Step::ImmediateExit:
-      case Step::Aborted:
-        break;
+      case Step::Aborted: break;
     }
     return step;
   }
@@ -126,8 +125,7 @@ class Session {
   // only without them it names a directory.
   Step directoryPrompt() {
     console_.printMarkedAt(kPromptColumn, "Enter {drive:\\path} of {PAF} data files ?  ");
-    std::string directory =
-        resolveTypedPath(console_.readLine(kPathField), homeDirectory(), context_.files.disk());
+    std::string directory = resolveTypedPath(console_.readLine(kPathField), homeDirectory(), context_.files.disk());
     if (directory.empty() || directory.back() != kDirectorySeparator) directory += kDirectorySeparator;
     settings_.usePafDirectory(directory);
     return Step::DataFileCheck;
@@ -218,8 +216,7 @@ class Session {
     indexDirectory_ = settings_.pafDirectory;
     // The index is written only as a regular file of its own name: a link,
     // FIFO, device or directory in its place is reported, nothing written.
-    std::optional<FileStatus> index =
-        context_.files.status(settings_.indexFile, FileSystem::Links::NoFollow);
+    std::optional<FileStatus> index = context_.files.status(settings_.indexFile, FileSystem::Links::NoFollow);
     if (!index) return Step::IndexBuild;
     if (index->kind != FileStatus::Kind::Regular) {
       fail(error_code::kPathAccessError, FailureDetail::ofReason("use", settings_.indexFile, "not a regular file"));

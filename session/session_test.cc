@@ -32,8 +32,7 @@ const std::string kKeepOrEraseColours = colours({{33, 1}, {43, 1}});
 const std::string kMainMenu = "<D>escendant chart or <A>hnentafel or <Q>uit ?";
 const std::string kUseExisting = "Use <E>xisting Index file or <C>reate a new one ?";
 const std::string kUnknownError = "Unknown Error Encountered.  Program Terminating.";
-const std::string kNothingToRetry =
-    "Retry cannot mend a failure that is not the printer's: Abort ends the program";
+const std::string kNothingToRetry = "Retry cannot mend a failure that is not the printer's: Abort ends the program";
 const std::string kAbortOrRetry = "Enter <A>bort, or <R>etry";
 
 // A session against a temporary PAF directory, with the index builder and
@@ -49,12 +48,8 @@ class SessionTest : public ::testing::Test, protected testing::SessionFixture {
       screenAtBuild = c.console.screen().text();
       dir_.write("trevol.idx", kBuiltIndex);
     };
-    parts.descendantChart = [this](SessionContext& c, ChartRequest r) {
-      return chart(c, ChartKind::Descendant, r);
-    };
-    parts.ahnentafelChart = [this](SessionContext& c, ChartRequest r) {
-      return chart(c, ChartKind::Ahnentafel, r);
-    };
+    parts.descendantChart = [this](SessionContext& c, ChartRequest r) { return chart(c, ChartKind::Descendant, r); };
+    parts.ahnentafelChart = [this](SessionContext& c, ChartRequest r) { return chart(c, ChartKind::Ahnentafel, r); };
   }
 
   // The individual file is written byte for byte: a header record and one
@@ -253,8 +248,7 @@ TEST_P(SessionDataNotFound, ShowsTheScreenAndLeavesTheUsersFilesAsTheyWere) {
   const ScreenModel& screen = atLastKey();
   EXPECT_EQ(trimmedRow(screen, 8), "");
   EXPECT_EQ(trimmedRow(screen, 9), at(15, "PAF data not found in " + dir_.withSeparator()));
-  EXPECT_EQ(rowColours(screen, 9),
-            colours({{15, 4}, {37, static_cast<int>(dir_.withSeparator().size())}}));
+  EXPECT_EQ(rowColours(screen, 9), colours({{15, 4}, {37, static_cast<int>(dir_.withSeparator().size())}}));
   EXPECT_EQ(trimmedRow(screen, 10), "");
   EXPECT_EQ(trimmedRow(screen, 11), at(15, kReenterOrQuit));
   EXPECT_EQ(rowColours(screen, 11), kReenterOrQuitColours);
@@ -351,7 +345,9 @@ TEST_F(TypedDirectoryTest, TheDirectoryTypedIsTheOneUsed) {
     disk.makeDirectory(directory);
   }
   for (const char* directory : {"/home/anna/paf", "/data/paf", "/data/My PAF", "/data/Caf\xC3\xA9",
-                                "/data/\xE2\x82\xAC" "uro", "/data/\xE9t\xE9"}) {
+                                "/data/\xE2\x82\xAC"
+                                "uro",
+                                "/data/\xE9t\xE9"}) {
     withPafDirectory(directory);
   }
   withPafDirectory(longer + "/paf");
@@ -369,7 +365,11 @@ TEST_F(TypedDirectoryTest, TheDirectoryTypedIsTheOneUsed) {
       {"'/data/paf'", "/data/paf/", "/data/paf"},
       {"\"/data/My PAF\"", "/data/My PAF/", "/data/My PAF"},
       {"/data/Caf\xC3\xA9", "/data/Caf\xC3\xA9/", "/data/Caf\x82"},
-      {"/data/\xE2\x82\xAC" "uro", "/data/\xE2\x82\xAC" "uro/", "/data/?uro"},
+      {"/data/\xE2\x82\xAC"
+       "uro",
+       "/data/\xE2\x82\xAC"
+       "uro/",
+       "/data/?uro"},
       {"/data/\xE9t\xE9", "/data/\xE9t\xE9/", "/data/?t?"},
       {longer + "/paf", longer + "/paf/", ""},
       {sibling + "/paf", sibling + "/paf/", ""},
@@ -526,8 +526,7 @@ TEST_F(SessionTest, TheMainMenuScreenWithTheTextListAnnouncement) {
       {at(13, "Do you want to save RIN numbers to disk file [Y/N] ?"), colours({{59, 1}})},
       {at(13, "Do you want a <T>ext or a <F>ocus file ?"), colours({{28, 1}, {40, 1}})},
       {"", ""},
-      {at(13, "Your RIN list will be save in " + list),
-       colours({{43, static_cast<int>(list.size())}})},
+      {at(13, "Your RIN list will be save in " + list), colours({{43, static_cast<int>(list.size())}})},
       {at(13, "Press any key to continue ...typed text is not used"), ""},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -587,18 +586,17 @@ TEST_P(SessionMainMenu, SetsTheChartAndRinOptionsFromTheAcceptedKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionMainMenu,
-    ::testing::Values(
-        MenuCase{"DescendantTextList", "DYYT", ChartKind::Descendant, true, true,
-                 ListKind::DescendantList, "DECLST01.DAT"},
-        MenuCase{"AhnentafelTextList", "anyt", ChartKind::Ahnentafel, false, true,
-                 ListKind::AhnentafelList, "AHNLST00.DAT"},
-        MenuCase{"FocusFile", "dyYF", ChartKind::Descendant, true, true, ListKind::Focus, ""},
-        MenuCase{"NoSavingSkipsTheTextOrFocusQuestion", "AYn", ChartKind::Ahnentafel, true, false,
-                 ListKind::None, ""},
-        MenuCase{"IgnoredKeysAtEveryQuestion", "x1 ~dQ~n abc~yx~T", ChartKind::Descendant, false,
-                 true, ListKind::DescendantList, "DECLST01.DAT"},
-        MenuCase{"IgnoredKeysAtTextOrFocus", "aNyx~ 7aT", ChartKind::Ahnentafel, false, true,
-                 ListKind::AhnentafelList, "AHNLST00.DAT"}),
+    ::testing::Values(MenuCase{"DescendantTextList", "DYYT", ChartKind::Descendant, true, true,
+                               ListKind::DescendantList, "DECLST01.DAT"},
+                      MenuCase{"AhnentafelTextList", "anyt", ChartKind::Ahnentafel, false, true,
+                               ListKind::AhnentafelList, "AHNLST00.DAT"},
+                      MenuCase{"FocusFile", "dyYF", ChartKind::Descendant, true, true, ListKind::Focus, ""},
+                      MenuCase{"NoSavingSkipsTheTextOrFocusQuestion", "AYn", ChartKind::Ahnentafel, true, false,
+                               ListKind::None, ""},
+                      MenuCase{"IgnoredKeysAtEveryQuestion", "x1 ~dQ~n abc~yx~T", ChartKind::Descendant, false, true,
+                               ListKind::DescendantList, "DECLST01.DAT"},
+                      MenuCase{"IgnoredKeysAtTextOrFocus", "aNyx~ 7aT", ChartKind::Ahnentafel, false, true,
+                               ListKind::AhnentafelList, "AHNLST00.DAT"}),
     [](const auto& param) { return std::string(param.param.what); });
 
 TEST_F(SessionTest, NoToSavingLeavesTheCursorAfterTheSaveQuestion) {
@@ -823,8 +821,7 @@ TEST_F(SessionTest, AnIndexInADirectoryAnotherRunHoldsByNowIsKeptAtErase) {
     if (trimmedRow(backend.lastShown, r) == at(17, kKeepOrErase)) question = r;
   }
   ASSERT_GT(question, 0);
-  EXPECT_EQ(trimmedRow(backend.lastShown, question + 1),
-            at(17, "The index file is kept: another run is using it"));
+  EXPECT_EQ(trimmedRow(backend.lastShown, question + 1), at(17, "The index file is kept: another run is using it"));
 }
 
 TEST_F(SessionTest, TheChartsReturnToTheMainMenuOrEndTheProgramAtOnce) {

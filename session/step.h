@@ -10,7 +10,7 @@ enum class Step {
   DirectoryPrompt,
   DataFileCheck,
   DataNotFound,
-  DirectoryInUse,  // another run holds the PAF directory
+  DirectoryInUse,    // another run holds the PAF directory
   DataNotFoundKeys,  // the Re-enter/Quit wait, also after a path-not-found report
   IndexCheck,
   IndexBuild,

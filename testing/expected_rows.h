@@ -34,8 +34,6 @@ inline std::string diagnosticLine(int step, int code) {
   return stepText + std::string(15 - stepText.size(), ' ') + std::to_string(code);
 }
 
-inline std::string diagnosticLine(StepNumber step, ErrorCode code) {
-  return diagnosticLine(step.value, code.value);
-}
+inline std::string diagnosticLine(StepNumber step, ErrorCode code) { return diagnosticLine(step.value, code.value); }
 
 }  // namespace trevol::testing

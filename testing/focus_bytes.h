@@ -19,8 +19,8 @@ inline ::testing::AssertionResult sameBytes(const std::string& actual, const std
     return i < s.size() ? std::to_string(static_cast<unsigned char>(s[i])) : std::string("end");
   };
   return ::testing::AssertionFailure() << "lengths " << actual.size() << " and " << expected.size()
-                                       << "; first difference at offset " << at << ": "
-                                       << byteAt(actual, at) << " instead of " << byteAt(expected, at);
+                                       << "; first difference at offset " << at << ": " << byteAt(actual, at)
+                                       << " instead of " << byteAt(expected, at);
 }
 
 // A focus file of that name (the first 41 bytes, padded with spaces) with

@@ -23,10 +23,10 @@ inline std::string describeIndex(const std::string& bytes) {
   std::ostringstream out;
   std::size_t whole = bytes.size() / kIndexRecordLength * kIndexRecordLength;
   for (std::size_t at = 0; at < whole; at += kIndexRecordLength) {
-    IndexRecord r = decodeIndexRecord(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, kIndexRecordLength));
-    out << "  " << at / kIndexRecordLength + 1 << ": n=" << r.ahnentafel << " rin=" << r.rin
-        << " family=" << r.family << "\n";
+    IndexRecord r =
+        decodeIndexRecord(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, kIndexRecordLength));
+    out << "  " << at / kIndexRecordLength + 1 << ": n=" << r.ahnentafel << " rin=" << r.rin << " family=" << r.family
+        << "\n";
   }
   if (whole != bytes.size()) out << "  and " << bytes.size() - whole << " trailing bytes\n";
   return out.str();

@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 
 // Lowest first. Folders of one layer know nothing of each other.
 const std::map<std::string, int> kLayerOf = {
-    {"platform", 0}, {"core", 1},   {"paf", 2},     {"index", 3},
-    {"lists", 3},    {"search", 3}, {"charts", 4}, {"session", 5},
+    {"platform", 0}, {"core", 1}, {"paf", 2}, {"index", 3}, {"lists", 3}, {"search", 3}, {"charts", 4}, {"session", 5},
 };
 constexpr int kMainLayer = 6;
 
@@ -133,7 +132,8 @@ TEST(LayeringTest, TheFoldersFormNoCycle) {
   std::set<std::string> onPath;
   std::set<std::string> done;
   for (const auto& [folder, targets] : edges) {
-    EXPECT_FALSE(hasCycle(edges, folder, onPath, done)) << "the folders include each other in a cycle through " << folder;
+    EXPECT_FALSE(hasCycle(edges, folder, onPath, done))
+        << "the folders include each other in a cycle through " << folder;
   }
 }
 

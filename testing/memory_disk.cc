@@ -257,8 +257,7 @@ int MemoryDisk::open(const std::string& rawPath, int flags, unsigned /*mode*/) {
         node->modified = ++clock_;
       }
       break;
-    case Node::Kind::SymbolicLink:
-      return failWith(ELOOP);
+    case Node::Kind::SymbolicLink: return failWith(ELOOP);
   }
   ++openCounts_[path];
   int fd = nextFd_++;

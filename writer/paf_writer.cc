@@ -139,8 +139,7 @@ class NameTable {
     putField(node, 1, lower);
     node.replace(2, kNameTextLength, stored);
     putField(node, 20, higher);
-    bytes.replace(static_cast<std::size_t>(recordOfLink(link) - 1) * kNameRecordLength, kNameRecordLength,
-                  node);
+    bytes.replace(static_cast<std::size_t>(recordOfLink(link) - 1) * kNameRecordLength, kNameRecordLength, node);
   }
 
   std::vector<Entry> entries_;
@@ -211,15 +210,14 @@ PafDate encodePafDate(int year, int month, int day, DateQualifier qualifier, int
   requireInRange(day, 0, 31, "day");
   requireInRange(dualOffset, 0, 255, "dual offset");
   std::uint32_t value = static_cast<std::uint32_t>(year) << 20 | static_cast<std::uint32_t>(month) << 15 |
-                        static_cast<std::uint32_t>(day) << 10 |
-                        static_cast<std::uint32_t>(qualifier) << 8 | static_cast<std::uint32_t>(dualOffset);
+                        static_cast<std::uint32_t>(day) << 10 | static_cast<std::uint32_t>(qualifier) << 8 |
+                        static_cast<std::uint32_t>(dualOffset);
   return PafDate{static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
                  static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
 }
 
 Rin PafDatabase::addPerson(const Person& person) {
-  if (people_.size() >= kMaxPeople)
-    throw std::invalid_argument("more than " + std::to_string(kMaxPeople) + " people");
+  if (people_.size() >= kMaxPeople) throw std::invalid_argument("more than " + std::to_string(kMaxPeople) + " people");
   people_.push_back(person);
   return static_cast<Rin>(people_.size());
 }

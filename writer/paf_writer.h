@@ -20,8 +20,8 @@ enum class DateQualifier : std::uint8_t { Before = 0, About = 1, Exact = 2, Afte
 // The four stored bytes of a date: the fields packed as they are (year
 // 0-4095, month and day 0-31, dual offset 0-255; a value outside its field
 // is std::invalid_argument). A year of 0 is no date to the reader.
-PafDate encodePafDate(int year, int month = 0, int day = 0,
-                      DateQualifier qualifier = DateQualifier::Exact, int dualOffset = 0);
+PafDate encodePafDate(int year, int month = 0, int day = 0, DateQualifier qualifier = DateQualifier::Exact,
+                      int dualOffset = 0);
 
 // Up to four place levels, level 1 first; empty levels are stored as link 0.
 using Place = std::array<std::string, 4>;

@@ -13,9 +13,9 @@
 #include <system_error>
 #include <vector>
 
+#include "core/numbers.h"
 #include "paf/paf_files.h"
 #include "platform/files.h"
-#include "core/numbers.h"
 #include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
 
@@ -54,14 +54,10 @@ TEST(EncodePafDate, PacksTheFieldsBigEndian) {
     const char* bytes;
   };
   const Case cases[] = {
-      {1750, 12, 5, DateQualifier::Exact, 0, "6D 66 16 00"},
-      {1750, 0, 0, DateQualifier::About, 1, "6D 60 01 01"},
-      {1874, 11, 8, DateQualifier::Before, 0, "75 25 A0 00"},
-      {1987, 1, 2, DateQualifier::Exact, 0, "7C 30 8A 00"},
-      {1750, 6, 0, DateQualifier::Exact, 0, "6D 63 02 00"},
-      {1750, 0, 4, DateQualifier::Exact, 0, "6D 60 12 00"},
-      {2011, 0, 0, DateQualifier::Exact, 0, "7D B0 02 00"},
-      {1750, 0, 0, DateQualifier::After, 0, "6D 60 03 00"},
+      {1750, 12, 5, DateQualifier::Exact, 0, "6D 66 16 00"},    {1750, 0, 0, DateQualifier::About, 1, "6D 60 01 01"},
+      {1874, 11, 8, DateQualifier::Before, 0, "75 25 A0 00"},   {1987, 1, 2, DateQualifier::Exact, 0, "7C 30 8A 00"},
+      {1750, 6, 0, DateQualifier::Exact, 0, "6D 63 02 00"},     {1750, 0, 4, DateQualifier::Exact, 0, "6D 60 12 00"},
+      {2011, 0, 0, DateQualifier::Exact, 0, "7D B0 02 00"},     {1750, 0, 0, DateQualifier::After, 0, "6D 60 03 00"},
       {4095, 31, 31, DateQualifier::After, 255, "FF FF FF FF"},
   };
   for (const Case& c : cases) {
@@ -233,8 +229,8 @@ TEST(PafWriter, RefusesWhatSixteenBitNumbersCannotHold) {
 // The name search's view of the tree, written here from the layout alone.
 std::string key(std::string_view text) {
   std::size_t length = text.size();
-  while (length > 1 && (static_cast<unsigned char>(text[length - 1]) < 33 ||
-                        static_cast<unsigned char>(text[length - 1]) > 127))
+  while (length > 1 &&
+         (static_cast<unsigned char>(text[length - 1]) < 33 || static_cast<unsigned char>(text[length - 1]) > 127))
     --length;
   std::string folded(text.substr(0, length));
   for (char& ch : folded)
@@ -289,11 +285,40 @@ int checkSubtree(const PafFiles& paf, Link link, const std::optional<std::string
 
 TEST(PafWriter, NameTreeIsOrderedAsTheSearchWalksIt) {
   const std::vector<std::string> texts = {
-      "NAME",   "NAM",         "NAMEA",     "NAMF",  "Name",      "name",     "Nab", "NZ",
-      "Smith",  "SMITH",       "smith",     "SMITHSON", "Smithers", "O'Brien", "McDonald",
-      "[x",     "_",           "{",         "~",     "a_b",       "1850",     "0",   "-5",
-      " ",      "\x81" "bc",   "Abc\xC8",   "A",     "a",         "Zz",       "zZ",
-      "Pennsylvania", "Lancaster", "Wolfeschlegelstein-Hausen",
+      "NAME",
+      "NAM",
+      "NAMEA",
+      "NAMF",
+      "Name",
+      "name",
+      "Nab",
+      "NZ",
+      "Smith",
+      "SMITH",
+      "smith",
+      "SMITHSON",
+      "Smithers",
+      "O'Brien",
+      "McDonald",
+      "[x",
+      "_",
+      "{",
+      "~",
+      "a_b",
+      "1850",
+      "0",
+      "-5",
+      " ",
+      "\x81"
+      "bc",
+      "Abc\xC8",
+      "A",
+      "a",
+      "Zz",
+      "zZ",
+      "Pennsylvania",
+      "Lancaster",
+      "Wolfeschlegelstein-Hausen",
   };
   PafDatabase db;
   for (const auto& t : texts) db.addPerson(Person{.surname = t});

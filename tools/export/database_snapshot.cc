@@ -29,9 +29,8 @@ struct Identity {
 Identity identityOf(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return {};
-  return Identity{
-      true, status.st_dev, status.st_ino, status.st_size,
-      static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec};
+  return Identity{true, status.st_dev, status.st_ino, status.st_size,
+                  static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec};
 }
 
 std::array<std::string, 3> pathsOf(const PafFiles::Names& names) {
@@ -45,11 +44,10 @@ struct Moment {
 };
 
 void refuseJournal(const std::string& directory) {
-  throw ExportRefused(
-      directory + ": an import into it is replacing its PAF files, or was stopped before it " +
-      "was done (its journal " + kImportJournal + " is there); nothing was exported. Wait until " +
-      "the import ends; when none is running, the next trevol-import into " + directory +
-      " puts the directory right");
+  throw ExportRefused(directory + ": an import into it is replacing its PAF files, or was stopped before it " +
+                      "was done (its journal " + kImportJournal + " is there); nothing was exported. Wait until " +
+                      "the import ends; when none is running, the next trevol-import into " + directory +
+                      " puts the directory right");
 }
 
 void requireDirectory(const std::string& directory) {
@@ -61,26 +59,22 @@ void requireDirectory(const std::string& directory) {
 
 void requireFile(const std::string& path, bool mustHoldRecords) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0)
-    throw ExportRefused("cannot read " + path + ": " + std::strerror(errno));
+  if (::stat(path.c_str(), &status) != 0) throw ExportRefused("cannot read " + path + ": " + std::strerror(errno));
   if (!S_ISREG(status.st_mode)) throw ExportRefused(path + " is not a regular file");
-  if (mustHoldRecords && status.st_size == 0)
-    throw ExportRefused(path + " is empty: it holds no database");
+  if (mustHoldRecords && status.st_size == 0) throw ExportRefused(path + " is empty: it holds no database");
 }
 
 }  // namespace
 
-DatabaseSnapshot::DatabaseSnapshot(const std::string& directory,
-                                   const std::function<void()>& whileReading) {
+DatabaseSnapshot::DatabaseSnapshot(const std::string& directory, const std::function<void()>& whileReading) {
   requireDirectory(directory);
-  std::string prefix =
-      directory.ends_with(kDirectorySeparator) ? directory : directory + kDirectorySeparator;
+  std::string prefix = directory.ends_with(kDirectorySeparator) ? directory : directory + kDirectorySeparator;
   std::string journal = prefix + kImportJournal;
   for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
     if (identityOf(journal).exists) refuseJournal(directory);
-    names_ = PafFiles::Names{fileSystem_.resolveName(prefix + "indiv2.dat"),
-                             fileSystem_.resolveName(prefix + "marr2.dat"),
-                             fileSystem_.resolveName(prefix + "name2.dat")};
+    names_ =
+        PafFiles::Names{fileSystem_.resolveName(prefix + "indiv2.dat"), fileSystem_.resolveName(prefix + "marr2.dat"),
+                        fileSystem_.resolveName(prefix + "name2.dat")};
     Moment before;
     for (std::size_t i = 0; i < 3; ++i) before.files[i] = identityOf(pathsOf(names_)[i]);
     requireFile(names_.individualFile, true);
@@ -88,11 +82,9 @@ DatabaseSnapshot::DatabaseSnapshot(const std::string& directory,
     requireFile(names_.nameFile, false);
     try {
       StepScope scope(kReadStep);
-      paf_ = std::make_unique<PafFiles>(fileSystem_, names_,
-                                        PafFiles::ReadSteps{kReadStep, kReadStep, kReadStep});
+      paf_ = std::make_unique<PafFiles>(fileSystem_, names_, PafFiles::ReadSteps{kReadStep, kReadStep, kReadStep});
     } catch (const Failure& failure) {
-      throw ExportRefused("cannot read the PAF files of " + directory + " (" + failure.what() +
-                          ")");
+      throw ExportRefused("cannot read the PAF files of " + directory + " (" + failure.what() + ")");
     }
     if (whileReading) whileReading();
     Moment after;
@@ -102,8 +94,7 @@ DatabaseSnapshot::DatabaseSnapshot(const std::string& directory,
     paf_.reset();
   }
   if (identityOf(journal).exists) refuseJournal(directory);
-  throw ExportRefused("the PAF files of " + directory +
-                      " kept changing while they were read; nothing was exported");
+  throw ExportRefused("the PAF files of " + directory + " kept changing while they were read; nothing was exported");
 }
 
 bool DatabaseSnapshot::isDatabaseFile(const std::string& path) const {

@@ -66,8 +66,7 @@ TEST_F(Snapshot, AJournalThatAppearsWhileReadingStopsIt) {
     DatabaseSnapshot database(paf_.path(), [&] { paf_.write(kImportJournal, "token\n"); });
     FAIL() << "the export read a directory an import had begun to replace";
   } catch (const ExportRefused& refused) {
-    EXPECT_NE(std::string(refused.what()).find("its journal .trevol-import-journal is there"),
-              std::string::npos)
+    EXPECT_NE(std::string(refused.what()).find("its journal .trevol-import-journal is there"), std::string::npos)
         << refused.what();
   }
 }
@@ -80,8 +79,7 @@ TEST_F(Snapshot, FilesThatKeepChangingAreRefused) {
     });
     FAIL() << "files that changed on every read were taken";
   } catch (const ExportRefused& refused) {
-    EXPECT_NE(std::string(refused.what()).find("kept changing while they were read"),
-              std::string::npos)
+    EXPECT_NE(std::string(refused.what()).find("kept changing while they were read"), std::string::npos)
         << refused.what();
   }
   EXPECT_EQ(reads_, 3);

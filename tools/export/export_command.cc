@@ -80,11 +80,9 @@ Arguments parse(const std::vector<std::string>& arguments) {
     }
   }
   if (!parsed.wrong.empty() || parsed.help || parsed.version) return parsed;
-  if (!parsed.rinList.empty() && !parsed.focusFile.empty())
-    parsed.wrong = "give --rins or --focus, not both";
+  if (!parsed.rinList.empty() && !parsed.focusFile.empty()) parsed.wrong = "give --rins or --focus, not both";
   if (directories.size() != 1)
-    parsed.wrong =
-        directories.empty() ? "no PAF directory given" : "more than one PAF directory given";
+    parsed.wrong = directories.empty() ? "no PAF directory given" : "more than one PAF directory given";
   if (directories.size() == 1) parsed.directory = directories.front();
   return parsed;
 }
@@ -98,10 +96,10 @@ void printNotices(const ExportReport& report, std::ostream& err) {
   }
 }
 
-void printSummary(const ExportReport& report, const std::string& directory,
-                  const std::string& destination, std::ostream& err) {
-  err << "Exported " << report.individuals << " individuals and " << report.families
-      << " families of " << directory << " to " << destination << ".\n";
+void printSummary(const ExportReport& report, const std::string& directory, const std::string& destination,
+                  std::ostream& err) {
+  err << "Exported " << report.individuals << " individuals and " << report.families << " families of " << directory
+      << " to " << destination << ".\n";
   bool any = false;
   for (std::size_t count : report.counts) any |= count > 0;
   if (!any) {
@@ -134,8 +132,7 @@ int exportDatabase(const Arguments& arguments, std::ostream& out, std::ostream& 
       return kExported;
     }
     if (database.isDatabaseFile(arguments.output))
-      return refuse(arguments.output +
-                    " is a file of the PAF database itself; it is never written");
+      return refuse(arguments.output + " is a file of the PAF database itself; it is never written");
     OutputFile file(arguments.output);
     ExportReport report = writeGedcom(database.files(), selection, file.stream(), TREVOL_VERSION);
     if (std::string failed = file.commit(); !failed.empty())
@@ -157,8 +154,8 @@ int exportDatabase(const Arguments& arguments, std::ostream& out, std::ostream& 
 
 }  // namespace
 
-int runExportCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                     bool outIsTerminal, std::ostream& err) {
+int runExportCommand(const std::vector<std::string>& arguments, std::ostream& out, bool outIsTerminal,
+                     std::ostream& err) {
   Arguments parsed = parse(arguments);
   if (!parsed.wrong.empty()) {
     err << "trevol-export: " << parsed.wrong << "\n" << kUsage;

@@ -17,7 +17,7 @@ inline constexpr int kUsageError = 2;
 // is a terminal; notices and the summary go to `err`. 0 when the GEDCOM
 // was written, 1 when the export failed or was refused, 2 for arguments it
 // does not understand.
-int runExportCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                     bool outIsTerminal, std::ostream& err);
+int runExportCommand(const std::vector<std::string>& arguments, std::ostream& out, bool outIsTerminal,
+                     std::ostream& err);
 
 }  // namespace trevol::gedcom_export

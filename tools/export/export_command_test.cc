@@ -65,9 +65,7 @@ class ExportCommand : public ::testing::Test {
 TEST_F(ExportCommand, HelpVersionAndArgumentsItDoesNotUnderstand) {
   Outcome help = run({"--help"}, true);
   EXPECT_EQ(help.status, kExported);
-  EXPECT_EQ(
-      help.out.rfind("Usage: trevol-export DIR [-o FILE.ged] [--rins LIST | --focus FILE]\n", 0),
-      0u);
+  EXPECT_EQ(help.out.rfind("Usage: trevol-export DIR [-o FILE.ged] [--rins LIST | --focus FILE]\n", 0), 0u);
   EXPECT_EQ(run({"--version"}).out, "trevol-export " TREVOL_VERSION "\n");
   const std::vector<std::vector<std::string>> wrong = {
       {},
@@ -123,8 +121,7 @@ TEST_F(ExportCommand, TheNamedFileIsReplacedOnlyWhenComplete) {
   ::stat(ged.c_str(), &status);
   EXPECT_EQ(status.st_mode & 0777, 0640u) << "the file keeps its permissions";
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(work_.path()))
-    names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(work_.path())) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"out.ged"}) << "no temporary file is left";
 
   Outcome failed = run(withDirectory({"-o", work_.file("missing/out.ged")}));
@@ -135,8 +132,7 @@ TEST_F(ExportCommand, TheNamedFileIsReplacedOnlyWhenComplete) {
 TEST_F(ExportCommand, NeverWritesOverAPafFile) {
   std::string before = paf_.read("indiv2.dat");
   std::filesystem::create_symlink(paf_.file("name2.dat"), work_.file("link.ged"));
-  for (const std::string& output :
-       {paf_.file("indiv2.dat"), paf_.file("MARR2.DAT"), work_.file("link.ged")}) {
+  for (const std::string& output : {paf_.file("indiv2.dat"), paf_.file("MARR2.DAT"), work_.file("link.ged")}) {
     Outcome r = run(withDirectory({"-o", output}));
     EXPECT_EQ(r.status, kNotExported) << output;
     EXPECT_NE(r.err.find("is a file of the PAF database itself"), std::string::npos) << r.err;
@@ -155,9 +151,8 @@ TEST_F(ExportCommand, AnImportInProgressStopsItWhileTrevolsLockDoesNot) {
   std::string ged = work_.file("out.ged");
   Outcome r = run(withDirectory({"-o", ged}));
   EXPECT_EQ(r.status, kNotExported);
-  EXPECT_NE(
-      r.err.find("an import into it is replacing its PAF files, or was stopped before it was done"),
-      std::string::npos)
+  EXPECT_NE(r.err.find("an import into it is replacing its PAF files, or was stopped before it was done"),
+            std::string::npos)
       << r.err;
   EXPECT_FALSE(std::filesystem::exists(ged));
   EXPECT_EQ(run({paf_.path()}).out, "");
@@ -201,8 +196,7 @@ TEST_F(ExportCommand, TheListsChartsSave) {
   EXPECT_NE(bad.err.find("bad.dat line 2: 'three' is not a RIN"), std::string::npos) << bad.err;
   Outcome notFocus = run(withDirectory({"--focus", work_.file("AHNLST00.DAT")}));
   EXPECT_EQ(notFocus.status, kNotExported);
-  EXPECT_NE(notFocus.err.find("not the 8233 bytes of a focus file"), std::string::npos)
-      << notFocus.err;
+  EXPECT_NE(notFocus.err.find("not the 8233 bytes of a focus file"), std::string::npos) << notFocus.err;
 }
 
 }  // namespace

@@ -27,8 +27,7 @@ inline std::string exportToString(const std::string& directory, const RinSelecti
 }
 
 // Imports the GEDCOM into the directory with the import's own reading.
-inline gedcom::ImportResult importInto(const std::string& gedcomText,
-                                       const std::string& directory) {
+inline gedcom::ImportResult importInto(const std::string& gedcomText, const std::string& directory) {
   std::istringstream in(gedcomText);
   gedcom::ImportResult result = gedcom::importGedcom(in, gedcom::Trailer::Require);
   result.database.write(directory);
@@ -49,8 +48,8 @@ inline std::string placeText(const PafFiles& paf, const PlaceLinks& place) {
 inline std::string familyText(const PafFiles& paf, Link link) {
   if (!linkInRange(link, paf.familyRecordCount())) return "none";
   FamilyRecord f = paf.family(link);
-  return "h" + std::to_string(f.husband()) + " w" + std::to_string(f.wife()) + " m'" +
-         decodePafDate(f.marriageDate()) + "' " + placeText(paf, f.marriagePlace());
+  return "h" + std::to_string(f.husband()) + " w" + std::to_string(f.wife()) + " m'" + decodePafDate(f.marriageDate()) +
+         "' " + placeText(paf, f.marriagePlace());
 }
 
 // Every individual's texts, sex, dates and places, with the own and the
@@ -66,12 +65,10 @@ inline ReadDatabase readDatabase(const std::string& directory) {
     unsigned char sex = p.sex();
     line += std::string(" sex ") + (sex == 'M' || sex == 'F' ? static_cast<char>(sex) : 'U');
     line += " b'" + decodePafDate(p.birthDate()) + "' " + placeText(paf, p.birthPlace());
-    line +=
-        " c'" + decodePafDate(p.christeningDate()) + "' " + placeText(paf, p.christeningPlace());
+    line += " c'" + decodePafDate(p.christeningDate()) + "' " + placeText(paf, p.christeningPlace());
     line += " d'" + decodePafDate(p.deathDate()) + "' " + placeText(paf, p.deathPlace());
     line += " u'" + decodePafDate(p.burialDate()) + "' " + placeText(paf, p.burialPlace());
-    line += " own[" + familyText(paf, p.ownFamily()) + "] parents[" +
-            familyText(paf, p.parentsFamily()) + "]";
+    line += " own[" + familyText(paf, p.ownFamily()) + "] parents[" + familyText(paf, p.parentsFamily()) + "]";
     read.people.push_back(line);
   }
   for (std::int64_t f = 1; f + 1 <= paf.familyRecordCount(); ++f) {

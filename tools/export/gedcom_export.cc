@@ -16,8 +16,8 @@ namespace {
 // The last year the charts show; later years are no date to them.
 constexpr unsigned kLastShownYear = 2010;
 
-constexpr std::array<std::string_view, 13> kMonths = {
-    "", "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+constexpr std::array<std::string_view, 13> kMonths = {"",    "JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 // Indexed by the stored qualifier: before, about, exact, after.
 constexpr std::array<std::string_view, 4> kQualifiers = {"BEF ", "ABT ", "", "AFT "};
 
@@ -50,13 +50,11 @@ bool holdsPlace(const PlaceLinks& place) {
 bool holdsPerson(const IndividualRecord& r) {
   unsigned char sex = r.sex();
   if (sex != 0 && sex != ' ') return true;
-  if (r.surname() != 0 || r.givenName(1) != 0 || r.givenName(2) != 0 || r.givenName(3) != 0)
-    return true;
+  if (r.surname() != 0 || r.givenName(1) != 0 || r.givenName(2) != 0 || r.givenName(3) != 0) return true;
   for (const PafDate& date : {r.birthDate(), r.christeningDate(), r.deathDate(), r.burialDate()}) {
     if (!isZero(date)) return true;
   }
-  for (const PlaceLinks& place :
-       {r.birthPlace(), r.christeningPlace(), r.deathPlace(), r.burialPlace()}) {
+  for (const PlaceLinks& place : {r.birthPlace(), r.christeningPlace(), r.deathPlace(), r.burialPlace()}) {
     if (holdsPlace(place)) return true;
   }
   return r.ownFamily() != 0 || r.parentsFamily() != 0;
@@ -89,10 +87,8 @@ class Exporter {
 
  private:
   void survey() {
-    std::int64_t people =
-        std::clamp<std::int64_t>(paf_.individualRecordCount() - 1, 0, kLargestRin);
-    std::int64_t families =
-        std::clamp<std::int64_t>(paf_.familyRecordCount() - 1, 0, kLargestLink);
+    std::int64_t people = std::clamp<std::int64_t>(paf_.individualRecordCount() - 1, 0, kLargestRin);
+    std::int64_t families = std::clamp<std::int64_t>(paf_.familyRecordCount() - 1, 0, kLargestLink);
     present_.assign(static_cast<std::size_t>(people) + 1, false);
     ownFamily_.assign(present_.size(), 0);
     parentsFamily_.assign(present_.size(), 0);
@@ -120,9 +116,8 @@ class Exporter {
   Link checkedFamily(Link family, Rin rin, std::string_view what) {
     if (family == 0 || family < children_.size()) return family;
     notice(Doubt::LinkPastEnd, personRecord(rin),
-           "the " + std::string(what) + " " + familyRecord(family) +
-               " is past the end of the family file (" + std::to_string(children_.size() - 1) +
-               " families); left out");
+           "the " + std::string(what) + " " + familyRecord(family) + " is past the end of the family file (" +
+               std::to_string(children_.size() - 1) + " families); left out");
     return 0;
   }
 
@@ -137,12 +132,10 @@ class Exporter {
       if (spouse == 0 || (i == 1 && spouse == spouses[0])) continue;
       spouseFamilies_[spouse].push_back(family);
       if (ownFamily_[spouse] != family) {
-        std::string own = ownFamily_[spouse] == 0
-                              ? "who names no own family"
-                              : "whose own family is " + familyRecord(ownFamily_[spouse]);
+        std::string own = ownFamily_[spouse] == 0 ? "who names no own family"
+                                                  : "whose own family is " + familyRecord(ownFamily_[spouse]);
         notice(Doubt::SpouseOfOtherFamily, familyRecord(family),
-               std::string("names ") + personRecord(spouse) + " as " +
-                   (i == 0 ? "husband" : "wife") + ", " + own);
+               std::string("names ") + personRecord(spouse) + " as " + (i == 0 ? "husband" : "wife") + ", " + own);
       }
     }
     holdsMarriage_.resize(children_.size(), false);
@@ -153,15 +146,13 @@ class Exporter {
     if (rin == 0) return 0;
     if (rin >= present_.size()) {
       notice(Doubt::LinkPastEnd, familyRecord(family),
-             "the " + std::string(role) + " " + personRecord(rin) +
-                 " is past the end of the individual file (" + std::to_string(present_.size() - 1) +
-                 " records); left out");
+             "the " + std::string(role) + " " + personRecord(rin) + " is past the end of the individual file (" +
+                 std::to_string(present_.size() - 1) + " records); left out");
       return 0;
     }
     if (!present_[rin]) {
       notice(Doubt::LinkToEmptySlot, familyRecord(family),
-             "the " + std::string(role) + " " + personRecord(rin) +
-                 " is a record slot that holds no person; left out");
+             "the " + std::string(role) + " " + personRecord(rin) + " is a record slot that holds no person; left out");
       return 0;
     }
     return rin;
@@ -175,8 +166,7 @@ class Exporter {
     auto it = std::find(families.begin(), families.end(), own);
     if (it == families.end()) {
       notice(Doubt::NotInOwnFamily, personRecord(rin),
-             "the own family " + familyRecord(own) +
-                 " does not name the person as husband or wife; not linked");
+             "the own family " + familyRecord(own) + " does not name the person as husband or wife; not linked");
       return;
     }
     std::rotate(families.begin(), it, it + 1);
@@ -213,25 +203,20 @@ class Exporter {
           notice(Doubt::ListedNotInDatabase, personRecord(static_cast<Rin>(r)),
                  "the list names RIN " + std::to_string(r) + ", which holds no person; left out");
       }
-      for (std::size_t r = 1; r < exported_.size(); ++r)
-        exported_[r] = exported_[r] && r < chosen.size() && chosen[r];
+      for (std::size_t r = 1; r < exported_.size(); ++r) exported_[r] = exported_[r] && r < chosen.size() && chosen[r];
     }
     familyExported_.assign(children_.size(), false);
     for (std::size_t f = 1; f < children_.size(); ++f) {
-      bool named = std::any_of(spouses_[f].begin(), spouses_[f].end(),
-                               [&](Rin r) { return r != 0 && exported_[r]; }) ||
-                   std::any_of(children_[f].begin(), children_[f].end(),
-                               [&](Rin r) { return exported_[r]; });
-      bool empty =
-          spouses_[f] == std::array<Rin, 2>{0, 0} && children_[f].empty() && !holdsMarriage_[f];
+      bool named = std::any_of(spouses_[f].begin(), spouses_[f].end(), [&](Rin r) { return r != 0 && exported_[r]; }) ||
+                   std::any_of(children_[f].begin(), children_[f].end(), [&](Rin r) { return exported_[r]; });
+      bool empty = spouses_[f] == std::array<Rin, 2>{0, 0} && children_[f].empty() && !holdsMarriage_[f];
       if (!selection_ && empty)
         notice(Doubt::EmptyFamily, familyRecord(static_cast<Link>(f)),
                "the family names no one and holds no marriage; left out");
       familyExported_[f] = selection_ ? named : !empty;
     }
     for (std::size_t r = 1; r < exported_.size(); ++r) report_.individuals += exported_[r] ? 1 : 0;
-    for (std::size_t f = 1; f < familyExported_.size(); ++f)
-      report_.families += familyExported_[f] ? 1 : 0;
+    for (std::size_t f = 1; f < familyExported_.size(); ++f) report_.families += familyExported_[f] ? 1 : 0;
   }
 
   void writeHeader(std::string_view version) {
@@ -292,9 +277,7 @@ class Exporter {
 
   void writeEvent(std::string_view tag, const PafDate& stored, const PlaceLinks& placeLinks) {
     GedcomDate date = gedcomDate(stored);
-    if (date.doubt)
-      notice(*date.doubt, recordName_,
-             std::string(tag) + " date: " + doubtDetail(*date.doubt, stored));
+    if (date.doubt) notice(*date.doubt, recordName_, std::string(tag) + " date: " + doubtDetail(*date.doubt, stored));
     std::string place = gedcomPlace(placeLevels(placeLinks));
     if (date.text.empty() && place.empty()) return;
     line("1 " + std::string(tag));
@@ -305,17 +288,14 @@ class Exporter {
   static std::string doubtDetail(Doubt doubt, const PafDate& stored) {
     std::string shown = decodePafDate(stored);
     switch (doubt) {
-      case Doubt::DateNotShown:
-        return "a year after 2010, which the charts show as no date; left out";
+      case Doubt::DateNotShown: return "a year after 2010, which the charts show as no date; left out";
       case Doubt::DayWithoutMonth:
-        return "'" + shown.substr(1) +
-               "' has a day but no month, which GEDCOM cannot give; written without the day";
+        return "'" + shown.substr(1) + "' has a day but no month, which GEDCOM cannot give; written without the day";
       case Doubt::MonthBeyondTwelve:
         return "a month number above 12, which the charts show as no month; written without it";
       case Doubt::DualYearsApart:
         return "'" + shown.substr(1) + "' has a second year a century or more on; written whole";
-      default:
-        return {};
+      default: return {};
     }
   }
 
@@ -336,8 +316,7 @@ class Exporter {
 
   void notice(Doubt doubt, std::string record, std::string detail) {
     std::size_t seen = ++report_.counts[static_cast<std::size_t>(doubt)];
-    if (seen <= kNoticesKept)
-      report_.notices.push_back(Notice{doubt, std::move(record), std::move(detail)});
+    if (seen <= kNoticesKept) report_.notices.push_back(Notice{doubt, std::move(record), std::move(detail)});
   }
 
   // Lines gather in a buffer that goes out in large pieces.
@@ -415,9 +394,7 @@ std::string gedcomText(std::string_view cp437) {
 }
 
 std::string gedcomPlace(const std::array<std::string, 4>& levels) {
-  if (std::all_of(levels.begin(), levels.end(),
-                  [](const std::string& level) { return level.empty(); }))
-    return {};
+  if (std::all_of(levels.begin(), levels.end(), [](const std::string& level) { return level.empty(); })) return {};
   std::string place = levels[0];
   for (std::size_t i = 1; i < levels.size(); ++i) place += ", " + levels[i];
   // An empty last level leaves a blank at the line's end, which readers
@@ -433,14 +410,10 @@ ExportReport writeGedcom(const PafFiles& paf, const RinSelection& selection, std
 
 std::string doubtSummary(Doubt doubt) {
   switch (doubt) {
-    case Doubt::LinkPastEnd:
-      return "links past the end of their file (left out)";
-    case Doubt::LinkToEmptySlot:
-      return "links to record slots that hold no person (left out)";
-    case Doubt::EmptySlot:
-      return "record slots that hold no person (left out)";
-    case Doubt::EmptyFamily:
-      return "family records that name no one and hold no marriage (left out)";
+    case Doubt::LinkPastEnd: return "links past the end of their file (left out)";
+    case Doubt::LinkToEmptySlot: return "links to record slots that hold no person (left out)";
+    case Doubt::EmptySlot: return "record slots that hold no person (left out)";
+    case Doubt::EmptyFamily: return "family records that name no one and hold no marriage (left out)";
     case Doubt::SpouseOfOtherFamily:
       return "families naming a spouse whose own family is another: a further marriage, or a wrong "
              "link "
@@ -450,16 +423,11 @@ std::string doubtSummary(Doubt doubt) {
     case Doubt::PedigreeLoop:
       return "loops in the pedigree, people who are their own ancestors (exported as the files "
              "hold them)";
-    case Doubt::DateNotShown:
-      return "dates after 2010, which the charts show as no date (left out)";
-    case Doubt::DayWithoutMonth:
-      return "dates with a day but no month (written without the day)";
-    case Doubt::MonthBeyondTwelve:
-      return "dates with a month number above 12 (written without the month)";
-    case Doubt::DualYearsApart:
-      return "dual years a century or more apart (the second year written whole)";
-    case Doubt::ListedNotInDatabase:
-      return "RINs of the list that hold no person (left out)";
+    case Doubt::DateNotShown: return "dates after 2010, which the charts show as no date (left out)";
+    case Doubt::DayWithoutMonth: return "dates with a day but no month (written without the day)";
+    case Doubt::MonthBeyondTwelve: return "dates with a month number above 12 (written without the month)";
+    case Doubt::DualYearsApart: return "dual years a century or more apart (the second year written whole)";
+    case Doubt::ListedNotInDatabase: return "RINs of the list that hold no person (left out)";
   }
   return {};
 }

@@ -35,12 +35,9 @@ TEST(GedcomDate, EveryStoredFormHasItsGedcomForm) {
       {"about", encodePafDate(1750, 0, 0, DateQualifier::About), "ABT 1750", std::nullopt},
       {"before", encodePafDate(1874, 11, 8, DateQualifier::Before), "BEF 8 NOV 1874", std::nullopt},
       {"after", encodePafDate(1987, 1, 2, DateQualifier::After), "AFT 2 JAN 1987", std::nullopt},
-      {"dual year", encodePafDate(1750, 2, 10, DateQualifier::Exact, 1), "10 FEB 1750/51",
-       std::nullopt},
-      {"dual year over a century", encodePafDate(1799, 0, 0, DateQualifier::About, 1),
-       "ABT 1799/00", std::nullopt},
-      {"dual year ten on", encodePafDate(1795, 0, 0, DateQualifier::Exact, 10), "1795/05",
-       std::nullopt},
+      {"dual year", encodePafDate(1750, 2, 10, DateQualifier::Exact, 1), "10 FEB 1750/51", std::nullopt},
+      {"dual year over a century", encodePafDate(1799, 0, 0, DateQualifier::About, 1), "ABT 1799/00", std::nullopt},
+      {"dual year ten on", encodePafDate(1795, 0, 0, DateQualifier::Exact, 10), "1795/05", std::nullopt},
       {"dual year a century on", encodePafDate(2010, 0, 0, DateQualifier::Exact, 255), "2010/2265",
        Doubt::DualYearsApart},
       {"month and year", encodePafDate(1750, 6), "JUN 1750", std::nullopt},
@@ -49,8 +46,7 @@ TEST(GedcomDate, EveryStoredFormHasItsGedcomForm) {
       {"last year shown", encodePafDate(2010), "2010", std::nullopt},
       {"year after 2010", encodePafDate(2011, 1, 1), "", Doubt::DateNotShown},
       {"day without month", encodePafDate(1750, 0, 4), "1750", Doubt::DayWithoutMonth},
-      {"month 13", encodePafDate(1750, 13, 4, DateQualifier::Before), "BEF 1750",
-       Doubt::MonthBeyondTwelve},
+      {"month 13", encodePafDate(1750, 13, 4, DateQualifier::Before), "BEF 1750", Doubt::MonthBeyondTwelve},
       {"bytes 00 qualifier", PafDate{0x6D, 0x60, 0x00, 0x00}, "BEF 1750", std::nullopt},
   };
   for (const DateCase& c : cases) {
@@ -93,8 +89,7 @@ class SmallFamilyExport : public ::testing::Test {
     Rin m = db.addPerson(mother);
     Rin c = db.addPerson(child);
     Rin s = db.addPerson(son);
-    Link family =
-        db.marry(f, m, encodePafDate(1774, 5, 0, DateQualifier::After), {"Ulm", "", "", ""});
+    Link family = db.marry(f, m, encodePafDate(1774, 5, 0, DateQualifier::After), {"Ulm", "", "", ""});
     db.setParents(s, family);
     db.setParents(c, family);
     db.write(dir_.path());
@@ -134,8 +129,7 @@ TEST_F(SmallFamilyExport, AChartsPeopleTakeOnlyTheirFamiliesAndPointersAmongThem
   std::string gedcom = fixture::exportToString(dir_.path(), chosen, &report);
   EXPECT_EQ(gedcom.find("@I1@ INDI"), std::string::npos);
   EXPECT_EQ(gedcom.find("@I4@"), std::string::npos);
-  EXPECT_NE(gedcom.find("0 @F1@ FAM\n1 WIFE @I2@\n1 CHIL @I3@\n1 MARR\n"), std::string::npos)
-      << gedcom;
+  EXPECT_NE(gedcom.find("0 @F1@ FAM\n1 WIFE @I2@\n1 CHIL @I3@\n1 MARR\n"), std::string::npos) << gedcom;
   EXPECT_EQ(gedcom.find("HUSB"), std::string::npos);
   EXPECT_EQ(report.individuals, 2u);
   EXPECT_EQ(report.families, 1u);
@@ -168,8 +162,7 @@ void expectWellFormed(const std::string& gedcom) {
     std::string lvl, second, third;
     fields >> lvl >> second >> third;
     if (lineLevel == 0 && second.front() == '@') defined.insert(second);
-    if (lineLevel > 0 && third.size() > 2 && third.front() == '@' && third[1] != '@')
-      pointers.push_back(third);
+    if (lineLevel > 0 && third.size() > 2 && third.front() == '@' && third[1] != '@') pointers.push_back(third);
     last = line;
   }
   EXPECT_EQ(last, "0 TRLR");
@@ -188,8 +181,7 @@ TEST(HostileDatabase, DoubtfulLinksAreReportedAndLeftOut) {
   families += raw::family(2, 1);    // F1: I2 is its own child and so its own parent: a loop
   families += raw::family(3, 700);  // F2: an empty slot and a RIN past the end
   families += raw::family(0, 0);    // F3: nobody
-  std::string names =
-      raw::header(kNameRecordLength, "1") + raw::name(0, "ROOT", 0) + raw::name(0, "Doe", 0);
+  std::string names = raw::header(kNameRecordLength, "1") + raw::name(0, "ROOT", 0) + raw::name(0, "Doe", 0);
   dir.write("indiv2.dat", people);
   dir.write("marr2.dat", families);
   dir.write("name2.dat", names);
@@ -207,9 +199,7 @@ TEST(HostileDatabase, DoubtfulLinksAreReportedAndLeftOut) {
             1u);  // F1 names I2, whose own family is F9 (past the end)
   EXPECT_EQ(report.individuals, 3u);
   EXPECT_EQ(report.families, 2u);
-  EXPECT_NE(gedcom.find("0 @I4@ INDI\n1 NAME /Doe/\n2 SURN Doe\n1 SEX U\n0 @F1@"),
-            std::string::npos)
-      << gedcom;
+  EXPECT_NE(gedcom.find("0 @I4@ INDI\n1 NAME /Doe/\n2 SURN Doe\n1 SEX U\n0 @F1@"), std::string::npos) << gedcom;
 }
 
 }  // namespace

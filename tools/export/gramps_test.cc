@@ -36,8 +36,8 @@ using People = std::map<int, std::string>;
 
 std::string describe(const std::string& given, const std::string& surname, const std::string& sex,
                      const std::string& birthYear, int father, int mother) {
-  return given + "/" + surname + " " + sex + " b" + birthYear + " f" + std::to_string(father) +
-         " m" + std::to_string(mother);
+  return given + "/" + surname + " " + sex + " b" + birthYear + " f" + std::to_string(father) + " m" +
+         std::to_string(mother);
 }
 
 // The year of a date; of a dual date the second, the year by today's
@@ -69,8 +69,8 @@ People databasePeople(const std::string& directory, std::size_t& families) {
       mother = f.wife();
     }
     std::string sex = p.sex() == 'M' ? "M" : p.sex() == 'F' ? "F" : "U";
-    people[static_cast<int>(r)] = describe(given, gedcomText(readNameText(paf, p.surname())), sex,
-                                           yearOf(p.birthDate()), father, mother);
+    people[static_cast<int>(r)] =
+        describe(given, gedcomText(readNameText(paf, p.surname())), sex, yearOf(p.birthDate()), father, mother);
   }
   families = 0;
   for (std::int64_t f = 1; f + 1 <= paf.familyRecordCount(); ++f) {
@@ -140,10 +140,8 @@ People grampsPeople(const std::string& xml, std::size_t& families) {
   std::string line, handle, type, section;
   families = 0;
   while (std::getline(in, line)) {
-    if (line.find("<event ") != std::string::npos)
-      section = "event", handle = attribute(line, "handle"), type = "";
-    if (line.find("<family ") != std::string::npos)
-      section = "family", handle = attribute(line, "handle"), ++families;
+    if (line.find("<event ") != std::string::npos) section = "event", handle = attribute(line, "handle"), type = "";
+    if (line.find("<family ") != std::string::npos) section = "family", handle = attribute(line, "handle"), ++families;
     if (line.find("<person ") != std::string::npos) {
       section = "person";
       persons.push_back({});
@@ -160,23 +158,18 @@ People grampsPeople(const std::string& xml, std::size_t& families) {
         birthYear[handle] = std::to_string(std::stoi(value.substr(0, value.find('-'))));
       }
     } else if (section == "family") {
-      if (line.find("<father ") != std::string::npos)
-        parents[handle].first = attribute(line, "hlink");
-      if (line.find("<mother ") != std::string::npos)
-        parents[handle].second = attribute(line, "hlink");
+      if (line.find("<father ") != std::string::npos) parents[handle].first = attribute(line, "hlink");
+      if (line.find("<mother ") != std::string::npos) parents[handle].second = attribute(line, "hlink");
     } else if (section == "person") {
       Person& p = persons.back();
       if (line.find("<gender>") != std::string::npos) p.sex = element(line, "gender");
-      if (line.find("<first>") != std::string::npos && p.given.empty())
-        p.given = element(line, "first");
+      if (line.find("<first>") != std::string::npos && p.given.empty()) p.given = element(line, "first");
       if (line.find("<surname") != std::string::npos && p.surname.empty()) {
         std::size_t close = line.find('>');
         p.surname = element("<surname>" + line.substr(close + 1), "surname");
       }
-      if (line.find("<eventref ") != std::string::npos)
-        p.events.push_back(attribute(line, "hlink"));
-      if (line.find("<childof ") != std::string::npos && p.childOf.empty())
-        p.childOf = attribute(line, "hlink");
+      if (line.find("<eventref ") != std::string::npos) p.events.push_back(attribute(line, "hlink"));
+      if (line.find("<childof ") != std::string::npos && p.childOf.empty()) p.childOf = attribute(line, "hlink");
     }
   }
   People people;
@@ -203,10 +196,9 @@ void expectGrampsAgrees(const std::string& directory) {
     std::ofstream out(ged, std::ios::binary);
     out << fixture::exportToString(directory);
   }
-  std::string command = "cd " + work.path() + " && HOME=" + work.path() + " gramps -y -i " + ged +
-                        " -e " + work.file("out.gramps") + " >" + work.file("gramps.out") +
-                        " 2>&1 && gzip -dc " + work.file("out.gramps") + " >" +
-                        work.file("out.xml");
+  std::string command = "cd " + work.path() + " && HOME=" + work.path() + " gramps -y -i " + ged + " -e " +
+                        work.file("out.gramps") + " >" + work.file("gramps.out") + " 2>&1 && gzip -dc " +
+                        work.file("out.gramps") + " >" + work.file("out.xml");
   ASSERT_EQ(std::system(command.c_str()), 0) << work.read("gramps.out");
   std::string said = work.read("gramps.out");
   EXPECT_NE(said.find("GEDCOM import report: No errors detected"), std::string::npos) << said;
@@ -220,14 +212,12 @@ void expectGrampsAgrees(const std::string& directory) {
 }
 
 TEST(Gramps, ReadsTheDemoDatabase) {
-  if (!grampsInstalled())
-    GTEST_SKIP() << "gramps is not installed (apt-get install gramps); not checked";
+  if (!grampsInstalled()) GTEST_SKIP() << "gramps is not installed (apt-get install gramps); not checked";
   expectGrampsAgrees(TREVOL_DEMO_DIR);
 }
 
 TEST(Gramps, ReadsTheRoyalFamilies) {
-  if (!grampsInstalled())
-    GTEST_SKIP() << "gramps is not installed (apt-get install gramps); not checked";
+  if (!grampsInstalled()) GTEST_SKIP() << "gramps is not installed (apt-get install gramps); not checked";
   if (!std::filesystem::exists(kRoyals)) GTEST_SKIP() << kRoyals << " is not there; not checked";
   TempDir database;
   std::ifstream in(kRoyals, std::ios::binary);

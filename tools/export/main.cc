@@ -14,8 +14,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   trevol::gedcom_export::DescriptorBuffer standardOutput(STDOUT_FILENO);
   std::ostream out(&standardOutput);
-  int status = trevol::gedcom_export::runExportCommand(arguments, out, ::isatty(STDOUT_FILENO) == 1,
-                                                       std::cerr);
+  int status = trevol::gedcom_export::runExportCommand(arguments, out, ::isatty(STDOUT_FILENO) == 1, std::cerr);
   out.flush();
   return status;
 }

@@ -65,8 +65,7 @@ std::streamsize DescriptorBuffer::xsputn(const char* data, std::streamsize size)
 OutputFile::OutputFile(const std::string& path) : path_(path), stream_(nullptr) {
   std::string pattern = directoryOf(path) + "/.trevol-export-XXXXXX";
   fd_ = ::mkstemp(pattern.data());
-  if (fd_ < 0)
-    throw std::system_error(errno, std::generic_category(), "cannot write beside " + path);
+  if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot write beside " + path);
   temporary_ = pattern;
   ::fchmod(fd_, modeFor(path));
   buffer_ = std::make_unique<DescriptorBuffer>(fd_);

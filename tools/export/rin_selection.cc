@@ -25,8 +25,7 @@ std::string readWhole(const std::string& path, std::size_t limit) {
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-    text.remove_suffix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
   return text;
 }
 
@@ -43,12 +42,10 @@ std::vector<bool> rinListFromBytes(const std::string& bytes, const std::string& 
     std::string_view line = trimmed(std::string_view(bytes).substr(start, end - start));
     start = end + 1;
     if (line.empty()) continue;
-    bool digits =
-        line.size() <= 5 && line.find_first_not_of("0123456789") == std::string_view::npos;
+    bool digits = line.size() <= 5 && line.find_first_not_of("0123456789") == std::string_view::npos;
     unsigned long rin = digits ? std::stoul(std::string(line)) : 0;
     if (!digits || rin == 0 || rin >= kRinCount)
-      throw SelectionUnreadable(path + " line " + std::to_string(lineNumber) + ": '" +
-                                std::string(line.substr(0, 20)) +
+      throw SelectionUnreadable(path + " line " + std::to_string(lineNumber) + ": '" + std::string(line.substr(0, 20)) +
                                 "' is not a RIN (1 to " + std::to_string(kLargestRin) + "): no RIN list");
     chosen[rin] = true;
   }

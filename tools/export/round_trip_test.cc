@@ -29,8 +29,7 @@ void expectSameDatabase(const std::string& original, const std::string& copy) {
   fixture::ReadDatabase before = fixture::readDatabase(original);
   fixture::ReadDatabase after = fixture::readDatabase(copy);
   ASSERT_EQ(before.people.size(), after.people.size());
-  for (std::size_t i = 0; i < before.people.size(); ++i)
-    EXPECT_EQ(before.people[i], after.people[i]);
+  for (std::size_t i = 0; i < before.people.size(); ++i) EXPECT_EQ(before.people[i], after.people[i]);
   EXPECT_EQ(before.families, after.families);
 }
 
@@ -42,8 +41,7 @@ void expectRoundTrip(const std::string& original) {
   gedcom::ImportResult imported = fixture::importInto(gedcom, copy.path());
   EXPECT_EQ(imported.endsWithoutTrailerAt, 0u);
   EXPECT_EQ(imported.problemCounts[static_cast<std::size_t>(gedcom::Problem::MissingRecord)], 0u);
-  EXPECT_EQ(imported.problemCounts[static_cast<std::size_t>(gedcom::Problem::DateNotRecognised)],
-            0u);
+  EXPECT_EQ(imported.problemCounts[static_cast<std::size_t>(gedcom::Problem::DateNotRecognised)], 0u);
   EXPECT_EQ(imported.problemCounts[static_cast<std::size_t>(gedcom::Problem::TextCut)], 0u);
   expectSameDatabase(original, copy.path());
 }
@@ -52,14 +50,12 @@ TEST(RoundTrip, TheDemoDatabaseThroughBothCommands) {
   TempDir work;
   std::string ged = work.file("demo.ged");
   std::string copy = work.file("copy");
-  std::string exportLine = std::string(TREVOL_EXPORT_COMMAND) + " " + TREVOL_DEMO_DIR + " -o " +
-                           ged + " 2>" + work.file("export.err");
+  std::string exportLine =
+      std::string(TREVOL_EXPORT_COMMAND) + " " + TREVOL_DEMO_DIR + " -o " + ged + " 2>" + work.file("export.err");
   ASSERT_EQ(std::system(exportLine.c_str()), 0) << work.read("export.err");
-  std::string importLine =
-      std::string(TREVOL_IMPORT_COMMAND) + " " + ged + " " + copy + " >" + work.file("import.out");
+  std::string importLine = std::string(TREVOL_IMPORT_COMMAND) + " " + ged + " " + copy + " >" + work.file("import.out");
   ASSERT_EQ(std::system(importLine.c_str()), 0);
-  EXPECT_NE(work.read("import.out").find("Everything was carried over."), std::string::npos)
-      << work.read("import.out");
+  EXPECT_NE(work.read("import.out").find("Everything was carried over."), std::string::npos) << work.read("import.out");
   expectSameDatabase(TREVOL_DEMO_DIR, copy);
 }
 

@@ -36,21 +36,21 @@ constexpr std::array<char32_t, 0xFF - 0xE0> kAnselCombining = {
 // Letters and signs without a decomposition, and their plain forms.
 const std::unordered_map<char32_t, std::string_view>& plainForms() {
   static const std::unordered_map<char32_t, std::string_view> forms = {
-      {0x00D0, "D"},  {0x00F0, "d"},  {0x00D8, "O"},  {0x00F8, "o"},  {0x00DE, "Th"}, {0x00FE, "th"},
-      {0x00D7, "x"},  {0x0110, "D"},  {0x0111, "d"},  {0x0126, "H"},  {0x0127, "h"},  {0x0131, "i"},
-      {0x0132, "IJ"}, {0x0133, "ij"}, {0x0138, "k"},  {0x013F, "L"},  {0x0140, "l"},  {0x0141, "L"},
-      {0x0142, "l"},  {0x014A, "N"},  {0x014B, "n"},  {0x0152, "OE"}, {0x0153, "oe"}, {0x0166, "T"},
-      {0x0167, "t"},  {0x017F, "s"},  {0x0180, "b"},  {0x0181, "B"},  {0x0187, "C"},  {0x0188, "c"},
-      {0x0189, "D"},  {0x018A, "D"},  {0x0191, "F"},  {0x0197, "I"},  {0x0198, "K"},  {0x0199, "k"},
-      {0x019A, "l"},  {0x019D, "N"},  {0x019E, "n"},  {0x01A4, "P"},  {0x01A5, "p"},  {0x01AB, "t"},
-      {0x01AC, "T"},  {0x01AD, "t"},  {0x01AE, "T"},  {0x01B3, "Y"},  {0x01B4, "y"},  {0x01B5, "Z"},
-      {0x01B6, "z"},  {0x01E4, "G"},  {0x01E5, "g"},  {0x0237, "j"},  {0x02B9, "'"},  {0x02BA, "\""},
-      {0x02BB, "'"},  {0x02BC, "'"},  {0x2018, "'"},  {0x2019, "'"},  {0x201A, "'"},  {0x201B, "'"},
-      {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""}, {0x2010, "-"},  {0x2011, "-"},  {0x2012, "-"},
-      {0x2013, "-"},  {0x2014, "-"},  {0x2015, "-"},  {0x2026, "..."}, {0x2039, "<"}, {0x203A, ">"},
-      {0x00A9, "(C)"}, {0x00AE, "(R)"}, {0x2122, "TM"}, {0x2113, "l"}, {0x2022, "*"}, {0x00B4, "'"},
-      {0x0060, "`"},  {0x02C6, "^"},  {0x02DC, "~"},  {0x00A8, "\""}, {0x00B8, ","},  {0x00AF, "-"},
-      {0x00A6, "|"},  {0x00A7, "S"},  {0x00B9, "1"},  {0x00B3, "3"},  {0x00BE, "3/4"}, {0x20AC, "E"},
+      {0x00D0, "D"},   {0x00F0, "d"},   {0x00D8, "O"},  {0x00F8, "o"},   {0x00DE, "Th"},  {0x00FE, "th"},
+      {0x00D7, "x"},   {0x0110, "D"},   {0x0111, "d"},  {0x0126, "H"},   {0x0127, "h"},   {0x0131, "i"},
+      {0x0132, "IJ"},  {0x0133, "ij"},  {0x0138, "k"},  {0x013F, "L"},   {0x0140, "l"},   {0x0141, "L"},
+      {0x0142, "l"},   {0x014A, "N"},   {0x014B, "n"},  {0x0152, "OE"},  {0x0153, "oe"},  {0x0166, "T"},
+      {0x0167, "t"},   {0x017F, "s"},   {0x0180, "b"},  {0x0181, "B"},   {0x0187, "C"},   {0x0188, "c"},
+      {0x0189, "D"},   {0x018A, "D"},   {0x0191, "F"},  {0x0197, "I"},   {0x0198, "K"},   {0x0199, "k"},
+      {0x019A, "l"},   {0x019D, "N"},   {0x019E, "n"},  {0x01A4, "P"},   {0x01A5, "p"},   {0x01AB, "t"},
+      {0x01AC, "T"},   {0x01AD, "t"},   {0x01AE, "T"},  {0x01B3, "Y"},   {0x01B4, "y"},   {0x01B5, "Z"},
+      {0x01B6, "z"},   {0x01E4, "G"},   {0x01E5, "g"},  {0x0237, "j"},   {0x02B9, "'"},   {0x02BA, "\""},
+      {0x02BB, "'"},   {0x02BC, "'"},   {0x2018, "'"},  {0x2019, "'"},   {0x201A, "'"},   {0x201B, "'"},
+      {0x201C, "\""},  {0x201D, "\""},  {0x201E, "\""}, {0x2010, "-"},   {0x2011, "-"},   {0x2012, "-"},
+      {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},  {0x2026, "..."}, {0x2039, "<"},   {0x203A, ">"},
+      {0x00A9, "(C)"}, {0x00AE, "(R)"}, {0x2122, "TM"}, {0x2113, "l"},   {0x2022, "*"},   {0x00B4, "'"},
+      {0x0060, "`"},   {0x02C6, "^"},   {0x02DC, "~"},  {0x00A8, "\""},  {0x00B8, ","},   {0x00AF, "-"},
+      {0x00A6, "|"},   {0x00A7, "S"},   {0x00B9, "1"},  {0x00B3, "3"},   {0x00BE, "3/4"}, {0x20AC, "E"},
   };
   return forms;
 }
@@ -58,7 +58,8 @@ const std::unordered_map<char32_t, std::string_view>& plainForms() {
 const std::unordered_map<char32_t, unsigned char>& cp437Codes() {
   static const std::unordered_map<char32_t, unsigned char> codes = [] {
     std::unordered_map<char32_t, unsigned char> map;
-    for (std::size_t i = 0; i < kCp437Upper.size(); ++i) map.emplace(kCp437Upper[i], static_cast<unsigned char>(128 + i));
+    for (std::size_t i = 0; i < kCp437Upper.size(); ++i)
+      map.emplace(kCp437Upper[i], static_cast<unsigned char>(128 + i));
     return map;
   }();
   return codes;
@@ -249,10 +250,10 @@ bool plainLastLetter(std::string& cp437Text) {
 
 std::optional<Charset> charsetNamed(std::string_view name) {
   static const std::pair<std::string_view, Charset> kNames[] = {
-      {"ANSEL", Charset::Ansel},     {"ASCII", Charset::Ascii},      {"UTF8", Charset::Utf8},
-      {"UNICODE", Charset::Utf8},    {"ANSI", Charset::Ansi},        {"WINDOWS1252", Charset::Ansi},
-      {"CP1252", Charset::Ansi},     {"LATIN1", Charset::Ansi},      {"ISO88591", Charset::Ansi},
-      {"IBMPC", Charset::Ibmpc},     {"CP437", Charset::Ibmpc},
+      {"ANSEL", Charset::Ansel},  {"ASCII", Charset::Ascii}, {"UTF8", Charset::Utf8},
+      {"UNICODE", Charset::Utf8}, {"ANSI", Charset::Ansi},   {"WINDOWS1252", Charset::Ansi},
+      {"CP1252", Charset::Ansi},  {"LATIN1", Charset::Ansi}, {"ISO88591", Charset::Ansi},
+      {"IBMPC", Charset::Ibmpc},  {"CP437", Charset::Ibmpc},
   };
   std::string key = upperAscii(name);
   for (const auto& [known, charset] : kNames) {
@@ -278,13 +279,10 @@ bool isUtf8BeyondAscii(std::string_view bytes) {
 
 std::u32string decodeCharacters(std::string_view bytes, Charset charset) {
   switch (charset) {
-    case Charset::Ansel:
-      return decodeAnsel(bytes);
-    case Charset::Utf8:
-      return decodeUtf8(bytes);
+    case Charset::Ansel: return decodeAnsel(bytes);
+    case Charset::Utf8: return decodeUtf8(bytes);
     case Charset::Ascii:
-    case Charset::Ansi:
-      return decodeByteWise(bytes, windows1252);
+    case Charset::Ansi: return decodeByteWise(bytes, windows1252);
     case Charset::Ibmpc:
       return decodeByteWise(bytes, [](unsigned char b) -> char32_t { return b < 0x80 ? b : kCp437Upper[b - 0x80]; });
   }

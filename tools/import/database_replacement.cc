@@ -273,8 +273,7 @@ Recovery recoverInterruptedImport(Disk& disk, const std::string& path) {
 
 std::string describeRecovery(Recovery recovery, const std::string& directory) {
   switch (recovery) {
-    case Recovery::Nothing:
-      return {};
+    case Recovery::Nothing: return {};
     case Recovery::Completed:
       return "An earlier import into " + directory +
              " was stopped after its new PAF files were all in place: its replacement was completed and the "
@@ -311,9 +310,8 @@ Replacement replaceDatabase(Disk& disk, const std::string& path, const writer::P
       undoReplacement(directory, token);
     } catch (const std::system_error& undo) {
       throw WriteFailed(std::string(failed.what()) + "; putting back the files there before failed too (" +
-                        undo.what() + "): " + path +
-                        " may hold a mixture of two databases, the files before kept as " + kBackupPrefix +
-                        "NAME; the next trevol-import on " + path + " puts them back");
+                        undo.what() + "): " + path + " may hold a mixture of two databases, the files before kept as " +
+                        kBackupPrefix + "NAME; the next trevol-import on " + path + " puts them back");
     }
     throw WriteFailed(std::string(failed.what()) + "; " +
                       (old.empty() ? std::string("nothing was written")

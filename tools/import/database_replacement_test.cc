@@ -35,8 +35,7 @@ Contents contentsOf(MemoryDisk& disk) {
   for (const std::string& name : disk.entries(kDir)) {
     std::string path = kDir + "/" + name;
     FileStatus status;
-    bool link = disk.lstat(path, status) == 0 &&
-                status.kind == FileStatus::Kind::SymbolicLink;
+    bool link = disk.lstat(path, status) == 0 && status.kind == FileStatus::Kind::SymbolicLink;
     found[name] = link ? "-> " + disk.linkTarget(path) : disk.readFile(path);
   }
   return found;
@@ -51,14 +50,18 @@ Contents contentsOf(const TempDir& dir) {
   return found;
 }
 
-const Contents kOld = {{"indiv2.dat", "old individuals"}, {"MARR2.DAT", "old families"},
-                       {"name2.dat", "old names"},        {"trevol.idx", "old index"},
+const Contents kOld = {{"indiv2.dat", "old individuals"},
+                       {"MARR2.DAT", "old families"},
+                       {"name2.dat", "old names"},
+                       {"trevol.idx", "old index"},
                        {"NOTES.TXT", "not the import's"}};
 const writer::PafFileContents kNewFiles{"new individuals", "new families", "new names"};
-const Contents kNew = {{"indiv2.dat", "new individuals"}, {"marr2.dat", "new families"},
-                       {"name2.dat", "new names"},        {"NOTES.TXT", "not the import's"}};
-const Contents kNewAlone = {{"indiv2.dat", "new individuals"}, {"marr2.dat", "new families"},
-                            {"name2.dat", "new names"}};
+const Contents kNew = {{"indiv2.dat", "new individuals"},
+                       {"marr2.dat", "new families"},
+                       {"name2.dat", "new names"},
+                       {"NOTES.TXT", "not the import's"}};
+const Contents kNewAlone = {
+    {"indiv2.dat", "new individuals"}, {"marr2.dat", "new families"}, {"name2.dat", "new names"}};
 
 // A disk whose directory holds the contents.
 std::unique_ptr<MemoryDisk> diskWith(const Contents& contents) {
@@ -200,9 +203,10 @@ TEST(DatabaseReplacement, TheIssuesCaseTheSecondRenameFailingPutsTheOldFilesBack
     replaceDatabase(*disk, kDir, kNewFiles, Overwrite::Replace);
     ADD_FAILURE() << "the failing rename went unnoticed";
   } catch (const WriteFailed& failed) {
-    EXPECT_EQ(withoutToken(failed.what()),
-              withoutToken("cannot rename " + kDir + "/.trevol-import-0123456789abcdef-marr2.dat to marr2.dat: "
-                           "Input/output error; the files that " + kDir + " held before were put back unchanged"));
+    EXPECT_EQ(withoutToken(failed.what()), withoutToken("cannot rename " + kDir +
+                                                        "/.trevol-import-0123456789abcdef-marr2.dat to marr2.dat: "
+                                                        "Input/output error; the files that " +
+                                                        kDir + " held before were put back unchanged"));
   }
   EXPECT_EQ(contentsOf(*disk), kOld);
 }
@@ -290,8 +294,8 @@ TEST(DatabaseReplacement, BackupsWithoutAJournalAreNoImportsAndAreRefused) {
   EXPECT_EQ(recover(*cut), Recovery::LeftoversRemoved);
   EXPECT_EQ(contentsOf(*cut), (Contents{{"indiv2.dat", "present"}}));
 
-  auto others = diskWith({{".trevol-import-notes", "not a temporary file"},
-                          {".trevol-import-0123456789abcdef-notes.dat", "x"}});
+  auto others =
+      diskWith({{".trevol-import-notes", "not a temporary file"}, {".trevol-import-0123456789abcdef-notes.dat", "x"}});
   EXPECT_EQ(recover(*others), Recovery::Nothing);
   EXPECT_EQ(contentsOf(*others).size(), 2u) << "only names the import makes are removed";
 }

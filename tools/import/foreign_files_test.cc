@@ -90,11 +90,11 @@ Parsed parse(std::string line) {
 // PAF can hold.
 int yearOf(const std::string& date) {
   static const std::set<std::string> kWords = {
-      "ABT",     "EST",      "CAL",      "BEF",    "AFT",    "BET",     "AND",      "FROM",      "TO",
-      "INT",     "JAN",      "FEB",      "MAR",    "APR",    "MAY",     "JUN",      "JUL",       "AUG",
-      "SEP",     "OCT",      "NOV",      "DEC",    "JANUARY", "FEBRUARY", "MARCH",  "APRIL",     "JUNE",
-      "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER", "MONDAY", "TUESDAY", "WEDNESDAY",
-      "THURSDAY", "FRIDAY",  "SATURDAY", "SUNDAY"};
+      "ABT",      "EST",    "CAL",     "BEF",       "AFT",      "BET",       "AND",      "FROM",
+      "TO",       "INT",    "JAN",     "FEB",       "MAR",      "APR",       "MAY",      "JUN",
+      "JUL",      "AUG",    "SEP",     "OCT",       "NOV",      "DEC",       "JANUARY",  "FEBRUARY",
+      "MARCH",    "APRIL",  "JUNE",    "JULY",      "AUGUST",   "SEPTEMBER", "OCTOBER",  "NOVEMBER",
+      "DECEMBER", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY",    "SATURDAY", "SUNDAY"};
   std::istringstream words(date);
   std::string word;
   int year = 0;
@@ -105,8 +105,8 @@ int yearOf(const std::string& date) {
     if (kWords.contains(upper)) continue;
     std::size_t digits = 0;
     while (digits < word.size() && std::isdigit(static_cast<unsigned char>(word[digits]))) ++digits;
-    bool ordinal = digits > 0 && digits <= 2 && (upper.ends_with("ST") || upper.ends_with("ND") ||
-                                                 upper.ends_with("RD") || upper.ends_with("TH"));
+    bool ordinal = digits > 0 && digits <= 2 &&
+                   (upper.ends_with("ST") || upper.ends_with("ND") || upper.ends_with("RD") || upper.ends_with("TH"));
     if (ordinal && upper.size() == digits + 2) continue;
     if (digits == 0 || (digits < word.size() && word[digits] != '/')) return 0;
     if (year == 0 && (digits == 3 || digits == 4)) year = std::stoi(word.substr(0, digits));

@@ -21,14 +21,14 @@
 
 #include "paf/names.h"
 #include "paf/paf_files.h"
-#include "platform/files.h"
 #include "platform/disk.h"
+#include "platform/files.h"
 #include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
-#include "tools/import/import_test_support.h"
 #include "tools/import/charset.h"
 #include "tools/import/gedcom_import.h"
 #include "tools/import/import_command.h"
+#include "tools/import/import_test_support.h"
 #include "writer/paf_writer.h"
 
 namespace trevol::gedcom {
@@ -46,9 +46,7 @@ ImportResult importText(const std::string& bytes) {
 }
 
 // One person, the lines given under the INDI line, in UTF-8.
-std::string onePerson(const std::string& lines) {
-  return "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n" + lines + "0 TRLR\n";
-}
+std::string onePerson(const std::string& lines) { return "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n" + lines + "0 TRLR\n"; }
 
 // The import written as PAF files and read back as the charts read them.
 struct Charted {
@@ -90,27 +88,49 @@ TEST(NamesAsMeant, TheNameLineItsPiecesAndWhatTheChartsShow) {
     const char* said;  // a part of its notice
   };
   const Case cases[] = {
-      {"more than two slashes, with SURN", "1 NAME Roger (II; de/van) /MONTGOMERY/\n2 GIVN Roger\n2 SURN MONTGOMERY\n",
-       {"MONTGOMERY", "Roger", "", ""}, Problem::NameFromPieces,
+      {"more than two slashes, with SURN",
+       "1 NAME Roger (II; de/van) /MONTGOMERY/\n2 GIVN Roger\n2 SURN MONTGOMERY\n",
+       {"MONTGOMERY", "Roger", "", ""},
+       Problem::NameFromPieces,
        "'Roger (II; de/van) /MONTGOMERY/' has more than two slashes; split as its SURN and GIVN lines give it: "
        "surname 'MONTGOMERY', given names 'Roger'"},
-      {"more than two slashes, only SURN", "1 NAME Roger de/van /MONTGOMERY/ II\n2 SURN MONTGOMERY\n",
-       {"MONTGOMERY", "Roger", "de/van", ""}, Problem::NameFromPieces, "surname 'MONTGOMERY'"},
-      {"more than two slashes, no pieces", "1 NAME Anna /Lee/ /Smith/\n", {"Lee", "Anna", "", ""},
-       Problem::NameFromPieces, "split at its first two slashes"},
-      {"a prefix marked NPFX", "1 NAME Lt. Cmndr. Joseph \"John\" /de Allen/ jr.\n2 NPFX Lt. Cmndr.\n2 GIVN Joseph\n",
-       {"de Allen", "Joseph", "\"John\"", ""}, Problem::PrefixDropped,
+      {"more than two slashes, only SURN",
+       "1 NAME Roger de/van /MONTGOMERY/ II\n2 SURN MONTGOMERY\n",
+       {"MONTGOMERY", "Roger", "de/van", ""},
+       Problem::NameFromPieces,
+       "surname 'MONTGOMERY'"},
+      {"more than two slashes, no pieces",
+       "1 NAME Anna /Lee/ /Smith/\n",
+       {"Lee", "Anna", "", ""},
+       Problem::NameFromPieces,
+       "split at its first two slashes"},
+      {"a prefix marked NPFX",
+       "1 NAME Lt. Cmndr. Joseph \"John\" /de Allen/ jr.\n2 NPFX Lt. Cmndr.\n2 GIVN Joseph\n",
+       {"de Allen", "Joseph", "\"John\"", ""},
+       Problem::PrefixDropped,
        "the prefix 'Lt. Cmndr.' (NPFX) left out of the given names"},
       {"a prefix in the name only", "1 NAME Dr. Anna /Lee/\n", {"Lee", "Dr.", "Anna", ""}, Problem::PrefixDropped, ""},
-      {"a house number as given name", "1 NAME 01 /Smith/\n", {"Smith", "", "", ""}, Problem::NumberNotShown,
+      {"a house number as given name",
+       "1 NAME 01 /Smith/\n",
+       {"Smith", "", "", ""},
+       Problem::NumberNotShown,
        "the name '01' is a number alone, which the charts show as nothing"},
       {"a number as surname", "1 NAME John /12/\n", {"", "John", "", ""}, Problem::NumberNotShown, "'12'"},
-      {"a number in words is shown", "1 NAME 5sons_1dau /Smith/\n", {"Smith", "5sons_1dau", "", ""},
-       Problem::NumberNotShown, ""},
+      {"a number in words is shown",
+       "1 NAME 5sons_1dau /Smith/\n",
+       {"Smith", "5sons_1dau", "", ""},
+       Problem::NumberNotShown,
+       ""},
       {"zero is shown", "1 NAME 0 /Smith/\n", {"Smith", "0", "", ""}, Problem::NumberNotShown, ""},
-      {"Cyrillic", "1 NAME Иван /Петров/\n", {"Petrov", "Ivan", "", ""}, Problem::Transliterated,
+      {"Cyrillic",
+       "1 NAME Иван /Петров/\n",
+       {"Petrov", "Ivan", "", ""},
+       Problem::Transliterated,
        "'Иван /Петров/' stored in Latin letters as 'Ivan /Petrov/'"},
-      {"Greek", "1 NAME Γιώργος /ΠΑΠΑΔΟΠΟΥΛΟΣ/\n", {"PAPADOPOULOS", "Giorgos", "", ""}, Problem::Transliterated,
+      {"Greek",
+       "1 NAME Γιώργος /ΠΑΠΑΔΟΠΟΥΛΟΣ/\n",
+       {"PAPADOPOULOS", "Giorgos", "", ""},
+       Problem::Transliterated,
        "as 'Giorgos /PAPADOPOULOS/'"},
   };
   for (const Case& c : cases) {
@@ -210,7 +230,8 @@ TEST(ParentsAsMeant, OnlyABirthRelationMakesBirthParents) {
     std::string file = "0 HEAD\n0 @I1@ INDI\n1 NAME Carl /Lee/\n" + c.famc +
                        "0 @I2@ INDI\n1 NAME Tom /Lee/\n1 FAMS @F1@\n"
                        "0 @I3@ INDI\n1 NAME Ann /Lee/\n1 FAMS @F1@\n"
-                       "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I3@\n1 CHIL @I1@\n" + c.chil + "0 TRLR\n";
+                       "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I3@\n1 CHIL @I1@\n" +
+                       c.chil + "0 TRLR\n";
     ImportResult result = importText(file);
     EXPECT_EQ(result.database.person(1).parentsFamily, c.linked ? 1 : 0);
     std::size_t reported = result.problemCounts[static_cast<std::size_t>(Problem::NoBirthFamily)];
@@ -229,8 +250,10 @@ TEST(ImportWords, WhatIsEchoedIsUtf8AndNothingActsOnTheTerminal) {
   // terminal's title.
   dir.write("a.ged",
             "0 HEAD\n1 CHAR ANSI\n"
-            "0 @I1@ INDI\n1 NAME Jos\xE9 /Garc\xED" "a Hern\xE1ndez de la Vega/\n"
-            "0 @I\x1B]0;TITLE\x07@ INDI\n1 NAME Hl\xF6" "dvir /Thorfinnsson/\n1 FAMS @F\x1B[2J@\n"
+            "0 @I1@ INDI\n1 NAME Jos\xE9 /Garc\xED"
+            "a Hern\xE1ndez de la Vega/\n"
+            "0 @I\x1B]0;TITLE\x07@ INDI\n1 NAME Hl\xF6"
+            "dvir /Thorfinnsson/\n1 FAMS @F\x1B[2J@\n"
             "0 TRLR\n");
   CommandRun imported = run({dir.file("a.ged"), dir.file("paf")});
   EXPECT_EQ(imported.status, 0) << imported.err;
@@ -254,22 +277,24 @@ TEST(ImportWords, CountsReadAsSentencesAndNoticesComeInTheOrderOfTheLines) {
             "0 HEAD\n0 @I1@ INDI\n1 NAME Anna /Lee/\n1 FAMC @F1@\n1 FAMS @F1@\n"  // lines 2-5
             "1 BIRT\n2 PLAC York\n"                                               // line 7
             "0 @I2@ INDI\n1 NAME Tom /Lee/\n1 FAMC @F9@\n"                        // line 10
-            "1 DEAT\n2 DATE (in the war)\n"                                        // line 12
+            "1 DEAT\n2 DATE (in the war)\n"                                       // line 12
             "0 @F1@ FAM\n1 WIFE @I1@\n1 CHIL @I1@\n0 TRLR\n");
   CommandRun imported = run({dir.file("a.ged"), dir.file("paf")});
   EXPECT_EQ(imported.status, 0) << imported.err;
   std::string dirPath = dir.file("paf");
-  EXPECT_EQ(imported.out,
-            "line 2, @I1@: a loop in the pedigree, each a child of the next: @I1@ > @I1@\n"
-            "line 10, @I2@: refers to '@F9@', which the file does not have\n"
-            "line 12, @I2@: '(in the war)' is no date PAF can hold\n"
-            "Wrote 2 individuals, 1 family and 4 different names and places to " + dirPath +
-                " (characters read as ASCII (the file has no CHAR line, and no other characters)).\n"
-            "Not carried over as the file has it:\n"
-            "      1 place belongs to an event without a date (the charts show a place only beside its date): @I1@\n"
-            "      1 date was not recognised (stored as no date)\n"
-            "      1 reference names a record the file does not have\n"
-            "      1 loop in the pedigree (people who are their own ancestors, linked as the file has them): @I1@\n");
+  EXPECT_EQ(
+      imported.out,
+      "line 2, @I1@: a loop in the pedigree, each a child of the next: @I1@ > @I1@\n"
+      "line 10, @I2@: refers to '@F9@', which the file does not have\n"
+      "line 12, @I2@: '(in the war)' is no date PAF can hold\n"
+      "Wrote 2 individuals, 1 family and 4 different names and places to " +
+          dirPath +
+          " (characters read as ASCII (the file has no CHAR line, and no other characters)).\n"
+          "Not carried over as the file has it:\n"
+          "      1 place belongs to an event without a date (the charts show a place only beside its date): @I1@\n"
+          "      1 date was not recognised (stored as no date)\n"
+          "      1 reference names a record the file does not have\n"
+          "      1 loop in the pedigree (people who are their own ancestors, linked as the file has them): @I1@\n");
 }
 
 // Each kind reads as a sentence in the singular and in the plural.

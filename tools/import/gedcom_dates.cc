@@ -101,7 +101,9 @@ ConvertedDate stored(const SimpleDate& date, DateQualifier qualifier) {
   if (date.year < 1 || date.year > kLargestYear || date.dualOffset > kLargestDualOffset)
     return outcomeOnly(DateOutcome::CannotHold);
   return {writer::encodePafDate(date.year, date.month, date.day, qualifier, date.dualOffset),
-          date.year > kLastShownYear ? DateOutcome::StoredUnshown : DateOutcome::Stored, false, {}};
+          date.year > kLastShownYear ? DateOutcome::StoredUnshown : DateOutcome::Stored,
+          false,
+          {}};
 }
 
 std::vector<std::string> between(const std::vector<std::string>& words, std::size_t from, std::size_t to) {
@@ -219,9 +221,9 @@ bool isWeekday(std::string_view word) {
 // "NOVEMBER" or "SEPT" as GEDCOM's "NOV" or "SEP"; empty for no month name.
 std::string_view monthOfName(std::string_view word) {
   static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-      {"JANUARY", "JAN"}, {"FEBRUARY", "FEB"}, {"MARCH", "MAR"},    {"APRIL", "APR"},     {"JUNE", "JUN"},
-      {"JULY", "JUL"},    {"AUGUST", "AUG"},   {"SEPTEMBER", "SEP"}, {"SEPT", "SEP"},      {"OCTOBER", "OCT"},
-      {"NOVEMBER", "NOV"}, {"DECEMBER", "DEC"}};
+      {"JANUARY", "JAN"}, {"FEBRUARY", "FEB"}, {"MARCH", "MAR"},    {"APRIL", "APR"},
+      {"JUNE", "JUN"},    {"JULY", "JUL"},     {"AUGUST", "AUG"},   {"SEPTEMBER", "SEP"},
+      {"SEPT", "SEP"},    {"OCTOBER", "OCT"},  {"NOVEMBER", "NOV"}, {"DECEMBER", "DEC"}};
   for (const auto& [name, month] : kNames) {
     if (word == name) return month;
   }

@@ -192,8 +192,7 @@ class Importer {
         charset_ = Charset::Utf8;
         result_.charset = "UTF-8, as the file's byte-order mark says";
         return;
-      case ByteOrder::None:
-        break;
+      case ByteOrder::None: break;
     }
     if (declared.empty() && seven) {
       charset_ = Charset::Utf8;
@@ -263,7 +262,8 @@ class Importer {
 
   std::string fitted(std::string value, const Node& at) {
     if (value.size() > kTextLength) {
-      notice(Problem::TextCut, at.lineNumber, recordId_, quoted(value) + " cut to " + quoted(value.substr(0, kTextLength)));
+      notice(Problem::TextCut, at.lineNumber, recordId_,
+             quoted(value) + " cut to " + quoted(value.substr(0, kTextLength)));
       value.resize(kTextLength);
     }
     std::string before = value;
@@ -313,9 +313,9 @@ class Importer {
       pending.ownFamilyLine = n.lineNumber;
       return;
     }
-    notice(Problem::FurtherFamily, n.lineNumber, recordId_,
-           "a further own family " + shownId(id) + "; the person keeps " + shownId(pending.ownFamily) +
-               " as own family");
+    notice(
+        Problem::FurtherFamily, n.lineNumber, recordId_,
+        "a further own family " + shownId(id) + "; the person keeps " + shownId(pending.ownFamily) + " as own family");
   }
 
   // A FAMC with its PEDI; which is the birth family is decided once the
@@ -442,8 +442,7 @@ class Importer {
       notice(Problem::JulianDate, n.lineNumber, recordId_, quoted(value) + " stored as written (Julian calendar)");
     switch (converted.outcome) {
       case DateOutcome::Empty:
-      case DateOutcome::Stored:
-        break;
+      case DateOutcome::Stored: break;
       case DateOutcome::StoredUnshown:
         notice(Problem::DateNotShown, n.lineNumber, recordId_, quoted(value) + " is stored but after 2010");
         break;
@@ -696,8 +695,7 @@ std::string problemSummary(Problem problem, std::size_t count) {
   };
   auto words = [problem]() -> Words {
     switch (problem) {
-      case Problem::TextCut:
-        return {"name or place text", "name or place texts", "cut to 17 characters"};
+      case Problem::TextCut: return {"name or place text", "name or place texts", "cut to 17 characters"};
       case Problem::GivenNamesDropped:
         return {"name has", "names have", "more than three given names (the rest left out)"};
       case Problem::NameSuffixDropped:
@@ -716,26 +714,18 @@ std::string problemSummary(Problem problem, std::size_t count) {
       case Problem::PlaceWithoutDate:
         return {"place belongs", "places belong",
                 "to an event without a date (the charts show a place only beside its date)"};
-      case Problem::DateNotRecognised:
-        return {"date was", "dates were", "not recognised (stored as no date)"};
+      case Problem::DateNotRecognised: return {"date was", "dates were", "not recognised (stored as no date)"};
       case Problem::DateReadFromWords:
         return {"date was", "dates were", "written in words or as an ISO date (read as the date it names)"};
-      case Problem::JulianDate:
-        return {"date is", "dates are", "of the Julian calendar (stored as written)"};
-      case Problem::BeforeChrist:
-        return {"date is", "dates are", "before Christ (stored as no date)"};
-      case Problem::DateCannotBeHeld:
-        return {"date is", "dates are", "beyond what PAF dates hold (stored as no date)"};
-      case Problem::DateNotShown:
-        return {"date is", "dates are", "after 2010 (stored, but the charts show none)"};
+      case Problem::JulianDate: return {"date is", "dates are", "of the Julian calendar (stored as written)"};
+      case Problem::BeforeChrist: return {"date is", "dates are", "before Christ (stored as no date)"};
+      case Problem::DateCannotBeHeld: return {"date is", "dates are", "beyond what PAF dates hold (stored as no date)"};
+      case Problem::DateNotShown: return {"date is", "dates are", "after 2010 (stored, but the charts show none)"};
       case Problem::FurtherFamily:
         return {"further own family", "further own families", "of a person (not linked to the person)"};
-      case Problem::MissingRecord:
-        return {"reference names", "references name", "a record the file does not have"};
-      case Problem::SkippedLine:
-        return {"line is not a GEDCOM line", "lines are not GEDCOM lines", "(skipped)"};
-      case Problem::UnknownCharset:
-        return {"character set name is", "character set names are", "unknown"};
+      case Problem::MissingRecord: return {"reference names", "references name", "a record the file does not have"};
+      case Problem::SkippedLine: return {"line is not a GEDCOM line", "lines are not GEDCOM lines", "(skipped)"};
+      case Problem::UnknownCharset: return {"character set name is", "character set names are", "unknown"};
       case Problem::CharacterReplaced:
         return {"text has", "texts have", "characters that PAF's code page lacks (stored as a plain letter or \"?\")"};
       case Problem::Transliterated:
@@ -749,8 +739,7 @@ std::string problemSummary(Problem problem, std::size_t count) {
                 "(people who are their own ancestors, linked as the file has them)"};
       case Problem::RecordCut:
         return {"record has", "records have", "more lines than the import keeps (the rest skipped)"};
-      case Problem::LineCut:
-        return {"line is", "lines are", "longer than the import keeps (the rest of each skipped)"};
+      case Problem::LineCut: return {"line is", "lines are", "longer than the import keeps (the rest of each skipped)"};
     }
     return {};
   }();

@@ -30,7 +30,7 @@ const char* const kSample[] = {
     "1 GEDC",
     "2 VERS 5.5.1",
     "1 CHAR ANSEL",
-    "0 @I1@ INDI",                                             // line 6
+    "0 @I1@ INDI",  // line 6
     "1 NAME John Henry Paul /Ashworth/",
     "1 SEX M",
     "1 BIRT",
@@ -54,7 +54,7 @@ const char* const kSample[] = {
     "1 BIRT",
     "2 DATE BET 1752 AND 1755",
     "1 FAMS @F1@",
-    "0 @I3@ INDI",                                             // line 30
+    "0 @I3@ INDI",  // line 30
     "1 NAME Anne Maria Louisa Charlotte /Ashworth/ Jr.",
     "1 SEX F",
     "1 BIRT",
@@ -74,7 +74,7 @@ const char* const kSample[] = {
     "2 DATE 2015",
     "0 @I5@ INDI",
     "1 NAME /Ashworth/",
-    "1 BAPM",                                                  // line 50
+    "1 BAPM",  // line 50
     "2 DATE 2 JAN 1780",
     "2 PLAC Leeds",
     "this is not a GEDCOM line",
@@ -84,17 +84,19 @@ const char* const kSample[] = {
     "2 SURN Smith",
     "1 SEX m",
     "1 FAMS @F2@",
-    "0 @I7@ INDI",                                             // line 60
-    "1 NAME Ren\xE2" "e /Du Pont/",
+    "0 @I7@ INDI",  // line 60
+    "1 NAME Ren\xE2"
+    "e /Du Pont/",
     "1 NOTE A note",
     "2 CONC  that goes on",
     "1 BIRT",
-    "2 PLAC Qu\xE2" "ebec,",
+    "2 PLAC Qu\xE2"
+    "ebec,",
     "3 CONC  Canada",
     "0 @F1@ FAM",
     "1 HUSB @I1@",
     "1 WIFE @I2@",
-    "1 CHIL @I3@",                                             // line 70
+    "1 CHIL @I3@",  // line 70
     "1 CHIL @I4@",
     "1 MARR",
     "2 DATE 1 JUN 1775",
@@ -104,7 +106,7 @@ const char* const kSample[] = {
     "1 WIFE @I5@",
     "1 CHIL @I3@",
     "0 @F3@ FAM",
-    "1 HUSB @I1@",                                             // line 80
+    "1 HUSB @I1@",  // line 80
     "1 WIFE @I99@",
     "0 TRLR",
 };
@@ -209,7 +211,9 @@ TEST(GedcomImport, MapsEveryConstructOfTheSample) {
   IndividualRecord rene = paf.individual(7);
   EXPECT_EQ(db.text(rene.surname()), "Du Pont");
   EXPECT_EQ(db.text(rene.givenName(1)), "Rene") << "a last letter above code 127 would be trimmed as filler";
-  EXPECT_EQ(db.place(rene.birthPlace()), (Texts{"Qu\x82" "bec", "Canada", "", ""}));
+  EXPECT_EQ(db.place(rene.birthPlace()), (Texts{"Qu\x82"
+                                                "bec",
+                                                "Canada", "", ""}));
 
   FamilyRecord f1 = paf.family(1);
   EXPECT_EQ(f1.husband(), 1);
@@ -234,14 +238,18 @@ TEST(GedcomImport, ReportsEveryLossWithItsLineAndRecord) {
     std::size_t count;
   };
   const Expected expected[] = {
-      {Problem::TextCut, 2},           {Problem::GivenNamesDropped, 1}, {Problem::NameSuffixDropped, 1},
-      {Problem::NameFromPieces, 0},    {Problem::PrefixDropped, 0},     {Problem::NumberNotShown, 0},
-      {Problem::PlaceLevelsJoined, 1}, {Problem::PlaceNumberLeftOut, 0}, {Problem::PlaceWithoutDate, 1},
-      {Problem::DateNotRecognised, 1}, {Problem::DateReadFromWords, 0}, {Problem::JulianDate, 0},
-      {Problem::BeforeChrist, 0},      {Problem::DateCannotBeHeld, 1},  {Problem::DateNotShown, 1},
-      {Problem::FurtherFamily, 1},     {Problem::MissingRecord, 2},     {Problem::SkippedLine, 1},
-      {Problem::UnknownCharset, 0},    {Problem::CharacterReplaced, 0}, {Problem::Transliterated, 0},
-      {Problem::LastLetterPlain, 1},   {Problem::NoBirthFamily, 0},     {Problem::PedigreeLoop, 0},
+      {Problem::TextCut, 2},           {Problem::GivenNamesDropped, 1},
+      {Problem::NameSuffixDropped, 1}, {Problem::NameFromPieces, 0},
+      {Problem::PrefixDropped, 0},     {Problem::NumberNotShown, 0},
+      {Problem::PlaceLevelsJoined, 1}, {Problem::PlaceNumberLeftOut, 0},
+      {Problem::PlaceWithoutDate, 1},  {Problem::DateNotRecognised, 1},
+      {Problem::DateReadFromWords, 0}, {Problem::JulianDate, 0},
+      {Problem::BeforeChrist, 0},      {Problem::DateCannotBeHeld, 1},
+      {Problem::DateNotShown, 1},      {Problem::FurtherFamily, 1},
+      {Problem::MissingRecord, 2},     {Problem::SkippedLine, 1},
+      {Problem::UnknownCharset, 0},    {Problem::CharacterReplaced, 0},
+      {Problem::Transliterated, 0},    {Problem::LastLetterPlain, 1},
+      {Problem::NoBirthFamily, 0},     {Problem::PedigreeLoop, 0},
       {Problem::RecordCut, 0},         {Problem::LineCut, 0},
   };
   ASSERT_EQ(std::size(expected), kProblemCount);
@@ -301,10 +309,11 @@ TEST(GedcomImport, ReadsEveryCharacterSet) {
   const Case cases[] = {
       {"UTF-16 with mark", utf16le("0 HEAD\n1 CHAR UNICODE\n" + body, true), "M\x81ller",
        "UTF-16, as the file's first bytes show"},
-      {"UTF-16 without mark", utf16le("0 HEAD\n" + body, false), "M\x81ller",
-       "UTF-16, as the file's first bytes show"},
-      {"UTF-8 with mark", "\xEF\xBB\xBF" "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller",
-       "UTF-8, as the file's byte-order mark says"},
+      {"UTF-16 without mark", utf16le("0 HEAD\n" + body, false), "M\x81ller", "UTF-16, as the file's first bytes show"},
+      {"UTF-8 with mark",
+       "\xEF\xBB\xBF"
+       "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n",
+       "M\x81ller", "UTF-8, as the file's byte-order mark says"},
       {"declared UTF-8", "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller",
        "UTF-8, as the file's CHAR line says"},
       {"undeclared UTF-8", "0 HEAD\n0 @I1@ INDI\n1 NAME Hans /M\xC3\xBCller/\n", "M\x81ller",
@@ -438,13 +447,15 @@ TEST(ImportCommand, ImportsReportsAndRefuses) {
 TEST(ImportCommand, ExplainsItselfAndRejectsBadArguments) {
   CommandRun help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: trevol-import [--force] [--accept-cut-short] [--strict] FILE.ged DIR\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: trevol-import [--force] [--accept-cut-short] [--strict] FILE.ged DIR\n"))
+      << help.out;
   EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
   CommandRun version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "trevol-import " TREVOL_VERSION "\n");
   EXPECT_EQ(version.err, "");
-  for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"one"}, {"a", "b", "c"}, {"--fast", "a", "b"}}) {
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{}, {"one"}, {"a", "b", "c"}, {"--fast", "a", "b"}}) {
     CommandRun bad = run(arguments);
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("Usage:"), std::string::npos);

@@ -32,12 +32,32 @@ TEST(GedcomLines, SplitAtEveryKindOfLineEnd) {
       {"CR", "0 HEAD\r1 CHAR ASCII\r", {"0 HEAD", "1 CHAR ASCII"}},
       {"mixed, blank lines, no end", "0 HEAD\r\n\r\n1 A\n\n\r1 B", {"0 HEAD", "1 A", "1 B"}},
       {"LF CR", "0 A\n\r0 B\n\r", {"0 A", "0 B"}},
-      {"UTF-8 mark dropped", "\xEF\xBB\xBF" "0 HEAD\n", {"0 HEAD"}},
-      {"no mark, high byte first", "\xEF" "x\n", {"\xEF" "x"}},
-      {"UTF-16 little-endian with mark", std::string("\xFF\xFE" "0\0 \0H\0\r\0\n\0" "1\0 \0\xFC\0", 18),
+      {"UTF-8 mark dropped",
+       "\xEF\xBB\xBF"
+       "0 HEAD\n",
+       {"0 HEAD"}},
+      {"no mark, high byte first",
+       "\xEF"
+       "x\n",
+       {"\xEF"
+        "x"}},
+      {"UTF-16 little-endian with mark",
+       std::string("\xFF\xFE"
+                   "0\0 \0H\0\r\0\n\0"
+                   "1\0 \0\xFC\0",
+                   18),
        {"0 H", "1 \xC3\xBC"}},
-      {"UTF-16 big-endian without mark", std::string("\0" "0\0 \0H\0\n\0" "1\0 \x20\xAC", 14), {"0 H", "1 \xE2\x82\xAC"}},
-      {"UTF-16 surrogate pair", std::string("\xFF\xFE" "0\0 \0\x3D\xD8\x00\xDE", 10), {"0 \xF0\x9F\x98\x80"}},
+      {"UTF-16 big-endian without mark",
+       std::string("\0"
+                   "0\0 \0H\0\n\0"
+                   "1\0 \x20\xAC",
+                   14),
+       {"0 H", "1 \xE2\x82\xAC"}},
+      {"UTF-16 surrogate pair",
+       std::string("\xFF\xFE"
+                   "0\0 \0\x3D\xD8\x00\xDE",
+                   10),
+       {"0 \xF0\x9F\x98\x80"}},
       {"empty file", "", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(linesOf(c.bytes), c.lines) << c.name;
@@ -45,9 +65,15 @@ TEST(GedcomLines, SplitAtEveryKindOfLineEnd) {
 
 TEST(GedcomLines, ReportTheByteOrder) {
   ByteOrder order;
-  linesOf("\xEF\xBB\xBF" "0 HEAD\n", &order);
+  linesOf(
+      "\xEF\xBB\xBF"
+      "0 HEAD\n",
+      &order);
   EXPECT_EQ(order, ByteOrder::Utf8Mark);
-  linesOf(std::string("\xFE\xFF\0" "0", 4), &order);
+  linesOf(std::string("\xFE\xFF\0"
+                      "0",
+                      4),
+          &order);
   EXPECT_EQ(order, ByteOrder::Utf16BigEndian);
   linesOf(std::string("0\0", 2), &order);
   EXPECT_EQ(order, ByteOrder::Utf16LittleEndian);

@@ -9,15 +9,15 @@ namespace {
 // ICAO Doc 9303, in capitals: U+0400 to U+042F; the small letters U+0430 to
 // U+045F are the same letters. The soft sign is left out.
 constexpr std::array<std::string_view, 48> kCyrillic = {
-    "E",  "E",  "D", "G",  "IE", "DZ", "I",  "I",    "J",  "LJ", "NJ", "C", "K",  "I",  "U",  "DZ",  // 0400-040F
-    "A",  "B",  "V", "G",  "D",  "E",  "ZH", "Z",    "I",  "I",  "K",  "L", "M",  "N",  "O",  "P",   // 0410-041F
-    "R",  "S",  "T", "U",  "F",  "KH", "TS", "CH",   "SH", "SHCH", "IE", "Y", "", "E",  "IU", "IA",  // 0420-042F
+    "E", "E", "D", "G", "IE", "DZ", "I",  "I",  "J",  "LJ",   "NJ", "C", "K", "I", "U",  "DZ",  // 0400-040F
+    "A", "B", "V", "G", "D",  "E",  "ZH", "Z",  "I",  "I",    "K",  "L", "M", "N", "O",  "P",   // 0410-041F
+    "R", "S", "T", "U", "F",  "KH", "TS", "CH", "SH", "SHCH", "IE", "Y", "",  "E", "IU", "IA",  // 0420-042F
 };
 
 // ELOT 743 for the capitals U+0391 to U+03A9 (U+03A2 is no letter).
 constexpr std::array<std::string_view, 25> kGreek = {
-    "A", "V", "G", "D", "E", "Z", "I", "TH", "I", "K", "L", "M", "N",
-    "X", "O", "P", "R", "",  "S", "T", "Y", "F", "CH", "PS", "O",
+    "A", "V", "G", "D", "E", "Z", "I", "TH", "I", "K",  "L",  "M", "N",
+    "X", "O", "P", "R", "",  "S", "T", "Y",  "F", "CH", "PS", "O",
 };
 
 struct Letter {
@@ -75,11 +75,16 @@ std::string_view latinOf(char32_t capital) {
 // Greek consonants before which "υ" of "αυ", "ευ", "ηυ" sounds as "f".
 bool isVoiceless(char32_t capital) {
   switch (capital) {
-    case 0x0398: case 0x039A: case 0x039E: case 0x03A0: case 0x03A3:
-    case 0x03A4: case 0x03A6: case 0x03A7: case 0x03A8:
-      return true;
-    default:
-      return false;
+    case 0x0398:
+    case 0x039A:
+    case 0x039E:
+    case 0x03A0:
+    case 0x03A3:
+    case 0x03A4:
+    case 0x03A6:
+    case 0x03A7:
+    case 0x03A8: return true;
+    default: return false;
   }
 }
 
@@ -94,8 +99,7 @@ std::optional<Transliteration> greekPair(std::u32string_view text, std::size_t a
     return Transliteration{std::string(latinOf(first.capital)) + (f ? "F" : "V"), 2};
   }
   // Gamma before gamma, xi or chi is nasal.
-  if (first.capital == 0x0393 &&
-      (second.capital == 0x0393 || second.capital == 0x039E || second.capital == 0x03A7))
+  if (first.capital == 0x0393 && (second.capital == 0x0393 || second.capital == 0x039E || second.capital == 0x03A7))
     return Transliteration{"N", 1};
   return std::nullopt;
 }

@@ -98,10 +98,11 @@ TEST(GedcomLongLines, AHugeLineKeepsOnlyItsBeginningAndIsQuotedShort) {
   const Notice* cut = firstNotice(result, Problem::TextCut);
   ASSERT_NE(cut, nullptr);
   EXPECT_EQ(cut->line, 3u);
-  EXPECT_EQ(cut->detail, "'" + std::string(40, 'A') + "' (the beginning of a longer text) cut to '" +
-                             std::string(17, 'A') + "'");
+  EXPECT_EQ(cut->detail,
+            "'" + std::string(40, 'A') + "' (the beginning of a longer text) cut to '" + std::string(17, 'A') + "'");
 
-  ImportResult heads = importText("0 HEAD\n0 @I1@ INDI\n0 @I2@ INDI\n1 NAME " + given + "\n0 @N1@ NOTE " + given + "\n");
+  ImportResult heads =
+      importText("0 HEAD\n0 @I1@ INDI\n0 @I2@ INDI\n1 NAME " + given + "\n0 @N1@ NOTE " + given + "\n");
   std::vector<std::pair<std::size_t, std::string>> cuts;
   for (const Notice& n : heads.notices) {
     if (n.problem == Problem::LineCut) cuts.emplace_back(n.line, n.record);
@@ -134,7 +135,9 @@ TEST(GedcomLongLines, ARecordKeepsABoundedNumberOfLines) {
 std::string adoptionFile(const std::string& pedigree) {
   return "0 HEAD\n"
          "0 @I1@ INDI\n1 NAME Father /Lee/\n1 FAMS @F1@\n"
-         "0 @I2@ INDI\n1 NAME Child /Lee/\n1 FAMC @F1@\n2 PEDI " + pedigree + "\n"
+         "0 @I2@ INDI\n1 NAME Child /Lee/\n1 FAMC @F1@\n2 PEDI " +
+         pedigree +
+         "\n"
          "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n"
          "0 TRLR\n";
 }
@@ -157,8 +160,8 @@ TEST(GedcomParents, AnAdoptiveFamilyIsNeverLinkedAsTheBirthParents) {
     EXPECT_EQ(result.database.person(2).parentsFamily, 1) << pedigree;
     EXPECT_EQ(count(result, Problem::NoBirthFamily), 0u);
   }
-  ImportResult both = importText(
-      "0 HEAD\n0 @I1@ INDI\n1 FAMC @F2@\n2 PEDI adopted\n1 FAMC @F1@\n0 @F1@ FAM\n0 @F2@ FAM\n0 TRLR\n");
+  ImportResult both =
+      importText("0 HEAD\n0 @I1@ INDI\n1 FAMC @F2@\n2 PEDI adopted\n1 FAMC @F1@\n0 @F1@ FAM\n0 @F2@ FAM\n0 TRLR\n");
   EXPECT_EQ(both.database.person(1).parentsFamily, 1) << "the birth family, though named second";
   EXPECT_EQ(count(both, Problem::NoBirthFamily), 0u);
 }
@@ -190,7 +193,8 @@ TEST(GedcomParents, ALoopInThePedigreeIsReportedWithItsRecords) {
   std::string ring = "0 HEAD\n";
   constexpr int kRing = 20;
   for (int i = 1; i <= kRing; ++i) ring += "0 @I" + std::to_string(i) + "@ INDI\n1 FAMC @F" + std::to_string(i) + "@\n";
-  for (int i = 1; i <= kRing; ++i) ring += "0 @F" + std::to_string(i) + "@ FAM\n1 HUSB @I" + std::to_string(i % kRing + 1) + "@\n";
+  for (int i = 1; i <= kRing; ++i)
+    ring += "0 @F" + std::to_string(i) + "@ FAM\n1 HUSB @I" + std::to_string(i % kRing + 1) + "@\n";
   ImportResult long_loop = importText(ring + "0 TRLR\n");
   ASSERT_EQ(count(long_loop, Problem::PedigreeLoop), 1u);
   const Notice* notice = firstNotice(long_loop, Problem::PedigreeLoop);
@@ -202,11 +206,14 @@ TEST(GedcomParents, ALoopInThePedigreeIsReportedWithItsRecords) {
 TEST(GedcomCharacters, EachChangeIsCountedUnderItsOwnNameWithLineAndRecord) {
   ImportResult result = importText(
       "0 HEAD\n1 CHAR UTF-8\n"
-      "0 @I1@ INDI\n1 NAME Jos\xC3\xA9 /Garc\xC3\xAD" "a/\n"     // é is in code page 437: only made plain
+      "0 @I1@ INDI\n1 NAME Jos\xC3\xA9 /Garc\xC3\xAD"
+      "a/\n"                                                 // é is in code page 437: only made plain
       "0 @I2@ INDI\n1 NAME \xC5\x81ukasz /W\xC3\xB3jcik/\n"  // Ł is not
       "0 TRLR\n");
   EXPECT_EQ(result.database.person(1).given[0], "Jose");
-  EXPECT_EQ(result.database.person(1).surname, "Garc\xA1" "a");
+  EXPECT_EQ(result.database.person(1).surname,
+            "Garc\xA1"
+            "a");
   EXPECT_EQ(count(result, Problem::LastLetterPlain), 1u);
   EXPECT_EQ(count(result, Problem::CharacterReplaced), 1u);
   const Notice* plain = firstNotice(result, Problem::LastLetterPlain);
@@ -217,8 +224,9 @@ TEST(GedcomCharacters, EachChangeIsCountedUnderItsOwnNameWithLineAndRecord) {
   ASSERT_NE(replaced, nullptr);
   EXPECT_EQ(replaced->line, 6u);
   EXPECT_EQ(replaced->record, "@I2@");
-  EXPECT_EQ(replaced->detail, "'\u0141ukasz /W\u00F3jcik/' stored as 'Lukasz /W\u00F3jcik/': 1 character that PAF's "
-                              "code page lacks");
+  EXPECT_EQ(replaced->detail,
+            "'\u0141ukasz /W\u00F3jcik/' stored as 'Lukasz /W\u00F3jcik/': 1 character that PAF's "
+            "code page lacks");
 }
 
 TEST(GedcomNotices, KeepsTheFirstNoticesOfAKindAndCountsThemAll) {

@@ -18,11 +18,7 @@ TEST(HostileGedcomLines, FilesShorterThanAByteOrderMarkKeepTheirBytes) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"", {}},
-      {"0", {"0"}},
-      {"\xEF", {"\xEF"}},
-      {"\xEF\xBB", {"\xEF\xBB"}},
-      {"0\n", {"0"}},
+      {"", {}}, {"0", {"0"}}, {"\xEF", {"\xEF"}}, {"\xEF\xBB", {"\xEF\xBB"}}, {"0\n", {"0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("a file of " + std::to_string(c.bytes.size()) + " bytes");

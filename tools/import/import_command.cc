@@ -131,8 +131,8 @@ void printSummary(const ImportResult& result, const Replacement& replacement, co
                   std::ostream& out) {
   out << "Wrote " << counted(result.database.personCount(), "individual", "individuals") << ", "
       << counted(result.database.familyCount(), "family", "families") << " and "
-      << counted(result.database.nameTextCount(), "different name or place", "different names and places")
-      << " to " << directory << " (characters read as " << result.charset << ").\n";
+      << counted(result.database.nameTextCount(), "different name or place", "different names and places") << " to "
+      << directory << " (characters read as " << result.charset << ").\n";
   if (replacement.replacedDatabase) out << "They replace the PAF files that " << directory << " held before.\n";
   if (!replacement.removedIndex.empty())
     out << "Removed the index " << replacement.removedIndex
@@ -191,12 +191,9 @@ class TargetDirectory {
   // Locks and recovers; an error message, or nothing.
   std::string open(std::ostream& out) {
     switch (lock_.tryAcquire(path_)) {
-      case DirectoryLock::Result::Held:
-        break;
-      case DirectoryLock::Result::InUse:
-        return path_ + " is in use by another run of TREVOL or trevol-import";
-      case DirectoryLock::Result::Unavailable:
-        return "cannot lock " + path_ + ": " + std::strerror(lock_.error());
+      case DirectoryLock::Result::Held: break;
+      case DirectoryLock::Result::InUse: return path_ + " is in use by another run of TREVOL or trevol-import";
+      case DirectoryLock::Result::Unavailable: return "cannot lock " + path_ + ": " + std::strerror(lock_.error());
     }
     Recovery recovery = Recovery::Nothing;
     try {
@@ -221,8 +218,8 @@ class TargetDirectory {
   DirectoryLock lock_;
 };
 
-int import(const std::string& file, const std::string& directory, const Arguments& arguments,
-           Disk& disk, std::ostream& out, std::ostream& err) {
+int import(const std::string& file, const std::string& directory, const Arguments& arguments, Disk& disk,
+           std::ostream& out, std::ostream& err) {
   auto refuse = [&](const std::string& why) {
     err << "trevol-import: " << why << "; nothing was written\n";
     return 1;
@@ -277,8 +274,7 @@ int runImportCommand(const std::vector<std::string>& arguments, std::ostream& ou
   return runImportCommand(arguments, out, err, posixDisk());
 }
 
-int runImportCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                     Disk& disk) {
+int runImportCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Disk& disk) {
   Arguments parsed = parse(arguments);
   if (parsed.help) {
     out << kUsage;

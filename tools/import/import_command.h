@@ -16,7 +16,6 @@ int runImportCommand(const std::vector<std::string>& arguments, std::ostream& ou
 
 // The same, with the target directory on `disk` (tests make its calls
 // fail).
-int runImportCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                     Disk& disk);
+int runImportCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Disk& disk);
 
 }  // namespace trevol::gedcom

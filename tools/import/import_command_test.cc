@@ -10,9 +10,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <filesystem>
 #include <map>
 #include <random>
 #include <sstream>
@@ -130,7 +130,8 @@ TEST(ImportCommandReport, SaysWhatWasReplacedRemovedAndMayBeMissing) {
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err, "trevol-import: " + db.work.file("cut.ged") +
                              " ends at line 11 without 0 TRLR and may have been cut short, so it does not replace the "
-                             "PAF files of " + dir +
+                             "PAF files of " +
+                             dir +
                              " (give --accept-cut-short with --force to replace them with it all the same); nothing "
                              "was written\n");
   EXPECT_EQ(contentsOf(dir), db.oldContents);
@@ -139,12 +140,15 @@ TEST(ImportCommandReport, SaysWhatWasReplacedRemovedAndMayBeMissing) {
   EXPECT_EQ(replaced.out,
             "Warning: the file ends at line 11 without 0 TRLR; it may have been cut short.\n"
             "line 7, @I2@: no birth family, only '@F1@' (PEDI adopted); no parents linked\n"
-            "Wrote 2 individuals, 1 family and 3 different names and places to " + dir +
+            "Wrote 2 individuals, 1 family and 3 different names and places to " +
+                dir +
                 " (characters read as ASCII (the file has no CHAR line, and no other characters)).\n"
-            "They replace the PAF files that " + dir + " held before.\n"
-            "Removed the index trevol.idx, which numbered the people of the database replaced.\n"
-            "Not carried over as the file has it:\n"
-            "      1 person has only adoptive, step, foster or such parents (no parents linked): @I2@\n");
+                "They replace the PAF files that " +
+                dir +
+                " held before.\n"
+                "Removed the index trevol.idx, which numbered the people of the database replaced.\n"
+                "Not carried over as the file has it:\n"
+                "      1 person has only adoptive, step, foster or such parents (no parents linked): @I2@\n");
   EXPECT_EQ(replaced.err, "");
   EXPECT_EQ(contentsOf(dir), db.newContents) << "the same database as the whole file gives";
 }
@@ -155,11 +159,12 @@ TEST(ImportCommandReport, AHugeLineIsReadButQuotedShort) {
   CommandRun long_line = run({work.file("long.ged"), work.file("paf")});
   EXPECT_EQ(long_line.status, 0) << long_line.err;
   EXPECT_LT(long_line.out.size(), 1000u) << "the text is not echoed";
-  EXPECT_NE(long_line.out.find("line 3, @I1@: '" + std::string(40, 'x') + "' (the beginning of a longer text) cut to '" +
-                               std::string(17, 'x') + "'\n"),
+  EXPECT_NE(long_line.out.find("line 3, @I1@: '" + std::string(40, 'x') +
+                               "' (the beginning of a longer text) cut to '" + std::string(17, 'x') + "'\n"),
             std::string::npos)
       << long_line.out.substr(0, 300);
-  EXPECT_NE(long_line.out.find("line 3, @I1@: a line longer than 4096 bytes; the rest of it was not read\n"), std::string::npos)
+  EXPECT_NE(long_line.out.find("line 3, @I1@: a line longer than 4096 bytes; the rest of it was not read\n"),
+            std::string::npos)
       << long_line.out.substr(0, 300);
 }
 
@@ -193,8 +198,7 @@ std::vector<std::string> commandSteps(const Databases& db) {
 // The step at which the n-th new file is put in place (counted from 1).
 std::size_t placing(const std::vector<std::string>& steps, int n) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (steps[i].starts_with("rename ") && steps[i].find("/.trevol-import-") != std::string::npos && --n == 0)
-      return i;
+    if (steps[i].starts_with("rename ") && steps[i].find("/.trevol-import-") != std::string::npos && --n == 0) return i;
   }
   ADD_FAILURE() << "no such step";
   return 0;
@@ -203,7 +207,8 @@ std::size_t placing(const std::vector<std::string>& steps, int n) {
 // The old database on a memory disk whose change numbered `at` fails
 // (counted from 0), and only that one, or every change from there on, as
 // when the command was killed there.
-std::unique_ptr<testing::MemoryDisk> failingAt(const Databases& db, std::size_t at, int error, bool staysBroken = false) {
+std::unique_ptr<testing::MemoryDisk> failingAt(const Databases& db, std::size_t at, int error,
+                                               bool staysBroken = false) {
   auto disk = diskWith(db.work.file("old"), db.oldContents);
   disk->addFault({testing::DiskOperation::Change, "", error, static_cast<int>(at), staysBroken ? -1 : 1});
   return disk;
@@ -266,8 +271,8 @@ TEST(ImportCommandFailures, AnImportKilledMidwayIsRecoveredByTheNextRun) {
     fs::create_directory(target.file("paf"));
     for (const auto& [name, bytes] : contentsOf(*killed, db.work.file("old"))) target.write("paf/" + name, bytes);
 
-    std::string command = std::string(TREVOL_IMPORT_COMMAND) + " '" + db.work.file("empty.ged") + "' '" +
-                          target.file("paf") + "' 2>&1";
+    std::string command =
+        std::string(TREVOL_IMPORT_COMMAND) + " '" + db.work.file("empty.ged") + "' '" + target.file("paf") + "' 2>&1";
     FILE* next = ::popen(command.c_str(), "r");
     ASSERT_NE(next, nullptr);
     std::string said;

@@ -83,9 +83,9 @@ void PdfPages::drawRun(const TextRun& run) {
   for (char32_t ch : run.text) appendUtf8(utf8, ch);
   cairo_glyph_t* glyphs = nullptr;
   int count = 0;
-  cairo_status_t status = cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr_), run.x, run.baseline,
-                                                           utf8.data(), static_cast<int>(utf8.size()),
-                                                           &glyphs, &count, nullptr, nullptr, nullptr);
+  cairo_status_t status =
+      cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr_), run.x, run.baseline, utf8.data(),
+                                       static_cast<int>(utf8.size()), &glyphs, &count, nullptr, nullptr, nullptr);
   if (status != CAIRO_STATUS_SUCCESS || count != static_cast<int>(run.text.size())) {
     cairo_glyph_free(glyphs);
     drawEachCharacter(run);

@@ -3,8 +3,8 @@
 // every printed line in order, the width of a line at each pitch, and one
 // page as an image against a kept reference.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,8 +57,8 @@ Result run(const TempDir& dir, const std::string& commandLine, const std::string
            bool captureOutput = true) {
   dir.write("stdin", input);
   dir.write("stdout", "");
-  std::string full = commandLine + " <" + dir.file("stdin") + (captureOutput ? " >" + dir.file("stdout") : "") +
-                     " 2>" + dir.file("stderr");
+  std::string full = commandLine + " <" + dir.file("stdin") + (captureOutput ? " >" + dir.file("stdout") : "") + " 2>" +
+                     dir.file("stderr");
   int status = std::system(full.c_str());
   Result result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -67,12 +67,13 @@ Result run(const TempDir& dir, const std::string& commandLine, const std::string
   return result;
 }
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // A whole session in the program on a PAF directory, the printer's bytes
 // captured.
-std::string sessionPrinterBytes(const std::string& script,
-                                const std::vector<std::string>& lines) {
+std::string sessionPrinterBytes(const std::string& script, const std::vector<std::string>& lines) {
   testing::ScriptedConsole scripted;
   // The script: a line for every '|' , a key for every other character.
   std::size_t line = 0;
@@ -162,17 +163,23 @@ class ExpectedPages {
     struct Effect {
       std::string_view sequence;
       bool laser;
-      int pitch;        // characters per inch; 0: unchanged
-      int margin;       // the left margin in characters that the chart sets with this pitch
-      double spacing;   // inches; 0: unchanged
+      int pitch;       // characters per inch; 0: unchanged
+      int margin;      // the left margin in characters that the chart sets with this pitch
+      double spacing;  // inches; 0: unchanged
     };
     static const Effect kEffects[] = {
-        {codes::kDotTwelvePitch, false, 12, 10, 0},     {codes::kDotSixthInchSpacing, false, 0, 0, 1.0 / 6},
-        {codes::kDotLeftMarginTen, false, 0, 0, 0},     {codes::kDotSpacing24Of216, false, 0, 0, 24.0 / 216},
-        {codes::kLaserReset, true, 0, 0, 0},            {codes::kLaserTopMarginZero, true, 0, 0, 0},
-        {codes::kLaserFont12Pitch, true, 12, 5, 0},     {codes::kLaserFont13Pitch, true, 13, 10, 0},
-        {codes::kLaserLeftMarginFive, true, 0, 0, 0},   {codes::kLaserLeftMarginTen, true, 0, 0, 0},
-        {codes::kLaserSixLinesPerInch, true, 0, 0, 1.0 / 6}, {codes::kLaserEightLinesPerInch, true, 0, 0, 1.0 / 8},
+        {codes::kDotTwelvePitch, false, 12, 10, 0},
+        {codes::kDotSixthInchSpacing, false, 0, 0, 1.0 / 6},
+        {codes::kDotLeftMarginTen, false, 0, 0, 0},
+        {codes::kDotSpacing24Of216, false, 0, 0, 24.0 / 216},
+        {codes::kLaserReset, true, 0, 0, 0},
+        {codes::kLaserTopMarginZero, true, 0, 0, 0},
+        {codes::kLaserFont12Pitch, true, 12, 5, 0},
+        {codes::kLaserFont13Pitch, true, 13, 10, 0},
+        {codes::kLaserLeftMarginFive, true, 0, 0, 0},
+        {codes::kLaserLeftMarginTen, true, 0, 0, 0},
+        {codes::kLaserSixLinesPerInch, true, 0, 0, 1.0 / 6},
+        {codes::kLaserEightLinesPerInch, true, 0, 0, 1.0 / 8},
     };
     for (const Effect& effect : kEffects) {
       if (!bytes.starts_with(effect.sequence)) continue;
@@ -303,7 +310,8 @@ class PrintToPdf : public ::testing::Test {
     EXPECT_EQ(boxes.status, 0) << boxes.err;
     std::vector<Word> found;
     int page = 0;
-    std::regex item(R"rx(<page |<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)rx");
+    std::regex item(
+        R"rx(<page |<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)rx");
     for (auto it = std::sregex_iterator(boxes.out.begin(), boxes.out.end(), item); it != std::sregex_iterator(); ++it) {
       const std::smatch& match = *it;
       if (match[0].str() == "<page ") {
@@ -356,25 +364,26 @@ TEST_P(DemoCharts, PrintWithThePagesAndLinesOfTheChart) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Demo, DemoCharts,
-    ::testing::Values(ChartCase{"AhnentafelLaser", Chart::Ahnentafel, 'L', &kLetter, false},
-                      ChartCase{"AhnentafelDotMatrix", Chart::Ahnentafel, 'D', &kLetter, false},
-                      ChartCase{"DescendantLaser", Chart::Descendant, 'L', &kLetter, false},
-                      ChartCase{"DescendantDotMatrix", Chart::Descendant, 'D', &kLetter, false},
-                      ChartCase{"AhnentafelLaserA4", Chart::Ahnentafel, 'L', &kA4, false},
-                      ChartCase{"AhnentafelDotMatrixA4", Chart::Ahnentafel, 'D', &kA4, false},
-                      ChartCase{"DescendantLaserA4", Chart::Descendant, 'L', &kA4, false},
-                      ChartCase{"DescendantDotMatrixA4", Chart::Descendant, 'D', &kA4, false},
-                      ChartCase{"AhnentafelLaserCut", Chart::Ahnentafel, 'L', &kLetter, true},
-                      ChartCase{"AhnentafelDotMatrixCut", Chart::Ahnentafel, 'D', &kLetter, true},
-                      ChartCase{"DescendantLaserCut", Chart::Descendant, 'L', &kLetter, true},
-                      ChartCase{"DescendantDotMatrixCut", Chart::Descendant, 'D', &kLetter, true},
-                      ChartCase{"AhnentafelLaserA4Cut", Chart::Ahnentafel, 'L', &kA4, true},
-                      ChartCase{"AhnentafelDotMatrixA4Cut", Chart::Ahnentafel, 'D', &kA4, true},
-                      ChartCase{"DescendantLaserA4Cut", Chart::Descendant, 'L', &kA4, true},
-                      ChartCase{"DescendantDotMatrixA4Cut", Chart::Descendant, 'D', &kA4, true}),
-    [](const ::testing::TestParamInfo<ChartCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Demo, DemoCharts,
+                         ::testing::Values(ChartCase{"AhnentafelLaser", Chart::Ahnentafel, 'L', &kLetter, false},
+                                           ChartCase{"AhnentafelDotMatrix", Chart::Ahnentafel, 'D', &kLetter, false},
+                                           ChartCase{"DescendantLaser", Chart::Descendant, 'L', &kLetter, false},
+                                           ChartCase{"DescendantDotMatrix", Chart::Descendant, 'D', &kLetter, false},
+                                           ChartCase{"AhnentafelLaserA4", Chart::Ahnentafel, 'L', &kA4, false},
+                                           ChartCase{"AhnentafelDotMatrixA4", Chart::Ahnentafel, 'D', &kA4, false},
+                                           ChartCase{"DescendantLaserA4", Chart::Descendant, 'L', &kA4, false},
+                                           ChartCase{"DescendantDotMatrixA4", Chart::Descendant, 'D', &kA4, false},
+                                           ChartCase{"AhnentafelLaserCut", Chart::Ahnentafel, 'L', &kLetter, true},
+                                           ChartCase{"AhnentafelDotMatrixCut", Chart::Ahnentafel, 'D', &kLetter, true},
+                                           ChartCase{"DescendantLaserCut", Chart::Descendant, 'L', &kLetter, true},
+                                           ChartCase{"DescendantDotMatrixCut", Chart::Descendant, 'D', &kLetter, true},
+                                           ChartCase{"AhnentafelLaserA4Cut", Chart::Ahnentafel, 'L', &kA4, true},
+                                           ChartCase{"AhnentafelDotMatrixA4Cut", Chart::Ahnentafel, 'D', &kA4, true},
+                                           ChartCase{"DescendantLaserA4Cut", Chart::Descendant, 'L', &kA4, true},
+                                           ChartCase{"DescendantDotMatrixA4Cut", Chart::Descendant, 'D', &kA4, true}),
+                         [](const ::testing::TestParamInfo<ChartCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // The demo's charts have lines longer than the paper is wide: without
 // --cut their pages are drawn narrower, so the test above proves something.
@@ -420,17 +429,19 @@ TEST_F(PrintToPdf, NamesKeepTheirAccentedLetters) {
   TempDir paf;
   writer::PafDatabase db;
   writer::Person base;
-  base.surname = "G\x94" "del";                 // Gödel
-  base.given = {"J\x82r\x93me", "", ""};        // Jérôme
+  base.surname =
+      "G\x94"
+      "del";                              // Gödel
+  base.given = {"J\x82r\x93me", "", ""};  // Jérôme
   base.birth = writer::encodePafDate(1950, 5, 3);
   base.birthPlace = {"Z\x81rich", "", "", ""};  // Zürich
   writer::Person father = base;
-  father.given = {"Fran\x87ois", "", ""};      // François
+  father.given = {"Fran\x87ois", "", ""};  // François
   father.birthPlace = {"Br\x81nn", "", "", ""};
   father.birth = writer::encodePafDate(1920);
   writer::Person mother;
-  mother.surname = "\x8Fstr\x94m";             // Åström
-  mother.given = {"M\x84rta", "", ""};          // Märta
+  mother.surname = "\x8Fstr\x94m";      // Åström
+  mother.given = {"M\x84rta", "", ""};  // Märta
   mother.sex = 'F';
   Rin child = db.addPerson(base);
   Rin dad = db.addPerson(father);
@@ -477,7 +488,9 @@ TEST_P(HeaderWidths, AGenerationHeaderFitsThePageWidth) {
 
 INSTANTIATE_TEST_SUITE_P(Printers, HeaderWidths,
                          ::testing::Values(PitchCase{"DotMatrix12", 'D', 12}, PitchCase{"Laser13", 'L', 13}),
-                         [](const ::testing::TestParamInfo<PitchCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<PitchCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // A binary PGM image: width, height and one grey byte per pixel.
 struct Image {
@@ -519,9 +532,7 @@ struct Likeness {
   double meanDifference = 0;
   std::size_t farOff = 0;
   std::size_t inked = 0;
-  bool alike(std::size_t pixels) const {
-    return meanDifference < 2.0 && farOff < pixels / 200;
-  }
+  bool alike(std::size_t pixels) const { return meanDifference < 2.0 && farOff < pixels / 200; }
 };
 
 Likeness compare(const Image& seen, const Image& reference) {
@@ -545,8 +556,8 @@ TEST_P(ReferencePages, APageLooksAsItDid) {
   std::string reference = std::string(TREVOL_SOURCE_DIR) + "/tools/print/testdata/" + c.reference;
   std::string pdf = printToPdf(demoChart(Chart::Ahnentafel, 'L'), c.options);
   std::string page = std::to_string(c.page);
-  Result rendered = run(dir, "pdftoppm -r 20 -gray -f " + page + " -l " + page + " -singlefile " + pdf + " " +
-                                 dir.file("page"));
+  Result rendered =
+      run(dir, "pdftoppm -r 20 -gray -f " + page + " -l " + page + " -singlefile " + pdf + " " + dir.file("page"));
   ASSERT_EQ(rendered.status, 0) << rendered.err;
   Image seen = readPgm(readFile(dir.file("page.pgm")));
   Image kept = readPgm(readFile(reference));
@@ -586,8 +597,9 @@ TEST_F(PrintCommand, UnknownSequencesAreReportedOnce) {
   std::string bytes = "\x1bzone\r\n\x1b&k2Gtwo\x07\r\n\x1b(s0p";
   Result result = run(dir, kCommand, bytes);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err,
-            "trevol-print: skipped 4 byte sequence(s) that are no printer command it knows; the first: ESC z at byte 0\n");
+  EXPECT_EQ(
+      result.err,
+      "trevol-print: skipped 4 byte sequence(s) that are no printer command it knows; the first: ESC z at byte 0\n");
   EXPECT_EQ(result.out.substr(0, 5), "%PDF-");
 }
 
@@ -624,7 +636,8 @@ TEST_F(PrintCommand, HelpAndVersion) {
 TEST_F(PrintCommand, AFileThatCannotBeWrittenIsReported) {
   Result result = run(dir, kCommand + " -o " + dir.file("no-such-dir/out.pdf"), "text\r\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "trevol-print: cannot write " + dir.file("no-such-dir/out.pdf") + ": No such file or directory\n");
+  EXPECT_EQ(result.err,
+            "trevol-print: cannot write " + dir.file("no-such-dir/out.pdf") + ": No such file or directory\n");
 }
 
 // Without --paper, the paper is the system's: the variable PAPERSIZE, the
@@ -643,8 +656,9 @@ TEST_P(SystemPapers, ThePaperComesFromTheSystem) {
   const SystemPaperCase& c = GetParam();
   std::string conf = dir.file("papersize");
   if (c.sizeFile != nullptr) dir.write("papersize", c.sizeFile);
-  Result result = run(dir, std::string("env -u PAPERSIZE LC_ALL=C PAPERCONF=") + conf + " " + c.environment + " " +
-                               kCommand + " -o " + dir.file("paper.pdf"),
+  Result result = run(dir,
+                      std::string("env -u PAPERSIZE LC_ALL=C PAPERCONF=") + conf + " " + c.environment + " " +
+                          kCommand + " -o " + dir.file("paper.pdf"),
                       "text\r\n");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NEAR(info(dir.file("paper.pdf")).width, c.width, 0.01);
@@ -745,12 +759,11 @@ TEST_F(PrintCommand, ARunEndedByASignalLeavesTheFileAsItWas) {
   fs::create_directory(dir.file("out"));
   dir.write("out/keep.pdf", "the PDF printed before");
   dir.write("pages", manyPages());
-  std::string script =
-      "{ mkfifo " + dir.file("in") + "; " + kCommand + " --paper letter -o " + dir.file("out/keep.pdf") + " <" +
-      dir.file("in") + " & pid=$!; exec 3>" + dir.file("in") + "; cat " + dir.file("pages") +
-      " >&3; for i in $(seq 200); do ls -a " + dir.file("out") +
-      " | grep -q trevol-print && break; sleep 0.05; done; ls -a " + dir.file("out") +
-      " | grep -c trevol-print; kill -TERM $pid; wait $pid; echo status=$?; exec 3>&-; }";
+  std::string script = "{ mkfifo " + dir.file("in") + "; " + kCommand + " --paper letter -o " +
+                       dir.file("out/keep.pdf") + " <" + dir.file("in") + " & pid=$!; exec 3>" + dir.file("in") +
+                       "; cat " + dir.file("pages") + " >&3; for i in $(seq 200); do ls -a " + dir.file("out") +
+                       " | grep -q trevol-print && break; sleep 0.05; done; ls -a " + dir.file("out") +
+                       " | grep -c trevol-print; kill -TERM $pid; wait $pid; echo status=$?; exec 3>&-; }";
   Result result = run(dir, script);
   EXPECT_EQ(result.out, "1\nstatus=143\n") << result.err;
   EXPECT_EQ(readFile(dir.file("out/keep.pdf")), "the PDF printed before");

@@ -55,9 +55,7 @@ struct Options {
   bool version = false;
 };
 
-void say(std::FILE* errors, const std::string& message) {
-  std::fprintf(errors, "trevol-print: %s\n", message.c_str());
-}
+void say(std::FILE* errors, const std::string& message) { std::fprintf(errors, "trevol-print: %s\n", message.c_str()); }
 
 // The options, or nothing after a message on what is wrong.
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::FILE* errors) {
@@ -128,7 +126,7 @@ extern "C" void removeTemporaryAndEnd(int signal) {
 void watchTemporaryFile(const std::string& path) {
   if (path.size() >= sizeof gTemporaryFile) return;
   std::memcpy(gTemporaryFile, path.c_str(), path.size() + 1);
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = removeTemporaryAndEnd;
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
@@ -139,7 +137,8 @@ void watchTemporaryFile(const std::string& path) {
 
 void forgetTemporaryFile() {
   if (gTemporaryFile[0] == '\0') return;
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &gActionsBefore[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+    ::sigaction(kEndingSignals[i], &gActionsBefore[i], nullptr);
   gTemporaryFile[0] = '\0';
 }
 
@@ -210,7 +209,7 @@ class PdfDestination {
   bool open() {
     // The PDF takes the place of a link's target, not of the link.
     target_ = file_;
-    struct stat status{};
+    struct stat status {};
     if (::lstat(file_.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
       if (char* resolved = ::realpath(file_.c_str(), nullptr)) {
         target_ = resolved;
@@ -317,7 +316,8 @@ int runPrintCommand(int argc, const char* const* argv, std::FILE* input, std::FI
     return kPrinted;
   }
   if (options->outputFile.empty() && ::isatty(::fileno(output)) == 1) {
-    say(errors, "standard output is a terminal: name a file with -o FILE.pdf, or send the output on (> FILE.pdf, | lp)");
+    say(errors,
+        "standard output is a terminal: name a file with -o FILE.pdf, or send the output on (> FILE.pdf, | lp)");
     return kUsageError;
   }
   std::string family = matchedFontFamily();
@@ -328,9 +328,8 @@ int runPrintCommand(int argc, const char* const* argv, std::FILE* input, std::FI
 
   Paper paper = options->paper ? *options->paper : systemPaper().paper;
   PdfDestination destination(options->outputFile, output);
-  PdfPages pages([&destination](const unsigned char* data, unsigned int length) {
-    return destination.write(data, length);
-  });
+  PdfPages pages(
+      [&destination](const unsigned char* data, unsigned int length) { return destination.write(data, length); });
   PrintStreamInterpreter interpreter(paper, pages, options->longLines);
   bool readAll = interpretInput(input, interpreter);
   int readError = errno;

@@ -232,9 +232,7 @@ void PrintStreamInterpreter::runTwoByteCommand(unsigned char command) {
       flushRun();
       spacing_ = 1.0 / 6;
       break;
-    default:
-      skipSequence();
-      return;
+    default: skipSequence(); return;
   }
   endSequence();
 }

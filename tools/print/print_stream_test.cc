@@ -71,7 +71,8 @@ std::string join(std::initializer_list<std::string_view> pieces) {
 }
 
 // The set-up sequences of the four charts, as the charts send them.
-const std::string kDotDescendant = join({codes::kDotTwelvePitch, codes::kDotSixthInchSpacing, codes::kDotLeftMarginTen});
+const std::string kDotDescendant =
+    join({codes::kDotTwelvePitch, codes::kDotSixthInchSpacing, codes::kDotLeftMarginTen});
 const std::string kDotAhnentafel = join({codes::kDotTwelvePitch, codes::kDotLeftMarginTen, codes::kDotSpacing24Of216});
 const std::string kLaserDescendant = join({codes::kLaserReset, codes::kLaserTopMarginZero, codes::kLaserFont12Pitch,
                                            codes::kLaserLeftMarginFive, codes::kLaserSixLinesPerInch});
@@ -120,13 +121,14 @@ TEST_P(ChartGeometry, CharactersStandAtThePitchFromTheMarginAndLinesAtTheSpacing
   EXPECT_NEAR(runs[1].x, left, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Charts, ChartGeometry,
-    ::testing::Values(Geometry{"DotDescendant", &kDotDescendant, 10, 12, 12},
-                      Geometry{"DotAhnentafel", &kDotAhnentafel, 10, 12, 72 * 24 / 216.0},
-                      Geometry{"LaserDescendant", &kLaserDescendant, 5, 12, 12},
-                      Geometry{"LaserAhnentafel", &kLaserAhnentafel, 10, 13, 9}),
-    [](const ::testing::TestParamInfo<Geometry>& param) { return std::string(param.param.chart); });
+INSTANTIATE_TEST_SUITE_P(Charts, ChartGeometry,
+                         ::testing::Values(Geometry{"DotDescendant", &kDotDescendant, 10, 12, 12},
+                                           Geometry{"DotAhnentafel", &kDotAhnentafel, 10, 12, 72 * 24 / 216.0},
+                                           Geometry{"LaserDescendant", &kLaserDescendant, 5, 12, 12},
+                                           Geometry{"LaserAhnentafel", &kLaserAhnentafel, 10, 13, 9}),
+                         [](const ::testing::TestParamInfo<Geometry>& param) {
+                           return std::string(param.param.chart);
+                         });
 
 TEST(PrintStream, TextWithoutSequencesPrintsAtTenPerInchAndSixLinesPerInch) {
   Printed printed = print("Hello\r\n");
@@ -164,15 +166,16 @@ TEST_P(PageLengths, AFullPageGoesOnToTheNextPage) {
   EXPECT_NEAR(second.paper.height, p.paper == Paper::A4 ? 841.8898 : 792, 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Printers, PageLengths,
-    ::testing::Values(PageLength{"DotSixthInch", &kDotDescendant, Paper::Letter, 66},
-                      PageLength{"Dot24Of216", &kDotAhnentafel, Paper::Letter, 99},
-                      PageLength{"DotOnA4", &kDotAhnentafel, Paper::A4, 99},
-                      PageLength{"LaserSixPerInch", &kLaserDescendant, Paper::Letter, 63},
-                      PageLength{"LaserEightPerInch", &kLaserAhnentafel, Paper::Letter, 84},
-                      PageLength{"LaserEightPerInchA4", &kLaserAhnentafel, Paper::A4, 89}),
-    [](const ::testing::TestParamInfo<PageLength>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Printers, PageLengths,
+                         ::testing::Values(PageLength{"DotSixthInch", &kDotDescendant, Paper::Letter, 66},
+                                           PageLength{"Dot24Of216", &kDotAhnentafel, Paper::Letter, 99},
+                                           PageLength{"DotOnA4", &kDotAhnentafel, Paper::A4, 99},
+                                           PageLength{"LaserSixPerInch", &kLaserDescendant, Paper::Letter, 63},
+                                           PageLength{"LaserEightPerInch", &kLaserAhnentafel, Paper::Letter, 84},
+                                           PageLength{"LaserEightPerInchA4", &kLaserAhnentafel, Paper::A4, 89}),
+                         [](const ::testing::TestParamInfo<PageLength>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(PrintStream, FormFeedsEndPagesAndEmptyPagesDoNotComeOut) {
   Printed printed = print(kLaserAhnentafel + "one\r\n\f\r\ntwo\r\n\f\r\n\f\f");
@@ -186,7 +189,8 @@ TEST(PrintStream, FormFeedsEndPagesAndEmptyPagesDoNotComeOut) {
 }
 
 TEST(PrintStream, NothingPrintedMakesNoPage) {
-  for (std::string_view bytes : {std::string_view(), std::string_view("\r\n\f  \r\n"), std::string_view(kLaserAhnentafel)}) {
+  for (std::string_view bytes :
+       {std::string_view(), std::string_view("\r\n\f  \r\n"), std::string_view(kLaserAhnentafel)}) {
     Printed printed = print(bytes);
     EXPECT_EQ(printed.pageCount, 0);
     EXPECT_TRUE(printed.sink.pages.empty());
@@ -262,7 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RightEdge>& param) { return std::string(param.param.name); });
 
 TEST(PrintStream, BytesAreCodePage437) {
-  Printed printed = print("M\x81ller, Fran\x87oise G\x94" "del \xC9\xCD\xBB ____\r\n");
+  Printed printed = print(
+      "M\x81ller, Fran\x87oise G\x94"
+      "del \xC9\xCD\xBB ____\r\n");
   ASSERT_EQ(printed.pageCount, 1);
   EXPECT_EQ(textOf(printed.sink.pages[0].runs.at(0)), U"Müller, Françoise Gödel ╔═╗ ____");
 }
@@ -315,7 +321,9 @@ TEST(PrintStream, TheDotMatrixResetKeepsThePaperWhereItIs) {
 TEST(PrintStream, LinesWithoutSpacingOverprintWithinThePage) {
   // ESC 3 0: no line spacing at all; the characters still stand below the
   // top edge, and the page never fills.
-  Printed printed = print(std::string("\x1b" "3") + std::string(1, '\0') + numberedLines(500));
+  Printed printed = print(std::string("\x1b"
+                                      "3") +
+                          std::string(1, '\0') + numberedLines(500));
   ASSERT_EQ(printed.pageCount, 1);
   const std::vector<TextRun>& runs = printed.sink.pages[0].runs;
   ASSERT_EQ(runs.size(), 500u);
@@ -338,7 +346,10 @@ TEST(PrintStream, OnlyThePageOfTheLongLineIsDrawnNarrower) {
 TEST(PrintStream, APageHoldsABoundedNumberOfCharacters) {
   const std::size_t lineLength = 40;
   const std::size_t lines = kMostCharactersOnPage / lineLength + 100;
-  std::string bytes = std::string("\x1b" "3") + std::string(1, '\0');
+  std::string bytes = std::string(
+                          "\x1b"
+                          "3") +
+                      std::string(1, '\0');
   for (std::size_t i = 0; i < lines; ++i) bytes += alphabetLine(lineLength) + "\r\n";
   bytes += "\f" + alphabetLine(lineLength) + "\r\n";
   Printed printed = print(bytes);
@@ -365,7 +376,10 @@ TEST(PrintStream, APageHoldsABoundedNumberOfRuns) {
   // for the full page it leaves.
   std::string lines;
   for (int i = 0; i < 64; ++i) lines += "\r\n";
-  Printed next = print(bytes + lines + "\x1b" "3" + std::string(1, '\xff') + "tall");
+  Printed next = print(bytes + lines +
+                       "\x1b"
+                       "3" +
+                       std::string(1, '\xff') + "tall");
   ASSERT_EQ(next.pageCount, 2);
   ASSERT_EQ(next.sink.pages[1].runs.size(), 1u);
   EXPECT_EQ(textOf(next.sink.pages[1].runs[0]), U"tall");
@@ -391,7 +405,10 @@ TEST(PrintStream, ALongGapOfSpacesIsNotHeld) {
 TEST(PrintStream, ALineSpacingWidenedAtTheFootOfThePageSendsTheLineToTheNextPage) {
   // 65 lines at 1/6 inch fill the 11-inch form to 10 5/6 inches; ESC 3 255
   // then makes the next line 255/216 inch tall, more than is left.
-  Printed printed = print(numberedLines(65) + "\x1b" "3" + std::string(1, '\xff') + "tall");
+  Printed printed = print(numberedLines(65) +
+                          "\x1b"
+                          "3" +
+                          std::string(1, '\xff') + "tall");
   ASSERT_EQ(printed.pageCount, 2);
   const std::vector<TextRun>& second = printed.sink.pages[1].runs;
   ASSERT_EQ(second.size(), 1u);
@@ -402,7 +419,12 @@ TEST(PrintStream, ALineSpacingWidenedAtTheFootOfThePageSendsTheLineToTheNextPage
 TEST(PrintStream, ALineTallerThanTheRoomBelowTheLaserTopMarginStaysOnThePage) {
   // A laser top margin of 80 lines at 8 lines per inch (10 inches), then
   // one line per inch: the line cannot fit below the margin on any page.
-  Printed printed = print(std::string("\x1b" "E" "\x1b&l8D" "\x1b&l80E" "\x1b&l1D") + "low");
+  Printed printed = print(std::string("\x1b"
+                                      "E"
+                                      "\x1b&l8D"
+                                      "\x1b&l80E"
+                                      "\x1b&l1D") +
+                          "low");
   ASSERT_EQ(printed.pageCount, 1);
   const TextRun& run = printed.sink.pages[0].runs.at(0);
   EXPECT_GT(run.baseline, 0);
@@ -435,20 +457,25 @@ TEST_P(MalformedStreams, UnknownSequencesAreSkippedAndCounted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, MalformedStreams,
-    ::testing::Values(
-        Malformed{"UnknownEscp", "ab\x1bzcd\r\n", 1, U"abcd|", "ESC z at byte 2"},
-        Malformed{"UnknownPcl", "ab\x1b&k2Gcd\r\n", 1, U"abcd|", "ESC & k 2 G at byte 2"},
-        Malformed{"UnknownInCombined", "\x1b(s1q12Hab", 1, U"ab|", "ESC ( s 1 q at byte 0"},
-        Malformed{"ControlBytes", std::string("a\x07" "b\x7f" "c") + std::string(1, '\0'), 3, U"abc|", "0x07 at byte 1"},
-        Malformed{"BinaryDataPassedOver", std::string("\x1b*b3Wxyzab"), 1, U"ab|", "ESC * b 3 W at byte 0"},
-        Malformed{"CutOffAtTheEnd", "xy\x1b(s0p", 1, U"xy|", "ESC ( s 0 p at byte 2"},
-        Malformed{"CutOffEscape", "xy\x1b", 1, U"xy|", "ESC at byte 2"},
-        Malformed{"CutOffArgument", "xy\x1bl", 1, U"xy|", "ESC l at byte 2"},
-        Malformed{"BrokenByALineEnd", "a\x1b&l\r\nb", 1, U"a|b|", "ESC & l at byte 1"},
-        Malformed{"TwoEscapes", "\x1b\x1bMa", 1, U"a|", "ESC at byte 0"},
-        Malformed{"ValueOutOfRange", "\x1b&l0Da\x1b&a999La", 2, U"aa|", "ESC & l 0 D at byte 0"},
-        Malformed{"HugeNumber", "\x1b&l99999999999999999999999999999999Da", 1, U"a|",
-                  "ESC & l 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 ... at byte 0"}),
+    ::testing::Values(Malformed{"UnknownEscp", "ab\x1bzcd\r\n", 1, U"abcd|", "ESC z at byte 2"},
+                      Malformed{"UnknownPcl", "ab\x1b&k2Gcd\r\n", 1, U"abcd|", "ESC & k 2 G at byte 2"},
+                      Malformed{"UnknownInCombined", "\x1b(s1q12Hab", 1, U"ab|", "ESC ( s 1 q at byte 0"},
+                      Malformed{"ControlBytes",
+                                std::string("a\x07"
+                                            "b\x7f"
+                                            "c") +
+                                    std::string(1, '\0'),
+                                3, U"abc|", "0x07 at byte 1"},
+                      Malformed{"BinaryDataPassedOver", std::string("\x1b*b3Wxyzab"), 1, U"ab|",
+                                "ESC * b 3 W at byte 0"},
+                      Malformed{"CutOffAtTheEnd", "xy\x1b(s0p", 1, U"xy|", "ESC ( s 0 p at byte 2"},
+                      Malformed{"CutOffEscape", "xy\x1b", 1, U"xy|", "ESC at byte 2"},
+                      Malformed{"CutOffArgument", "xy\x1bl", 1, U"xy|", "ESC l at byte 2"},
+                      Malformed{"BrokenByALineEnd", "a\x1b&l\r\nb", 1, U"a|b|", "ESC & l at byte 1"},
+                      Malformed{"TwoEscapes", "\x1b\x1bMa", 1, U"a|", "ESC at byte 0"},
+                      Malformed{"ValueOutOfRange", "\x1b&l0Da\x1b&a999La", 2, U"aa|", "ESC & l 0 D at byte 0"},
+                      Malformed{"HugeNumber", "\x1b&l99999999999999999999999999999999Da", 1, U"a|",
+                                "ESC & l 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 ... at byte 0"}),
     [](const ::testing::TestParamInfo<Malformed>& param) { return std::string(param.param.name); });
 
 TEST(PrintStream, BinaryDataLongerThanTheInputEndsIt) {
@@ -494,7 +521,8 @@ TEST(PrintStream, BytesInPiecesPrintAsBytesAtOnce) {
   Printed whole = print(bytes);
   RecordingSink pieces;
   PrintStreamInterpreter interpreter(Paper::Letter, pieces);
-  for (std::size_t i = 0; i < bytes.size(); i += 1 + i % 3) interpreter.feed(std::string_view(bytes).substr(i, 1 + i % 3));
+  for (std::size_t i = 0; i < bytes.size(); i += 1 + i % 3)
+    interpreter.feed(std::string_view(bytes).substr(i, 1 + i % 3));
   interpreter.finish();
   EXPECT_EQ(interpreter.skippedCount(), whole.skipped);
   ASSERT_EQ(pieces.pages.size(), whole.sink.pages.size());
