@@ -15,14 +15,24 @@ constexpr auto kAbt = DateQualifier::About;
 constexpr auto kExact = DateQualifier::Exact;
 constexpr auto kAft = DateQualifier::After;
 
+// A text the import stores as a date: the stored date and whether it is
+// marked as Julian.
+struct StoredCase {
+  const char* text;
+  int year, month, day;
+  DateQualifier qualifier;
+  int dual;
+};
+
+void expectStored(const StoredCase& c, bool julian) {
+  ConvertedDate converted = convertGedcomDate(c.text);
+  EXPECT_EQ(converted.outcome, DateOutcome::Stored) << c.text;
+  EXPECT_EQ(converted.julian, julian) << c.text;
+  EXPECT_EQ(converted.date, encodePafDate(c.year, c.month, c.day, c.qualifier, c.dual)) << c.text;
+}
+
 TEST(GedcomDates, ConvertToStoredDates) {
-  struct Case {
-    const char* text;
-    int year, month, day;
-    DateQualifier qualifier;
-    int dual;
-  };
-  const Case cases[] = {
+  const StoredCase cases[] = {
       {"5 DEC 1750", 1750, 12, 5, kExact, 0},
       {"5 dec 1750", 1750, 12, 5, kExact, 0},
       {"  05  DEC   1750 ", 1750, 12, 5, kExact, 0},
@@ -49,11 +59,7 @@ TEST(GedcomDates, ConvertToStoredDates) {
       {"31 FEB 1750", 1750, 2, 31, kExact, 0},
       {"2010", 2010, 0, 0, kExact, 0},
   };
-  for (const Case& c : cases) {
-    ConvertedDate converted = convertGedcomDate(c.text);
-    EXPECT_EQ(converted.outcome, DateOutcome::Stored) << c.text;
-    EXPECT_EQ(converted.date, encodePafDate(c.year, c.month, c.day, c.qualifier, c.dual)) << c.text;
-  }
+  for (const StoredCase& c : cases) expectStored(c, false);
 }
 
 TEST(GedcomDates, ReportWhatCannotBeStored) {
@@ -149,25 +155,14 @@ TEST(GedcomDates, ReadDatesWrittenInWords) {
 
 // Julian dates are stored as the records give them, and marked as such.
 TEST(GedcomDates, JulianDatesAreStoredAsWritten) {
-  struct Case {
-    const char* text;
-    int year, month, day;
-    DateQualifier qualifier;
-    int dual;
-  };
-  const Case cases[] = {
+  const StoredCase cases[] = {
       {"@#DJULIAN@ 10 MAR 1700/01", 1700, 3, 10, kExact, 1},
       {"@#DJULIAN@ 1 JAN 1600", 1600, 1, 1, kExact, 0},
       {"ABT @#DJULIAN@ 1700", 1700, 0, 0, kAbt, 0},
       {"BET @#DJULIAN@ 1700 AND @#DJULIAN@ 1710", 1700, 0, 0, kAbt, 0},
       {"JULIAN 5 OCT 1582", 1582, 10, 5, kExact, 0},
   };
-  for (const Case& c : cases) {
-    ConvertedDate converted = convertGedcomDate(c.text);
-    EXPECT_EQ(converted.outcome, DateOutcome::Stored) << c.text;
-    EXPECT_TRUE(converted.julian) << c.text;
-    EXPECT_EQ(converted.date, encodePafDate(c.year, c.month, c.day, c.qualifier, c.dual)) << c.text;
-  }
+  for (const StoredCase& c : cases) expectStored(c, true);
   EXPECT_FALSE(convertGedcomDate("@#DGREGORIAN@ 1 JAN 1800").julian);
   EXPECT_FALSE(convertGedcomDate("@#DJULIAN@ (in the frost)").julian);
 }
