@@ -614,6 +614,15 @@ journey_printer_abort() {
   expect_paf_files_unchanged
 }
 
+# The laser bytes of the KEMPER chart "Piped" that a print command was given
+# whole: the set-up, the chart's lines and the form feed of its end.
+expect_piped_kemper_chart() {
+  { printf '%s' "${ESC}E${ESC}(s0p13h0s0b499T${ESC}&l8D${ESC}&a10L${ESC}&l0E"
+    { printf '\n\n\n'; kemper_ahnentafel "Piped"; } | crlf
+    printf '\f\r\n'; } >"$work/printer.expected"
+  expect_same_bytes "$work/printer.expected" "$work/piped.prn"
+}
+
 # The Ahnentafel chart of the KEMPER family's index, as its chart file
 # holds it, with RINs printed.
 kemper_ahnentafel() {
@@ -1125,10 +1134,7 @@ EOF
   press k
   expect_cleared_at_end 0
   # The command has had every byte when the program ends.
-  { printf '%s' "${ESC}E${ESC}(s0p13h0s0b499T${ESC}&l8D${ESC}&a10L${ESC}&l0E"
-    { printf '\n\n\n'; kemper_ahnentafel "Piped"; } | crlf
-    printf '\f\r\n'; } >"$work/printer.expected"
-  expect_same_bytes "$work/printer.expected" "$work/piped.prn"
+  expect_piped_kemper_chart
   expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx IFOCUS00.DAT
   expect_paf_files_unchanged
 }
@@ -1239,10 +1245,7 @@ journey_printer_command_retry() {
   wait_for "Do you want to <K>eep or <E>rase the index file ?"
   press k
   expect_cleared_at_end 0
-  { printf '%s' "${ESC}E${ESC}(s0p13h0s0b499T${ESC}&l8D${ESC}&a10L${ESC}&l0E"
-    { printf '\n\n\n'; kemper_ahnentafel "Piped"; } | crlf
-    printf '\f\r\n'; } >"$work/printer.expected"
-  expect_same_bytes "$work/printer.expected" "$work/piped.prn"
+  expect_piped_kemper_chart
   expect_paf_files_unchanged
 }
 
