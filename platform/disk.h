@@ -27,6 +27,8 @@ struct FileStatus {
   std::uint64_t inode = 0;
   // Time of the last change to the contents, in nanoseconds since the epoch.
   std::int64_t modifiedNanoseconds = 0;
+  // The permission bits (mode & 07777).
+  unsigned permissions = 0644;
 };
 
 class Disk {
@@ -45,6 +47,9 @@ class Disk {
   virtual int stat(const std::string& path, FileStatus& status) = 0;
   virtual int lstat(const std::string& path, FileStatus& status) = 0;
   virtual int ftruncate(int fd, std::uint64_t length) = 0;
+  virtual int fchmod(int fd, unsigned mode) = 0;
+  // What the symbolic link holds, as written.
+  virtual int readLink(const std::string& path, std::string& target) = 0;
   virtual int fsync(int fd) = 0;
   virtual int close(int fd) = 0;
   virtual int unlink(const std::string& path) = 0;

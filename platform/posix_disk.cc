@@ -30,6 +30,7 @@ FileStatus statusOf(const struct stat& info) {
   status.device = static_cast<std::uint64_t>(info.st_dev);
   status.inode = static_cast<std::uint64_t>(info.st_ino);
   status.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  status.permissions = static_cast<unsigned>(info.st_mode & 07777);
   return status;
 }
 
@@ -64,6 +65,20 @@ class PosixDisk final : public Disk {
     return 0;
   }
   int ftruncate(int fd, std::uint64_t length) override { return ::ftruncate(fd, static_cast<off_t>(length)); }
+  int fchmod(int fd, unsigned mode) override { return ::fchmod(fd, static_cast<mode_t>(mode)); }
+  int readLink(const std::string& path, std::string& target) override {
+    std::string bytes(256, '\0');
+    for (;;) {
+      ssize_t got = ::readlink(path.c_str(), bytes.data(), bytes.size());
+      if (got < 0) return -1;
+      if (static_cast<std::size_t>(got) < bytes.size()) {
+        bytes.resize(static_cast<std::size_t>(got));
+        target = std::move(bytes);
+        return 0;
+      }
+      bytes.resize(bytes.size() * 2);
+    }
+  }
   int fsync(int fd) override { return ::fsync(fd); }
   int close(int fd) override { return ::close(fd); }
   int lockDirectory(const std::string& path) override {

@@ -335,6 +335,14 @@ class CuttingDisk final : public Disk {
     before(fd);
     return real_.ftruncate(fd, length);
   }
+  int fchmod(int fd, unsigned mode) override {
+    before(fd);
+    return real_.fchmod(fd, mode);
+  }
+  int readLink(const std::string& path, std::string& target) override {
+    before(-1);
+    return real_.readLink(path, target);
+  }
   int fsync(int fd) override {
     before(fd);
     return real_.fsync(fd);

@@ -42,6 +42,7 @@ struct MemoryDisk::Node {
   std::string bytes;   // a regular file's contents
   std::string target;  // a link's target
   std::int64_t modified = 0;
+  unsigned permissions = 0644;
 };
 
 MemoryDisk::MemoryDisk() { makeDirectory("/"); }
@@ -106,6 +107,18 @@ void MemoryDisk::setModified(const std::string& path, std::int64_t nanoseconds) 
   node->modified = nanoseconds;
 }
 
+unsigned MemoryDisk::permissions(const std::string& path) const {
+  std::shared_ptr<Node> node = find(resolved(normalised(path)));
+  if (!node) throw std::logic_error("no file " + path);
+  return node->permissions;
+}
+
+void MemoryDisk::setPermissions(const std::string& path, unsigned mode) {
+  std::shared_ptr<Node> node = find(resolved(normalised(path)));
+  if (!node) throw std::logic_error("no file " + path);
+  node->permissions = mode & 07777;
+}
+
 void MemoryDisk::setCapacity(std::uint64_t bytes) { capacity_ = bytes; }
 
 void MemoryDisk::addFault(DiskFault fault) { faults_.push_back(ArmedFault{std::move(fault)}); }
@@ -142,6 +155,7 @@ bool MemoryDisk::faulted(DiskOperation operation, const std::string& path) {
     int call = armed.calls++;
     if (call < fault.succeedingCalls) continue;
     if (fault.failingCalls >= 0 && call >= fault.succeedingCalls + fault.failingCalls) continue;
+    if (fault.stops) throw ProgramStopped{path};
     errno = fault.error;
     return true;
   }
@@ -200,6 +214,7 @@ FileStatus MemoryDisk::statusOf(const Node& node) const {
   }
   status.size = node.kind == Node::Kind::SymbolicLink ? node.target.size() : node.bytes.size();
   status.modifiedNanoseconds = node.modified;
+  status.permissions = node.permissions;
   // The node's address tells one file from another while it exists.
   status.inode = reinterpret_cast<std::uintptr_t>(&node);
   return status;
@@ -223,7 +238,7 @@ long MemoryDisk::writeAt(Descriptor& d, const void* data, std::size_t size, std:
 
 // ---- Disk
 
-int MemoryDisk::open(const std::string& rawPath, int flags, unsigned /*mode*/) {
+int MemoryDisk::open(const std::string& rawPath, int flags, unsigned mode) {
   std::string path = normalised(rawPath);
   bool changes = (flags & O_CREAT) || ((flags & O_TRUNC) && writes(flags));
   if (changes && changeFaulted("create " + path)) return -1;
@@ -239,6 +254,7 @@ int MemoryDisk::open(const std::string& rawPath, int flags, unsigned /*mode*/) {
     if (!parentIsDirectory(target)) return failWith(ENOENT);
     node = std::make_shared<Node>();
     node->modified = ++clock_;
+    node->permissions = mode & 07777;
     nodes_[target] = node;
   }
   switch (node->kind) {
@@ -337,6 +353,23 @@ int MemoryDisk::ftruncate(int fd, std::uint64_t length) {
   }
   bytes.resize(static_cast<std::size_t>(length), '\0');
   d->node->modified = ++clock_;
+  return 0;
+}
+
+int MemoryDisk::fchmod(int fd, unsigned mode) {
+  Descriptor* d = descriptor(fd);
+  if (!d) return -1;
+  d->node->permissions = mode & 07777;
+  return 0;
+}
+
+int MemoryDisk::readLink(const std::string& rawPath, std::string& target) {
+  std::string path = normalised(rawPath);
+  if (faulted(DiskOperation::Status, path)) return -1;
+  std::shared_ptr<Node> node = find(path);
+  if (!node) return failWith(ENOENT);
+  if (node->kind != Node::Kind::SymbolicLink) return failWith(EINVAL);
+  target = node->target;
   return 0;
 }
 

@@ -40,12 +40,22 @@ enum class DiskOperation {
 // entry of changes() that contains it) fails with
 // `error`, after `succeedingCalls` such calls went through, for
 // `failingCalls` calls (forever when negative).
+// A fault with `stops` set ends the program there instead: the call throws
+// ProgramStopped, as a kill would end it between two calls, and nothing
+// after it runs but what unwinding runs.
 struct DiskFault {
   DiskOperation operation;
   std::string pathPart;
   int error;
   int succeedingCalls = 0;
   int failingCalls = -1;
+  bool stops = false;
+};
+
+// What a call of a stopping fault throws; no handler of the program takes
+// it for a failure.
+struct ProgramStopped {
+  std::string call;
 };
 
 class MemoryDisk final : public Disk {
@@ -69,6 +79,9 @@ class MemoryDisk final : public Disk {
   // The names of the directory's entries, sorted.
   std::vector<std::string> entries(const std::string& directory) const;
   void setModified(const std::string& path, std::int64_t nanoseconds);
+  // The permission bits of what the path holds (links followed).
+  unsigned permissions(const std::string& path) const;
+  void setPermissions(const std::string& path, unsigned mode);
   // The bytes all regular files may hold together; writes beyond it fail
   // with ENOSPC after writing what fits, as a full disk does.
   void setCapacity(std::uint64_t bytes);
@@ -102,6 +115,8 @@ class MemoryDisk final : public Disk {
   int stat(const std::string& path, FileStatus& status) override;
   int lstat(const std::string& path, FileStatus& status) override;
   int ftruncate(int fd, std::uint64_t length) override;
+  int fchmod(int fd, unsigned mode) override;
+  int readLink(const std::string& path, std::string& target) override;
   int fsync(int fd) override;
   int close(int fd) override;
   int unlink(const std::string& path) override;

@@ -133,7 +133,7 @@ int exportDatabase(const Arguments& arguments, std::ostream& out, std::ostream& 
     }
     if (database.isDatabaseFile(arguments.output))
       return refuse(arguments.output + " is a file of the PAF database itself; it is never written");
-    OutputFile file(arguments.output);
+    OutputFile file(posixDisk(), arguments.output);
     ExportReport report = writeGedcom(database.files(), selection, file.stream(), TREVOL_VERSION);
     if (std::string failed = file.commit(); !failed.empty())
       return refuse(failed + "; " + arguments.output + " was not changed");

@@ -73,6 +73,11 @@ class TargetFiles {
     bytes.resize(got);
     return bytes;
   }
+  // A file being written that a signal ending the program removes (on the
+  // system's own disk), until it is forgotten.
+  WatchedTemporaryFile watch(const std::string& name) {
+    return &disk_ == &posixDisk() ? WatchedTemporaryFile(where(name)) : WatchedTemporaryFile();
+  }
   void rename(const std::string& from, const std::string& to) {
     if (disk_.rename(where(from), where(to)) != 0) fail("cannot rename " + where(from) + " to " + to);
   }
@@ -215,8 +220,16 @@ void writeNewFiles(TargetFiles& directory, const std::string& path, const std::s
                    const writer::PafFileContents& files) {
   const std::string* bytes[] = {&files.individualFile, &files.familyFile, &files.nameFile};
   try {
-    for (std::size_t i = 0; i < kFinalNames.size(); ++i) directory.create(temporaryName(token, i), *bytes[i]);
+    // Until the journal names them, the new files are no part of a
+    // replacement: a signal ending the import removes them. Once it does,
+    // they are the journal's to account for.
+    std::vector<WatchedTemporaryFile> watched;
+    for (std::size_t i = 0; i < kFinalNames.size(); ++i) {
+      watched.push_back(directory.watch(temporaryName(token, i)));
+      directory.create(temporaryName(token, i), *bytes[i]);
+    }
     directory.sync();
+    watched.clear();
     directory.create(kJournal, kJournalHeading + token + "\n");
     directory.sync();
   } catch (const std::system_error& failed) {
