@@ -28,6 +28,8 @@ class OutputFile {
   ~OutputFile();
 
   std::ostream& stream() { return stream_; }
+  // Whether the name holds no regular file and is written in place.
+  bool writesInPlace() const { return !replacement_; }
   // Flushes; a file written beside its name is synced to disk and put in
   // place. An error message, or empty when all was written.
   std::string commit();
