@@ -38,9 +38,14 @@ bool TemporaryName::matches(std::string_view name) const {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes) {
-  int fd = disk.open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return NewFile{errno, true};
+NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes, WatchedTemporaryFile* watched) {
+  int fd = -1;
+  {
+    EndingSignalsHeld held;
+    fd = disk.open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return NewFile{errno, true};
+    if (watched != nullptr && &disk == &posixDisk()) *watched = WatchedTemporaryFile(path);
+  }
   int error = 0;
   if (writeAll(disk, fd, bytes.data(), bytes.size(), 0) != 0 || disk.fsync(fd) != 0) error = errno;
   if (disk.close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
@@ -50,6 +55,7 @@ NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes
 
 AtomicFile::AtomicFile(Disk& disk, std::string directory, TemporaryName name, unsigned mode)
     : disk_(disk), directory_(std::move(directory)) {
+  EndingSignalsHeld held;
   while (fd_ < 0) {
     path_ = directory_ + name.with(randomToken());
     fd_ = disk_.open(path_, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);

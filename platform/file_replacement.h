@@ -47,8 +47,11 @@ struct NewFile {
 
 // Creates the file, whose name must be free (a link of the name is never
 // written through), writes the bytes and waits until they are on disk. A
-// file half written is removed again.
-NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes);
+// file half written is removed again. When `watched` is given, a file of
+// the system's disk is handed to it from its making on, for a signal that
+// ends the program to remove.
+NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes,
+                     WatchedTemporaryFile* watched = nullptr);
 
 // How putting a file in place went: the step that failed, with its errno.
 struct Replaced {

@@ -95,6 +95,15 @@ void endCompanionOnSignals() {
   runSignalHooksOnFatalSignals();
 }
 
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : kEndingSignals) sigaddset(&held, signal);
+  ::sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
 WatchedTemporaryFile::WatchedTemporaryFile(const std::string& path) {
   if (path.size() >= PATH_MAX) return;
   for (std::size_t i = 0; i < kTemporaryRoom; ++i) {

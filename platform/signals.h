@@ -44,6 +44,21 @@ void runSignalHooksOnFatalSignals();
 // hooks too.
 void endCompanionOnSignals();
 
+// Holds back the ending signals while it exists: for the moment between
+// making a temporary file and handing it to the signal handlers, so that
+// no signal ends the program in between. A signal that comes meanwhile is
+// taken when they are let through again.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 // A temporary file that a signal ending the program removes, from its
 // making until it is given its final name (or removed by the program).
 // There is room for a few at a time; a path beyond that, or too long, is

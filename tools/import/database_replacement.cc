@@ -44,9 +44,10 @@ class TargetFiles {
     return disk_.lstat(where(name), status) == 0 && status.kind == FileStatus::Kind::Regular;
   }
   // A new file of that name with these bytes, on disk; an existing file or
-  // link of the name is never written through.
-  void create(const std::string& name, const std::string& bytes) {
-    NewFile written = writeNewFile(disk_, where(name), bytes);
+  // link of the name is never written through. With `watched`, a signal
+  // ending the program removes it until that is forgotten.
+  void create(const std::string& name, const std::string& bytes, WatchedTemporaryFile* watched = nullptr) {
+    NewFile written = writeNewFile(disk_, where(name), bytes, watched);
     if (written.error == 0) return;
     errno = written.error;
     fail((written.notCreated ? "cannot create " : "cannot write ") + where(name));
@@ -72,11 +73,6 @@ class TargetFiles {
     disk_.close(fd);
     bytes.resize(got);
     return bytes;
-  }
-  // A file being written that a signal ending the program removes (on the
-  // system's own disk), until it is forgotten.
-  WatchedTemporaryFile watch(const std::string& name) {
-    return &disk_ == &posixDisk() ? WatchedTemporaryFile(where(name)) : WatchedTemporaryFile();
   }
   void rename(const std::string& from, const std::string& to) {
     if (disk_.rename(where(from), where(to)) != 0) fail("cannot rename " + where(from) + " to " + to);
@@ -223,13 +219,11 @@ void writeNewFiles(TargetFiles& directory, const std::string& path, const std::s
     // Until the journal names them, the new files are no part of a
     // replacement: a signal ending the import removes them. Once it does,
     // they are the journal's to account for.
-    std::vector<WatchedTemporaryFile> watched;
-    for (std::size_t i = 0; i < kFinalNames.size(); ++i) {
-      watched.push_back(directory.watch(temporaryName(token, i)));
-      directory.create(temporaryName(token, i), *bytes[i]);
-    }
+    std::array<WatchedTemporaryFile, 3> watched;
+    for (std::size_t i = 0; i < kFinalNames.size(); ++i)
+      directory.create(temporaryName(token, i), *bytes[i], &watched[i]);
     directory.sync();
-    watched.clear();
+    for (WatchedTemporaryFile& file : watched) file.forget();
     directory.create(kJournal, kJournalHeading + token + "\n");
     directory.sync();
   } catch (const std::system_error& failed) {
