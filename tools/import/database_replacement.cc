@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -343,12 +344,45 @@ void makeTargetDirectory(Disk& disk, const std::string& directory) {
                                             std::error_code(errno, std::generic_category()));
 }
 
+ImportTarget::ImportTarget(Disk& disk, std::string directory) : disk_(disk), path_(std::move(directory)), lock_(disk) {}
+
+bool ImportTarget::exists() const {
+  FileStatus status;
+  return disk_.stat(path_, status) == 0 && status.kind == FileStatus::Kind::Directory;
+}
+
+std::string ImportTarget::take() {
+  if (!exists()) makeTargetDirectory(disk_, path_);
+  switch (lock_.tryAcquire(path_)) {
+    case DirectoryLock::Result::Held: break;
+    case DirectoryLock::Result::InUse:
+      throw ImportRefused(path_ + " is in use by another run of TREVOL or trevol-import");
+    case DirectoryLock::Result::Unavailable:
+      throw ImportRefused("cannot lock " + path_ + ": " + std::strerror(lock_.error()));
+  }
+  try {
+    return describeRecovery(recoverInterruptedImport(disk_, path_), path_);
+  } catch (const ImportRefused& refused) {
+    throw ImportRefused(path_ + ": " + refused.what());
+  }
+}
+
+bool ImportTarget::holdsPafFiles() const {
+  std::vector<std::string> names;
+  if (disk_.listDirectory(path_, names) != 0) return false;
+  return std::any_of(names.begin(), names.end(), isPafFileName);
+}
+
+Replacement ImportTarget::replace(const writer::PafFileContents& files, Overwrite overwrite) {
+  return replaceDatabase(disk_, path_, files, overwrite);
+}
+
 Replacement writeImportedDatabase(const writer::PafDatabase& database, const std::string& directory,
                                   Overwrite overwrite, Disk& disk) {
   writer::PafFileContents files = database.contents();
-  makeTargetDirectory(disk, directory);
-  recoverInterruptedImport(disk, directory);
-  return replaceDatabase(disk, directory, files, overwrite);
+  ImportTarget target(disk, directory);
+  target.take();
+  return target.replace(files, overwrite);
 }
 
 }  // namespace trevol::gedcom
