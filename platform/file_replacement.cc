@@ -38,19 +38,41 @@ bool TemporaryName::matches(std::string_view name) const {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes, WatchedTemporaryFile* watched) {
+namespace {
+
+constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+
+// The body of both forms of writeNewFile: `create` opens the new file,
+// `remove` removes it again.
+template <typename Create, typename Remove>
+NewFile writeCreated(Disk& disk, Create create, Remove remove, const std::string& path, std::string_view bytes,
+                     WatchedTemporaryFile* watched) {
   int fd = -1;
   {
     EndingSignalsHeld held;
-    fd = disk.open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd = create();
     if (fd < 0) return NewFile{errno, true};
     if (watched != nullptr && &disk == &posixDisk()) *watched = WatchedTemporaryFile(path);
   }
   int error = 0;
   if (writeAll(disk, fd, bytes.data(), bytes.size(), 0) != 0 || disk.fsync(fd) != 0) error = errno;
   if (disk.close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error != 0) disk.unlink(path);
+  if (error != 0) remove();
   return NewFile{error, false};
+}
+
+}  // namespace
+
+NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes, WatchedTemporaryFile* watched) {
+  return writeCreated(
+      disk, [&] { return disk.open(path, kNewFileFlags, 0644); }, [&] { disk.unlink(path); }, path, bytes, watched);
+}
+
+NewFile writeNewFileAt(Disk& disk, int directory, const std::string& name, const std::string& path,
+                       std::string_view bytes, WatchedTemporaryFile* watched) {
+  return writeCreated(
+      disk, [&] { return disk.openAt(directory, name, kNewFileFlags, 0644); }, [&] { disk.unlinkAt(directory, name); },
+      path, bytes, watched);
 }
 
 AtomicFile::AtomicFile(Disk& disk, std::string directory, TemporaryName name, unsigned mode)

@@ -52,6 +52,10 @@ struct NewFile {
 // ends the program to remove.
 NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes,
                      WatchedTemporaryFile* watched = nullptr);
+// The same for an entry of an open directory; `path` is where it is, for
+// the signal handlers.
+NewFile writeNewFileAt(Disk& disk, int directory, const std::string& name, const std::string& path,
+                       std::string_view bytes, WatchedTemporaryFile* watched = nullptr);
 
 // How putting a file in place went: the step that failed, with its errno.
 struct Replaced {

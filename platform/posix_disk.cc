@@ -110,6 +110,10 @@ class PosixDisk final : public Disk {
   int listDirectory(const std::string& path, std::vector<std::string>& names) override {
     DIR* dir = ::opendir(path.c_str());
     if (dir == nullptr) return -1;
+    return readNames(dir, names);
+  }
+  // Reads the names of the open directory, and closes it.
+  static int readNames(DIR* dir, std::vector<std::string>& names) {
     names.clear();
     errno = 0;
     while (dirent* entry = ::readdir(dir)) {
@@ -121,6 +125,36 @@ class PosixDisk final : public Disk {
     errno = error;
     return error == 0 ? 0 : -1;
   }
+  int openDirectory(const std::string& path) override {
+    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  int openAt(int directory, const std::string& name, int flags, unsigned mode) override {
+    return ::openat(directory, name.c_str(), flags, static_cast<mode_t>(mode));
+  }
+  int lstatAt(int directory, const std::string& name, FileStatus& status) override {
+    struct stat info {};
+    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    status = statusOf(info);
+    return 0;
+  }
+  int unlinkAt(int directory, const std::string& name) override { return ::unlinkat(directory, name.c_str(), 0); }
+  int renameAt(int directory, const std::string& from, const std::string& to) override {
+    return ::renameat(directory, from.c_str(), directory, to.c_str());
+  }
+  int listDirectoryAt(int directory, std::vector<std::string>& names) override {
+    // The listing takes a descriptor of its own, read from the start.
+    int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    return readNames(dir, names);
+  }
+  int syncDirectoryAt(int directory) override { return ::fsync(directory); }
   int freeSpace(const std::string& path, std::uint64_t& bytes) override {
     struct statvfs info {};
     if (::statvfs(path.c_str(), &info) != 0) return -1;

@@ -6,11 +6,13 @@
 // their full path; a link holds the path it points to.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/disk.h"
@@ -128,6 +130,19 @@ class MemoryDisk final : public Disk {
   // lock up.
   int lockDirectory(const std::string& path) override;
   int createDirectory(const std::string& path, unsigned mode) override;
+  // A directory's descriptor holds the directory itself: the calls on its
+  // entries go to where it is now, also after it was renamed.
+  int openDirectory(const std::string& path) override;
+  int openAt(int directory, const std::string& name, int flags, unsigned mode) override;
+  int lstatAt(int directory, const std::string& name, FileStatus& status) override;
+  int unlinkAt(int directory, const std::string& name) override;
+  int renameAt(int directory, const std::string& from, const std::string& to) override;
+  int listDirectoryAt(int directory, std::vector<std::string>& names) override;
+  int syncDirectoryAt(int directory) override;
+
+  // Runs the action once, as another program would act meanwhile, when a
+  // change containing `changePart` is tried (before it takes place).
+  void onChange(std::string changePart, std::function<void()> action);
 
  private:
   struct Node;
@@ -142,8 +157,14 @@ class MemoryDisk final : public Disk {
     int calls = 0;
   };
 
+  // The path of the entry of an open directory where the directory is now;
+  // empty, with errno set, when the descriptor holds no directory that is
+  // still there.
+  std::string entryPath(int directory, const std::string& name);
   // Sets errno and answers true when a fault is armed for this call.
   bool faulted(DiskOperation operation, const std::string& path);
+  // Runs the actions of onChange that the change matches.
+  void runChangeActions(const std::string& change);
   // Records a change and answers as faulted() does for Change faults.
   bool changeFaulted(std::string change);
   // The path with links followed, or empty when a link leads nowhere.
@@ -160,6 +181,7 @@ class MemoryDisk final : public Disk {
   // The locked directories by the descriptor that holds each.
   std::map<int, std::string> locks_;
   std::vector<ArmedFault> faults_;
+  std::vector<std::pair<std::string, std::function<void()>>> changeActions_;
   std::map<std::string, int> openCounts_;
   std::map<std::string, int> syncCounts_;
   std::vector<std::string> journal_;

@@ -29,6 +29,7 @@
 // Both recoveries can themselves be cut short and run again: the journal is
 // removed only once the directory is whole.
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -90,9 +91,12 @@ void makeTargetDirectory(Disk& disk, const std::string& directory);
 // follows: locked against other runs (TREVOL's and other imports'), created
 // first when it is missing, what a stopped import left there recovered,
 // then looked at and its database replaced, the lock held throughout.
+class TargetFiles;
+
 class ImportTarget {
  public:
   ImportTarget(Disk& disk, std::string directory);
+  ~ImportTarget();
 
   // Whether the directory is there.
   bool exists() const;
@@ -103,7 +107,8 @@ class ImportTarget {
   // std::filesystem::filesystem_error when the directory cannot be made;
   // std::system_error for a call of the recovery that failed.
   std::string take();
-  // Whether the directory holds a PAF file, its name in any case.
+  // Whether the directory holds a PAF file, its name in any case; only once
+  // it was taken.
   bool holdsPafFiles() const;
   // Puts the files in place of its database, as replaceDatabase does; only
   // once it was taken.
@@ -113,6 +118,8 @@ class ImportTarget {
   Disk& disk_;
   std::string path_;
   DirectoryLock lock_;
+  // The directory opened once it is locked.
+  std::unique_ptr<TargetFiles> files_;
 };
 
 // The three files written into the directory through an ImportTarget.
