@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +22,7 @@
 #include "platform/printer.h"
 #include "platform/printer_command.h"
 #include "platform/program_exit.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "session/error_handler.h"
 #include "session/session.h"
@@ -133,28 +133,10 @@ std::optional<std::string> unusableTerminalType() {
 }
 
 // A fatal signal ends the program without its destructors; a printer
-// command it started is killed first. The terminal's own handlers,
-// installed later, run before this one and then hand the signal on.
-constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP, SIGSYS,
-                                      SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO};
-std::array<struct sigaction, kFatalSignals.size()> g_actionsBeforePrinter;
-
-void onFatalSignalKillPrinter(int signal) {
-  trevol::killPrinterCommandNow();
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-    if (kFatalSignals[i] == signal) ::sigaction(signal, &g_actionsBeforePrinter[i], nullptr);
-  }
-  ::raise(signal);
-}
-
+// command it started is killed first, and the terminal given back.
 void killPrinterCommandOnFatalSignals() {
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-    struct sigaction action {};
-    action.sa_handler = onFatalSignalKillPrinter;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_NODEFER | SA_ONSTACK;
-    ::sigaction(kFatalSignals[i], &action, &g_actionsBeforePrinter[i]);
-  }
+  trevol::addSignalHook(trevol::killPrinterCommandNow);
+  trevol::runSignalHooksOnFatalSignals();
 }
 
 trevol::ProgramExit runToEnd(trevol::SessionContext& context) {

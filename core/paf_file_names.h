@@ -13,5 +13,7 @@ inline constexpr std::string_view kFamilyFileName = "marr2.dat";
 inline constexpr std::string_view kNameFileName = "name2.dat";
 // In the order individuals, families, names.
 inline constexpr std::array<std::string_view, 3> kPafFileNames = {kIndividualFileName, kFamilyFileName, kNameFileName};
+// The index that TREVOL keeps beside them.
+inline constexpr std::string_view kIndexFileName = "trevol.idx";
 
 }  // namespace trevol

@@ -27,6 +27,8 @@ struct FileStatus {
   std::uint64_t inode = 0;
   // Time of the last change to the contents, in nanoseconds since the epoch.
   std::int64_t modifiedNanoseconds = 0;
+  // The permission bits (mode & 07777).
+  unsigned permissions = 0644;
 };
 
 class Disk {
@@ -45,6 +47,9 @@ class Disk {
   virtual int stat(const std::string& path, FileStatus& status) = 0;
   virtual int lstat(const std::string& path, FileStatus& status) = 0;
   virtual int ftruncate(int fd, std::uint64_t length) = 0;
+  virtual int fchmod(int fd, unsigned mode) = 0;
+  // What the symbolic link holds, as written.
+  virtual int readLink(const std::string& path, std::string& target) = 0;
   virtual int fsync(int fd) = 0;
   virtual int close(int fd) = 0;
   virtual int unlink(const std::string& path) = 0;
@@ -62,6 +67,19 @@ class Disk {
   virtual int lockDirectory(const std::string& path) = 0;
   // Creates the directory; EEXIST when the name is taken.
   virtual int createDirectory(const std::string& path, unsigned mode) = 0;
+
+  // Calls on the entries of a directory opened once, so that work in it
+  // stays in that directory when it is renamed, or its path made to lead
+  // elsewhere, meanwhile. `name` is the name of an entry; links among the
+  // entries are not followed by lstatAt, unlinkAt and renameAt.
+  virtual int openDirectory(const std::string& path) = 0;
+  virtual int openAt(int directory, const std::string& name, int flags, unsigned mode) = 0;
+  virtual int lstatAt(int directory, const std::string& name, FileStatus& status) = 0;
+  virtual int unlinkAt(int directory, const std::string& name) = 0;
+  // Renames within the directory.
+  virtual int renameAt(int directory, const std::string& from, const std::string& to) = 0;
+  virtual int listDirectoryAt(int directory, std::vector<std::string>& names) = 0;
+  virtual int syncDirectoryAt(int directory) = 0;
 };
 
 // Writes all the bytes at the offset, taking up writes cut short; 0, or -1

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace trevol {
@@ -37,49 +38,139 @@ bool TemporaryName::matches(std::string_view name) const {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes) {
-  int fd = disk.open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return NewFile{errno, true};
+namespace {
+
+constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+
+// The body of both forms of writeNewFile: `create` opens the new file,
+// `remove` removes it again.
+template <typename Create, typename Remove>
+NewFile writeCreated(Disk& disk, Create create, Remove remove, const std::string& path, std::string_view bytes,
+                     WatchedTemporaryFile* watched) {
+  int fd = -1;
+  {
+    EndingSignalsHeld held;
+    fd = create();
+    if (fd < 0) return NewFile{errno, true};
+    if (watched != nullptr && &disk == &posixDisk()) *watched = WatchedTemporaryFile(path);
+  }
   int error = 0;
   if (writeAll(disk, fd, bytes.data(), bytes.size(), 0) != 0 || disk.fsync(fd) != 0) error = errno;
   if (disk.close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error != 0) disk.unlink(path);
+  if (error != 0) remove();
   return NewFile{error, false};
+}
+
+}  // namespace
+
+NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes, WatchedTemporaryFile* watched) {
+  return writeCreated(
+      disk, [&] { return disk.open(path, kNewFileFlags, 0644); }, [&] { disk.unlink(path); }, path, bytes, watched);
+}
+
+NewFile writeNewFileAt(Disk& disk, int directory, const std::string& name, const std::string& path,
+                       std::string_view bytes, WatchedTemporaryFile* watched) {
+  return writeCreated(
+      disk, [&] { return disk.openAt(directory, name, kNewFileFlags, 0644); }, [&] { disk.unlinkAt(directory, name); },
+      path, bytes, watched);
+}
+
+AtomicFile::AtomicFile(Disk& disk, std::string directory, TemporaryName name, unsigned mode)
+    : disk_(disk), directory_(std::move(directory)) {
+  EndingSignalsHeld held;
+  while (fd_ < 0) {
+    path_ = directory_ + name.with(randomToken());
+    fd_ = disk_.open(path_, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd_ < 0 && errno != EEXIST) {
+      createError_ = errno;
+      return;
+    }
+  }
+  // Only a file of the running system can be removed by a signal handler.
+  if (&disk_ == &posixDisk()) watched_ = WatchedTemporaryFile(path_);
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) disk_.close(fd_);
+  if (createError_ == 0 && !inPlace_) disk_.unlink(path_);
+}
+
+int AtomicFile::keepPermissionsOf(const std::string& target) {
+  FileStatus status;
+  if (disk_.stat(target, status) != 0 || status.kind != FileStatus::Kind::Regular) return 0;
+  return disk_.fchmod(fd_, status.permissions) == 0 ? 0 : errno;
+}
+
+Replaced AtomicFile::commit(const std::string& target) {
+  int error = keepPermissionsOf(target);
+  if (error == 0 && disk_.fsync(fd_) != 0) error = errno;
+  int fd = std::exchange(fd_, -1);
+  if (disk_.close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error != 0) return Replaced{Replaced::Step::Write, error};
+  return putInPlace(target);
+}
+
+Replaced AtomicFile::putInPlace(const std::string& target) {
+  if (disk_.rename(path_, target) != 0) return Replaced{Replaced::Step::Rename, errno};
+  inPlace_ = true;
+  watched_.forget();
+  if (disk_.syncDirectory(directory_.empty() ? std::string(".") : directory_) != 0)
+    return Replaced{Replaced::Step::SyncDirectory, errno};
+  return {};
+}
+
+std::string directoryPartOf(const std::string& path) {
+  std::size_t slash = path.rfind(kDirectorySeparator);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+int followLinks(Disk& disk, const std::string& path, std::string& target) {
+  // As many links as the system follows in one path.
+  constexpr int kMostLinks = 40;
+  target = path;
+  for (int hop = 0; hop < kMostLinks; ++hop) {
+    FileStatus status;
+    if (disk.lstat(target, status) != 0) return errno == ENOENT ? 0 : -1;
+    if (status.kind != FileStatus::Kind::SymbolicLink) return 0;
+    std::string next;
+    if (disk.readLink(target, next) != 0) return -1;
+    target = next.starts_with(kDirectorySeparator) ? next : directoryPartOf(target) + next;
+  }
+  errno = ELOOP;
+  return -1;
 }
 
 FileReplacement::FileReplacement(FileSystem& files, std::string directory, TemporaryName name, std::size_t recordLength,
                                  Steps steps)
-    : files_(files), directory_(std::move(directory)), steps_(steps) {
-  while (!file_) {
-    path_ = directory_ + name.with(randomToken());
-    file_ = files_.createRecordFile(path_, recordLength);
-  }
+    : files_(files), steps_(steps), atomic_(files.disk(), std::move(directory), name, 0644) {
+  if (atomic_.createError() != 0) failWithError(atomic_.createError(), "create", atomic_.temporaryPath());
+  file_ = files_.adoptRecordFile(atomic_.temporaryPath(), atomic_.fd(), recordLength);
 }
 
 FileReplacement::~FileReplacement() {
-  if (committed_) return;
   try {
     file_->close();
   } catch (const Failure&) {
     // The file goes anyway.
   }
-  try {
-    files_.remove(path_);
-  } catch (const Failure&) {
-    // Left for the next replacement to remove.
-  }
+  atomic_.released();
 }
 
 void FileReplacement::commit(const std::string& finalPath) {
   {
     StepScope scope(steps_.write);
     file_->sync();
+    if (int error = atomic_.keepPermissionsOf(finalPath); error != 0)
+      failWithError(error, "write", atomic_.temporaryPath());
     file_->close();
+    atomic_.released();
   }
   StepScope scope(steps_.replace);
-  files_.rename(path_, finalPath);
-  committed_ = true;
-  files_.syncDirectory(directory_);
+  Replaced replaced = atomic_.putInPlace(finalPath);
+  if (replaced.step == Replaced::Step::Rename)
+    failWithError(replaced.error, "rename " + atomic_.temporaryPath() + " to", finalPath);
+  if (replaced.step == Replaced::Step::SyncDirectory)
+    failWithError(replaced.error, "sync the directory", atomic_.directory());
 }
 
 void removeTemporaryFiles(FileSystem& files, const std::string& directory, const TemporaryName& name) {

@@ -3,9 +3,10 @@
 // at any moment leaves the old file or the whole new one under the final
 // name, never a part: the new file is written under a temporary name no
 // other program can guess, made durable, renamed over the final name, and
-// the directory's entries are made durable last. The program replaces its
-// index this way; the import builds its replacement of a whole database
-// from the same parts.
+// the directory's entries are made durable last. Every finished file of
+// the four programs is put in place by an AtomicFile (the index, the export's
+// GEDCOM, the PDF, the PAF writer's files); the import builds its
+// replacement of a whole database from the same parts.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "platform/disk.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 
 namespace trevol {
 
@@ -45,13 +47,92 @@ struct NewFile {
 
 // Creates the file, whose name must be free (a link of the name is never
 // written through), writes the bytes and waits until they are on disk. A
-// file half written is removed again.
-NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes);
+// file half written is removed again. When `watched` is given, a file of
+// the system's disk is handed to it from its making on, for a signal that
+// ends the program to remove.
+NewFile writeNewFile(Disk& disk, const std::string& path, std::string_view bytes,
+                     WatchedTemporaryFile* watched = nullptr);
+// The same for an entry of an open directory; `path` is where it is, for
+// the signal handlers.
+NewFile writeNewFileAt(Disk& disk, int directory, const std::string& name, const std::string& path,
+                       std::string_view bytes, WatchedTemporaryFile* watched = nullptr);
 
-// The new contents of a file of fixed-length records, written under a
-// temporary name in the file's directory (ending in the directory
-// separator). A name already taken, by a file or anything else, is passed
-// over for a new one. Unless it is committed, the temporary file is
+// How putting a file in place went: the step that failed, with its errno.
+struct Replaced {
+  enum class Step {
+    Done,
+    Create,         // no temporary file could be made
+    Write,          // its bytes did not all reach the disk
+    Rename,         // it could not take the target's name
+    SyncDirectory,  // it has the name, but the directory's entry may not be on disk yet
+  };
+  Step step = Step::Done;
+  int error = 0;
+
+  // Whether the target holds the new file.
+  bool inPlace() const { return step == Step::Done || step == Step::SyncDirectory; }
+};
+
+// A finished file written under a temporary name in the directory of its
+// target and put in place of the target whole, or not at all. The
+// temporary file is created at once (a name already taken is passed over
+// for a new one, a link of the name never written through) and, unless it
+// is put in place, removed when this object goes and, on the system's own
+// disk, by a signal that ends the program.
+class AtomicFile {
+ public:
+  // The directory ends in the directory separator, or is empty for the
+  // working directory. `mode` is the permission bits of a file that
+  // replaces nothing (the user's umask applies).
+  AtomicFile(Disk& disk, std::string directory, TemporaryName name, unsigned mode);
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  ~AtomicFile();
+
+  // 0 when the temporary file was made; otherwise its errno, and nothing
+  // else may be done but let the object go.
+  int createError() const { return createError_; }
+  Disk& disk() const { return disk_; }
+  const std::string& directory() const { return directory_; }
+  const std::string& temporaryPath() const { return path_; }
+  // The temporary file, open for reading and writing.
+  int fd() const { return fd_; }
+
+  // The target's permission bits, when it is a regular file, given to the
+  // temporary file; its bytes on disk, the file closed, then put in place.
+  Replaced commit(const std::string& target);
+
+  // The parts of commit for a descriptor that a RecordFile writes and
+  // closes: the permission bits while it is open, then, once it is
+  // closed (released()), putInPlace.
+  int keepPermissionsOf(const std::string& target);
+  void released() { fd_ = -1; }
+  // Renames the closed temporary file over the target and makes the
+  // directory's entry durable.
+  Replaced putInPlace(const std::string& target);
+
+ private:
+  Disk& disk_;
+  std::string directory_;
+  std::string path_;
+  int fd_ = -1;
+  int createError_ = 0;
+  bool inPlace_ = false;
+  WatchedTemporaryFile watched_;
+};
+
+// Where a path leads: the links along it followed to the name they end
+// at, which need not exist (a dangling link's target). 0, or -1 with
+// errno (ELOOP for a chain of links too long).
+int followLinks(Disk& disk, const std::string& path, std::string& target);
+
+// The directory part of a path, ending in the separator; empty for a bare
+// name.
+std::string directoryPartOf(const std::string& path);
+
+// The new contents of a file of fixed-length records, an AtomicFile
+// written through a RecordFile, in the file's directory (ending in the
+// directory separator). Unless it is committed, the temporary file is
 // removed when this object goes, so that the final name keeps what it
 // held.
 class FileReplacement {
@@ -70,18 +151,16 @@ class FileReplacement {
   ~FileReplacement();
 
   RecordFile& file() { return *file_; }
-  const std::string& temporaryPath() const { return path_; }
+  const std::string& temporaryPath() const { return atomic_.temporaryPath(); }
   // The bytes on disk first, then the final name, then the directory's
   // entries.
   void commit(const std::string& finalPath);
 
  private:
   FileSystem& files_;
-  std::string directory_;
   Steps steps_;
-  std::string path_;
+  AtomicFile atomic_;
   std::unique_ptr<RecordFile> file_;
-  bool committed_ = false;
 };
 
 // Removes the regular files of that kind from the directory (ending in the

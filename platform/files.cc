@@ -375,6 +375,10 @@ std::unique_ptr<RecordFile> FileSystem::createRecordFile(const std::string& path
   return std::unique_ptr<RecordFile>(new RecordFile(*this, path, fd, recordLength, Access::ReadWrite, 0));
 }
 
+std::unique_ptr<RecordFile> FileSystem::adoptRecordFile(const std::string& path, int fd, std::size_t recordLength) {
+  return std::unique_ptr<RecordFile>(new RecordFile(*this, path, fd, recordLength, Access::ReadWrite, 0));
+}
+
 void FileSystem::rename(const std::string& from, const std::string& to) {
   if (disk_.rename(from, to) != 0) failWithErrno("rename " + from + " to", to);
 }

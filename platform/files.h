@@ -174,6 +174,9 @@ class FileSystem {
   // Creates a new file for reading and writing; nothing when the name is
   // taken by anything at all.
   std::unique_ptr<RecordFile> createRecordFile(const std::string& path, std::size_t recordLength);
+  // The record file of a new, empty file already open for reading and
+  // writing (an AtomicFile's); closing it closes the descriptor.
+  std::unique_ptr<RecordFile> adoptRecordFile(const std::string& path, int fd, std::size_t recordLength);
   // Gives the file the new name, replacing what had it.
   void rename(const std::string& from, const std::string& to);
   // Waits until the directory's entries (a rename into it) are on disk.

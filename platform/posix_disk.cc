@@ -30,6 +30,7 @@ FileStatus statusOf(const struct stat& info) {
   status.device = static_cast<std::uint64_t>(info.st_dev);
   status.inode = static_cast<std::uint64_t>(info.st_ino);
   status.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  status.permissions = static_cast<unsigned>(info.st_mode & 07777);
   return status;
 }
 
@@ -64,6 +65,20 @@ class PosixDisk final : public Disk {
     return 0;
   }
   int ftruncate(int fd, std::uint64_t length) override { return ::ftruncate(fd, static_cast<off_t>(length)); }
+  int fchmod(int fd, unsigned mode) override { return ::fchmod(fd, static_cast<mode_t>(mode)); }
+  int readLink(const std::string& path, std::string& target) override {
+    std::string bytes(256, '\0');
+    for (;;) {
+      ssize_t got = ::readlink(path.c_str(), bytes.data(), bytes.size());
+      if (got < 0) return -1;
+      if (static_cast<std::size_t>(got) < bytes.size()) {
+        bytes.resize(static_cast<std::size_t>(got));
+        target = std::move(bytes);
+        return 0;
+      }
+      bytes.resize(bytes.size() * 2);
+    }
+  }
   int fsync(int fd) override { return ::fsync(fd); }
   int close(int fd) override { return ::close(fd); }
   int lockDirectory(const std::string& path) override {
@@ -95,6 +110,10 @@ class PosixDisk final : public Disk {
   int listDirectory(const std::string& path, std::vector<std::string>& names) override {
     DIR* dir = ::opendir(path.c_str());
     if (dir == nullptr) return -1;
+    return readNames(dir, names);
+  }
+  // Reads the names of the open directory, and closes it.
+  static int readNames(DIR* dir, std::vector<std::string>& names) {
     names.clear();
     errno = 0;
     while (dirent* entry = ::readdir(dir)) {
@@ -106,6 +125,36 @@ class PosixDisk final : public Disk {
     errno = error;
     return error == 0 ? 0 : -1;
   }
+  int openDirectory(const std::string& path) override {
+    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  int openAt(int directory, const std::string& name, int flags, unsigned mode) override {
+    return ::openat(directory, name.c_str(), flags, static_cast<mode_t>(mode));
+  }
+  int lstatAt(int directory, const std::string& name, FileStatus& status) override {
+    struct stat info {};
+    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    status = statusOf(info);
+    return 0;
+  }
+  int unlinkAt(int directory, const std::string& name) override { return ::unlinkat(directory, name.c_str(), 0); }
+  int renameAt(int directory, const std::string& from, const std::string& to) override {
+    return ::renameat(directory, from.c_str(), directory, to.c_str());
+  }
+  int listDirectoryAt(int directory, std::vector<std::string>& names) override {
+    // The listing takes a descriptor of its own, read from the start.
+    int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    return readNames(dir, names);
+  }
+  int syncDirectoryAt(int directory) override { return ::fsync(directory); }
   int freeSpace(const std::string& path, std::uint64_t& bytes) override {
     struct statvfs info {};
     if (::statvfs(path.c_str(), &info) != 0) return -1;

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/signals.h"
+
 namespace trevol {
 namespace {
 
@@ -52,7 +54,7 @@ void writeFully(int fd, const char* data, std::size_t length) {
 }
 
 // Async-signal-safe.
-void restoreNow() {
+void restoreNow() noexcept {
   if (!g_rawModeActive) return;
   g_rawModeActive = 0;
   if (g_screenCleared) {
@@ -73,6 +75,7 @@ void wakeMainFlow() {
 void onEndSignal(int signal) {
   if (g_endSignal != 0) {
     restoreNow();
+    runSignalHooks();
     ::_exit(TerminalBackend::exitStatusOnSignal(g_endSignal));
   }
   g_endSignal = signal;
@@ -94,49 +97,13 @@ void onResize(int) {
   wakeMainFlow();
 }
 
-constexpr std::array kEndSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// Signals whose default action ends the process at once (a fault of the
-// program, an abort, a timer or user signal nobody asked for). The
-// terminal is given back first; then the action that stood before takes
-// place (the default, or a sanitizer's report).
-constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP, SIGSYS,
-                                      SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO};
-std::array<struct sigaction, kFatalSignals.size()> g_actionsBefore;
-// A handler for a stack that has overflowed runs on a stack of its own.
-alignas(16) std::array<char, 64 * 1024> g_signalStack;
-
-void onFatalSignal(int signal) {
-  restoreNow();
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-    if (kFatalSignals[i] == signal) ::sigaction(signal, &g_actionsBefore[i], nullptr);
-  }
-  // A fault of an instruction would come again on return; a signal sent
-  // by another process is raised again, now with the action before.
-  ::raise(signal);
-}
-
-void installFatalHandlers() {
-  stack_t stack{};
-  stack.ss_sp = g_signalStack.data();
-  stack.ss_size = g_signalStack.size();
-  ::sigaltstack(&stack, nullptr);
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-    struct sigaction action {};
-    action.sa_handler = onFatalSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_NODEFER | SA_ONSTACK;
-    ::sigaction(kFatalSignals[i], &action, &g_actionsBefore[i]);
-  }
-}
-
 void installHandler(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   // Other signals of the program wait while a handler runs, so that the
   // flags are seen in a consistent state.
-  for (int other : kEndSignals) sigaddset(&action.sa_mask, other);
+  for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
   sigaddset(&action.sa_mask, SIGTSTP);
   action.sa_flags = SA_RESTART;
   ::sigaction(signal, &action, nullptr);
@@ -171,7 +138,7 @@ void withSignalsBlocked(Work work) {
   sigset_t block;
   sigset_t previous;
   sigemptyset(&block);
-  for (int signal : kEndSignals) sigaddset(&block, signal);
+  for (int signal : kEndingSignals) sigaddset(&block, signal);
   sigaddset(&block, SIGTSTP);
   ::sigprocmask(SIG_BLOCK, &block, &previous);
   work();
@@ -222,12 +189,14 @@ TerminalBackend::TerminalBackend() {
   g_screenCleared = 0;
   static const bool registered = std::atexit(restoreAtExit) == 0;
   (void)registered;
-  for (int signal : kEndSignals) installHandler(signal, onEndSignal);
+  for (int signal : kEndingSignals) installHandler(signal, onEndSignal);
   installHandler(SIGTSTP, onSuspend);
   installHandler(SIGCONT, onContinue);
   installHandler(SIGWINCH, onResize);
-  static const bool fatalHandlersInstalled = (installFatalHandlers(), true);
-  (void)fatalHandlersInstalled;
+  // A fatal signal gives the terminal back first; then the action that
+  // stood before takes place (the default, or a sanitizer's report).
+  addSignalHook(restoreNow);
+  runSignalHooksOnFatalSignals();
   enterKeyMode();
 }
 

@@ -335,6 +335,42 @@ class CuttingDisk final : public Disk {
     before(fd);
     return real_.ftruncate(fd, length);
   }
+  int openDirectory(const std::string& path) override {
+    before(-1);
+    return real_.openDirectory(path);
+  }
+  int openAt(int directory, const std::string& name, int flags, unsigned mode) override {
+    before(directory);
+    return real_.openAt(directory, name, flags, mode);
+  }
+  int lstatAt(int directory, const std::string& name, FileStatus& status) override {
+    before(directory);
+    return real_.lstatAt(directory, name, status);
+  }
+  int unlinkAt(int directory, const std::string& name) override {
+    before(directory);
+    return real_.unlinkAt(directory, name);
+  }
+  int renameAt(int directory, const std::string& from, const std::string& to) override {
+    before(directory);
+    return real_.renameAt(directory, from, to);
+  }
+  int listDirectoryAt(int directory, std::vector<std::string>& names) override {
+    before(directory);
+    return real_.listDirectoryAt(directory, names);
+  }
+  int syncDirectoryAt(int directory) override {
+    before(directory);
+    return real_.syncDirectoryAt(directory);
+  }
+  int fchmod(int fd, unsigned mode) override {
+    before(fd);
+    return real_.fchmod(fd, mode);
+  }
+  int readLink(const std::string& path, std::string& target) override {
+    before(-1);
+    return real_.readLink(path, target);
+  }
   int fsync(int fd) override {
     before(fd);
     return real_.fsync(fd);

@@ -42,6 +42,7 @@ struct MemoryDisk::Node {
   std::string bytes;   // a regular file's contents
   std::string target;  // a link's target
   std::int64_t modified = 0;
+  unsigned permissions = 0644;
 };
 
 MemoryDisk::MemoryDisk() { makeDirectory("/"); }
@@ -106,6 +107,18 @@ void MemoryDisk::setModified(const std::string& path, std::int64_t nanoseconds) 
   node->modified = nanoseconds;
 }
 
+unsigned MemoryDisk::permissions(const std::string& path) const {
+  std::shared_ptr<Node> node = find(resolved(normalised(path)));
+  if (!node) throw std::logic_error("no file " + path);
+  return node->permissions;
+}
+
+void MemoryDisk::setPermissions(const std::string& path, unsigned mode) {
+  std::shared_ptr<Node> node = find(resolved(normalised(path)));
+  if (!node) throw std::logic_error("no file " + path);
+  node->permissions = mode & 07777;
+}
+
 void MemoryDisk::setCapacity(std::uint64_t bytes) { capacity_ = bytes; }
 
 void MemoryDisk::addFault(DiskFault fault) { faults_.push_back(ArmedFault{std::move(fault)}); }
@@ -130,7 +143,21 @@ int MemoryDisk::syncs(std::string_view pathPart) const {
 
 // ---- Helpers
 
+void MemoryDisk::onChange(std::string changePart, std::function<void()> action) {
+  changeActions_.emplace_back(std::move(changePart), std::move(action));
+}
+
+void MemoryDisk::runChangeActions(const std::string& change) {
+  for (auto& [part, action] : changeActions_) {
+    if (!action || change.find(part) == std::string::npos) continue;
+    std::function<void()> once = std::move(action);
+    action = nullptr;
+    once();
+  }
+}
+
 bool MemoryDisk::changeFaulted(std::string change) {
+  runChangeActions(change);
   changes_.push_back(std::move(change));
   return faulted(DiskOperation::Change, changes_.back());
 }
@@ -142,6 +169,7 @@ bool MemoryDisk::faulted(DiskOperation operation, const std::string& path) {
     int call = armed.calls++;
     if (call < fault.succeedingCalls) continue;
     if (fault.failingCalls >= 0 && call >= fault.succeedingCalls + fault.failingCalls) continue;
+    if (fault.stops) throw ProgramStopped{path};
     errno = fault.error;
     return true;
   }
@@ -200,6 +228,7 @@ FileStatus MemoryDisk::statusOf(const Node& node) const {
   }
   status.size = node.kind == Node::Kind::SymbolicLink ? node.target.size() : node.bytes.size();
   status.modifiedNanoseconds = node.modified;
+  status.permissions = node.permissions;
   // The node's address tells one file from another while it exists.
   status.inode = reinterpret_cast<std::uintptr_t>(&node);
   return status;
@@ -223,7 +252,7 @@ long MemoryDisk::writeAt(Descriptor& d, const void* data, std::size_t size, std:
 
 // ---- Disk
 
-int MemoryDisk::open(const std::string& rawPath, int flags, unsigned /*mode*/) {
+int MemoryDisk::open(const std::string& rawPath, int flags, unsigned mode) {
   std::string path = normalised(rawPath);
   bool changes = (flags & O_CREAT) || ((flags & O_TRUNC) && writes(flags));
   if (changes && changeFaulted("create " + path)) return -1;
@@ -239,6 +268,7 @@ int MemoryDisk::open(const std::string& rawPath, int flags, unsigned /*mode*/) {
     if (!parentIsDirectory(target)) return failWith(ENOENT);
     node = std::make_shared<Node>();
     node->modified = ++clock_;
+    node->permissions = mode & 07777;
     nodes_[target] = node;
   }
   switch (node->kind) {
@@ -340,6 +370,23 @@ int MemoryDisk::ftruncate(int fd, std::uint64_t length) {
   return 0;
 }
 
+int MemoryDisk::fchmod(int fd, unsigned mode) {
+  Descriptor* d = descriptor(fd);
+  if (!d) return -1;
+  d->node->permissions = mode & 07777;
+  return 0;
+}
+
+int MemoryDisk::readLink(const std::string& rawPath, std::string& target) {
+  std::string path = normalised(rawPath);
+  if (faulted(DiskOperation::Status, path)) return -1;
+  std::shared_ptr<Node> node = find(path);
+  if (!node) return failWith(ENOENT);
+  if (node->kind != Node::Kind::SymbolicLink) return failWith(EINVAL);
+  target = node->target;
+  return 0;
+}
+
 int MemoryDisk::fsync(int fd) {
   Descriptor* d = descriptor(fd);
   if (!d) return -1;
@@ -383,6 +430,14 @@ int MemoryDisk::rename(const std::string& rawFrom, const std::string& rawTo) {
   if (there && there->kind == Node::Kind::Directory) return failWith(EISDIR);
   nodes_.erase(from);
   nodes_[to] = node;
+  if (node->kind == Node::Kind::Directory) {
+    // What the directory holds goes with it.
+    std::string inside = from + "/";
+    std::vector<std::pair<std::string, std::shared_ptr<Node>>> moved;
+    for (auto it = nodes_.lower_bound(inside); it != nodes_.end() && it->first.starts_with(inside);)
+      moved.emplace_back(it->first, it->second), it = nodes_.erase(it);
+    for (auto& [path, child] : moved) nodes_[to + "/" + path.substr(inside.size())] = child;
+  }
   journal_.push_back("rename " + from + " " + to);
   return 0;
 }
@@ -430,6 +485,74 @@ int MemoryDisk::createDirectory(const std::string& rawPath, unsigned /*mode*/) {
   if (!parentIsDirectory(path)) return failWith(ENOENT);
   makeDirectory(path);
   return 0;
+}
+
+std::string MemoryDisk::entryPath(int directory, const std::string& name) {
+  Descriptor* d = descriptor(directory);
+  if (!d) return {};
+  if (d->node->kind != Node::Kind::Directory) {
+    errno = ENOTDIR;
+    return {};
+  }
+  for (const auto& [path, node] : nodes_) {
+    if (node == d->node) return path == "/" ? "/" + name : path + "/" + name;
+  }
+  errno = ENOENT;
+  return {};
+}
+
+int MemoryDisk::openDirectory(const std::string& path) {
+  FileStatus status;
+  if (stat(path, status) != 0) return -1;
+  if (status.kind != FileStatus::Kind::Directory) return failWith(ENOTDIR);
+  return open(path, O_RDONLY, 0);
+}
+
+// The calls on the entries of a directory find where it is after what
+// another program does at the change they make, as the system's do.
+int MemoryDisk::openAt(int directory, const std::string& name, int flags, unsigned mode) {
+  std::string path = entryPath(directory, name);
+  if (!path.empty() && ((flags & O_CREAT) || ((flags & O_TRUNC) && writes(flags)))) {
+    runChangeActions("create " + path);
+    path = entryPath(directory, name);
+  }
+  return path.empty() ? -1 : open(path, flags, mode);
+}
+
+int MemoryDisk::lstatAt(int directory, const std::string& name, FileStatus& status) {
+  std::string path = entryPath(directory, name);
+  return path.empty() ? -1 : lstat(path, status);
+}
+
+int MemoryDisk::unlinkAt(int directory, const std::string& name) {
+  std::string path = entryPath(directory, name);
+  if (path.empty()) return -1;
+  runChangeActions("unlink " + path);
+  path = entryPath(directory, name);
+  return path.empty() ? -1 : unlink(path);
+}
+
+int MemoryDisk::renameAt(int directory, const std::string& from, const std::string& to) {
+  std::string fromPath = entryPath(directory, from);
+  std::string toPath = entryPath(directory, to);
+  if (fromPath.empty() || toPath.empty()) return -1;
+  runChangeActions("rename " + fromPath + " " + toPath);
+  fromPath = entryPath(directory, from);
+  toPath = entryPath(directory, to);
+  return fromPath.empty() || toPath.empty() ? -1 : rename(fromPath, toPath);
+}
+
+int MemoryDisk::listDirectoryAt(int directory, std::vector<std::string>& names) {
+  std::string path = entryPath(directory, ".");
+  return path.empty() ? -1 : listDirectory(parentOf(path), names);
+}
+
+int MemoryDisk::syncDirectoryAt(int directory) {
+  std::string path = entryPath(directory, ".");
+  if (path.empty()) return -1;
+  runChangeActions("sync directory " + parentOf(path));
+  path = entryPath(directory, ".");
+  return path.empty() ? -1 : syncDirectory(parentOf(path));
 }
 
 int MemoryDisk::freeSpace(const std::string& rawPath, std::uint64_t& bytes) {

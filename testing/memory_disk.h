@@ -6,11 +6,13 @@
 // their full path; a link holds the path it points to.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/disk.h"
@@ -40,12 +42,22 @@ enum class DiskOperation {
 // entry of changes() that contains it) fails with
 // `error`, after `succeedingCalls` such calls went through, for
 // `failingCalls` calls (forever when negative).
+// A fault with `stops` set ends the program there instead: the call throws
+// ProgramStopped, as a kill would end it between two calls, and nothing
+// after it runs but what unwinding runs.
 struct DiskFault {
   DiskOperation operation;
   std::string pathPart;
   int error;
   int succeedingCalls = 0;
   int failingCalls = -1;
+  bool stops = false;
+};
+
+// What a call of a stopping fault throws; no handler of the program takes
+// it for a failure.
+struct ProgramStopped {
+  std::string call;
 };
 
 class MemoryDisk final : public Disk {
@@ -69,6 +81,9 @@ class MemoryDisk final : public Disk {
   // The names of the directory's entries, sorted.
   std::vector<std::string> entries(const std::string& directory) const;
   void setModified(const std::string& path, std::int64_t nanoseconds);
+  // The permission bits of what the path holds (links followed).
+  unsigned permissions(const std::string& path) const;
+  void setPermissions(const std::string& path, unsigned mode);
   // The bytes all regular files may hold together; writes beyond it fail
   // with ENOSPC after writing what fits, as a full disk does.
   void setCapacity(std::uint64_t bytes);
@@ -102,6 +117,8 @@ class MemoryDisk final : public Disk {
   int stat(const std::string& path, FileStatus& status) override;
   int lstat(const std::string& path, FileStatus& status) override;
   int ftruncate(int fd, std::uint64_t length) override;
+  int fchmod(int fd, unsigned mode) override;
+  int readLink(const std::string& path, std::string& target) override;
   int fsync(int fd) override;
   int close(int fd) override;
   int unlink(const std::string& path) override;
@@ -113,6 +130,19 @@ class MemoryDisk final : public Disk {
   // lock up.
   int lockDirectory(const std::string& path) override;
   int createDirectory(const std::string& path, unsigned mode) override;
+  // A directory's descriptor holds the directory itself: the calls on its
+  // entries go to where it is now, also after it was renamed.
+  int openDirectory(const std::string& path) override;
+  int openAt(int directory, const std::string& name, int flags, unsigned mode) override;
+  int lstatAt(int directory, const std::string& name, FileStatus& status) override;
+  int unlinkAt(int directory, const std::string& name) override;
+  int renameAt(int directory, const std::string& from, const std::string& to) override;
+  int listDirectoryAt(int directory, std::vector<std::string>& names) override;
+  int syncDirectoryAt(int directory) override;
+
+  // Runs the action once, as another program would act meanwhile, when a
+  // change containing `changePart` is tried (before it takes place).
+  void onChange(std::string changePart, std::function<void()> action);
 
  private:
   struct Node;
@@ -127,8 +157,14 @@ class MemoryDisk final : public Disk {
     int calls = 0;
   };
 
+  // The path of the entry of an open directory where the directory is now;
+  // empty, with errno set, when the descriptor holds no directory that is
+  // still there.
+  std::string entryPath(int directory, const std::string& name);
   // Sets errno and answers true when a fault is armed for this call.
   bool faulted(DiskOperation operation, const std::string& path);
+  // Runs the actions of onChange that the change matches.
+  void runChangeActions(const std::string& change);
   // Records a change and answers as faulted() does for Change faults.
   bool changeFaulted(std::string change);
   // The path with links followed, or empty when a link leads nowhere.
@@ -145,6 +181,7 @@ class MemoryDisk final : public Disk {
   // The locked directories by the descriptor that holds each.
   std::map<int, std::string> locks_;
   std::vector<ArmedFault> faults_;
+  std::vector<std::pair<std::string, std::function<void()>>> changeActions_;
   std::map<std::string, int> openCounts_;
   std::map<std::string, int> syncCounts_;
   std::vector<std::string> journal_;

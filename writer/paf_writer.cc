@@ -11,6 +11,7 @@
 
 #include "core/paf_file_names.h"
 #include "paf/names.h"
+#include "platform/file_replacement.h"
 
 namespace trevol::writer {
 namespace {
@@ -191,15 +192,21 @@ std::string familyFileBytes(const std::vector<Family>& families, const NameTable
   return bytes;
 }
 
-// Replaces what the path holds, without following a link of that name.
-void writeFile(Disk& disk, const std::string& path, const std::string& bytes) {
-  int fd = disk.open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  int error = fd < 0 ? errno : 0;
-  if (fd >= 0) {
-    if (writeAll(disk, fd, bytes.data(), bytes.size(), 0) != 0) error = errno;
-    if (disk.close(fd) != 0 && error == 0) error = errno;
-  }
-  if (error != 0) throw std::system_error(error, std::generic_category(), "cannot write " + path);
+// Puts a file of the bytes in place of what the path holds, whole or not
+// at all; a link of that name is refused, never written through.
+void writeFile(Disk& disk, const std::string& directory, std::string_view name, const std::string& bytes) {
+  std::string path = directory + "/" + std::string(name);
+  auto fail = [&path](int error) { throw std::system_error(error, std::generic_category(), "cannot write " + path); };
+  FileStatus status;
+  if (disk.lstat(path, status) == 0 && status.kind == FileStatus::Kind::SymbolicLink) fail(ELOOP);
+  std::string suffix = "-" + std::string(name);
+  AtomicFile file(disk, directory + "/", TemporaryName{".trevol-writer-", suffix}, 0644);
+  if (file.createError() != 0) fail(file.createError());
+  if (writeAll(disk, file.fd(), bytes.data(), bytes.size(), 0) != 0) fail(errno);
+  Replaced replaced = file.commit(path);
+  if (replaced.step == Replaced::Step::Write) fail(replaced.error);
+  if (replaced.step == Replaced::Step::Rename)
+    throw std::system_error(replaced.error, std::generic_category(), "cannot put " + path + " in place");
 }
 
 }  // namespace
@@ -243,10 +250,9 @@ std::size_t PafDatabase::nameTextCount() const { return NameTable(people_, famil
 
 void PafDatabase::write(const std::string& directory, Disk& disk) const {
   PafFileContents bytes = contents();
-  auto in = [&](std::string_view name) { return directory + "/" + std::string(name); };
-  writeFile(disk, in(kIndividualFileName), bytes.individualFile);
-  writeFile(disk, in(kFamilyFileName), bytes.familyFile);
-  writeFile(disk, in(kNameFileName), bytes.nameFile);
+  writeFile(disk, directory, kIndividualFileName, bytes.individualFile);
+  writeFile(disk, directory, kFamilyFileName, bytes.familyFile);
+  writeFile(disk, directory, kNameFileName, bytes.nameFile);
 }
 
 PafFileContents PafDatabase::contents() const {

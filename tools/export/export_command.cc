@@ -1,10 +1,14 @@
 #include "tools/export/export_command.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iomanip>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
+#include "core/paf_file_names.h"
+#include "platform/file_replacement.h"
 #include "tools/export/database_snapshot.h"
 #include "tools/export/gedcom_export.h"
 #include "tools/export/output_file.h"
@@ -87,6 +91,45 @@ Arguments parse(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
+// Whether the two paths name one file (links followed).
+bool sameFile(const std::string& one, const std::string& other) {
+  FileStatus a;
+  FileStatus b;
+  return !one.empty() && !other.empty() && posixDisk().stat(one, a) == 0 && posixDisk().stat(other, b) == 0 &&
+         a.device == b.device && a.inode == b.inode;
+}
+
+bool sameNameFolded(std::string_view one, std::string_view other) {
+  return one.size() == other.size() && std::equal(one.begin(), one.end(), other.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+// What the output names that the export must never write, as words for
+// the refusal; empty when it is free to write. The database's own files
+// are known by what they are, also through a link or another name; the
+// index and the import's journal also by their names in the PAF
+// directory, before they exist.
+std::string protectedFileNamed(const Arguments& arguments, const DatabaseSnapshot& database) {
+  const std::string& output = arguments.output;
+  if (database.isDatabaseFile(output)) return "a file of the PAF database itself";
+  if (sameFile(output, arguments.rinList)) return "the RIN list being read";
+  if (sameFile(output, arguments.focusFile)) return "the focus file being read";
+  std::string prefix = arguments.directory.ends_with(kDirectorySeparator) ? arguments.directory
+                                                                          : arguments.directory + kDirectorySeparator;
+  std::string target;
+  if (followLinks(posixDisk(), output, target) != 0) target = output;
+  std::string directory = directoryPartOf(target);
+  std::string name = target.substr(directory.size());
+  bool inPafDirectory = sameFile(directory.empty() ? "." : directory, prefix);
+  if (sameFile(output, prefix + std::string(kIndexFileName)) ||
+      (inPafDirectory && sameNameFolded(name, kIndexFileName)))
+    return "the index " + std::string(kIndexFileName) + " of the PAF directory";
+  if (sameFile(output, prefix + kImportJournal) || (inPafDirectory && sameNameFolded(name, kImportJournal)))
+    return "the journal of an import into the PAF directory";
+  return {};
+}
+
 void printNotices(const ExportReport& report, std::ostream& err) {
   for (const Notice& n : report.notices) err << n.record << ": " << n.detail << "\n";
   for (std::size_t i = 0; i < kDoubtCount; ++i) {
@@ -131,12 +174,12 @@ int exportDatabase(const Arguments& arguments, std::ostream& out, std::ostream& 
       printSummary(report, arguments.directory, "standard output", err);
       return kExported;
     }
-    if (database.isDatabaseFile(arguments.output))
-      return refuse(arguments.output + " is a file of the PAF database itself; it is never written");
-    OutputFile file(arguments.output);
+    if (std::string own = protectedFileNamed(arguments, database); !own.empty())
+      return refuse(arguments.output + " is " + own + "; it is never written");
+    OutputFile file(posixDisk(), arguments.output);
     ExportReport report = writeGedcom(database.files(), selection, file.stream(), TREVOL_VERSION);
     if (std::string failed = file.commit(); !failed.empty())
-      return refuse(failed + "; " + arguments.output + " was not changed");
+      return refuse(file.writesInPlace() ? failed : failed + "; " + arguments.output + " was not changed");
     printNotices(report, err);
     printSummary(report, arguments.directory, arguments.output, err);
     return kExported;

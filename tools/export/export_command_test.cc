@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/directory_lock.h"
@@ -197,6 +202,155 @@ TEST_F(ExportCommand, TheListsChartsSave) {
   Outcome notFocus = run(withDirectory({"--focus", work_.file("AHNLST00.DAT")}));
   EXPECT_EQ(notFocus.status, kNotExported);
   EXPECT_NE(notFocus.err.find("not the 8233 bytes of a focus file"), std::string::npos) << notFocus.err;
+}
+
+std::vector<std::string> entriesOf(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What -o names decides how it is written: a regular file is replaced
+// whole, a link's target is replaced (or created) and the link stays, a
+// device is written in place and a failing write there is a failure.
+struct TargetCase {
+  const char* name;
+  // Makes what the output names in the work directory; the path given to -o.
+  std::function<std::string(TempDir& work)> make;
+  int status;
+  const char* error;  // a part of the message on standard error, or ""
+  // Checks what the work directory and the target hold afterwards.
+  std::function<void(TempDir& work, const std::string& output)> check;
+};
+
+bool holdsGedcom(const std::string& text) { return text.starts_with("0 HEAD\n") && text.ends_with("0 TRLR\n"); }
+
+bool isLink(const std::string& path) { return std::filesystem::is_symlink(std::filesystem::symlink_status(path)); }
+
+TEST_F(ExportCommand, WhatTheOutputNamesDecidesHowItIsWritten) {
+  const TargetCase cases[] = {
+      {"a link to a file elsewhere",
+       [](TempDir& work) {
+         work.write("elsewhere.ged", "an older file");
+         std::filesystem::create_symlink("elsewhere.ged", work.file("link.ged"));
+         return work.file("link.ged");
+       },
+       kExported, "",
+       [](TempDir& work, const std::string& output) {
+         EXPECT_TRUE(isLink(output));
+         EXPECT_TRUE(holdsGedcom(work.read("elsewhere.ged")));
+         EXPECT_EQ(entriesOf(work.path()), (std::vector<std::string>{"elsewhere.ged", "link.ged"}));
+       }},
+      {"a dangling link",
+       [](TempDir& work) {
+         std::filesystem::create_directory(work.file("sub"));
+         std::filesystem::create_symlink("sub/new.ged", work.file("link.ged"));
+         return work.file("link.ged");
+       },
+       kExported, "",
+       [](TempDir& work, const std::string& output) {
+         EXPECT_TRUE(isLink(output));
+         EXPECT_TRUE(holdsGedcom(work.read("sub/new.ged")));
+         EXPECT_EQ(entriesOf(work.file("sub")), std::vector<std::string>{"new.ged"});
+       }},
+      {"a chain of links that never ends",
+       [](TempDir& work) {
+         std::filesystem::create_symlink("b.ged", work.file("a.ged"));
+         std::filesystem::create_symlink("a.ged", work.file("b.ged"));
+         return work.file("a.ged");
+       },
+       kNotExported, "Too many levels of symbolic links",
+       [](TempDir& work, const std::string&) {
+         EXPECT_EQ(entriesOf(work.path()), (std::vector<std::string>{"a.ged", "b.ged"}));
+       }},
+      {"a FIFO with a reader",
+       [](TempDir& work) {
+         ::mkfifo(work.file("fifo").c_str(), 0600);
+         return work.file("fifo");
+       },
+       kExported, "",
+       [](TempDir& work, const std::string& output) {
+         struct stat status {};
+         ::lstat(output.c_str(), &status);
+         EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO stays a FIFO";
+         EXPECT_EQ(entriesOf(work.path()), std::vector<std::string>{"fifo"});
+       }},
+      {"the null device", [](TempDir&) { return std::string("/dev/null"); }, kExported, "",
+       [](TempDir&, const std::string& output) {
+         struct stat status {};
+         ::lstat(output.c_str(), &status);
+         EXPECT_TRUE(S_ISCHR(status.st_mode));
+       }},
+      {"a device that is always full", [](TempDir&) { return std::string("/dev/full"); }, kNotExported,
+       "cannot write /dev/full: No space left on device",
+       [](TempDir&, const std::string& output) {
+         struct stat status {};
+         ::lstat(output.c_str(), &status);
+         EXPECT_TRUE(S_ISCHR(status.st_mode));
+       }},
+  };
+  for (const TargetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    std::string output = c.make(work);
+    if (output.starts_with("/dev/") && !std::filesystem::exists(output)) continue;
+    std::string fromFifo;
+    std::thread reader;
+    struct stat status {};
+    if (::lstat(output.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+      reader = std::thread([&] {
+        std::ifstream in(output, std::ios::binary);
+        fromFifo.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      });
+    }
+    Outcome r = run(withDirectory({"-o", output}));
+    if (reader.joinable()) {
+      reader.join();
+      EXPECT_TRUE(holdsGedcom(fromFifo)) << "the reader got the whole GEDCOM";
+    }
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    if (output.starts_with("/dev/")) {
+      EXPECT_EQ(r.err.find("was not changed"), std::string::npos) << "a device written in place is changed";
+    }
+    c.check(work, output);
+  }
+}
+
+// The files the export reads, and those of the PAF directory that TREVOL
+// and the import keep, are never its output, by any name.
+TEST_F(ExportCommand, NeverWritesOverWhatItReadsNorTheIndexNorTheImportsJournal) {
+  work_.write("AHNLST00.DAT", " 3 \r\n 2 \r\n 1 \r\n");
+  std::string focus(kFocusFileLength, '\0');
+  focus.replace(0, kFocusNameLength, std::string(kFocusNameLength, ' '));
+  focus[kFocusNameLength] = static_cast<char>(1u << 4);
+  work_.write("IFOCUS00.DAT", focus);
+  paf_.write("trevol.idx", "an index");
+  std::filesystem::create_symlink(work_.file("AHNLST00.DAT"), work_.file("list-link"));
+  struct Refusal {
+    std::vector<std::string> arguments;
+    const char* what;
+  };
+  const Refusal refusals[] = {
+      {{"--rins", work_.file("AHNLST00.DAT"), "-o", work_.file("AHNLST00.DAT")}, "the RIN list being read"},
+      {{"--rins", work_.file("AHNLST00.DAT"), "-o", work_.file("list-link")}, "the RIN list being read"},
+      {{"--focus", work_.file("IFOCUS00.DAT"), "-o", work_.file("IFOCUS00.DAT")}, "the focus file being read"},
+      {{"-o", paf_.file("trevol.idx")}, "the index trevol.idx of the PAF directory"},
+      {{"-o", paf_.file("TREVOL.IDX")}, "the index trevol.idx of the PAF directory"},
+      {{"-o", paf_.file(".trevol-import-journal")}, "the journal of an import into the PAF directory"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.arguments.back());
+    Outcome r = run(withDirectory(refusal.arguments));
+    EXPECT_EQ(r.status, kNotExported);
+    EXPECT_NE(r.err.find(std::string(" is ") + refusal.what + "; it is never written"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(work_.read("AHNLST00.DAT"), " 3 \r\n 2 \r\n 1 \r\n");
+  EXPECT_EQ(work_.read("IFOCUS00.DAT"), focus);
+  EXPECT_EQ(paf_.read("trevol.idx"), "an index");
+  EXPECT_FALSE(paf_.exists(".trevol-import-journal"));
+  EXPECT_TRUE(isLink(work_.file("list-link")));
 }
 
 }  // namespace

@@ -1,56 +1,46 @@
 #pragma once
-// Where the GEDCOM goes when a file is named: it is written under a
-// temporary name beside it and renamed into place only when it is
-// complete, so that a failed or stopped export never leaves half a file
-// under the name, nor harms a file the name held before.
+// Where the GEDCOM goes when a file is named. A regular file (or a name
+// that holds nothing yet) is written as an AtomicFile beside it and put in
+// place only when it is complete, so that a failed or stopped export never
+// leaves half a file under the name, nor harms a file the name held
+// before. A link is followed and its target replaced, never the link; a
+// dangling link's target is created. A name that holds no regular file (a
+// device, a FIFO, a socket) is written in place, never replaced.
 
 #include <memory>
+#include <optional>
 #include <ostream>
-#include <streambuf>
 #include <string>
+
+#include "platform/disk.h"
+#include "platform/disk_output.h"
+#include "platform/file_replacement.h"
 
 namespace trevol::gedcom_export {
 
-// Buffered writes to a file descriptor; the first failure is kept in
-// error() and makes the stream bad.
-class DescriptorBuffer final : public std::streambuf {
- public:
-  explicit DescriptorBuffer(int fd);
-  int error() const { return error_; }
-  // Writes what is buffered; false on failure.
-  bool drain();
-
- protected:
-  int_type overflow(int_type ch) override;
-  std::streamsize xsputn(const char* data, std::streamsize size) override;
-  int sync() override { return drain() ? 0 : -1; }
-
- private:
-  int fd_;
-  int error_ = 0;
-  std::string buffer_;
-};
-
 class OutputFile {
  public:
-  // A temporary file beside `path`; std::system_error when it cannot be
-  // made.
-  explicit OutputFile(const std::string& path);
+  // std::system_error when the file cannot be made or opened.
+  OutputFile(Disk& disk, const std::string& path);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   // Removes the temporary file of an output that was not committed.
   ~OutputFile();
 
   std::ostream& stream() { return stream_; }
-  // Flushes; a named file is synced to disk and renamed into place. An
-  // error message, or empty when all was written.
+  // Whether the name holds no regular file and is written in place.
+  bool writesInPlace() const { return !replacement_; }
+  // Flushes; a file written beside its name is synced to disk and put in
+  // place. An error message, or empty when all was written.
   std::string commit();
 
  private:
+  Disk& disk_;
   std::string path_;
-  std::string temporary_;
-  int fd_ = -1;
-  std::unique_ptr<DescriptorBuffer> buffer_;
+  std::string target_;
+  std::optional<AtomicFile> replacement_;
+  int inPlace_ = -1;  // the descriptor of a file written in place
+  std::unique_ptr<DiskOutputBuffer> buffer_;
   std::ostream stream_;
 };
 

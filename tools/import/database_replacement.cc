@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -25,35 +26,50 @@ const std::string kJournal = ".trevol-import-journal";
 const std::string kBackupPrefix = ".trevol-backup-";
 const std::string kJournalHeading = "trevol-import journal\n";
 
-// The target directory on its disk, by the names of its entries. Every
-// failing call is std::system_error with the call's errno and what it was
-// doing there.
+}  // namespace
+
+// The target directory on its disk, opened once and worked in by the names
+// of its entries, so that the work stays there when the directory is
+// renamed meanwhile. Every failing call is std::system_error with the
+// call's errno and what it was doing there (a directory that could not be
+// opened fails each call with the reason).
 class TargetFiles {
  public:
-  TargetFiles(Disk& disk, std::string path) : disk_(disk), path_(std::move(path)) {}
+  TargetFiles(Disk& disk, std::string path) : disk_(disk), path_(std::move(path)) {
+    fd_ = disk_.openDirectory(path_);
+    if (fd_ < 0) openError_ = errno;
+  }
+  ~TargetFiles() {
+    if (fd_ >= 0) disk_.close(fd_);
+  }
+  TargetFiles(const TargetFiles&) = delete;
+  TargetFiles& operator=(const TargetFiles&) = delete;
 
+  const std::string& path() const { return path_; }
   // The names in the directory, without "." and "..".
   std::vector<std::string> names() {
     std::vector<std::string> found;
-    if (disk_.listDirectory(path_, found) != 0) fail("cannot list " + path_);
+    if (!opened() || disk_.listDirectoryAt(fd_, found) != 0) fail("cannot list " + path_);
     return found;
   }
   // Whether the name is a regular file (a link is not followed).
   bool isRegularFile(const std::string& name) {
     FileStatus status;
-    return disk_.lstat(where(name), status) == 0 && status.kind == FileStatus::Kind::Regular;
+    return opened() && disk_.lstatAt(fd_, name, status) == 0 && status.kind == FileStatus::Kind::Regular;
   }
   // A new file of that name with these bytes, on disk; an existing file or
-  // link of the name is never written through.
-  void create(const std::string& name, const std::string& bytes) {
-    NewFile written = writeNewFile(disk_, where(name), bytes);
+  // link of the name is never written through. With `watched`, a signal
+  // ending the program removes it until that is forgotten.
+  void create(const std::string& name, const std::string& bytes, WatchedTemporaryFile* watched = nullptr) {
+    if (!opened()) fail("cannot create " + where(name));
+    NewFile written = writeNewFileAt(disk_, fd_, name, where(name), bytes, watched);
     if (written.error == 0) return;
     errno = written.error;
     fail((written.notCreated ? "cannot create " : "cannot write ") + where(name));
   }
   // At most `limit` bytes of a regular file (a link is not followed).
   std::string read(const std::string& name, std::size_t limit) {
-    int fd = disk_.open(where(name), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    int fd = opened() ? disk_.openAt(fd_, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0) : -1;
     if (fd < 0) fail("cannot read " + where(name));
     std::string bytes(limit, '\0');
     std::size_t got = 0;
@@ -74,17 +90,23 @@ class TargetFiles {
     return bytes;
   }
   void rename(const std::string& from, const std::string& to) {
-    if (disk_.rename(where(from), where(to)) != 0) fail("cannot rename " + where(from) + " to " + to);
+    if (!opened() || disk_.renameAt(fd_, from, to) != 0) fail("cannot rename " + where(from) + " to " + to);
   }
   void remove(const std::string& name) {
-    if (disk_.unlink(where(name)) != 0) fail("cannot remove " + where(name));
+    if (!opened() || disk_.unlinkAt(fd_, name) != 0) fail("cannot remove " + where(name));
   }
   // Makes the directory's own entries (the renames and removals) durable.
   void sync() {
-    if (disk_.syncDirectory(path_) != 0) fail("cannot flush " + path_);
+    if (!opened() || disk_.syncDirectoryAt(fd_) != 0) fail("cannot flush " + path_);
   }
 
  private:
+  // Whether the directory is open; errno is its reason when not.
+  bool opened() const {
+    if (fd_ >= 0) return true;
+    errno = openError_;
+    return false;
+  }
   [[noreturn]] static void fail(const std::string& what) {
     throw std::system_error(errno, std::generic_category(), what);
   }
@@ -92,7 +114,11 @@ class TargetFiles {
 
   Disk& disk_;
   std::string path_;
+  int fd_ = -1;
+  int openError_ = 0;
 };
+
+namespace {
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -215,8 +241,14 @@ void writeNewFiles(TargetFiles& directory, const std::string& path, const std::s
                    const writer::PafFileContents& files) {
   const std::string* bytes[] = {&files.individualFile, &files.familyFile, &files.nameFile};
   try {
-    for (std::size_t i = 0; i < kFinalNames.size(); ++i) directory.create(temporaryName(token, i), *bytes[i]);
+    // Until the journal names them, the new files are no part of a
+    // replacement: a signal ending the import removes them. Once it does,
+    // they are the journal's to account for.
+    std::array<WatchedTemporaryFile, 3> watched;
+    for (std::size_t i = 0; i < kFinalNames.size(); ++i)
+      directory.create(temporaryName(token, i), *bytes[i], &watched[i]);
     directory.sync();
+    for (WatchedTemporaryFile& file : watched) file.forget();
     directory.create(kJournal, kJournalHeading + token + "\n");
     directory.sync();
   } catch (const std::system_error& failed) {
@@ -237,8 +269,9 @@ void writeNewFiles(TargetFiles& directory, const std::string& path, const std::s
 
 }  // namespace
 
-Recovery recoverInterruptedImport(Disk& disk, const std::string& path) {
-  TargetFiles directory(disk, path);
+namespace {
+
+Recovery recoverIn(TargetFiles& directory) {
   std::vector<std::string> names = directory.names();
   if (contains(names, kJournal)) {
     std::string token = directory.isRegularFile(kJournal) ? journalToken(directory) : "";
@@ -271,6 +304,15 @@ Recovery recoverInterruptedImport(Disk& disk, const std::string& path) {
   return Recovery::LeftoversRemoved;
 }
 
+Replacement replaceIn(TargetFiles& directory, const writer::PafFileContents& files, Overwrite overwrite);
+
+}  // namespace
+
+Recovery recoverInterruptedImport(Disk& disk, const std::string& path) {
+  TargetFiles directory(disk, path);
+  return recoverIn(directory);
+}
+
 std::string describeRecovery(Recovery recovery, const std::string& directory) {
   switch (recovery) {
     case Recovery::Nothing: return {};
@@ -292,6 +334,13 @@ std::string describeRecovery(Recovery recovery, const std::string& directory) {
 Replacement replaceDatabase(Disk& disk, const std::string& path, const writer::PafFileContents& files,
                             Overwrite overwrite) {
   TargetFiles directory(disk, path);
+  return replaceIn(directory, files, overwrite);
+}
+
+namespace {
+
+Replacement replaceIn(TargetFiles& directory, const writer::PafFileContents& files, Overwrite overwrite) {
+  const std::string& path = directory.path();
   Replaced replaced = replacedFiles(directory);
   if (!replaced.pafFiles.empty() && overwrite == Overwrite::Refuse)
     throw ImportRefused(path + " already holds " + replaced.pafFiles.front() +
@@ -330,18 +379,62 @@ Replacement replaceDatabase(Disk& disk, const std::string& path, const writer::P
   return result;
 }
 
+}  // namespace
+
 void makeTargetDirectory(Disk& disk, const std::string& directory) {
   if (makeDirectories(disk, directory) != 0)
     throw std::filesystem::filesystem_error("cannot create directories", directory,
                                             std::error_code(errno, std::generic_category()));
 }
 
+ImportTarget::ImportTarget(Disk& disk, std::string directory) : disk_(disk), path_(std::move(directory)), lock_(disk) {}
+
+ImportTarget::~ImportTarget() = default;
+
+bool ImportTarget::exists() const {
+  FileStatus status;
+  return disk_.stat(path_, status) == 0 && status.kind == FileStatus::Kind::Directory;
+}
+
+std::string ImportTarget::take() {
+  if (!exists()) makeTargetDirectory(disk_, path_);
+  switch (lock_.tryAcquire(path_)) {
+    case DirectoryLock::Result::Held: break;
+    case DirectoryLock::Result::InUse:
+      throw ImportRefused(path_ + " is in use by another run of TREVOL or trevol-import");
+    case DirectoryLock::Result::Unavailable:
+      throw ImportRefused("cannot lock " + path_ + ": " + std::strerror(lock_.error()));
+  }
+  // From here on the import works in the directory it locked, wherever
+  // that is moved.
+  files_ = std::make_unique<TargetFiles>(disk_, path_);
+  try {
+    return describeRecovery(recoverIn(*files_), path_);
+  } catch (const ImportRefused& refused) {
+    throw ImportRefused(path_ + ": " + refused.what());
+  }
+}
+
+bool ImportTarget::holdsPafFiles() const {
+  std::vector<std::string> names;
+  try {
+    names = files_->names();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return std::any_of(names.begin(), names.end(), isPafFileName);
+}
+
+Replacement ImportTarget::replace(const writer::PafFileContents& files, Overwrite overwrite) {
+  return replaceIn(*files_, files, overwrite);
+}
+
 Replacement writeImportedDatabase(const writer::PafDatabase& database, const std::string& directory,
                                   Overwrite overwrite, Disk& disk) {
   writer::PafFileContents files = database.contents();
-  makeTargetDirectory(disk, directory);
-  recoverInterruptedImport(disk, directory);
-  return replaceDatabase(disk, directory, files, overwrite);
+  ImportTarget target(disk, directory);
+  target.take();
+  return target.replace(files, overwrite);
 }
 
 }  // namespace trevol::gedcom

@@ -29,10 +29,12 @@
 // Both recoveries can themselves be cut short and run again: the journal is
 // removed only once the directory is whole.
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/directory_lock.h"
 #include "platform/disk.h"
 #include "writer/paf_writer.h"
 
@@ -85,8 +87,42 @@ Replacement replaceDatabase(Disk& disk, const std::string& directory, const writ
 // std::filesystem::filesystem_error.
 void makeTargetDirectory(Disk& disk, const std::string& directory);
 
-// The three files written into the directory (created when missing), after
-// recovering what a stopped import left there.
+// The directory an import writes into, taken in the one order every import
+// follows: locked against other runs (TREVOL's and other imports'), created
+// first when it is missing, what a stopped import left there recovered,
+// then looked at and its database replaced, the lock held throughout.
+class TargetFiles;
+
+class ImportTarget {
+ public:
+  ImportTarget(Disk& disk, std::string directory);
+  ~ImportTarget();
+
+  // Whether the directory is there.
+  bool exists() const;
+  // Creates the directory when it is missing, locks it and recovers what a
+  // stopped import left there: the line that says what the recovery did,
+  // or empty. ImportRefused when another run holds the lock, when it cannot
+  // be taken, or for backups the recovery cannot account for;
+  // std::filesystem::filesystem_error when the directory cannot be made;
+  // std::system_error for a call of the recovery that failed.
+  std::string take();
+  // Whether the directory holds a PAF file, its name in any case; only once
+  // it was taken.
+  bool holdsPafFiles() const;
+  // Puts the files in place of its database, as replaceDatabase does; only
+  // once it was taken.
+  Replacement replace(const writer::PafFileContents& files, Overwrite overwrite);
+
+ private:
+  Disk& disk_;
+  std::string path_;
+  DirectoryLock lock_;
+  // The directory opened once it is locked.
+  std::unique_ptr<TargetFiles> files_;
+};
+
+// The three files written into the directory through an ImportTarget.
 Replacement writeImportedDatabase(const writer::PafDatabase& database, const std::string& directory,
                                   Overwrite overwrite, Disk& disk = posixDisk());
 

@@ -343,5 +343,31 @@ TEST(DatabaseReplacement, TheTemporaryNamesCannotBeGuessed) {
   EXPECT_NE(creations(*again).front(), first.front());
 }
 
+// Another program renames the directory while the import writes into it
+// and puts a directory of its own under the old name, at each step of the
+// replacement: the import goes on in the directory it locked and opened,
+// wherever that is now, and never touches the other one.
+TEST(DatabaseReplacement, ADirectoryRenamedMeanwhileIsFollowedNotItsOldName) {
+  for (const char* when : {"fsync /paf/.trevol-import-", "create /paf/.trevol-import-journal", "rename /paf/indiv2.dat",
+                           "unlink /paf/.trevol-backup-"}) {
+    SCOPED_TRACE(when);
+    MemoryDisk disk;
+    disk.makeDirectory(kDir);
+    disk.writeFile(kDir + "/indiv2.dat", "old individuals");
+    disk.onChange(when, [&disk] {
+      disk.rename(kDir, "/moved");
+      disk.makeDirectory(kDir);
+      disk.writeFile(kDir + "/indiv2.dat", "another program's");
+    });
+    ImportTarget target(disk, kDir);
+    target.take();
+    target.replace(kNewFiles, Overwrite::Replace);
+    EXPECT_EQ(disk.entries("/moved"), (std::vector<std::string>{"indiv2.dat", "marr2.dat", "name2.dat"}));
+    EXPECT_EQ(disk.readFile("/moved/indiv2.dat"), "new individuals");
+    EXPECT_EQ(disk.entries(kDir), std::vector<std::string>{"indiv2.dat"});
+    EXPECT_EQ(disk.readFile(kDir + "/indiv2.dat"), "another program's");
+  }
+}
+
 }  // namespace
 }  // namespace trevol::gedcom

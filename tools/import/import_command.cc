@@ -157,22 +157,6 @@ void printSummary(const ImportResult& result, const Replacement& replacement, co
   }
 }
 
-// Whether the directory holds a PAF file (its names in any case, as
-// TREVOL finds them).
-bool holdsPafFiles(Disk& disk, const std::string& directory) {
-  std::vector<std::string> names;
-  if (disk.listDirectory(directory, names) != 0) return false;
-  auto lower = [](std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return folded;
-  };
-  for (const std::string& name : names) {
-    if (std::find(kPafFileNames.begin(), kPafFileNames.end(), lower(name)) != kPafFileNames.end()) return true;
-  }
-  return false;
-}
-
 // Why the file cannot be read as a GEDCOM file, or nothing.
 std::string unreadable(const std::string& file) {
   struct stat status {};
@@ -181,42 +165,6 @@ std::string unreadable(const std::string& file) {
   if (!S_ISREG(status.st_mode)) return file + " is not a regular file";
   return {};
 }
-
-// The directory locked against other runs, with what a stopped import
-// left there recovered before anything else.
-class TargetDirectory {
- public:
-  TargetDirectory(std::string path, Disk& disk) : path_(std::move(path)), disk_(disk), lock_(disk) {}
-
-  // Locks and recovers; an error message, or nothing.
-  std::string open(std::ostream& out) {
-    switch (lock_.tryAcquire(path_)) {
-      case DirectoryLock::Result::Held: break;
-      case DirectoryLock::Result::InUse: return path_ + " is in use by another run of TREVOL or trevol-import";
-      case DirectoryLock::Result::Unavailable: return "cannot lock " + path_ + ": " + std::strerror(lock_.error());
-    }
-    Recovery recovery = Recovery::Nothing;
-    try {
-      recovery = recoverInterruptedImport(disk_, path_);
-    } catch (const ImportRefused& refused) {
-      return path_ + ": " + refused.what();
-    }
-    std::string recovered = describeRecovery(recovery, path_);
-    if (!recovered.empty()) out << recovered << "\n";
-    return {};
-  }
-  Disk& disk() { return disk_; }
-  // Whether the directory is there.
-  bool exists() {
-    FileStatus status;
-    return disk_.stat(path_, status) == 0 && status.kind == FileStatus::Kind::Directory;
-  }
-
- private:
-  std::string path_;
-  Disk& disk_;
-  DirectoryLock lock_;
-};
 
 int import(const std::string& file, const std::string& directory, const Arguments& arguments, Disk& disk,
            std::ostream& out, std::ostream& err) {
@@ -227,12 +175,16 @@ int import(const std::string& file, const std::string& directory, const Argument
   if (std::string why = unreadable(file); !why.empty()) return refuse(why);
   std::ifstream in(file, std::ios::binary);
   if (!in) return refuse("cannot read " + file + ": " + std::strerror(errno));
-  TargetDirectory target(directory, disk);
+  // A directory that is there is taken before the GEDCOM is read, so that
+  // another run's lock is said at once; one that is not is made only for
+  // a GEDCOM that was read.
+  ImportTarget target(disk, directory);
+  auto take = [&target, &out] {
+    if (std::string recovered = target.take(); !recovered.empty()) out << recovered << "\n";
+  };
   try {
     bool existed = target.exists();
-    if (existed) {
-      if (std::string why = target.open(out); !why.empty()) return refuse(why);
-    }
+    if (existed) take();
     ImportResult result;
     try {
       result = importGedcom(in, arguments.trailer);
@@ -241,16 +193,13 @@ int import(const std::string& file, const std::string& directory, const Argument
     }
     if (in.bad()) return refuse("cannot read " + file + " to its end");
     writer::PafFileContents contents = result.database.contents();
-    if (!existed) {
-      makeTargetDirectory(disk, directory);
-      if (std::string why = target.open(out); !why.empty()) return refuse(why);
-    }
-    if (result.endsWithoutTrailerAt != 0 && !arguments.acceptCutShort && holdsPafFiles(target.disk(), directory))
+    if (!existed) take();
+    if (result.endsWithoutTrailerAt != 0 && !arguments.acceptCutShort && target.holdsPafFiles())
       return refuse(file + " ends at line " + std::to_string(result.endsWithoutTrailerAt) +
                     " without 0 TRLR and may have been cut short, so it does not replace the PAF files of " +
                     directory + " (give --accept-cut-short with --force to replace them with it all the same)");
     warnOfMissingTrailer(result, out);
-    Replacement replacement = replaceDatabase(target.disk(), directory, contents, arguments.overwrite);
+    Replacement replacement = target.replace(contents, arguments.overwrite);
     printNotices(result, out);
     printSummary(result, replacement, directory, out);
     if (!replacement.cleanupFailure.empty()) err << "trevol-import: warning: " << replacement.cleanupFailure << "\n";

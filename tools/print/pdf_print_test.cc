@@ -753,6 +753,20 @@ TEST_F(PrintCommand, ALinkNamedByTheOptionStaysALinkToTheNewPdf) {
   EXPECT_EQ(namesIn(dir.file("out")), (std::vector<std::string>{"link.pdf", "target.pdf"}));
 }
 
+// A dangling link's target is made, in the directory the link points to;
+// the link is not replaced.
+TEST_F(PrintCommand, ADanglingLinkNamedByTheOptionGetsItsTargetMade) {
+  fs::create_directory(dir.file("out"));
+  fs::create_directory(dir.file("pdfs"));
+  fs::create_symlink("../pdfs/new.pdf", dir.file("out/link.pdf"));
+  Result result = run(dir, kCommand + " --paper letter -o " + dir.file("out/link.pdf"), "text\r\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(fs::is_symlink(dir.file("out/link.pdf")));
+  EXPECT_EQ(readFile(dir.file("pdfs/new.pdf")).substr(0, 5), "%PDF-");
+  EXPECT_EQ(namesIn(dir.file("out")), std::vector<std::string>{"link.pdf"});
+  EXPECT_EQ(namesIn(dir.file("pdfs")), std::vector<std::string>{"new.pdf"});
+}
+
 // Ended by a signal while the PDF is being written (its temporary file is
 // there), the command removes it, and the file keeps what it held.
 TEST_F(PrintCommand, ARunEndedByASignalLeavesTheFileAsItWas) {

@@ -1,22 +1,18 @@
 #include "tools/print/print_command.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 
+#include "platform/signals.h"
 #include "tools/print/paper.h"
+#include "tools/print/pdf_destination.h"
 #include "tools/print/pdf_pages.h"
 #include "tools/print/print_stream.h"
 
@@ -45,7 +41,6 @@ constexpr std::string_view kUsage =
     "  trevol-print < printout.prn > chart.pdf\n";
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr int kTemporaryNameTries = 100;
 
 struct Options {
   std::string outputFile;
@@ -110,162 +105,6 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::FILE
   return options;
 }
 
-// The temporary file while it exists, for the signal handler that removes
-// it when the command is ended before the PDF is whole. A signal that the
-// command was started with ignored stays ignored.
-char gTemporaryFile[PATH_MAX + 64] = {};
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction gActionsBefore[std::size(kEndingSignals)];
-
-extern "C" void removeTemporaryAndEnd(int signal) {
-  if (gTemporaryFile[0] != '\0') ::unlink(gTemporaryFile);
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
-}
-
-void watchTemporaryFile(const std::string& path) {
-  if (path.size() >= sizeof gTemporaryFile) return;
-  std::memcpy(gTemporaryFile, path.c_str(), path.size() + 1);
-  struct sigaction action {};
-  action.sa_handler = removeTemporaryAndEnd;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    ::sigaction(kEndingSignals[i], nullptr, &gActionsBefore[i]);
-    if (gActionsBefore[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &action, nullptr);
-  }
-}
-
-void forgetTemporaryFile() {
-  if (gTemporaryFile[0] == '\0') return;
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-    ::sigaction(kEndingSignals[i], &gActionsBefore[i], nullptr);
-  gTemporaryFile[0] = '\0';
-}
-
-std::string randomHex() {
-  std::random_device random;
-  std::uint64_t value = (static_cast<std::uint64_t>(random()) << 32) ^ random();
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(value));
-  return hex;
-}
-
-// Where the PDF goes: standard output, or the named file. A file is
-// written under a temporary name of its own beside it, made when the first
-// bytes come (so that no file is made when there is nothing to print), and
-// takes the file's name only when the PDF is whole and on disk; until then
-// the file keeps what it held. A FIFO or a device named by -o is written
-// in place.
-class PdfDestination {
- public:
-  PdfDestination(std::string file, std::FILE* output) : file_(std::move(file)), stream_(output) {
-    if (!file_.empty()) stream_ = nullptr;
-  }
-  ~PdfDestination() { discard(); }
-  PdfDestination(const PdfDestination&) = delete;
-  PdfDestination& operator=(const PdfDestination&) = delete;
-
-  bool write(const unsigned char* data, unsigned int length) {
-    if (!error_.empty()) return false;
-    if (stream_ == nullptr && !open()) return false;
-    if (std::fwrite(data, 1, length, stream_) != length) return failed();
-    return true;
-  }
-
-  // Makes the PDF the file's content; false (with error() set) when the
-  // bytes did not all reach their place.
-  bool commit() {
-    if (!error_.empty()) return false;
-    if (file_.empty()) return std::fflush(stream_) == 0 || failed();
-    if (stream_ == nullptr) return true;
-    bool written = std::fflush(stream_) == 0 && (temporary_.empty() || ::fsync(::fileno(stream_)) == 0);
-    if (!written) failed();
-    written = std::fclose(stream_) == 0 && written;
-    stream_ = nullptr;
-    if (!written) return failed();
-    if (temporary_.empty()) return true;
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return failed();
-    temporary_.clear();
-    forgetTemporaryFile();
-    syncDirectory();
-    return true;
-  }
-
-  // Leaves the file as it was: the temporary file is removed.
-  void discard() {
-    if (!file_.empty() && stream_ != nullptr) std::fclose(stream_);
-    if (!file_.empty()) stream_ = nullptr;
-    if (!temporary_.empty()) {
-      ::unlink(temporary_.c_str());
-      temporary_.clear();
-      forgetTemporaryFile();
-    }
-  }
-
-  bool ok() const { return error_.empty(); }
-  std::string error() const { return (file_.empty() ? std::string("standard output") : file_) + ": " + error_; }
-
- private:
-  bool open() {
-    // The PDF takes the place of a link's target, not of the link.
-    target_ = file_;
-    struct stat status {};
-    if (::lstat(file_.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-      if (char* resolved = ::realpath(file_.c_str(), nullptr)) {
-        target_ = resolved;
-        std::free(resolved);
-      }
-    }
-    bool exists = ::stat(target_.c_str(), &status) == 0;
-    if (exists && !S_ISREG(status.st_mode)) {
-      stream_ = std::fopen(target_.c_str(), "wb");
-      return stream_ != nullptr || failed();
-    }
-    std::string::size_type slash = target_.rfind('/');
-    std::string directory = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < kTemporaryNameTries; ++attempt) {
-      temporary_ = directory + ".trevol-print-" + randomHex() + ".pdf";
-      fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-      if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-      temporary_.clear();
-      return failed();
-    }
-    watchTemporaryFile(temporary_);
-    // A file replaced keeps its permissions.
-    if (exists) ::fchmod(fd, status.st_mode & 07777);
-    stream_ = ::fdopen(fd, "wb");
-    if (stream_ == nullptr) {
-      failed();
-      ::close(fd);
-      return false;
-    }
-    return true;
-  }
-
-  void syncDirectory() const {
-    std::string::size_type slash = target_.rfind('/');
-    std::string directory = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-  }
-
-  bool failed() {
-    if (error_.empty()) error_ = std::strerror(errno);
-    return false;
-  }
-
-  std::string file_;
-  std::string target_;
-  std::string temporary_;
-  std::FILE* stream_;
-  std::string error_;
-};
-
 // Reads the whole input through the interpreter, the bytes taken as they
 // come (a pipe from the program is not waited on to fill a buffer); false
 // on a read error, with errno set.
@@ -299,8 +138,9 @@ void reportLeftOff(std::FILE* errors, const PrintStreamInterpreter& interpreter)
 
 int runPrintCommand(int argc, const char* const* argv, std::FILE* input, std::FILE* output, std::FILE* errors) {
   // A write past the file-size limit (ulimit -f) or to a reader that has
-  // gone fails and is reported, instead of ending the command unseen.
-  ::signal(SIGXFSZ, SIG_IGN);
+  // gone fails and is reported, instead of ending the command unseen; an
+  // ending signal removes the temporary file of the PDF.
+  endCompanionOnSignals();
   ::signal(SIGPIPE, SIG_IGN);
   std::optional<Options> options = parseOptions(argc, argv, errors);
   if (!options) {
@@ -327,7 +167,7 @@ int runPrintCommand(int argc, const char* const* argv, std::FILE* input, std::FI
   }
 
   Paper paper = options->paper ? *options->paper : systemPaper().paper;
-  PdfDestination destination(options->outputFile, output);
+  PdfDestination destination(posixDisk(), options->outputFile, output);
   PdfPages pages(
       [&destination](const unsigned char* data, unsigned int length) { return destination.write(data, length); });
   PrintStreamInterpreter interpreter(paper, pages, options->longLines);

@@ -1,0 +1,51 @@
+#pragma once
+// Where the PDF goes: standard output, or the named file. A file is an
+// AtomicFile beside its name, made when the first bytes come (so that no
+// file is made when there is nothing to print), which takes the name only
+// when the PDF is whole and on disk; until then the file keeps what it
+// held. A link is followed and its target replaced (a dangling link's
+// target is created), never the link; a name that holds no regular file (a
+// FIFO, a device) is written in place.
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/disk.h"
+#include "platform/disk_output.h"
+#include "platform/file_replacement.h"
+
+namespace trevol::print {
+
+class PdfDestination {
+ public:
+  // An empty file name is the output stream.
+  PdfDestination(Disk& disk, std::string file, std::FILE* output);
+  ~PdfDestination();
+  PdfDestination(const PdfDestination&) = delete;
+  PdfDestination& operator=(const PdfDestination&) = delete;
+
+  bool write(const unsigned char* data, unsigned int length);
+  // Makes the PDF the file's content; false (with error() set) when the
+  // bytes did not all reach their place.
+  bool commit();
+
+  bool ok() const { return error_.empty(); }
+  std::string error() const { return (file_.empty() ? std::string("standard output") : file_) + ": " + error_; }
+
+ private:
+  bool open();
+  bool failed(int error);
+
+  Disk& disk_;
+  std::string file_;
+  std::string target_;
+  std::FILE* stream_;
+  std::optional<AtomicFile> replacement_;
+  int inPlace_ = -1;  // the descriptor of a file written in place
+  std::unique_ptr<DiskOutputBuffer> buffer_;
+  std::string error_;
+};
+
+}  // namespace trevol::print
