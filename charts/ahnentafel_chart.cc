@@ -202,7 +202,7 @@ class AhnentafelChart {
   void writeEntryLines(std::string_view first, const std::optional<std::string>& second);
 
   SessionContext& context_;
-  ChartRequest request_;
+  const ChartRequest request_;
   ChartPrinter printer_;
   ChartWriter writer_;
   PrinterType printerType_ = PrinterType::None;
@@ -243,11 +243,17 @@ AhnentafelChart::AhnentafelChart(SessionContext& context, ChartRequest request)
 ChartResult AhnentafelChart::run() {
   context_.console.clear();
   switch (request_.listKind) {
-    case ListKind::Focus: rins_.emplace(askForFocusFile(context_)); break;
+    case ListKind::Focus:
+      if (request_.outputs) {
+        rins_.emplace(givenFocusFile(context_, *request_.outputs, true));
+      } else {
+        rins_.emplace(askForFocusFile(context_));
+      }
+      break;
     case ListKind::AhnentafelList:
     case ListKind::DescendantList: {
       StepScope scope(step_number::kAppendRin);
-      rins_.emplace(request_.announcedList.take(context_.files));
+      rins_.emplace(request_.announcedList.open(context_.files));
       break;
     }
     case ListKind::None: rins_.emplace(); break;
@@ -275,7 +281,7 @@ void AhnentafelChart::openPafFiles() {
 }
 
 void AhnentafelChart::askOutputs() {
-  OutputChoice choice = ::trevol::askOutputs(context_, printer_, kAhnentafelPrompts);
+  OutputChoice choice = ::trevol::askOutputs(context_, printer_, kAhnentafelPrompts, request_.outputs);
   printerType_ = choice.printerType;
   writer_.start(std::move(choice.chartFile), choice.printerOutput, pageRuleFor(printerType_));
   context_.console.clear();

@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include "charts/ahnentafel_chart.h"
+#include "charts/chart_questions.h"
 #include "charts/descendant_chart.h"
 #include "core/reenter_or_quit.h"
 #include "core/step_numbers.h"
@@ -9,7 +10,6 @@
 #include "index/index_file.h"
 #include "index/index_fit.h"
 #include "index/index_replacement.h"
-#include "lists/output_file_names.h"
 #include "platform/directory_lock.h"
 #include "platform/key_decoder.h"
 #include "platform/typed_path.h"
@@ -19,7 +19,6 @@ namespace trevol {
 namespace {
 
 constexpr int kPromptColumn = 15;
-constexpr int kQuestionColumn = 13;
 constexpr int kEndMenuColumn = 17;
 constexpr int kTerminationColumn = 20;
 
@@ -84,7 +83,8 @@ class Session {
 
   static Step stepAfter(ChartOutcome outcome) {
     switch (outcome) {
-      case ChartOutcome::Finished: return Step::EndOfRunMenu;
+      case ChartOutcome::Finished:
+      case ChartOutcome::NotJoined: return Step::EndOfRunMenu;
       case ChartOutcome::ChooseAgain: return Step::MainMenu;
       case ChartOutcome::QuitProgram: return Step::ImmediateExit;
     }
@@ -257,12 +257,7 @@ class Session {
       default: return Step::ImmediateExit;
     }
 
-    request_ = ChartRequest{};
-    console_.endLine();
-    request_.printRins = askYesNo("Do you want to print RIN numbers on the chart [{Y}/N] ? ");
-    console_.endLine();
-    bool saveRins = askYesNo("Do you want to save RIN numbers to disk file [{Y}/N] ? ");
-    if (saveRins) chooseListKind(chart);
+    request_ = askChartQuestions(context_, chart);
     return chart == ChartKind::Descendant ? startDescendantChart() : Step::AhnentafelChart;
   }
 
@@ -281,36 +276,6 @@ class Session {
     context_.closeAll();
     StepScope scope(step_number::kMainMenuIndex);
     IndexReader(context_.files, settings_.indexFile);
-  }
-
-  bool askYesNo(std::string_view question) {
-    console_.printMarkedAt(kQuestionColumn, question);
-    return console_.waitForChoice("YN") == 'Y';
-  }
-
-  // A text list is claimed here, so that the name announced is the file
-  // the chart writes.
-  void chooseListKind(ChartKind chart) {
-    console_.printMarkedAt(kQuestionColumn, "Do you want a <{T}>ext or a <{F}>ocus file ? ");
-    console_.endLine();
-    if (console_.waitForChoice("TF") == 'F') {
-      request_.listKind = ListKind::Focus;
-      return;
-    }
-    bool descendant = chart == ChartKind::Descendant;
-    request_.listKind = descendant ? ListKind::DescendantList : ListKind::AhnentafelList;
-    {
-      StepScope scope(step_number::kMainMenuListName);
-      request_.announcedList =
-          ClaimedList::claim(context_.files, settings_.pafDirectory, descendant ? "DECLST" : "AHNLST");
-    }
-    console_.endLine();
-    // The screen texts are kept letter for letter, as users know them.
-    console_.printAt(kQuestionColumn, "Your RIN list will be save in ");
-    console_.printBright(screenTextOfTyped(request_.announcedList.name()));
-    console_.endLine();
-    console_.printAt(kQuestionColumn, "Press any key to continue ...");
-    console_.readLine(kUnusedAnswer);
   }
 
   Step startDescendantChart() {
