@@ -321,6 +321,7 @@ void AhnentafelChart::listIndex() {
     // An index that is not ours may hold numbers that name no ancestor: the
     // chart goes on without such a record.
     if (!isWholeNumberIn(record.ahnentafel, 1, kLargestAhnentafelNumber)) continue;
+    if (request_.generations > 0 && record.ahnentafel >= generationBound(request_.generations)) break;
     if (record.ahnentafel >= beyondGeneration_) startNextGeneration();
     if (record.ahnentafel < beyondGeneration_) printAhnentafelEntry(record);
   }

@@ -49,6 +49,9 @@ struct ChartRequest {
   // Without them the chart asks its questions on the screen.
   std::optional<GivenOutputs> outputs;
   std::optional<GivenDescent> descent;
+  // The Ahnentafel chart lists no ancestor beyond this generation; 0 for
+  // every generation the index holds.
+  int generations = 0;
 };
 
 struct ChartResult {
