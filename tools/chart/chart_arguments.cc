@@ -16,6 +16,7 @@ const std::string_view kChartUsage =
 Outputs, any together (with none, the chart file goes to standard output):
   --file FILE|-            the chart file's bytes
   --printer dot|laser      the printer's bytes, with --printer-to FILE|'|command'
+                           or --pdf FILE.pdf (laid out as trevol-print does)
   --title TEXT             the chart's title
   --print-rins             each person's RIN on the chart
   --list text|focus FILE   the RIN list or focus file of the chart
@@ -217,7 +218,10 @@ class Parser {
     if ((a.printer != PrinterType::None) != (!a.printerTo.empty() || !a.pdf.empty())) {
       return "--printer needs --printer-to FILE|'|command' or --pdf FILE.pdf, and they need --printer";
     }
-    if (!a.pdf.empty()) return "--pdf needs trevol-print's PDF layout, which this trevol-chart was built without";
+    if (!a.printerTo.empty() && !a.pdf.empty()) return "--printer-to and --pdf exclude each other";
+#ifndef TREVOL_CHART_PDF
+    if (!a.pdf.empty()) return "--pdf needs cairo, which this trevol-chart was built without";
+#endif
     if (a.chartFile.empty() && a.printer == PrinterType::None && a.list == ListKind::None) a.chartFile = "-";
     if (a.utf8 && a.chartFile.empty()) return "--utf8 needs a chart file";
     return "";

@@ -39,6 +39,8 @@ TEST(ChartArguments, EveryWrongLineIsStatusTwoWithOneLineAndTheUsage) {
        "--printer needs --printer-to FILE|'|command' or --pdf FILE.pdf, and they need --printer"},
       {words({"/paf", "ahnentafel", "--base", "1", "--printer-to", "out.prn"}),
        "--printer needs --printer-to FILE|'|command' or --pdf FILE.pdf, and they need --printer"},
+      {words({"/paf", "ahnentafel", "--base", "1", "--printer", "dot", "--printer-to", "p", "--pdf", "p.pdf"}),
+       "--printer-to and --pdf exclude each other"},
       {words({"/paf", "ahnentafel", "--base", "1", "--list", "html", "x"}), "--list wants text or focus, not html"},
       {words({"/paf", "ahnentafel", "--base", "1", "--list", "text"}), "--list needs a value"},
       {words({"/paf", "ahnentafel", "--base", "1", "--list", "text", "l.txt", "--utf8"}), "--utf8 needs a chart file"},

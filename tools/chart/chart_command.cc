@@ -26,6 +26,11 @@
 #include "platform/printer.h"
 #include "tools/chart/chart_arguments.h"
 #include "tools/chart/pedigree_collapse.h"
+#ifdef TREVOL_CHART_PDF
+#include "tools/print/paper.h"
+#include "tools/print/pdf_pages.h"
+#include "tools/print/print_stream.h"
+#endif
 
 namespace trevol::chart_command {
 namespace {
@@ -239,7 +244,14 @@ class ChartCommand {
       }
     }
     std::string printerTarget = a_.printerTo;
-    if (given.printerOutput && !printerTarget.starts_with("|")) {
+    std::optional<Output> pdfFile;
+    std::string pdfBytes;
+    if (!a_.pdf.empty()) {
+      pdfFile.emplace(replacements_, a_.pdf);
+      pdfBytes = work_.file("printer");
+      writeWhole(pdfBytes, "");
+      printerTarget = pdfBytes;
+    } else if (given.printerOutput && !printerTarget.starts_with("|")) {
       printerFile.emplace(replacements_, a_.printerTo);
       printerTarget = printerFile->path();
     }
@@ -262,8 +274,29 @@ class ChartCommand {
       const std::string& path = stdoutFile.empty() ? chartFile->path() : stdoutFile;
       writeWhole(path, asUtf8(readWhole(path)));
     }
-    commitAll({&chartFile, &listFile, &printerFile});
+    if (pdfFile) layOutPdf(readWhole(pdfBytes), pdfFile->path());
+    commitAll({&chartFile, &listFile, &printerFile, &pdfFile});
     if (!stdoutFile.empty()) out_ << readWhole(stdoutFile);
+  }
+
+  // The printer's bytes laid out as PDF pages by trevol-print's own code,
+  // on the system's paper.
+  static void layOutPdf(const std::string& printerBytes, const std::string& path) {
+#ifdef TREVOL_CHART_PDF
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) stop("cannot write " + path);
+    print::PdfPages pages([file](const unsigned char* data, unsigned int length) {
+      return std::fwrite(data, 1, length, file) == length;
+    });
+    print::PrintStreamInterpreter interpreter(print::systemPaper().paper, pages);
+    interpreter.feed(printerBytes);
+    interpreter.finish();
+    bool made = interpreter.pageCount() > 0 && pages.finish();
+    if (std::fclose(file) != 0 || !made) stop("the PDF " + path + " could not be made");
+#else
+    (void)printerBytes;
+    (void)path;
+#endif
   }
 
   // The outputs named in the PAF directory are renamed into place under
