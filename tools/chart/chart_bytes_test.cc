@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -201,6 +202,46 @@ TEST(ChartBytes, DemoDescendantChartIsTheScreensChart) {
   if (!demoThere()) GTEST_SKIP() << "no demo database in " << kDemo;
   // Florence Fairchild is reached from RIN 1 by two lines of descent.
   expectSameDescendant(kDemo, 18, 1, 2);
+}
+
+std::string pdfText(const std::string& pdf) {
+  std::string command = "pdftotext -layout " + quoted(pdf) + " -";
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    ::pclose(pipe);
+  }
+  return text;
+}
+
+// --pdf lays the printer's bytes out as trevol-print does: the pages read
+// back hold the same text.
+TEST(ChartBytes, APdfIsThePrinterStreamAsTrevolPrintLaysItOut) {
+#ifndef TREVOL_PRINT_COMMAND
+  GTEST_SKIP() << "trevol-print was not built (cairo was not found); --pdf is not in trevol-chart";
+#else
+  if (!demoThere()) GTEST_SKIP() << "no demo database in " << kDemo;
+  if (std::system("command -v pdftotext >/dev/null") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  testing::TempDir paf;
+  copyDatabase(kDemo, paf);
+  testing::TempDir out;
+  for (const char* printer : {"dot", "laser"}) {
+    SCOPED_TRACE(printer);
+    ASSERT_EQ(runCommand({paf.path(), "ahnentafel", "--base", "1", "--generations", "5", "--printer", printer,
+                          "--printer-to", out.file("chart.prn"), "--title", "Demo"}),
+              0);
+    ASSERT_EQ(runCommand({paf.path(), "ahnentafel", "--base", "1", "--generations", "5", "--printer", printer, "--pdf",
+                          out.file("chart.pdf"), "--title", "Demo"}),
+              0);
+    std::string print =
+        quoted(TREVOL_PRINT_COMMAND) + " -o " + quoted(out.file("print.pdf")) + " < " + quoted(out.file("chart.prn"));
+    ASSERT_EQ(std::system(print.c_str()), 0);
+    std::string text = pdfText(out.file("chart.pdf"));
+    EXPECT_NE(text.find("HOLLOWAY, Daniel Walter"), std::string::npos) << text;
+    EXPECT_EQ(text, pdfText(out.file("print.pdf")));
+  }
+#endif
 }
 
 // The royal families imported by the import's own code.
