@@ -15,8 +15,9 @@ const std::string_view kChartUsage =
        trevol-chart -h | --help | --version
 Outputs, any together (with none, the chart file goes to standard output):
   --file FILE|-            the chart file's bytes
-  --printer dot|laser      the printer's bytes, with --printer-to FILE|'|command'
-                           or --pdf FILE.pdf (laid out as trevol-print does)
+  --printer dot|laser      the printer type, with --printer-to or --pdf
+  --printer-to FILE|'|command'  the printer's bytes, into a file or to a command
+  --pdf FILE.pdf           the printer's bytes laid out as trevol-print does
   --title TEXT             the chart's title
   --print-rins             each person's RIN on the chart
   --list text|focus FILE   the RIN list or focus file of the chart
