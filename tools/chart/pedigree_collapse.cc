@@ -7,27 +7,31 @@
 
 namespace trevol::chart_command {
 
-void CollapseCounter::add(const IndexRecord& record) {
-  if (!isWholeNumberIn(record.ahnentafel, 1, kLargestAhnentafelNumber)) return;
-  while (record.ahnentafel >= beyond_) {
-    if (limit_ > 0 && generation_ == limit_) return;
+CollapseCounter::CollapseCounter(int generations) : limit_(generations), places_(kRinCount, 0), people_(kRinCount) {}
+
+bool CollapseCounter::enter(double number) {
+  if (!(number >= 1 && number <= kLargestAhnentafelNumber)) return false;
+  while (number >= beyond_) {
+    if (limit_ > 0 && generation_ == limit_) return false;
     closeGeneration();
   }
-  if (people_.empty()) people_.resize(kRinCount);
-  ++current_.known;
+  return true;
+}
+
+// The person's first place in this generation: counted among the distinct,
+// and among the new when no earlier generation held them.
+void CollapseCounter::firstInGeneration(const IndexRecord& record) {
+  inGeneration_[record.rin] = true;
+  ++current_.distinct;
   FrequentAncestor& person = people_[record.rin];
-  if (person.places == 0) {
+  if (!seenBefore_[record.rin]) {
+    ++current_.fresh;
     person.rin = record.rin;
     person.firstGeneration = generation_;
     person.lowestNumber = record.ahnentafel;
   }
-  ++person.places;
   person.lastGeneration = generation_;
   person.lowestNumber = std::min(person.lowestNumber, record.ahnentafel);
-  if (inGeneration_.test(record.rin)) return;
-  inGeneration_.set(record.rin);
-  ++current_.distinct;
-  if (!seenBefore_.test(record.rin)) ++current_.fresh;
 }
 
 // Ends the generation being read (none before the first record) and starts
@@ -40,6 +44,7 @@ void CollapseCounter::closeGeneration() {
   }
   ++generation_;
   current_ = GenerationCount{generation_, std::ldexp(1.0, generation_ - 1), 0, 0, 0};
+  first_ = current_.places;
   beyond_ = std::ldexp(1.0, generation_);
 }
 
@@ -59,8 +64,10 @@ CollapseCounts CollapseCounter::finish(std::size_t top) {
     counts.implex = 1.0 - static_cast<double>(counts.total.distinct) / static_cast<double>(counts.total.known);
   }
   std::vector<FrequentAncestor> seen;
-  for (const FrequentAncestor& person : people_) {
-    if (person.places > 0) seen.push_back(person);
+  for (std::size_t rin = 0; rin < kRinCount; ++rin) {
+    if (places_[rin] == 0) continue;
+    seen.push_back(people_[rin]);
+    seen.back().places = places_[rin];
   }
   auto more = [](const FrequentAncestor& a, const FrequentAncestor& b) {
     return a.places != b.places ? a.places > b.places : a.rin < b.rin;

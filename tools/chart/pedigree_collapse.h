@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbers.h"
 #include "index/index_file.h"
 #include "paf/records.h"
 
@@ -47,30 +48,45 @@ struct CollapseCounts {
   std::vector<FrequentAncestor> top;
 };
 
-// Takes the records of an index in file order. Records beyond generation
-// `generations` (0: no limit) and numbers that name no ancestor are passed
-// over.
+// Takes the records of an index in file order, as the builder writes them:
+// ascending numbers. Records beyond generation `generations` (0: no limit)
+// and numbers outside the Ahnentafel range are passed over. A record costs
+// a counter and a bit test; the rest is done once per person and
+// generation.
 class CollapseCounter {
  public:
-  explicit CollapseCounter(int generations) : limit_(generations) {}
+  explicit CollapseCounter(int generations);
 
-  void add(const IndexRecord& record);
+  void add(const IndexRecord& record) {
+    // Within the generation being read: all but its first record.
+    bool inGeneration = record.ahnentafel < beyond_ && record.ahnentafel >= first_;
+    if (!inGeneration && !enter(record.ahnentafel)) return;
+    ++current_.known;
+    ++places_[record.rin];
+    if (!inGeneration_[record.rin]) firstInGeneration(record);
+  }
   // The counts up to the last generation read, or up to the limit when
   // there is one; the `top` people who hold the most places (ties by RIN).
   CollapseCounts finish(std::size_t top);
 
  private:
+  // Moves to the generation of the number; false when it is to be passed
+  // over (outside the range, or beyond the limit).
+  bool enter(double number);
   void closeGeneration();
+  void firstInGeneration(const IndexRecord& record);
 
   int limit_;
   int generation_ = 0;
+  // The numbers of the generation being read: from first_ up to beyond_.
+  double first_ = 1;
   double beyond_ = 1;
   GenerationCount current_;
   std::bitset<kRinCount> inGeneration_;
   std::bitset<kRinCount> seenBefore_;
   std::vector<GenerationCount> done_;
-  // Per RIN, sized on first use: places, first and last generation and the
-  // lowest number.
+  // By RIN.
+  std::vector<std::uint64_t> places_;
   std::vector<FrequentAncestor> people_;
 };
 
