@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -192,6 +193,51 @@ void expectSameDescendant(const std::string& database, Rin ancestor, Rin descend
 }
 
 bool demoThere() { return std::filesystem::exists(kDemo + "/indiv2.dat"); }
+
+// --line 2 alone is the second line of descent as the screens chart it
+// after the first: its own chart file and list.
+TEST(ChartBytes, OneLineOfDescentIsThatLineOfTheScreens) {
+  if (!demoThere()) GTEST_SKIP() << "no demo database in " << kDemo;
+  Answers answers{true, Printer::Laser, List::Text, "The second line"};
+  ScreenRun screens(kDemo);
+  screens.startAt(1, 20, 'D', answers);
+  screens.console_.typeLine("18").press("Y").typeLine("1").press("Y");
+  screens.console_.press("N").press("Y");
+  screens.console_.press("D").typeLine(answers.title);
+  screens.finish();
+  testing::TempDir paf;
+  copyDatabase(kDemo, paf);
+  testing::TempDir out;
+  ASSERT_EQ(runCommand({paf.path(), "descendant", "--ancestor", "18", "--descendant", "1", "--line", "2", "--file",
+                        out.file("chart.dat"), "--list", "text", out.file("list.dat"), "--title", answers.title,
+                        "--print-rins"}),
+            0);
+  ASSERT_TRUE(screens.dir_.exists("DESDAT00.DAT"));
+  EXPECT_EQ(out.read("chart.dat"), screens.file("DESDAT00.DAT"));
+  EXPECT_EQ(out.read("list.dat"), screens.file("DECLST01.DAT"));
+  EXPECT_NE(out.read("list.dat"), screens.file("DECLST00.DAT"));
+}
+
+// A chart file that cannot be written whole (the file-size limit stands for
+// a full disk) is status 1 with one line, and nothing under its name.
+TEST(ChartBytes, AChartFileThatCannotBeWrittenLeavesNothing) {
+  if (!demoThere()) GTEST_SKIP() << "no demo database in " << kDemo;
+  testing::TempDir paf;
+  copyDatabase(kDemo, paf);
+  testing::TempDir out;
+  std::string command = "ulimit -f 4; exec " + quoted(TREVOL_CHART_COMMAND) + " " + quoted(paf.path()) +
+                        " ahnentafel --base 1 --generations 13 --file " + quoted(out.file("chart.dat")) + " 2>" +
+                        quoted(out.file("err"));
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string err = out.read("err");
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(out.path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"err"});
+}
 
 TEST(ChartBytes, DemoAhnentafelChartIsTheScreensChart) {
   if (!demoThere()) GTEST_SKIP() << "no demo database in " << kDemo;
