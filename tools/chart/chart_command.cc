@@ -397,7 +397,9 @@ int runChartCommand(const std::vector<std::string>& arguments, std::ostream& out
     return kChartFailed;
   }
   out.flush();
-  return out ? kChartMade : kChartFailed;
+  if (out) return kChartMade;
+  err << "trevol-chart: cannot write standard output\n";
+  return kChartFailed;
 }
 
 }  // namespace trevol::chart_command
