@@ -1,6 +1,11 @@
 // trevol-chart DIR KIND ...: the program's charts and the pedigree collapse
 // count, from the command line.
 
+#ifdef TREVOL_CHART_PDF
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#endif
+
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -14,5 +19,12 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  return trevol::chart_command::runChartCommand(arguments, std::cout, std::cerr);
+  int status = trevol::chart_command::runChartCommand(arguments, std::cout, std::cerr);
+#ifdef TREVOL_CHART_PDF
+  // Cairo and fontconfig keep caches for the life of the process; they are
+  // given back so that leak checkers see a clean end.
+  cairo_debug_reset_static_data();
+  FcFini();
+#endif
+  return status;
 }
