@@ -179,7 +179,7 @@ PageRule pageRuleFor(PrinterType type) {
 // of an earlier chart of the session carries over.
 class AhnentafelChart {
  public:
-  AhnentafelChart(SessionContext& context, ChartRequest request);
+  AhnentafelChart(SessionContext& context, ChartRequest request, const IndexReader* index);
 
   ChartResult run();
 
@@ -203,6 +203,8 @@ class AhnentafelChart {
 
   SessionContext& context_;
   const ChartRequest request_;
+  // The index given to the chart; null when it opens its own.
+  const IndexReader* givenIndex_;
   ChartPrinter printer_;
   ChartWriter writer_;
   PrinterType printerType_ = PrinterType::None;
@@ -228,13 +230,19 @@ class AhnentafelChart {
 }  // namespace
 
 ChartResult runAhnentafelChart(SessionContext& context, ChartRequest request) {
-  AhnentafelChart chart(context, std::move(request));
+  AhnentafelChart chart(context, std::move(request), nullptr);
   return chart.run();
 }
 
-AhnentafelChart::AhnentafelChart(SessionContext& context, ChartRequest request)
+ChartResult runAhnentafelChart(SessionContext& context, ChartRequest request, const IndexReader& index) {
+  AhnentafelChart chart(context, std::move(request), &index);
+  return chart.run();
+}
+
+AhnentafelChart::AhnentafelChart(SessionContext& context, ChartRequest request, const IndexReader* index)
     : context_(context),
       request_(std::move(request)),
+      givenIndex_(index),
       printer_(context.printer, context.errors, step_number::kAhnentafelPrint),
       writer_(context.console, printer_, step_number::kAhnentafelChartFile),
       beyondGeneration_(generationBound(generation_)),
@@ -311,13 +319,18 @@ void AhnentafelChart::writeTitleBlock() {
 }
 
 void AhnentafelChart::listIndex() {
-  IndexReader index = [&] {
+  std::optional<IndexReader> opened;
+  if (!givenIndex_) {
     StepScope scope(step_number::kAhnentafelOpenFiles);
-    return IndexReader(context_.files, context_.settings.indexFile, step_number::kAhnentafelReadIndex);
-  }();
+    opened.emplace(context_.files, context_.settings.indexFile);
+  }
+  const IndexReader& index = givenIndex_ ? *givenIndex_ : *opened;
   std::int64_t count = index.recordCount();
   for (std::int64_t i = 1; i <= count; ++i) {
-    IndexRecord record = index.read(i);
+    IndexRecord record = [&] {
+      StepScope scope(step_number::kAhnentafelReadIndex);
+      return index.read(i);
+    }();
     // An index that is not ours may hold numbers that name no ancestor: the
     // chart goes on without such a record.
     if (!isWholeNumberIn(record.ahnentafel, 1, kLargestAhnentafelNumber)) continue;

@@ -1,5 +1,7 @@
 #include "session/session.h"
 
+#include <memory>
+
 #include "charts/ahnentafel_chart.h"
 #include "charts/chart_questions.h"
 #include "charts/descendant_chart.h"
@@ -62,7 +64,7 @@ class Session {
       case Step::IndexBuild: return indexBuild();
       case Step::MainMenu: return mainMenu();
       case Step::DescendantChart: return stepAfter(parts_.descendantChart(context_, takeRequest()).outcome);
-      case Step::AhnentafelChart: return stepAfter(parts_.ahnentafelChart(context_, takeRequest()).outcome);
+      case Step::AhnentafelChart: return stepAfter(parts_.ahnentafelChart(context_, takeRequest(), *index_).outcome);
       case Step::EndOfRunMenu: return endOfRunMenu();
       case Step::UserTermination: return userTermination();
       case Step::KeepOrErase: return keepOrErase();
@@ -268,14 +270,14 @@ class Session {
     return request;
   }
 
-  // The charts open the files they read themselves; here the index is
-  // closed with everything else a chart may have left open and opened again,
-  // so that an index that cannot be read is reported before any chart
-  // starts.
+  // The index is closed with everything else a chart may have left open
+  // and opened again, so that an index that cannot be read is reported
+  // before any chart starts; the Ahnentafel chart lists it as opened here.
   void reopenIndex() {
     context_.closeAll();
+    index_.reset();
     StepScope scope(step_number::kMainMenuIndex);
-    IndexReader(context_.files, settings_.indexFile);
+    index_ = std::make_unique<IndexReader>(context_.files, settings_.indexFile);
   }
 
   Step startDescendantChart() {
@@ -350,12 +352,17 @@ class Session {
   std::string indexDirectory_;
   // What the main menu asked, until the chart takes it.
   ChartRequest request_;
+  // The index as the main menu opened it.
+  std::unique_ptr<IndexReader> index_;
 };
 
 }  // namespace
 
 SessionParts SessionParts::program() {
-  return SessionParts{trevol::buildIndex, runDescendantChart, runAhnentafelChart};
+  return SessionParts{trevol::buildIndex, runDescendantChart,
+                      [](SessionContext& context, ChartRequest request, const IndexReader& index) {
+                        return runAhnentafelChart(context, std::move(request), index);
+                      }};
 }
 
 ProgramExit runSession(SessionContext& context) { return runSession(context, SessionParts::program()); }
