@@ -40,6 +40,9 @@ constexpr int kDefaultGenerations = 10;
 // The descendant chart's index is built from the descendant up, this deep.
 constexpr int kDescendantGenerations = 20;
 constexpr StepNumber kCommandStep{1};
+// The names of the ancestors who stand most often, after 47 columns of
+// numbers.
+constexpr std::size_t kNameColumns = 80 - 47;
 
 // A chart made from the command line has nobody at the screen: its lines go
 // nowhere, and a key asked for is a fault of the command.
@@ -326,23 +329,27 @@ class ChartCommand {
       return;
     }
     char line[128];
-    out_ << "Generation         Places      Known    Missing   Distinct    Repeats        New\n";
+    // 80 columns, whatever the depth: the places of 53 generations take 16
+    // digits, a generation holds at most 65,535 different people.
+    std::snprintf(line, sizeof line, "%5s %16s %12s %16s %8s %12s %5s\n", "Gen", "Places", "Known", "Missing",
+                  "Distinct", "Repeats", "New");
+    out_ << line;
     for (const GenerationCount& g : counts.generations) {
-      std::snprintf(line, sizeof line, "%10d %s\n", g.generation, row(g, ' ').c_str());
+      std::snprintf(line, sizeof line, "%5d %s\n", g.generation, row(g, ' ').c_str());
       out_ << line;
     }
-    std::snprintf(line, sizeof line, "%10s %s\n", "Total", row(counts.total, ' ').c_str());
+    std::snprintf(line, sizeof line, "%5s %s\n", "Total", row(counts.total, ' ').c_str());
     out_ << line;
     std::snprintf(line, sizeof line, "Implex: %.4f\n", counts.implex);
     out_ << line;
     if (counts.top.empty()) return;
-    out_ << "\n  RIN  Places  First  Last  Lowest number  Name\n";
+    out_ << "\n  RIN    Places  First  Last    Lowest number  Name\n";
     for (const FrequentAncestor& person : counts.top) {
       std::string name = assemblePersonEntry(paf, person.rin).nameText();
-      std::snprintf(line, sizeof line, "%5u %7llu %6d %5d %14.0f  ", static_cast<unsigned>(person.rin),
+      std::snprintf(line, sizeof line, "%5u %9llu %6d %5d %16.0f  ", static_cast<unsigned>(person.rin),
                     static_cast<unsigned long long>(person.places), person.firstGeneration, person.lastGeneration,
                     person.lowestNumber);
-      out_ << line << name.substr(0, 80 - 43) << "\n";
+      out_ << line << name.substr(0, kNameColumns) << "\n";
     }
   }
 
@@ -353,7 +360,7 @@ class ChartCommand {
                     static_cast<unsigned long long>(g.known), g.missing(), static_cast<unsigned long long>(g.distinct),
                     static_cast<unsigned long long>(g.repeats()), static_cast<unsigned long long>(g.fresh));
     } else {
-      std::snprintf(text, sizeof text, "%14.0f %10llu %10.0f %10llu %10llu %10llu", g.places,
+      std::snprintf(text, sizeof text, "%16.0f %12llu %16.0f %8llu %12llu %5llu", g.places,
                     static_cast<unsigned long long>(g.known), g.missing(), static_cast<unsigned long long>(g.distinct),
                     static_cast<unsigned long long>(g.repeats()), static_cast<unsigned long long>(g.fresh));
     }

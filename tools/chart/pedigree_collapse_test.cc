@@ -147,13 +147,13 @@ TEST_F(CollapseCount, TheTableFitsEightyColumnsAndNamesTheMostFrequentAncestors)
   std::string table = run({"collapse", "--base", "9", "--top", "2"});
   std::istringstream lines(table);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
-  EXPECT_NE(table.find("     Total             15         11          4          9          2          9\n"),
+  EXPECT_NE(table.find("Total               15           11                4        9            2     9\n"),
             std::string::npos)
       << table;
   EXPECT_NE(table.find("Implex: 0.1818\n"), std::string::npos) << table;
   // Adam and Eve Elder stand twice each, in generation 4, first at 8 and 9.
-  EXPECT_NE(table.find("    1       2      4     4              8  ELDER, Adam\n"), std::string::npos) << table;
-  EXPECT_NE(table.find("    2       2      4     4              9  ELDER, Eve\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("    1         2      4     4                8  ELDER, Adam\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("    2         2      4     4                9  ELDER, Eve\n"), std::string::npos) << table;
 }
 
 }  // namespace
