@@ -179,7 +179,7 @@ PageRule pageRuleFor(PrinterType type) {
 // of an earlier chart of the session carries over.
 class AhnentafelChart {
  public:
-  AhnentafelChart(SessionContext& context, ChartRequest request);
+  AhnentafelChart(SessionContext& context, ChartRequest request, const IndexReader* index);
 
   ChartResult run();
 
@@ -202,7 +202,9 @@ class AhnentafelChart {
   void writeEntryLines(std::string_view first, const std::optional<std::string>& second);
 
   SessionContext& context_;
-  ChartRequest request_;
+  const ChartRequest request_;
+  // The index given to the chart; null when it opens its own.
+  const IndexReader* givenIndex_;
   ChartPrinter printer_;
   ChartWriter writer_;
   PrinterType printerType_ = PrinterType::None;
@@ -228,13 +230,19 @@ class AhnentafelChart {
 }  // namespace
 
 ChartResult runAhnentafelChart(SessionContext& context, ChartRequest request) {
-  AhnentafelChart chart(context, std::move(request));
+  AhnentafelChart chart(context, std::move(request), nullptr);
   return chart.run();
 }
 
-AhnentafelChart::AhnentafelChart(SessionContext& context, ChartRequest request)
+ChartResult runAhnentafelChart(SessionContext& context, ChartRequest request, const IndexReader& index) {
+  AhnentafelChart chart(context, std::move(request), &index);
+  return chart.run();
+}
+
+AhnentafelChart::AhnentafelChart(SessionContext& context, ChartRequest request, const IndexReader* index)
     : context_(context),
       request_(std::move(request)),
+      givenIndex_(index),
       printer_(context.printer, context.errors, step_number::kAhnentafelPrint),
       writer_(context.console, printer_, step_number::kAhnentafelChartFile),
       beyondGeneration_(generationBound(generation_)),
@@ -243,11 +251,17 @@ AhnentafelChart::AhnentafelChart(SessionContext& context, ChartRequest request)
 ChartResult AhnentafelChart::run() {
   context_.console.clear();
   switch (request_.listKind) {
-    case ListKind::Focus: rins_.emplace(askForFocusFile(context_)); break;
+    case ListKind::Focus:
+      if (request_.outputs) {
+        rins_.emplace(givenFocusFile(context_, *request_.outputs, true));
+      } else {
+        rins_.emplace(askForFocusFile(context_));
+      }
+      break;
     case ListKind::AhnentafelList:
     case ListKind::DescendantList: {
       StepScope scope(step_number::kAppendRin);
-      rins_.emplace(request_.announcedList.take(context_.files));
+      rins_.emplace(request_.announcedList.open(context_.files));
       break;
     }
     case ListKind::None: rins_.emplace(); break;
@@ -275,7 +289,7 @@ void AhnentafelChart::openPafFiles() {
 }
 
 void AhnentafelChart::askOutputs() {
-  OutputChoice choice = ::trevol::askOutputs(context_, printer_, kAhnentafelPrompts);
+  OutputChoice choice = ::trevol::askOutputs(context_, printer_, kAhnentafelPrompts, request_.outputs);
   printerType_ = choice.printerType;
   writer_.start(std::move(choice.chartFile), choice.printerOutput, pageRuleFor(printerType_));
   context_.console.clear();
@@ -305,16 +319,22 @@ void AhnentafelChart::writeTitleBlock() {
 }
 
 void AhnentafelChart::listIndex() {
-  IndexReader index = [&] {
+  std::optional<IndexReader> opened;
+  if (!givenIndex_) {
     StepScope scope(step_number::kAhnentafelOpenFiles);
-    return IndexReader(context_.files, context_.settings.indexFile, step_number::kAhnentafelReadIndex);
-  }();
+    opened.emplace(context_.files, context_.settings.indexFile);
+  }
+  const IndexReader& index = givenIndex_ ? *givenIndex_ : *opened;
   std::int64_t count = index.recordCount();
   for (std::int64_t i = 1; i <= count; ++i) {
-    IndexRecord record = index.read(i);
+    IndexRecord record = [&] {
+      StepScope scope(step_number::kAhnentafelReadIndex);
+      return index.read(i);
+    }();
     // An index that is not ours may hold numbers that name no ancestor: the
     // chart goes on without such a record.
     if (!isWholeNumberIn(record.ahnentafel, 1, kLargestAhnentafelNumber)) continue;
+    if (request_.generations > 0 && record.ahnentafel >= generationBound(request_.generations)) break;
     if (record.ahnentafel >= beyondGeneration_) startNextGeneration();
     if (record.ahnentafel < beyondGeneration_) printAhnentafelEntry(record);
   }

@@ -604,10 +604,12 @@ TEST_F(SmallFamilyTest, ListsAndFocusFilesHoldBaseAndAncestorsButNotTheSpouse) {
   EXPECT_EQ(testing::trimmedRow(destination, 6).substr(0, 19), "         Output to ");
 }
 
-// A list or focus file is written through the descriptor that claimed it:
-// a name made a hard link to another file while the program waits (at
-// "Press any key to continue" for the text list, at "Enter the name for
-// your chart" for the focus file) leaves that other file as it was.
+// A name made a hard link to another file while the program waits leaves
+// that other file as it was: the focus file (swapped at "Enter the name for
+// your chart") is written through the descriptor that created it; the text
+// list claimed at the main menu (swapped at "Press any key to continue") is
+// opened again by the chart only while its name holds the file claimed, so
+// the chart stops there with the failure "path access error".
 TEST_F(SmallFamilyTest, ANameSwappedForAHardLinkWhileWaitingLeavesTheOtherFileAlone) {
   struct Case {
     ListKind list;
@@ -641,7 +643,16 @@ TEST_F(SmallFamilyTest, ANameSwappedForAHardLinkWhileWaitingLeavesTheOtherFileAl
       swapped = true;
     }
     console_.press("N").typeLine("");
-    runChart();
+    if (c.list == ListKind::Focus) {
+      runChart();
+    } else {
+      try {
+        runChart();
+        ADD_FAILURE() << "the list swapped for another file must not be written";
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure.code(), error_code::kPathAccessError);
+      }
+    }
     console_.backend().watchChanges(nullptr);
     EXPECT_TRUE(swapped);
     EXPECT_EQ(paf.read("other.txt"), "another file");

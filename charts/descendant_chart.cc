@@ -112,10 +112,16 @@ enum class NextLine { Another, EndOfRun };
 // remaining occurrence of the ancestor leads to the descendant. Another:
 // the line's chart file is closed and the data files stay open. EndOfRun:
 // every file is closed.
-NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, ChartWriter& writer) {
-  if (!finder.hasFurtherLine()) {
+NextLine endDescendantLine(SessionContext& context, const ChartRequest& request, DescentLineFinder& finder,
+                           ChartWriter& writer) {
+  bool onlyOneLine = request.descent && request.descent->line != 0;
+  if (onlyOneLine || !finder.hasFurtherLine()) {
     finishChart(context);
     return NextLine::EndOfRun;
+  }
+  if (request.descent) {
+    writer.closeChartFile();
+    return NextLine::Another;
   }
   Console& console = context.console;
   console.endLine();
@@ -131,39 +137,74 @@ NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, C
 }
 
 // Charts every line the user asks for; returns where the run goes next.
-ChartOutcome chartLines(SessionContext& context, ChartRequest& request, ChartFiles& files, DescentLineFinder& finder,
-                        const SelectedIndividual& ancestor, const SelectedIndividual& descendant,
-                        std::vector<std::string>& listFiles) {
+// The line asked for by number: the lines before it are passed over
+// uncharted.
+std::optional<Occurrence> firstLineCharted(SessionContext& context, const ChartRequest& request,
+                                           DescentLineFinder& finder) {
+  LocatedLinesScreen screen(context.console);
+  std::optional<Occurrence> occurrence = finder.selectNextCandidate(screen);
+  int skipped = request.descent ? request.descent->line - 1 : 0;
+  for (int i = 0; i < skipped && occurrence; ++i) {
+    occurrence = finder.hasFurtherLine() ? finder.selectNextCandidate(screen) : std::nullopt;
+  }
+  return occurrence;
+}
+
+ChartOutcome chartLines(SessionContext& context, const ChartRequest& request, ChartFiles& files,
+                        DescentLineFinder& finder, const SelectedIndividual& ancestor,
+                        const SelectedIndividual& descendant, std::vector<std::string>& listFiles) {
   ChartPrinter printer(context.printer, context.errors, step_number::kDescendantPrint);
   ChartWriter writer(context.console, printer, step_number::kDescendantWriteFile);
-  for (;;) {
+  for (bool firstLine = true;; firstLine = false) {
     LocatedLinesScreen screen(context.console);
-    std::optional<Occurrence> occurrence = finder.selectNextCandidate(screen);
+    std::optional<Occurrence> occurrence =
+        firstLine ? firstLineCharted(context, request, finder) : finder.selectNextCandidate(screen);
     if (!occurrence) {
+      if (request.descent) return ChartOutcome::NotJoined;
       showNotFoundMessage(context.console, ancestor, descendant);
       return reenterOrQuit(context);
     }
-    RinSaver rins = prepareDescentLine(context, request, writer);
-    if (!rins.name().empty()) listFiles.push_back(rins.name());
+    RinSaver rins = prepareDescentLine(context, request, firstLine, writer);
+    if (!rins.name().empty() && (firstLine || !request.outputs)) listFiles.push_back(rins.name());
     WalkEnd end = walkDescentLine(writer, files.paf, files.index, std::move(rins), request.printRins,
                                   DescentLineStart{occurrence->ahnentafel, descendant.rin, finder.indexAscending()});
     switch (end) {
       case WalkEnd::BrokenOff: return reenterOrQuit(context);
       case WalkEnd::Finished: break;
     }
-    if (endDescendantLine(context, finder, writer) == NextLine::EndOfRun) return ChartOutcome::Finished;
+    if (endDescendantLine(context, request, finder, writer) == NextLine::EndOfRun) return ChartOutcome::Finished;
   }
+}
+
+// The two people of the chart: chosen at the search screens, or given.
+struct ChartPeople {
+  std::optional<SelectedIndividual> ancestor;
+  std::optional<SelectedIndividual> descendant;
+};
+
+ChartPeople choosePeople(SessionContext& context, const ChartRequest& request) {
+  if (request.descent) {
+    return {SelectedIndividual{request.descent->ancestor, ""}, SelectedIndividual{request.descent->descendant, ""}};
+  }
+  ChartPeople people;
+  people.ancestor = selectIndividual(context, SearchRole::Ancestor);
+  if (!people.ancestor) return people;
+  context.console.clear();
+  people.descendant = selectIndividual(context, SearchRole::Descendant);
+  return people;
 }
 
 }  // namespace
 
-ChartResult runDescendantChart(SessionContext& context, ChartRequest request) {
+ChartResult runDescendantChart(SessionContext& context, ChartRequest given) {
+  const ChartRequest request = std::move(given);
   ChartResult result{ChartOutcome::QuitProgram, {}};
-  std::optional<SelectedIndividual> ancestor = selectIndividual(context, SearchRole::Ancestor);
-  if (!ancestor) return result;
-  context.console.clear();
-  std::optional<SelectedIndividual> descendant = selectIndividual(context, SearchRole::Descendant);
-  if (!descendant) return result;
+  auto [ancestor, descendant] = choosePeople(context, request);
+  if (!ancestor || !descendant) return result;
+  if (request.descent && (descendant->rin == ancestor->rin)) {
+    result.outcome = ChartOutcome::NotJoined;
+    return result;
+  }
   if (descendant->rin == ancestor->rin) {
     showSamePersonMessage(context.console, *descendant);
     result.outcome = reenterOrQuit(context);
@@ -179,6 +220,10 @@ ChartResult runDescendantChart(SessionContext& context, ChartRequest request) {
   DescentLineFinder finder(files.index, ancestor->rin, descendant->rin);
   LocatedLinesScreen screen(context.console, [&] { clearStandby(context.console); });
   if (!finder.locateAndCount(screen)) {
+    if (request.descent) {
+      result.outcome = ChartOutcome::NotJoined;
+      return result;
+    }
     showNotFoundMessage(context.console, *ancestor, *descendant);
     result.outcome = reenterOrQuit(context);
     return result;

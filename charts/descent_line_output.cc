@@ -13,15 +13,18 @@ namespace {
 
 constexpr int kTitleCentre = 45;
 
-RinSaver prepareRinList(SessionContext& context, ChartRequest& request) {
+RinSaver prepareRinList(SessionContext& context, const ChartRequest& request, bool firstLine) {
   switch (request.listKind) {
     case ListKind::DescendantList:
     case ListKind::AhnentafelList: {
       StepScope scope(step_number::kChartOutputListName);
-      if (request.announcedList.claimed()) return request.announcedList.take(context.files);
+      bool announced = firstLine || request.outputs;
+      if (announced && request.announcedList.claimed()) return request.announcedList.open(context.files);
       return RinSaver(claimOutputTextFile(context.files, context.settings.pafDirectory, "DECLST"));
     }
-    case ListKind::Focus: return RinSaver(askForFocusFile(context));
+    case ListKind::Focus:
+      if (request.outputs) return RinSaver(givenFocusFile(context, *request.outputs, firstLine));
+      return RinSaver(askForFocusFile(context));
     case ListKind::None: break;
   }
   return RinSaver();
@@ -51,10 +54,14 @@ void writeFileHead(TextFile& file, PrinterType printerType, const std::string& t
   file.writeLine(" ");
 }
 
-void startPrinter(Console& console, ChartWriter& writer, PrinterType printerType, const std::string& titleLine) {
-  console.endLine();
-  console.printAt(15, "Press any key when printer is ready ");
-  console.waitAnyKey();
+// With the outputs given nobody is there to say the printer is ready.
+void startPrinter(Console& console, bool askReady, ChartWriter& writer, PrinterType printerType,
+                  const std::string& titleLine) {
+  if (askReady) {
+    console.endLine();
+    console.printAt(15, "Press any key when printer is ready ");
+    console.waitAnyKey();
+  }
   sendPrinterSetUp(printerSetUp(ChartKind::Descendant, printerType), writer.printer());
   // The first empty line ends the line that carries the set-up sequences.
   for (std::string_view line :
@@ -72,17 +79,19 @@ std::string centredTitleLine(const std::string& title) {
   return std::string(static_cast<std::size_t>(lead), ' ') + title;
 }
 
-RinSaver prepareDescentLine(SessionContext& context, ChartRequest& request, ChartWriter& writer) {
-  RinSaver rins = prepareRinList(context, request);
+RinSaver prepareDescentLine(SessionContext& context, const ChartRequest& request, bool firstLine, ChartWriter& writer) {
+  RinSaver rins = prepareRinList(context, request, firstLine);
   writer.closeChartFile();
-  OutputChoice choice = askOutputs(context, writer.printer(), kDescendantPrompts);
+  OutputChoice choice = askOutputs(context, writer.printer(), kDescendantPrompts, request.outputs);
   std::string titleLine = choice.titleAsked ? centredTitleLine(choice.title) : std::string();
   writer.start(std::move(choice.chartFile), choice.printerOutput, descendantPageRule());
   if (writer.chartFile()) {
     StepScope scope(writer.chartFileStep());
     writeFileHead(*writer.chartFile(), choice.printerType, titleLine);
   }
-  if (writer.printerOutput()) startPrinter(context.console, writer, choice.printerType, titleLine);
+  if (writer.printerOutput()) {
+    startPrinter(context.console, !request.outputs, writer, choice.printerType, titleLine);
+  }
   context.console.clear();
   return rins;
 }

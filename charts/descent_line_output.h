@@ -17,10 +17,11 @@ std::string centredTitleLine(const std::string& title);
 
 // Prepares one line of descent: its RIN list or focus file, returned for
 // the walk (the list announced at the main menu for the first line, the
-// next free name for every further one), and its outputs, started anew on
-// `writer` with the head of the chart file and the printer's set-up and
-// title block; then clears the screen for the chart walk. A chart file of
-// an earlier line is closed first.
-RinSaver prepareDescentLine(SessionContext& context, ChartRequest& request, ChartWriter& writer);
+// next free name for every further one; with the outputs given, the one
+// list or focus file they name for every line), and its outputs, started
+// anew on `writer` with the head of the chart file and the printer's set-up
+// and title block; then clears the screen for the chart walk. A chart file
+// of an earlier line is closed first.
+RinSaver prepareDescentLine(SessionContext& context, const ChartRequest& request, bool firstLine, ChartWriter& writer);
 
 }  // namespace trevol

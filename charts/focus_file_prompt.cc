@@ -25,4 +25,10 @@ std::unique_ptr<RecordFile> askForFocusFile(SessionContext& context) {
   return focus;
 }
 
+std::unique_ptr<RecordFile> givenFocusFile(SessionContext& context, const GivenOutputs& given, bool firstLine) {
+  if (firstLine) return createFocusFileAt(context.files, given.focusFile, given.focusName);
+  StepScope scope(step_number::kCreateFocusFile);
+  return context.files.openRecordFile(given.focusFile, 1, Access::ReadWrite);
+}
+
 }  // namespace trevol

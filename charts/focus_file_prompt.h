@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "charts/chart_request.h"
 #include "core/context.h"
 #include "platform/files.h"
 
@@ -11,5 +12,10 @@ namespace trevol {
 // Asks for the focus file's name, creates the empty focus file under the
 // next free "IFOCUS" name and announces it; returns it open.
 std::unique_ptr<RecordFile> askForFocusFile(SessionContext& context);
+
+// The focus file of a chart whose answers were given: created under its
+// given name for the first line of descent, opened again for every further
+// line, so that all of them mark the one file.
+std::unique_ptr<RecordFile> givenFocusFile(SessionContext& context, const GivenOutputs& given, bool firstLine);
 
 }  // namespace trevol

@@ -26,6 +26,25 @@ void askPrinterType(SessionContext& context, ChartPrinter& printer, const Output
   sendTypeChoiceCodes(printerSetUp(prompts.chart, choice.printerType), printer);
 }
 
+OutputChoice givenOutputs(SessionContext& context, ChartPrinter& printer, const OutputPrompts& prompts,
+                          const GivenOutputs& given) {
+  OutputChoice choice;
+  choice.printerOutput = given.printerOutput;
+  if (choice.printerOutput) {
+    choice.printerType = given.printerType;
+    sendTypeChoiceCodes(printerSetUp(prompts.chart, choice.printerType), printer);
+  }
+  if (!given.chartFile.empty()) {
+    StepScope scope(prompts.claimStep);
+    choice.chartFile = context.files.openTextFile(given.chartFile, TextMode::Append);
+  }
+  if (choice.printerOutput || choice.chartFile || prompts.titleWithoutOutputs) {
+    choice.title = given.title;
+    choice.titleAsked = true;
+  }
+  return choice;
+}
+
 void createChartFile(SessionContext& context, const OutputPrompts& prompts, OutputChoice& choice) {
   {
     StepScope scope(prompts.claimStep);
@@ -38,7 +57,9 @@ void createChartFile(SessionContext& context, const OutputPrompts& prompts, Outp
 
 }  // namespace
 
-OutputChoice askOutputs(SessionContext& context, ChartPrinter& printer, const OutputPrompts& prompts) {
+OutputChoice askOutputs(SessionContext& context, ChartPrinter& printer, const OutputPrompts& prompts,
+                        const std::optional<GivenOutputs>& given) {
+  if (given) return givenOutputs(context, printer, prompts, *given);
   Console& console = context.console;
   OutputChoice choice;
   showPrompt(console, prompts.destination);

@@ -4,6 +4,7 @@
 // their own texts, columns and order, given as a table of prompts.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,7 +52,10 @@ struct OutputChoice {
 };
 
 // Asks the questions in the chart's order. The sequences a printer takes
-// at the type choice are sent as soon as the type is chosen.
-OutputChoice askOutputs(SessionContext& context, ChartPrinter& printer, const OutputPrompts& prompts);
+// at the type choice are sent as soon as the type is chosen. With answers
+// given, nothing is asked: the choice is theirs, and a chart file named
+// there is opened to be added to.
+OutputChoice askOutputs(SessionContext& context, ChartPrinter& printer, const OutputPrompts& prompts,
+                        const std::optional<GivenOutputs>& given);
 
 }  // namespace trevol

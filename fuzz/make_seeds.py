@@ -97,3 +97,14 @@ for choice, (n, setup) in enumerate(setups.items()):
     put('print_stream', n, bytes([choice * 5]) + setup + lines + page_break + b'x' * 130 + b'\r\n\x0c\r\n')
 put('print_stream', 'unknown_and_cut_off',
     b'\x07' + ESC + b'z' + ESC + b'&k2Gab' + ESC + b'*b4Wdata\x07\r\n' + ESC + b'(s1q12H\xc9\xcd\xbb' + ESC + b'(s0p')
+# trevol-chart: the arguments, one a line, before the database.
+def chart_args(*words): return '\n'.join(words).encode() + SEP
+put('chart_command', 'ahnentafel_reuse_index',
+    chart_args('ahnentafel', '--base', '1', '--file', 'x', '--list', 'text', 'x', '--print-rins') + db + SEP + index)
+put('chart_command', 'ahnentafel_build_dot',
+    chart_args('ahnentafel', '--base', '1', '--generations', '3', '--printer', 'dot', '--printer-to', 'x') + db)
+put('chart_command', 'descendant_all_focus',
+    chart_args('descendant', '--ancestor', '4', '--descendant', '1', '--all', '--list', 'focus', 'x', '--utf8',
+               '--file', 'x') + db + SEP + index)
+put('chart_command', 'collapse_csv', chart_args('collapse', '--base', '1', '--csv', '--top', '3') + db + SEP + index)
+put('chart_command', 'bad_argument', chart_args('ahnentafel', '--base', '0') + db)

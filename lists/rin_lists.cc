@@ -46,23 +46,38 @@ class RinLine {
   std::size_t length_ = 0;
 };
 
+void writeEmptyFocusFile(RecordFile& focus, const std::string& focusName) {
+  StepScope scope(step_number::kCreateFocusFile);
+  std::vector<std::uint8_t> bytes = emptyFocusFile(focusName);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    focus.write(static_cast<std::int64_t>(i) + 1, std::span<const std::uint8_t>(&bytes[i], 1));
+  }
+  // On disk whole from the moment it is announced.
+  focus.flush();
+}
+
 }  // namespace
 
 ClaimedList ClaimedList::claim(FileSystem& files, const std::string& pafDirectory, std::string_view stem) {
+  return of(claimOutputTextFile(files, pafDirectory, stem));
+}
+
+ClaimedList ClaimedList::claimNamed(FileSystem& files, const std::string& path) {
+  return of(files.openTextFile(path, TextMode::Create));
+}
+
+ClaimedList ClaimedList::of(std::unique_ptr<TextFile> file) {
   ClaimedList list;
-  list.file_ = claimOutputTextFile(files, pafDirectory, stem);
-  list.name_ = list.file_->path();
+  list.name_ = file->path();
   // From the moment it is claimed the list fails in the step of appending
   // a RIN, as its writes do.
   StepScope scope(step_number::kAppendRin);
-  list.identity_ = list.file_->status();
+  list.identity_ = file->status();
+  file->close();
   return list;
 }
 
-RinSaver ClaimedList::take(FileSystem& files) {
-  std::unique_ptr<TextFile> file = std::move(file_);
-  if (file && file->isOpen()) return RinSaver(std::move(file));
-  file.reset();
+RinSaver ClaimedList::open(FileSystem& files) const {
   return RinSaver(files.reopenTextFile(name_, identity_), currentStep());
 }
 
@@ -75,13 +90,16 @@ std::unique_ptr<RecordFile> createFocusFile(FileSystem& files, const std::string
     StepScope scope(step_number::kPickOutputName);
     focus = claimOutputRecordFile(files, pafDirectory, "IFOCUS", 1);
   }
+  writeEmptyFocusFile(*focus, focusName);
+  return focus;
+}
+
+std::unique_ptr<RecordFile> createFocusFileAt(FileSystem& files, const std::string& path,
+                                              const std::string& focusName) {
   StepScope scope(step_number::kCreateFocusFile);
-  std::vector<std::uint8_t> bytes = emptyFocusFile(focusName);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    focus->write(static_cast<std::int64_t>(i) + 1, std::span<const std::uint8_t>(&bytes[i], 1));
-  }
-  // On disk whole from the moment it is announced.
-  focus->flush();
+  std::unique_ptr<RecordFile> focus = files.createRecordFile(path, 1);
+  if (!focus) fail(error_code::kPathAccessError, FailureDetail::ofReason("create", path, "the name is taken"));
+  writeEmptyFocusFile(*focus, focusName);
   return focus;
 }
 

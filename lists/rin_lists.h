@@ -27,28 +27,29 @@ inline constexpr std::size_t kFocusFileLength = 8233;
 
 class RinSaver;
 
-// A text RIN list claimed under its numbered name before the chart that
-// fills it starts, so that the name can be announced. The list is written
-// through the descriptor that claimed it; when every file has been closed
-// since (the search screen closes them all), the name is opened again and
-// used only while it still holds that same file under no other name.
+// A text RIN list claimed under its name before the chart that fills it
+// starts, so that the name can be announced: the empty file is created and
+// closed, and the claim is its name and identity, a value the chart is
+// given. The chart opens the name again and uses it only while it still
+// holds that same file under no other name.
 class ClaimedList {
  public:
   ClaimedList() = default;
-  // Claims the first free name, in the step in force.
+  // Claims the first free numbered name, in the step in force.
   static ClaimedList claim(FileSystem& files, const std::string& pafDirectory, std::string_view stem);
+  // Claims the name given, created empty: for a list named by its user.
+  static ClaimedList claimNamed(FileSystem& files, const std::string& path);
 
-  bool claimed() const { return file_ != nullptr; }
+  bool claimed() const { return !name_.empty(); }
   const std::string& name() const { return name_; }
-  // The saver that writes the list; afterwards nothing is claimed. A name
-  // that no longer holds the claimed file is the failure "path access
-  // error", with nothing written. The list is written in the step of
-  // appending a RIN; a list opened again here is written in the step in
-  // force now, the step that took it.
-  RinSaver take(FileSystem& files);
+  // The saver that writes the list, in the step in force. A name that no
+  // longer holds the claimed file is the failure "path access error", with
+  // nothing written.
+  RinSaver open(FileSystem& files) const;
 
  private:
-  std::unique_ptr<TextFile> file_;
+  static ClaimedList of(std::unique_ptr<TextFile> file);
+
   std::string name_;
   FileStatus identity_;
 };
@@ -58,6 +59,8 @@ class ClaimedList {
 // returns it open, for the chart to mark its RINs in.
 std::unique_ptr<RecordFile> createFocusFile(FileSystem& files, const std::string& pafDirectory,
                                             const std::string& focusName);
+// The same under the name given, which is created anew.
+std::unique_ptr<RecordFile> createFocusFileAt(FileSystem& files, const std::string& path, const std::string& focusName);
 
 // Where a chart saves the RINs it lists: a text list grows by one line
 // (" 143 " CR LF) per RIN, a focus file gets the RIN's bit set with every

@@ -132,22 +132,29 @@ TEST(RinListFile, EveryFiftyRinsReachTheDiskWithoutAFlushOfTheFiles) {
 
 // ---- The list claimed at the main menu
 
-TEST(ClaimedListFile, TheListIsWrittenThroughTheDescriptorThatClaimedIt) {
+// The claim is a value: it holds no open file, and a copy of it opens the
+// same list.
+TEST(ClaimedListFile, TheClaimHoldsNoOpenFileAndItsCopiesOpenTheSameList) {
   testing::TempDir dir;
   dir.write("other.txt", "someone else's\n");
   FileSystem files;
   ClaimedList list = ClaimedList::claim(files, dir.withSeparator(), "AHNLST");
   EXPECT_EQ(list.name(), dir.file("AHNLST00.DAT"));
-  // While the program waits at "Press any key to continue", the name is
-  // made a hard link to another file.
-  ASSERT_EQ(::unlink(dir.file("AHNLST00.DAT").c_str()), 0);
-  ASSERT_EQ(::link(dir.file("other.txt").c_str(), dir.file("AHNLST00.DAT").c_str()), 0);
+  EXPECT_EQ(files.openCount(), 0u);
+  EXPECT_EQ(dir.read("AHNLST00.DAT"), "");
+  const ClaimedList copy = list;
   {
-    RinSaver rins = list.take(files);
+    RinSaver rins = copy.open(files);
     rins.save(7);
   }
+  EXPECT_EQ(dir.read("AHNLST00.DAT"), " 7 \r\n");
+  // While the program waits at "Press any key to continue", the name is
+  // made a hard link to another file: that file is never written.
+  ASSERT_EQ(::unlink(dir.file("AHNLST00.DAT").c_str()), 0);
+  ASSERT_EQ(::link(dir.file("other.txt").c_str(), dir.file("AHNLST00.DAT").c_str()), 0);
+  EXPECT_THROW(list.open(files), Failure);
   EXPECT_EQ(dir.read("other.txt"), "someone else's\n");
-  EXPECT_FALSE(list.claimed());
+  EXPECT_TRUE(list.claimed());
 }
 
 // The search screen closes every file: the list is opened again by name
@@ -183,14 +190,14 @@ TEST(ClaimedListFile, ReopenedOnlyWhileTheNameHoldsTheClaimedFileAlone) {
         break;
     }
     if (c.reopens) {
-      RinSaver rins = list.take(files);
+      RinSaver rins = list.open(files);
       rins.save(3);
       rins.close();
       EXPECT_EQ(dir.read("DECLST00.DAT"), " 3 \r\n");
     } else {
       try {
         StepScope scope(step_number::kChartOutputListName);
-        list.take(files);
+        list.open(files);
         FAIL() << "another file must not be written";
       } catch (const Failure& failure) {
         EXPECT_EQ(failure.step(), step_number::kChartOutputListName);

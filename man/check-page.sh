@@ -124,6 +124,18 @@ case "$name" in
     expect "trevol-import of a missing file" 1 "$program" "$work/missing.ged" "$work/paf2"
     expect "trevol-import without a directory" 2 "$program" "$work/one.ged"
     ;;
+  trevol-chart)
+    expect "trevol-chart of a directory without PAF data" 1 "$program" "$work" ahnentafel --base 1
+    expect "trevol-chart without a chart kind" 2 "$program" "$work"
+    import="$(dirname "$program")/trevol-import"
+    if [ -x "$import" ]; then
+      printf '0 HEAD\n1 CHAR ASCII\n0 @I1@ INDI\n1 NAME Anna /Kemper/\n0 TRLR\n' >"$work/one.ged"
+      "$import" "$work/one.ged" "$work/paf" >/dev/null 2>&1
+      expect "trevol-chart of a chart" 0 "$program" "$work/paf" ahnentafel --base 1
+    else
+      seen="$seen 0"
+    fi
+    ;;
   *) known=0 ;;
 esac
 

@@ -20,7 +20,7 @@ if ! DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$stage.log" 2>&1;
   exit 1
 fi
 rm -f "$stage.log"
-programs="trevol trevol-import trevol-export"
+programs="trevol trevol-import trevol-export trevol-chart"
 # trevol-print is built where cairo is found.
 [ -x "$build/tools/trevol-print" ] && programs="$programs trevol-print"
 for program in $programs; do

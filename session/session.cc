@@ -1,6 +1,9 @@
 #include "session/session.h"
 
+#include <memory>
+
 #include "charts/ahnentafel_chart.h"
+#include "charts/chart_questions.h"
 #include "charts/descendant_chart.h"
 #include "core/reenter_or_quit.h"
 #include "core/step_numbers.h"
@@ -9,7 +12,6 @@
 #include "index/index_file.h"
 #include "index/index_fit.h"
 #include "index/index_replacement.h"
-#include "lists/output_file_names.h"
 #include "platform/directory_lock.h"
 #include "platform/key_decoder.h"
 #include "platform/typed_path.h"
@@ -19,7 +21,6 @@ namespace trevol {
 namespace {
 
 constexpr int kPromptColumn = 15;
-constexpr int kQuestionColumn = 13;
 constexpr int kEndMenuColumn = 17;
 constexpr int kTerminationColumn = 20;
 
@@ -63,7 +64,7 @@ class Session {
       case Step::IndexBuild: return indexBuild();
       case Step::MainMenu: return mainMenu();
       case Step::DescendantChart: return stepAfter(parts_.descendantChart(context_, takeRequest()).outcome);
-      case Step::AhnentafelChart: return stepAfter(parts_.ahnentafelChart(context_, takeRequest()).outcome);
+      case Step::AhnentafelChart: return stepAfter(parts_.ahnentafelChart(context_, takeRequest(), *index_).outcome);
       case Step::EndOfRunMenu: return endOfRunMenu();
       case Step::UserTermination: return userTermination();
       case Step::KeepOrErase: return keepOrErase();
@@ -84,7 +85,8 @@ class Session {
 
   static Step stepAfter(ChartOutcome outcome) {
     switch (outcome) {
-      case ChartOutcome::Finished: return Step::EndOfRunMenu;
+      case ChartOutcome::Finished:
+      case ChartOutcome::NotJoined: return Step::EndOfRunMenu;
       case ChartOutcome::ChooseAgain: return Step::MainMenu;
       case ChartOutcome::QuitProgram: return Step::ImmediateExit;
     }
@@ -257,12 +259,7 @@ class Session {
       default: return Step::ImmediateExit;
     }
 
-    request_ = ChartRequest{};
-    console_.endLine();
-    request_.printRins = askYesNo("Do you want to print RIN numbers on the chart [{Y}/N] ? ");
-    console_.endLine();
-    bool saveRins = askYesNo("Do you want to save RIN numbers to disk file [{Y}/N] ? ");
-    if (saveRins) chooseListKind(chart);
+    request_ = askChartQuestions(context_, chart);
     return chart == ChartKind::Descendant ? startDescendantChart() : Step::AhnentafelChart;
   }
 
@@ -273,44 +270,14 @@ class Session {
     return request;
   }
 
-  // The charts open the files they read themselves; here the index is
-  // closed with everything else a chart may have left open and opened again,
-  // so that an index that cannot be read is reported before any chart
-  // starts.
+  // The index is closed with everything else a chart may have left open
+  // and opened again, so that an index that cannot be read is reported
+  // before any chart starts; the Ahnentafel chart lists it as opened here.
   void reopenIndex() {
     context_.closeAll();
+    index_.reset();
     StepScope scope(step_number::kMainMenuIndex);
-    IndexReader(context_.files, settings_.indexFile);
-  }
-
-  bool askYesNo(std::string_view question) {
-    console_.printMarkedAt(kQuestionColumn, question);
-    return console_.waitForChoice("YN") == 'Y';
-  }
-
-  // A text list is claimed here, so that the name announced is the file
-  // the chart writes.
-  void chooseListKind(ChartKind chart) {
-    console_.printMarkedAt(kQuestionColumn, "Do you want a <{T}>ext or a <{F}>ocus file ? ");
-    console_.endLine();
-    if (console_.waitForChoice("TF") == 'F') {
-      request_.listKind = ListKind::Focus;
-      return;
-    }
-    bool descendant = chart == ChartKind::Descendant;
-    request_.listKind = descendant ? ListKind::DescendantList : ListKind::AhnentafelList;
-    {
-      StepScope scope(step_number::kMainMenuListName);
-      request_.announcedList =
-          ClaimedList::claim(context_.files, settings_.pafDirectory, descendant ? "DECLST" : "AHNLST");
-    }
-    console_.endLine();
-    // The screen texts are kept letter for letter, as users know them.
-    console_.printAt(kQuestionColumn, "Your RIN list will be save in ");
-    console_.printBright(screenTextOfTyped(request_.announcedList.name()));
-    console_.endLine();
-    console_.printAt(kQuestionColumn, "Press any key to continue ...");
-    console_.readLine(kUnusedAnswer);
+    index_ = std::make_unique<IndexReader>(context_.files, settings_.indexFile);
   }
 
   Step startDescendantChart() {
@@ -385,12 +352,17 @@ class Session {
   std::string indexDirectory_;
   // What the main menu asked, until the chart takes it.
   ChartRequest request_;
+  // The index as the main menu opened it.
+  std::unique_ptr<IndexReader> index_;
 };
 
 }  // namespace
 
 SessionParts SessionParts::program() {
-  return SessionParts{trevol::buildIndex, runDescendantChart, runAhnentafelChart};
+  return SessionParts{trevol::buildIndex, runDescendantChart,
+                      [](SessionContext& context, ChartRequest request, const IndexReader& index) {
+                        return runAhnentafelChart(context, std::move(request), index);
+                      }};
 }
 
 ProgramExit runSession(SessionContext& context) { return runSession(context, SessionParts::program()); }

@@ -7,6 +7,7 @@
 
 #include "charts/chart_request.h"
 #include "core/context.h"
+#include "index/index_file.h"
 #include "platform/program_exit.h"
 
 namespace trevol {
@@ -19,11 +20,13 @@ ProgramExit runSession(SessionContext& context);
 
 // The parts of the program the session hands control to: the index builder
 // and the two charts. The program runs the real ones; a test of the session
-// alone may put in its own.
+// alone may put in its own. The Ahnentafel chart lists the index the main
+// menu opened; the descendant chart opens it again after its search, which
+// closes every file.
 struct SessionParts {
   std::function<void(SessionContext&)> buildIndex;
   std::function<ChartResult(SessionContext&, ChartRequest)> descendantChart;
-  std::function<ChartResult(SessionContext&, ChartRequest)> ahnentafelChart;
+  std::function<ChartResult(SessionContext&, ChartRequest, const IndexReader&)> ahnentafelChart;
 
   static SessionParts program();
 };

@@ -49,7 +49,9 @@ class SessionTest : public ::testing::Test, protected testing::SessionFixture {
       dir_.write("trevol.idx", kBuiltIndex);
     };
     parts.descendantChart = [this](SessionContext& c, ChartRequest r) { return chart(c, ChartKind::Descendant, r); };
-    parts.ahnentafelChart = [this](SessionContext& c, ChartRequest r) { return chart(c, ChartKind::Ahnentafel, r); };
+    parts.ahnentafelChart = [this](SessionContext& c, ChartRequest r, const IndexReader&) {
+      return chart(c, ChartKind::Ahnentafel, r);
+    };
   }
 
   // The individual file is written byte for byte: a header record and one
@@ -317,7 +319,9 @@ class TypedDirectoryTest : public ::testing::Test, protected testing::MemoryDisk
   TypedDirectoryTest() {
     parts.buildIndex = [](SessionContext&) {};
     parts.descendantChart = [](SessionContext&, ChartRequest) { return ChartResult{ChartOutcome::Finished, {}}; };
-    parts.ahnentafelChart = parts.descendantChart;
+    parts.ahnentafelChart = [](SessionContext&, ChartRequest, const IndexReader&) {
+      return ChartResult{ChartOutcome::Finished, {}};
+    };
   }
 
   void withPafDirectory(const std::string& directory) {
@@ -749,7 +753,7 @@ TEST_F(SessionTest, TheLockIsHeldWhileTheRunWorksInTheDirectoryAndGivenUpWhenItL
   testing::TempDir second;
   second.write("indiv2.dat", std::string(2 * 92, '\0'));
   std::vector<std::pair<bool, bool>> heldAtChart;  // first directory, second directory
-  parts.ahnentafelChart = [&](SessionContext& c, ChartRequest r) {
+  parts.ahnentafelChart = [&](SessionContext& c, ChartRequest r, const IndexReader&) {
     heldAtChart.emplace_back(lockedByTheSession(dir_.path()), lockedByTheSession(second.path()));
     return chart(c, ChartKind::Ahnentafel, r);
   };

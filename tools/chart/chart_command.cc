@@ -1,0 +1,412 @@
+#include "tools/chart/chart_command.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "charts/ahnentafel_chart.h"
+#include "charts/chart_request.h"
+#include "charts/descendant_chart.h"
+#include "charts/person_entry.h"
+#include "core/context.h"
+#include "core/settings.h"
+#include "index/index_builder.h"
+#include "index/index_file.h"
+#include "index/index_fit.h"
+#include "paf/paf_files.h"
+#include "platform/cp437.h"
+#include "platform/directory_lock.h"
+#include "platform/file_replacement.h"
+#include "platform/printer.h"
+#include "tools/chart/chart_arguments.h"
+#include "tools/chart/pedigree_collapse.h"
+#ifdef TREVOL_CHART_PDF
+#include "tools/print/paper.h"
+#include "tools/print/pdf_pages.h"
+#include "tools/print/print_stream.h"
+#endif
+
+namespace trevol::chart_command {
+namespace {
+
+// Without --generations an index is built of this many.
+constexpr int kDefaultGenerations = 10;
+// The descendant chart's index is built from the descendant up, this deep.
+constexpr int kDescendantGenerations = 20;
+constexpr StepNumber kCommandStep{1};
+// The names of the ancestors who stand most often, after 47 columns of
+// numbers.
+constexpr std::size_t kNameColumns = 80 - 47;
+
+// A chart made from the command line has nobody at the screen: its lines go
+// nowhere, and a key asked for is a fault of the command.
+class NoScreen final : public ConsoleBackend {
+ public:
+  Key waitKey(const ScreenModel&) override {
+    fail(error_code::kPathAccessError, FailureDetail::ofReason("ask", "the screen", "no one is there to answer"));
+  }
+  void screenChanged(const ScreenModel&) override {}
+};
+
+// Every failure ends the command with its one line.
+class CommandFailures final : public FailureHandler {
+ public:
+  HandlerOutcome handle(const Failure& failure) override { throw failure; }
+  void reportDirectoryNotFound(const Failure& failure) override { throw failure; }
+  void sendToPrinter(const std::function<void()>& send) override { send(); }
+};
+
+struct CommandError {
+  std::string line;
+};
+
+[[noreturn]] void stop(std::string line) { throw CommandError{std::move(line)}; }
+
+std::string directoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+std::string temporaryDirectory() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp && *tmp ? tmp : "/tmp";
+  std::string pattern = base + "/trevol-chart-XXXXXX";
+  if (!::mkdtemp(pattern.data())) stop("cannot make a temporary directory in " + base);
+  return pattern + "/";
+}
+
+// A directory of the command's own in TMPDIR: the index it builds and the
+// outputs bound for standard output; removed with everything in it on
+// every ending.
+class WorkDirectory {
+ public:
+  WorkDirectory() = default;
+  ~WorkDirectory() {
+    if (path_.empty()) return;
+    for (const std::string& file : made_) ::unlink(file.c_str());
+    ::rmdir(path_.c_str());
+  }
+  std::string file(const std::string& name) {
+    if (path_.empty()) path_ = temporaryDirectory();
+    made_.push_back(path_ + name);
+    return made_.back();
+  }
+
+ private:
+  std::string path_;
+  std::vector<std::string> made_;
+};
+
+// An output under a temporary name beside its final name, renamed into
+// place by the platform's file replacement once the chart is made; removed
+// on every other ending.
+class Output {
+ public:
+  Output(FileSystem& files, const std::string& finalPath)
+      : replacement_(files, directoryOf(finalPath), TemporaryName{".trevol-chart-", ".tmp"}, 1,
+                     {kCommandStep, kCommandStep}),
+        finalPath_(finalPath) {}
+  const std::string& path() const { return replacement_.temporaryPath(); }
+  const std::string& finalPath() const { return finalPath_; }
+  void commit() { replacement_.commit(finalPath_); }
+
+ private:
+  FileReplacement replacement_;
+  std::string finalPath_;
+};
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeWhole(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out.flush()) stop("cannot write " + path);
+}
+
+// The chart file in UTF-8 with LF: every code-page character as its UTF-8
+// form, control bytes (the printer's sequences) as they are.
+std::string asUtf8(const std::string& codePage) {
+  std::string out;
+  for (std::size_t i = 0; i < codePage.size(); ++i) {
+    auto byte = static_cast<unsigned char>(codePage[i]);
+    if (byte == '\r' && i + 1 < codePage.size() && codePage[i + 1] == '\n') continue;
+    if (byte < 0x80) {
+      out += static_cast<char>(byte);
+    } else {
+      appendCp437AsUtf8(out, byte);
+    }
+  }
+  return out;
+}
+
+int generationOf(double number) { return static_cast<int>(std::floor(std::log2(number))) + 1; }
+
+class ChartCommand {
+ public:
+  ChartCommand(const ChartArguments& arguments, std::ostream& out) : a_(arguments), out_(out) {
+    std::string directory = a_.directory;
+    if (directory.empty() || directory.back() != '/') directory += '/';
+    settings_.usePafDirectory(directory);
+  }
+
+  void run() {
+    checkDataFiles();
+    settings_.indexFile = chooseIndex();
+    if (a_.kind == Kind::Collapse) {
+      showCollapse(countCollapse(files_, settings_.indexFile, a_.generations, static_cast<std::size_t>(a_.top)));
+      return;
+    }
+    makeChart();
+  }
+
+ private:
+  void checkDataFiles() {
+    std::optional<std::uint64_t> length = files_.fileLength(settings_.individualFile);
+    if (length.value_or(0) == 0) stop("PAF data not found in " + settings_.pafDirectory);
+    PafFiles paf(files_, PafFiles::Names{settings_.individualFile, "", settings_.nameFile});
+    for (Rin rin : {a_.base, a_.ancestor, a_.descendant}) {
+      if (rin != 0 && (rin > paf.highestRin() || assemblePersonEntry(paf, rin).nameText().empty())) {
+        stop("RIN " + std::to_string(rin) + " is no person of " + settings_.pafDirectory);
+      }
+    }
+  }
+
+  Rin indexBase() const { return a_.kind == Kind::Descendant ? a_.descendant : a_.base; }
+
+  // DIR/trevol.idx when it fits the PAF files, has the base and reaches the
+  // generations asked for; otherwise an index built in the work directory.
+  std::string chooseIndex() {
+    std::string existing = settings_.pafDirectory + "trevol.idx";
+    if (reusable(existing)) return existing;
+    std::string built = work_.file("trevol.idx");
+    int generations = a_.generations > 0            ? a_.generations
+                      : a_.kind == Kind::Descendant ? kDescendantGenerations
+                                                    : kDefaultGenerations;
+    IndexBuilder builder(files_, settings_.individualFile, settings_.familyFile);
+    std::unique_ptr<RecordFile> file = files_.createRecordFile(built, kIndexRecordLength);
+    if (!file) stop("cannot create the index " + built);
+    IndexWriter writer(*file);
+    class Unseen final : public IndexBuildObserver {
+      void expanded(std::int64_t) override {}
+    } unseen;
+    builder.build(indexBase(), expansionBound(generations), writer, unseen);
+    file->close();
+    return built;
+  }
+
+  bool reusable(const std::string& index) {
+    std::optional<FileStatus> status = files_.status(index, FileSystem::Links::Follow);
+    if (!status || status->kind != FileStatus::Kind::Regular || status->size < kIndexRecordLength) return false;
+    if (!indexFitsPafFiles(files_, {index, settings_.individualFile, settings_.familyFile})) return false;
+    IndexReader reader(files_, index);
+    if (reader.read(1).rin != indexBase()) return false;
+    if (a_.generations == 0) return true;
+    return generationOf(reader.read(reader.recordCount()).ahnentafel) >= a_.generations;
+  }
+
+  void makeChart() {
+    ChartRequest request;
+    request.printRins = a_.printRins;
+    request.generations = a_.generations;
+    GivenOutputs given;
+    given.printerType = a_.printer;
+    given.printerOutput = a_.printer != PrinterType::None;
+    given.title = a_.title;
+    std::optional<Output> chartFile;
+    std::optional<Output> listFile;
+    std::optional<Output> printerFile;
+    std::string stdoutFile;
+    if (a_.chartFile == "-") {
+      stdoutFile = work_.file("chart");
+      writeWhole(stdoutFile, "");
+      given.chartFile = stdoutFile;
+    } else if (!a_.chartFile.empty()) {
+      chartFile.emplace(replacements_, a_.chartFile);
+      given.chartFile = chartFile->path();
+    }
+    if (a_.list != ListKind::None) {
+      listFile.emplace(replacements_, a_.listFile);
+      request.listKind = a_.list;
+      if (a_.list == ListKind::Focus) {
+        ::unlink(listFile->path().c_str());
+        given.focusFile = listFile->path();
+        given.focusName = a_.title;
+      } else {
+        request.announcedList = ClaimedList::claimNamed(files_, listFile->path());
+      }
+    }
+    std::string printerTarget = a_.printerTo;
+    std::optional<Output> pdfFile;
+    std::string pdfBytes;
+    if (!a_.pdf.empty()) {
+      pdfFile.emplace(replacements_, a_.pdf);
+      pdfBytes = work_.file("printer");
+      writeWhole(pdfBytes, "");
+      printerTarget = pdfBytes;
+    } else if (given.printerOutput && !printerTarget.starts_with("|")) {
+      printerFile.emplace(replacements_, a_.printerTo);
+      printerTarget = printerFile->path();
+    }
+    if (a_.kind == Kind::Descendant) request.descent = GivenDescent{a_.ancestor, a_.descendant, a_.line};
+    request.outputs = given;
+
+    NoScreen screen;
+    Console console(screen);
+    DevicePrinter printer(printerTarget);
+    CommandFailures failures;
+    SessionContext context{console, files_, printer, failures, settings_};
+    ChartResult result = a_.kind == Kind::Descendant ? runDescendantChart(context, std::move(request))
+                                                     : runAhnentafelChart(context, std::move(request));
+    context.closeAll();
+    if (result.outcome == ChartOutcome::NotJoined) {
+      stop("RIN " + std::to_string(a_.ancestor) + " is not an ancestor of RIN " + std::to_string(a_.descendant) +
+           (a_.line > 1 ? " by a line of descent " + std::to_string(a_.line) : ""));
+    }
+    if (a_.utf8) {
+      const std::string& path = stdoutFile.empty() ? chartFile->path() : stdoutFile;
+      writeWhole(path, asUtf8(readWhole(path)));
+    }
+    if (pdfFile) layOutPdf(readWhole(pdfBytes), pdfFile->path());
+    commitAll({&chartFile, &listFile, &printerFile, &pdfFile});
+    if (!stdoutFile.empty()) out_ << readWhole(stdoutFile);
+  }
+
+  // The printer's bytes laid out as PDF pages by trevol-print's own code,
+  // on the system's paper.
+  static void layOutPdf(const std::string& printerBytes, const std::string& path) {
+#ifdef TREVOL_CHART_PDF
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) stop("cannot write " + path);
+    print::PdfPages pages([file](const unsigned char* data, unsigned int length) {
+      return std::fwrite(data, 1, length, file) == length;
+    });
+    print::PrintStreamInterpreter interpreter(print::systemPaper().paper, pages);
+    interpreter.feed(printerBytes);
+    interpreter.finish();
+    bool made = interpreter.pageCount() > 0 && pages.finish();
+    if (std::fclose(file) != 0 || !made) stop("the PDF " + path + " could not be made");
+#else
+    (void)printerBytes;
+    (void)path;
+#endif
+  }
+
+  // The outputs named in the PAF directory are renamed into place under
+  // its lock, which a running trevol holds for as long as it works there.
+  void commitAll(std::initializer_list<std::optional<Output>*> outputs) {
+    DirectoryLock lock(files_.disk());
+    for (std::optional<Output>* output : outputs) {
+      if (!*output) continue;
+      if (directoryOf((*output)->finalPath()) == settings_.pafDirectory && !lock.held()) {
+        if (lock.tryAcquire(settings_.pafDirectory) == DirectoryLock::Result::InUse) {
+          stop("the PAF directory " + settings_.pafDirectory + " is in use by another run: " + (*output)->finalPath() +
+               " is not written");
+        }
+      }
+    }
+    for (std::optional<Output>* output : outputs) {
+      if (*output) (*output)->commit();
+    }
+  }
+
+  void showCollapse(const CollapseCounts& counts) {
+    PafFiles paf(files_, PafFiles::Names{settings_.individualFile, "", settings_.nameFile});
+    if (a_.csv) {
+      out_ << "generation,places,known,missing,distinct,repeats,new\n";
+      for (const GenerationCount& g : counts.generations) out_ << g.generation << "," << row(g, ',') << "\n";
+      out_ << "total," << row(counts.total, ',') << "\n";
+      return;
+    }
+    char line[128];
+    // 80 columns, whatever the depth: the places of 53 generations take 16
+    // digits, a generation holds at most 65,535 different people.
+    std::snprintf(line, sizeof line, "%5s %16s %12s %16s %8s %12s %5s\n", "Gen", "Places", "Known", "Missing",
+                  "Distinct", "Repeats", "New");
+    out_ << line;
+    for (const GenerationCount& g : counts.generations) {
+      std::snprintf(line, sizeof line, "%5d %s\n", g.generation, row(g, ' ').c_str());
+      out_ << line;
+    }
+    std::snprintf(line, sizeof line, "%5s %s\n", "Total", row(counts.total, ' ').c_str());
+    out_ << line;
+    std::snprintf(line, sizeof line, "Implex: %.4f\n", counts.implex);
+    out_ << line;
+    if (counts.top.empty()) return;
+    out_ << "\n  RIN    Places  First  Last    Lowest number  Name\n";
+    for (const FrequentAncestor& person : counts.top) {
+      std::string name = assemblePersonEntry(paf, person.rin).nameText();
+      std::snprintf(line, sizeof line, "%5u %9llu %6d %5d %16.0f  ", static_cast<unsigned>(person.rin),
+                    static_cast<unsigned long long>(person.places), person.firstGeneration, person.lastGeneration,
+                    person.lowestNumber);
+      out_ << line << name.substr(0, kNameColumns) << "\n";
+    }
+  }
+
+  static std::string row(const GenerationCount& g, char separator) {
+    char text[160];
+    if (separator == ',') {
+      std::snprintf(text, sizeof text, "%.0f,%llu,%.0f,%llu,%llu,%llu", g.places,
+                    static_cast<unsigned long long>(g.known), g.missing(), static_cast<unsigned long long>(g.distinct),
+                    static_cast<unsigned long long>(g.repeats()), static_cast<unsigned long long>(g.fresh));
+    } else {
+      std::snprintf(text, sizeof text, "%16.0f %12llu %16.0f %8llu %12llu %5llu", g.places,
+                    static_cast<unsigned long long>(g.known), g.missing(), static_cast<unsigned long long>(g.distinct),
+                    static_cast<unsigned long long>(g.repeats()), static_cast<unsigned long long>(g.fresh));
+    }
+    return text;
+  }
+
+  const ChartArguments& a_;
+  std::ostream& out_;
+  FileSystem files_;
+  // The outputs' replacements keep their files open on files of their own:
+  // the charts close every file of theirs when they end.
+  FileSystem replacements_;
+  RunSettings settings_;
+  WorkDirectory work_;
+};
+
+}  // namespace
+
+int runChartCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  ParsedArguments parsed = parseChartArguments(arguments);
+  if (!parsed.wrong.empty()) {
+    err << "trevol-chart: " << parsed.wrong << "\n" << kChartUsage;
+    return kUsageError;
+  }
+  if (parsed.arguments.help) {
+    out << kChartUsage;
+    return kChartMade;
+  }
+  if (parsed.arguments.version) {
+    out << "trevol-chart " << TREVOL_VERSION << "\n";
+    return kChartMade;
+  }
+  try {
+    ChartCommand(parsed.arguments, out).run();
+  } catch (const CommandError& error) {
+    err << "trevol-chart: " << error.line << "\n";
+    return kChartFailed;
+  } catch (const Failure& failure) {
+    err << "trevol-chart: " << (failure.detail().empty() ? std::string(failure.what()) : failure.detail().text())
+        << "\n";
+    return kChartFailed;
+  }
+  out.flush();
+  if (out) return kChartMade;
+  err << "trevol-chart: cannot write standard output\n";
+  return kChartFailed;
+}
+
+}  // namespace trevol::chart_command

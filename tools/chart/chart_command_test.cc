@@ -1,0 +1,160 @@
+// How trevol-chart ends when the chart cannot be made, what it leaves, and
+// how it treats the PAF directory: read only, locked only while an output
+// is renamed into it.
+
+#include "tools/chart/chart_command.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "index/index_build_screen.h"
+#include "platform/directory_lock.h"
+#include "session/error_handler.h"
+#include "testing/captured_printer.h"
+#include "testing/people.h"
+#include "testing/scripted_console.h"
+#include "testing/temp_dir.h"
+
+namespace trevol::chart_command {
+namespace {
+
+using testing::person;
+
+// Three generations: the base (RIN 3) and the parents; a stranger (RIN 4).
+void writeFamily(const std::string& directory) {
+  writer::PafDatabase db;
+  Rin father = db.addPerson(person("MILLER", "John", 'M', 1900));
+  Rin mother = db.addPerson(person("MILLER", "Ann", 'F', 1902));
+  Link parents = db.marry(father, mother);
+  Rin child = db.addPerson(person("MILLER", "Paul", 'M', 1930));
+  db.setParents(child, parents);
+  db.addPerson(person("STRANGER", "Sam", 'M', 1931));
+  db.write(directory);
+}
+
+std::vector<std::string> names(const std::string& directory) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) found.push_back(entry.path().filename());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+class ChartCommandTest : public ::testing::Test {
+ protected:
+  ChartCommandTest() {
+    writeFamily(paf_.path());
+    ::setenv("TMPDIR", tmp_.path().c_str(), 1);
+  }
+  ~ChartCommandTest() override { ::unsetenv("TMPDIR"); }
+
+  int run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), paf_.path());
+    out_.str("");
+    err_.str("");
+    return runChartCommand(arguments, out_, err_);
+  }
+
+  testing::TempDir paf_;
+  testing::TempDir out_dir_;
+  testing::TempDir tmp_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+// Every failure is status 1 with one line; no output stays under its name
+// or a temporary one, and nothing is left in TMPDIR or the PAF directory.
+TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;
+  };
+  const std::string chart = out_dir_.file("chart.dat");
+  const std::string list = out_dir_.file("list.dat");
+  const Case cases[] = {
+      {{"ahnentafel", "--base", "9", "--file", chart}, "RIN 9 is no person of " + paf_.withSeparator()},
+      {{"descendant", "--ancestor", "4", "--descendant", "3", "--file", chart, "--list", "text", list},
+       "RIN 4 is not an ancestor of RIN 3"},
+      {{"descendant", "--ancestor", "1", "--descendant", "3", "--line", "2", "--file", chart},
+       "RIN 1 is not an ancestor of RIN 3 by a line of descent 2"},
+      {{"ahnentafel", "--base", "3", "--file", chart, "--printer", "dot", "--printer-to", "|exit 3"},
+       "Could not print through |exit 3: it ended with status 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(run(c.arguments), kChartFailed);
+    EXPECT_EQ(err_.str(), "trevol-chart: " + c.line + "\n");
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(names(out_dir_.path()), std::vector<std::string>{});
+    EXPECT_EQ(names(tmp_.path()), std::vector<std::string>{});
+    EXPECT_EQ(names(paf_.path()), (std::vector<std::string>{"indiv2.dat", "marr2.dat", "name2.dat"}));
+  }
+  testing::TempDir empty;
+  EXPECT_EQ(runChartCommand({empty.path(), "ahnentafel", "--base", "1"}, out_, err_), kChartFailed);
+}
+
+// An index that fits, of the base and deep enough, is read and kept as it
+// is, and gives the chart an index built in TMPDIR gives; the chart goes to
+// standard output when no output is named.
+TEST_F(ChartCommandTest, AFittingIndexIsReadOnlyAndTheChartGoesToStandardOutput) {
+  ASSERT_EQ(run({"ahnentafel", "--base", "3", "--generations", "2"}), kChartMade) << err_.str();
+  const std::string built = out_.str();
+  EXPECT_NE(built.find("MILLER, John"), std::string::npos) << built;
+  EXPECT_NE(built.find("\r\n"), std::string::npos) << "the chart file's own line ends";
+  EXPECT_EQ(names(tmp_.path()), std::vector<std::string>{});
+
+  {
+    testing::ScriptedConsole console;
+    console.typeLine("3").typeLine("4");
+    FileSystem files;
+    testing::CapturedPrinter printer;
+    RunSettings settings;
+    settings.usePafDirectory(paf_.withSeparator());
+    settings.indexFile = paf_.file("trevol.idx");
+    ErrorHandler errors(console.console(), files, printer, settings);
+    SessionContext context{console.console(), files, printer, errors, settings};
+    buildIndex(context);
+  }
+  const std::string index = paf_.read("trevol.idx");
+  const auto written = std::filesystem::last_write_time(paf_.file("trevol.idx"));
+  ::chmod(paf_.file("trevol.idx").c_str(), 0444);
+  // With TMPDIR naming no directory no index can be built there.
+  ::setenv("TMPDIR", tmp_.file("none").c_str(), 1);
+  int status = run({"ahnentafel", "--base", "3", "--generations", "2", "--file", out_dir_.file("chart")});
+  ::setenv("TMPDIR", tmp_.path().c_str(), 1);
+  ASSERT_EQ(status, kChartMade) << err_.str();
+  EXPECT_EQ(out_dir_.read("chart"), built);
+  EXPECT_EQ(paf_.read("trevol.idx"), index);
+  EXPECT_EQ(std::filesystem::last_write_time(paf_.file("trevol.idx")), written);
+  EXPECT_EQ(names(tmp_.path()), std::vector<std::string>{});
+}
+
+TEST_F(ChartCommandTest, Utf8ChartsHaveLineFeedsAndUtf8Characters) {
+  ASSERT_EQ(run({"ahnentafel", "--base", "3", "--utf8", "--title", "\x8e"}), kChartMade) << err_.str();
+  EXPECT_EQ(out_.str().find('\r'), std::string::npos);
+  EXPECT_NE(out_.str().find("\xc3\x84\n"), std::string::npos) << "code page 437's 0x8E is A with diaeresis";
+}
+
+// An output named in the PAF directory is renamed there under its lock: a
+// running trevol holds it, so the output is refused and said why.
+TEST_F(ChartCommandTest, AnOutputInThePafDirectoryWaitsForNoRunThatHoldsIt) {
+  const std::string chart = paf_.file("CHART.DAT");
+  {
+    DirectoryLock trevol;
+    ASSERT_EQ(trevol.tryAcquire(paf_.withSeparator()), DirectoryLock::Result::Held);
+    EXPECT_EQ(run({"ahnentafel", "--base", "3", "--file", chart}), kChartFailed);
+    EXPECT_EQ(err_.str(), "trevol-chart: the PAF directory " + paf_.withSeparator() +
+                              " is in use by another run: " + chart + " is not written\n");
+    EXPECT_FALSE(std::filesystem::exists(chart));
+    // A chart whose outputs lie elsewhere is made meanwhile.
+    EXPECT_EQ(run({"ahnentafel", "--base", "3", "--file", out_dir_.file("chart")}), kChartMade) << err_.str();
+  }
+  EXPECT_EQ(run({"ahnentafel", "--base", "3", "--file", chart}), kChartMade) << err_.str();
+  EXPECT_TRUE(std::filesystem::exists(chart));
+}
+
+}  // namespace
+}  // namespace trevol::chart_command
