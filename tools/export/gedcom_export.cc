@@ -13,9 +13,6 @@
 namespace trevol::gedcom_export {
 namespace {
 
-// The last year the charts show; later years are no date to them.
-constexpr unsigned kLastShownYear = 2010;
-
 constexpr std::array<std::string_view, 13> kMonths = {"",    "JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 // Indexed by the stored qualifier: before, about, exact, after.
@@ -288,7 +285,8 @@ class Exporter {
   static std::string doubtDetail(Doubt doubt, const PafDate& stored) {
     std::string shown = decodePafDate(stored);
     switch (doubt) {
-      case Doubt::DateNotShown: return "a year after 2010, which the charts show as no date; left out";
+      case Doubt::DateNotShown:
+        return "a year after " + std::to_string(kLastShownYear) + ", which the charts show as no date; left out";
       case Doubt::DayWithoutMonth:
         return "'" + shown.substr(1) + "' has a day but no month, which GEDCOM cannot give; written without the day";
       case Doubt::MonthBeyondTwelve:
@@ -354,13 +352,13 @@ class Exporter {
 }  // namespace
 
 GedcomDate gedcomDate(const PafDate& date) {
-  unsigned year = date[0] * 16u + (date[1] >> 4);
-  if (year == 0) return {};
-  if (year > kLastShownYear) return {"", Doubt::DateNotShown};
-  unsigned month = (date[1] & 0x0Fu) * 2u + (date[2] >> 7);
-  unsigned day = (date[2] & 0x7Cu) >> 2;
-  unsigned qualifier = date[2] & 0x03u;
-  unsigned offset = date[3];
+  PafDateFields fields = unpackPafDate(date);
+  if (fields.year == 0) return {};
+  if (!isShownYear(fields.year)) return {"", Doubt::DateNotShown};
+  unsigned year = fields.year;
+  unsigned month = fields.month;
+  unsigned day = fields.day;
+  unsigned offset = fields.dualOffset;
 
   GedcomDate result;
   if (month >= kMonths.size()) {
@@ -372,7 +370,7 @@ GedcomDate gedcomDate(const PafDate& date) {
     day = 0;
   }
   if (offset >= 100) result.doubt = Doubt::DualYearsApart;
-  result.text = kQualifiers[qualifier];
+  result.text = kQualifiers[static_cast<std::size_t>(fields.qualifier)];
   if (day > 0) result.text += std::to_string(day) + " ";
   if (month > 0) result.text += std::string(kMonths[month]) + " ";
   result.text += std::to_string(year);
@@ -423,7 +421,8 @@ std::string doubtSummary(Doubt doubt) {
     case Doubt::PedigreeLoop:
       return "loops in the pedigree, people who are their own ancestors (exported as the files "
              "hold them)";
-    case Doubt::DateNotShown: return "dates after 2010, which the charts show as no date (left out)";
+    case Doubt::DateNotShown:
+      return "dates after " + std::to_string(kLastShownYear) + ", which the charts show as no date (left out)";
     case Doubt::DayWithoutMonth: return "dates with a day but no month (written without the day)";
     case Doubt::MonthBeyondTwelve: return "dates with a month number above 12 (written without the month)";
     case Doubt::DualYearsApart: return "dual years a century or more apart (the second year written whole)";

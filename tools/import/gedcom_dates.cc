@@ -7,16 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "writer/paf_writer.h"
+#include "paf/dates.h"
 
 namespace trevol::gedcom {
 namespace {
-
-using writer::DateQualifier;
-
-constexpr int kLastShownYear = 2010;
-constexpr int kLargestYear = 4095;
-constexpr int kLargestDualOffset = 255;
 
 struct SimpleDate {
   int year = 0;
@@ -98,12 +92,12 @@ std::optional<SimpleDate> simpleDate(const std::vector<std::string>& words) {
 ConvertedDate outcomeOnly(DateOutcome outcome) { return {PafDate{}, outcome, false, {}}; }
 
 ConvertedDate stored(const SimpleDate& date, DateQualifier qualifier) {
-  if (date.year < 1 || date.year > kLargestYear || date.dualOffset > kLargestDualOffset)
+  if (date.year < 1 || static_cast<unsigned>(date.year) > kLargestStoredYear ||
+      static_cast<unsigned>(date.dualOffset) > kLargestDualOffset)
     return outcomeOnly(DateOutcome::CannotHold);
-  return {writer::encodePafDate(date.year, date.month, date.day, qualifier, date.dualOffset),
-          date.year > kLastShownYear ? DateOutcome::StoredUnshown : DateOutcome::Stored,
-          false,
-          {}};
+  PafDateFields fields{static_cast<unsigned>(date.year), static_cast<unsigned>(date.month),
+                       static_cast<unsigned>(date.day), qualifier, static_cast<unsigned>(date.dualOffset)};
+  return {packPafDate(fields), isShownYear(fields.year) ? DateOutcome::Stored : DateOutcome::StoredUnshown, false, {}};
 }
 
 std::vector<std::string> between(const std::vector<std::string>& words, std::size_t from, std::size_t to) {

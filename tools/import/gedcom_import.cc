@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/numbers.h"
+#include "paf/dates.h"
 #include "paf/names.h"
 #include "paf/pedigree_loops.h"
 #include "tools/import/charset.h"
@@ -25,7 +26,6 @@ using writer::Place;
 
 constexpr std::size_t kTextLength = kNameTextLength;
 constexpr std::size_t kGivenNames = 3;
-constexpr std::size_t kPlaceLevels = 4;
 
 std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -444,7 +444,8 @@ class Importer {
       case DateOutcome::Empty:
       case DateOutcome::Stored: break;
       case DateOutcome::StoredUnshown:
-        notice(Problem::DateNotShown, n.lineNumber, recordId_, quoted(value) + " is stored but after 2010");
+        notice(Problem::DateNotShown, n.lineNumber, recordId_,
+               quoted(value) + " is stored but after " + std::to_string(kLastShownYear));
         break;
       case DateOutcome::NotRecognised:
         notice(Problem::DateNotRecognised, n.lineNumber, recordId_, quoted(value) + " is no date PAF can hold");
@@ -691,7 +692,7 @@ std::string problemSummary(Problem problem, std::size_t count) {
   struct Words {
     std::string_view one;
     std::string_view many;
-    std::string_view rest;
+    std::string rest;
   };
   auto words = [problem]() -> Words {
     switch (problem) {
@@ -720,7 +721,9 @@ std::string problemSummary(Problem problem, std::size_t count) {
       case Problem::JulianDate: return {"date is", "dates are", "of the Julian calendar (stored as written)"};
       case Problem::BeforeChrist: return {"date is", "dates are", "before Christ (stored as no date)"};
       case Problem::DateCannotBeHeld: return {"date is", "dates are", "beyond what PAF dates hold (stored as no date)"};
-      case Problem::DateNotShown: return {"date is", "dates are", "after 2010 (stored, but the charts show none)"};
+      case Problem::DateNotShown:
+        return {"date is", "dates are",
+                "after " + std::to_string(kLastShownYear) + " (stored, but the charts show none)"};
       case Problem::FurtherFamily:
         return {"further own family", "further own families", "of a person (not linked to the person)"};
       case Problem::MissingRecord: return {"reference names", "references name", "a record the file does not have"};
@@ -743,7 +746,7 @@ std::string problemSummary(Problem problem, std::size_t count) {
     }
     return {};
   }();
-  return std::to_string(count) + " " + std::string(count == 1 ? words.one : words.many) + " " + std::string(words.rest);
+  return std::to_string(count) + " " + std::string(count == 1 ? words.one : words.many) + " " + words.rest;
 }
 
 }  // namespace trevol::gedcom
