@@ -72,13 +72,8 @@ std::string shownId(std::string_view id) {
   return bytesAsUtf8(id.substr(0, 40)) + "...";
 }
 
-// The rule of the charts' name reading: a text that is nothing but a number
-// above zero reads as empty (it is taken for a count like the one in the
-// name file's header record).
-bool chartsShowNothing(std::string_view stored) {
-  std::string text = trimNameText(stored);
-  return isNumberAlone(text) && numberValue(text) > 0;
-}
+// Whether the charts show a stored text as nothing, by their own rule.
+bool chartsShowNothing(std::string_view stored) { return showsAsNothing(trimNameText(stored)); }
 
 // A FAMC line of a person: the family and the pedigree it gives.
 struct ParentsLink {
