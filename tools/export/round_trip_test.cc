@@ -139,6 +139,35 @@ TEST(RoundTrip, EveryDateFormAndKindOfLink) {
   expectRoundTrip(original.path());
 }
 
+// Empty person and family slots are left out of the export and come back
+// empty: every RIN and family number is kept.
+TEST(RoundTrip, EmptySlotsKeepEveryRinAndFamilyNumber) {
+  writer::PafDatabase db;
+  writer::Person empty;
+  empty.sex = '\0';
+  Rin father = db.addPerson(writer::Person{.surname = "Doe", .sex = 'M'});
+  db.addPerson(empty);
+  db.addPerson(empty);
+  Rin mother = db.addPerson(writer::Person{.surname = "Roe", .sex = 'F'});
+  db.addPerson(empty);
+  Rin child = db.addPerson(writer::Person{.surname = "Doe", .given = {"Ann", "", ""}, .sex = 'F'});
+  db.addFamily(writer::Family{});
+  Link family = db.marry(father, mother, encodePafDate(1800, 5, 1), {"Bath", "", "", "England"});
+  db.setParents(child, family);
+  TempDir original;
+  db.write(original.path());
+  expectRoundTrip(original.path());
+  ExportReport report;
+  fixture::exportToString(original.path(), {}, &report);
+  EXPECT_EQ(report.counts[static_cast<std::size_t>(Doubt::EmptySlot)], 3u);
+  EXPECT_EQ(report.counts[static_cast<std::size_t>(Doubt::EmptyFamily)], 1u);
+  TempDir copy;
+  fixture::importInto(fixture::exportToString(original.path()), copy.path());
+  DatabaseSnapshot read(copy.path());
+  EXPECT_EQ(read.files().individual(child).parentsFamily(), family);
+  EXPECT_EQ(read.files().family(family).wife(), mother);
+}
+
 // What GEDCOM cannot give as it stands reads back as the export's notice
 // says: one person a row, the chart text of the stored date before and
 // after the round trip.

@@ -169,6 +169,36 @@ TEST(PlacesAsMeant, ALevelTheChartsWouldShowAsNothingIsLeftOut) {
             "the place level '75101' is a number alone, which the charts show as nothing; left out\n");
 }
 
+// A level cut at the stored length never ends in a separator, which an
+// export would write as one more, empty level.
+TEST(PlacesAsMeant, ALevelCutAtItsLengthEndsInNoSeparator) {
+  struct Case {
+    const char* place;
+    Texts shown;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"Llandeilo, Dyfed, Wales, Carmarthenshire, UK",
+       {"Llandeilo", "Dyfed", "Wales", "Carmarthenshire"},
+       "'Carmarthenshire, UK' cut to 'Carmarthenshire'\n"},
+      {"A, B, C, Carmarthenshir, Wales",
+       {"A", "B", "C", "Carmarthenshir, W"},
+       "'Carmarthenshir, Wales' cut to 'Carmarthenshir, W'\n"},
+      {"A, B, C, Aberystwythshire, X",
+       {"A", "B", "C", "Aberystwythshire"},
+       "'Aberystwythshire, X' cut to 'Aberystwythshire'\n"},
+      {"Llanfairpwllgwyngyll",
+       {"Llanfairpwllgwyng", "", "", ""},
+       "'Llanfairpwllgwyngyll' cut to 'Llanfairpwllgwyng'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    Charted db(onePerson(std::string("1 BIRT\n2 DATE 1900\n2 PLAC ") + c.place + "\n"));
+    EXPECT_EQ(db.birthPlace(1), c.shown);
+    EXPECT_EQ(db.details(Problem::TextCut), c.said);
+  }
+}
+
 TEST(DatesAsMeant, WrittenFormsJulianAndBeforeChrist) {
   struct Case {
     const char* date;

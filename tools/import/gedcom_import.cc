@@ -75,6 +75,46 @@ std::string shownId(std::string_view id) {
 // Whether the charts show a stored text as nothing, by their own rule.
 bool chartsShowNothing(std::string_view stored) { return showsAsNothing(trimNameText(stored)); }
 
+// The number of a record id as trevol-export writes them ("@I58@" with
+// the letter 'I'): 1 or more, without leading zeros; 0 for any other id.
+std::size_t exportNumber(std::string_view id, char letter) {
+  if (id.size() < 4 || id[0] != '@' || id[1] != letter || id.back() != '@' || id[2] == '0') return 0;
+  std::string_view digits = id.substr(2, id.size() - 3);
+  if (digits.size() > 5) return 0;
+  std::size_t number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return number;
+}
+
+// Whether the records of a kind are numbered as trevol-export numbers
+// them, each id "@I<n>@" (or "@F<n>@") with n rising through the file,
+// within `largest`; the last number when they are, else 0.
+class ExportNumbering {
+ public:
+  ExportNumbering(char letter, std::size_t largest) : letter_(letter), largest_(largest) {}
+
+  void take(std::string_view id) {
+    std::size_t number = exportNumber(id, letter_);
+    numbered_ = numbered_ && number > last_ && number <= largest_;
+    last_ = number;
+    numbers_.push_back(number);
+  }
+  bool keeps() const { return numbered_ && !numbers_.empty() && last_ != numbers_.size(); }
+  // The number of the record that came k-th (from 0).
+  std::size_t numberOf(std::size_t k) const { return numbers_[k]; }
+  std::size_t last() const { return last_; }
+
+ private:
+  char letter_;
+  std::size_t largest_;
+  bool numbered_ = true;
+  std::size_t last_ = 0;
+  std::vector<std::size_t> numbers_;
+};
+
 // A FAMC line of a person: the family and the pedigree it gives.
 struct ParentsLink {
   std::string family;
@@ -116,6 +156,14 @@ struct PendingFamily {
   std::vector<ChildLink> children;
 };
 
+// A record slot that holds no person: every byte 0, as trevol-export
+// recognises one.
+Person emptySlot() {
+  Person slot;
+  slot.sex = '\0';
+  return slot;
+}
+
 // GEDCOM 7's pointer to nobody.
 constexpr std::string_view kNoRecord = "@VOID@";
 
@@ -156,6 +204,7 @@ class Importer {
                             "warning)");
       result_.endsWithoutTrailerAt = records.lastLine();
     }
+    keepExportNumbers();
     link();
     reportLoops();
     if (result_.charset.empty()) result_.charset = undeclaredCharset();
@@ -255,11 +304,14 @@ class Importer {
            "' (the beginning of a longer text)";
   }
 
-  std::string fitted(std::string value, const Node& at) {
+  // A text cut to the stored length. A place level is not cut after a
+  // separator: it would read back as one more, empty level.
+  std::string fitted(std::string value, const Node& at, bool placeLevel = false) {
     if (value.size() > kTextLength) {
-      notice(Problem::TextCut, at.lineNumber, recordId_,
-             quoted(value) + " cut to " + quoted(value.substr(0, kTextLength)));
-      value.resize(kTextLength);
+      std::string cut = value.substr(0, kTextLength);
+      while (placeLevel && (cut.back() == ',' || cut.back() == ' ')) cut.pop_back();
+      notice(Problem::TextCut, at.lineNumber, recordId_, quoted(value) + " cut to " + quoted(cut));
+      value = std::move(cut);
     }
     std::string before = value;
     if (plainLastLetter(value))
@@ -297,6 +349,7 @@ class Importer {
     event(record.child("DEAT"), person.death, person.deathPlace);
     event(record.child("BURI"), person.burial, person.burialPlace);
     Rin rin = result_.database.addPerson(person);
+    personNumbers_.take(record.xref);
     if (!record.xref.empty()) peopleById_.emplace(record.xref, rin);
     people_.push_back(std::move(pending));
   }
@@ -485,7 +538,7 @@ class Importer {
       levels.resize(kPlaceLevels);
       levels.back() = joined;
     }
-    for (std::size_t i = 0; i < levels.size(); ++i) place[i] = fitted(levels[i], n);
+    for (std::size_t i = 0; i < levels.size(); ++i) place[i] = fitted(levels[i], n, true);
     return place;
   }
 
@@ -514,6 +567,7 @@ class Importer {
     }
     if (const Node* marriage = record.child("MARR")) event(marriage, family.marriage, family.marriagePlace);
     Link link = result_.database.addFamily(family);
+    familyNumbers_.take(record.xref);
     if (!record.xref.empty()) familiesById_.emplace(record.xref, link);
     families_.push_back(std::move(pending));
   }
@@ -562,6 +616,43 @@ class Importer {
       }
     }
     return nullptr;
+  }
+
+  // A file that numbers its people and families as trevol-export does
+  // ("@I58@", "@F12@") keeps those numbers as RINs and family numbers,
+  // the numbers it leaves out as empty record slots: an exported database
+  // imported again keeps every RIN, and the RIN lists and focus files
+  // saved of it still name the same people.
+  void keepExportNumbers() {
+    bool people = personNumbers_.keeps();
+    bool families = familyNumbers_.keeps();
+    if (!people && !families) return;
+    writer::PafDatabase& db = result_.database;
+    writer::PafDatabase placed;
+    std::vector<PendingPerson> placedPeople;
+    std::size_t personSlots = people ? personNumbers_.last() : db.personCount();
+    std::size_t familySlots = families ? familyNumbers_.last() : db.familyCount();
+    std::vector<std::size_t> personAt(personSlots + 1, 0);
+    for (std::size_t k = 0; k < db.personCount(); ++k) personAt[people ? personNumbers_.numberOf(k) : k + 1] = k + 1;
+    for (std::size_t rin = 1; rin <= personSlots; ++rin) {
+      std::size_t from = personAt[rin];
+      placed.addPerson(from != 0 ? db.person(static_cast<Rin>(from)) : emptySlot());
+      placedPeople.push_back(from != 0 ? std::move(people_[from - 1]) : PendingPerson{});
+      if (from != 0 && !placedPeople.back().id.empty()) peopleById_[placedPeople.back().id] = static_cast<Rin>(rin);
+    }
+    std::vector<PendingFamily> placedFamilies;
+    std::vector<std::size_t> familyAt(familySlots + 1, 0);
+    for (std::size_t k = 0; k < db.familyCount(); ++k) familyAt[families ? familyNumbers_.numberOf(k) : k + 1] = k + 1;
+    for (std::size_t number = 1; number <= familySlots; ++number) {
+      std::size_t from = familyAt[number];
+      placed.addFamily(from != 0 ? db.family(static_cast<Link>(from)) : Family{});
+      placedFamilies.push_back(from != 0 ? std::move(families_[from - 1]) : PendingFamily{});
+      if (from != 0 && !placedFamilies.back().id.empty())
+        familiesById_[placedFamilies.back().id] = static_cast<Link>(number);
+    }
+    db = std::move(placed);
+    people_ = std::move(placedPeople);
+    families_ = std::move(placedFamilies);
   }
 
   // Resolves the references. A person without FAMS takes the first family
@@ -672,6 +763,8 @@ class Importer {
   std::vector<PendingFamily> families_;
   std::unordered_map<std::string, Rin> peopleById_;
   std::unordered_map<std::string, Link> familiesById_;
+  ExportNumbering personNumbers_{'I', kMaxImportPeople};
+  ExportNumbering familyNumbers_{'F', kMaxImportFamilies};
 };
 
 }  // namespace
