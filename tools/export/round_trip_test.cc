@@ -139,6 +139,24 @@ TEST(RoundTrip, EveryDateFormAndKindOfLink) {
   expectRoundTrip(original.path());
 }
 
+// Texts that NAME or SURN cannot carry as they stand read back the same:
+// a slash, a comma in a surname, a number the charts show as nothing.
+TEST(RoundTrip, NamesNameAndSurnCannotCarryAsTheyStand) {
+  const writer::Person people[] = {
+      {.surname = "Smith/Smyth", .given = {"Ann", "", ""}},
+      {.surname = "'Edna' of Orkney", .given = {"Eithne", "Audna", "/"}},
+      {.surname = "of Wessex, Queen", .given = {"Ealhswith", "", ""}},
+      {.surname = "Doe", .given = {"Jean/Marie", "Anne", ""}},
+      {.surname = "/", .given = {"", "", ""}},
+      {.surname = "12", .given = {"John", "", ""}},
+  };
+  writer::PafDatabase db;
+  for (const writer::Person& p : people) db.addPerson(p);
+  TempDir original;
+  db.write(original.path());
+  expectRoundTrip(original.path());
+}
+
 // Empty person and family slots are left out of the export and come back
 // empty: every RIN and family number is kept.
 TEST(RoundTrip, EmptySlotsKeepEveryRinAndFamilyNumber) {

@@ -426,6 +426,31 @@ class Importer {
     return parts;
   }
 
+  // A slash within a text cannot stand in NAME: trevol-export writes the
+  // text with a blank for each slash there, and as it is in SURN or GIVN.
+  // Such a piece is taken as the text.
+  void takeSlashedPieces(const Node& n, NameParts& parts) {
+    auto take = [&](std::string_view tag, std::string& part) {
+      const Node* p = n.child(tag);
+      if (!p || p->value.find('/') == std::string::npos) return;
+      std::string stored = piece(n, tag);
+      if (slashesAsBlanks(stored) == trimBlanks(part)) part = stored;
+    };
+    take("SURN", parts.surname);
+    take("GIVN", parts.given);
+  }
+
+  static std::string slashesAsBlanks(std::string_view text) {
+    std::string plain;
+    for (char c : text) {
+      char put = c == '/' ? ' ' : c;
+      if (put == ' ' && (plain.empty() || plain.back() == ' ')) continue;
+      plain += put;
+    }
+    if (!plain.empty() && plain.back() == ' ') plain.pop_back();
+    return plain;
+  }
+
   // A prefix the file marks as NPFX ("Lt. Cmndr.") is no given name.
   void leaveOutPrefix(const Node& n, std::string& given) {
     std::string prefix = piece(n, "NPFX");
@@ -457,6 +482,7 @@ class Importer {
       if (const Node* g = n.child("GIVN")) parts.given = text(*g);
       if (const Node* s = n.child("SURN")) parts.surname = text(*s);
     }
+    takeSlashedPieces(n, parts);
     leaveOutPrefix(n, parts.given);
     std::string surname(trimBlanks(parts.surname));
     if (!surname.empty()) person.surname = shownName(surname, n);
