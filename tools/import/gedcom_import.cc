@@ -9,7 +9,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/numbers.h"
 #include "paf/dates.h"
 #include "paf/names.h"
 #include "paf/pedigree_loops.h"
@@ -800,67 +799,6 @@ ImportResult importGedcom(std::istream& in, Trailer trailer) { return Importer()
 std::string quoted(std::string_view cp437Text) {
   if (cp437Text.size() <= kQuotedLength) return "'" + cp437AsUtf8(cp437Text) + "'";
   return "'" + cp437AsUtf8(cp437Text.substr(0, kQuotedLength)) + "' (the beginning of a longer text)";
-}
-
-std::string problemSummary(Problem problem, std::size_t count) {
-  struct Words {
-    std::string_view one;
-    std::string_view many;
-    std::string rest;
-  };
-  auto words = [problem]() -> Words {
-    switch (problem) {
-      case Problem::TextCut: return {"name or place text", "name or place texts", "cut to 17 characters"};
-      case Problem::GivenNamesDropped:
-        return {"name has", "names have", "more than three given names (the rest left out)"};
-      case Problem::NameSuffixDropped:
-        return {"name has", "names have", "text after the surname, such as \"Jr.\" (left out)"};
-      case Problem::NameFromPieces:
-        return {"name has", "names have",
-                "more than two slashes (read from its SURN and GIVN lines where the file has them)"};
-      case Problem::PrefixDropped:
-        return {"name has", "names have", "a prefix such as a title (left out of the given names)"};
-      case Problem::NumberNotShown:
-        return {"name is", "names are", "a number alone (stored, but the charts show nothing for it)"};
-      case Problem::PlaceLevelsJoined:
-        return {"place has", "places have", "more than four levels (the rest joined into the fourth)"};
-      case Problem::PlaceNumberLeftOut:
-        return {"place level is", "place levels are", "a number alone, such as a postal code (left out)"};
-      case Problem::PlaceWithoutDate:
-        return {"place belongs", "places belong",
-                "to an event without a date (the charts show a place only beside its date)"};
-      case Problem::DateNotRecognised: return {"date was", "dates were", "not recognised (stored as no date)"};
-      case Problem::DateReadFromWords:
-        return {"date was", "dates were", "written in words or as an ISO date (read as the date it names)"};
-      case Problem::JulianDate: return {"date is", "dates are", "of the Julian calendar (stored as written)"};
-      case Problem::BeforeChrist: return {"date is", "dates are", "before Christ (stored as no date)"};
-      case Problem::DateCannotBeHeld: return {"date is", "dates are", "beyond what PAF dates hold (stored as no date)"};
-      case Problem::DateNotShown:
-        return {"date is", "dates are",
-                "after " + std::to_string(kLastShownYear) + " (stored, but the charts show none)"};
-      case Problem::FurtherFamily:
-        return {"further own family", "further own families", "of a person (not linked to the person)"};
-      case Problem::MissingRecord: return {"reference names", "references name", "a record the file does not have"};
-      case Problem::SkippedLine: return {"line is not a GEDCOM line", "lines are not GEDCOM lines", "(skipped)"};
-      case Problem::UnknownCharset: return {"character set name is", "character set names are", "unknown"};
-      case Problem::CharacterReplaced:
-        return {"text has", "texts have", "characters that PAF's code page lacks (stored as a plain letter or \"?\")"};
-      case Problem::Transliterated:
-        return {"text is", "texts are", "in Cyrillic or Greek letters (stored in Latin letters)"};
-      case Problem::LastLetterPlain:
-        return {"text ends", "texts end", "in an accented letter (stored plain, as PAF readers drop it)"};
-      case Problem::NoBirthFamily:
-        return {"person has", "people have", "only adoptive, step, foster or such parents (no parents linked)"};
-      case Problem::PedigreeLoop:
-        return {"loop in the pedigree", "loops in the pedigree",
-                "(people who are their own ancestors, linked as the file has them)"};
-      case Problem::RecordCut:
-        return {"record has", "records have", "more lines than the import keeps (the rest skipped)"};
-      case Problem::LineCut: return {"line is", "lines are", "longer than the import keeps (the rest of each skipped)"};
-    }
-    return {};
-  }();
-  return std::to_string(count) + " " + std::string(count == 1 ? words.one : words.many) + " " + words.rest;
 }
 
 }  // namespace trevol::gedcom
