@@ -263,6 +263,9 @@ class Exporter {
     std::string_view trimmed = stored;
     while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    if (!trimmed.empty() && trimmed.size() < stored.size() && stored.front() == ' ')
+      notice(Doubt::BlanksAtStart, subject_,
+             std::string(what) + " '" + gedcomText(stored) + "' begins with blanks; written without them");
     return gedcomText(trimmed);
   }
 
@@ -554,6 +557,7 @@ std::string doubtSummary(Doubt doubt) {
       return "families with a man as wife or a woman as husband (written as the files hold them)";
     case Doubt::SameSpouseTwice:
       return "families with one person as both husband and wife (written as the files hold them)";
+    case Doubt::BlanksAtStart: return "texts beginning with blanks (written without them)";
   }
   return {};
 }

@@ -37,8 +37,9 @@ enum class Doubt {
   CommaInPlaceLevel,    // a place level holding ",", which reads back as two levels
   SpouseOfOtherSex,     // a man as a family's wife, or a woman as its husband
   SameSpouseTwice,      // one person as both husband and wife of a family
+  BlanksAtStart,        // a text beginning with blanks, which a GEDCOM line cannot keep
 };
-inline constexpr std::size_t kDoubtCount = static_cast<std::size_t>(Doubt::SameSpouseTwice) + 1;
+inline constexpr std::size_t kDoubtCount = static_cast<std::size_t>(Doubt::BlanksAtStart) + 1;
 
 // The notices kept of each kind; the count goes on beyond them.
 inline constexpr std::size_t kNoticesKept = 1000;
