@@ -312,12 +312,27 @@ class Exporter {
     std::string nameSurname = withoutSlashes(surname, true);
     line("1 NAME " + nameGiven + (nameGiven.empty() ? "" : " ") + "/" + nameSurname + "/");
     if (!given.empty()) line("2 GIVN " + given);
+    reportGivenNamesApart(given);
     if (surname.find(',') != std::string::npos) {
       notice(Doubt::CommaInSurname, subject_,
              "the surname '" + surname + "' holds a comma, which SURN reads as between two surnames; in NAME only");
     } else if (!surname.empty()) {
       line("2 SURN " + surname);
     }
+  }
+
+  // GEDCOM readers take the given names apart at blanks and commas; PAF
+  // keeps three.
+  void reportGivenNamesApart(const std::string& given) {
+    std::size_t words = 0;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      bool apart = given[i] == ' ' || given[i] == ',';
+      if (!apart && (i == 0 || given[i - 1] == ' ' || given[i - 1] == ',')) ++words;
+    }
+    if (words > 3 || given.find(',') != std::string::npos)
+      notice(Doubt::GivenNamesApart, subject_,
+             "the given names '" + given + "' are " + std::to_string(words) +
+                 " words at blanks and commas; an import keeps three given names, without commas");
   }
 
   std::string withoutSlashes(const std::string& text, bool surname) {
@@ -558,6 +573,8 @@ std::string doubtSummary(Doubt doubt) {
     case Doubt::SameSpouseTwice:
       return "families with one person as both husband and wife (written as the files hold them)";
     case Doubt::BlanksAtStart: return "texts beginning with blanks (written without them)";
+    case Doubt::GivenNamesApart:
+      return "given names of more than three words or with a comma (an import takes them apart)";
   }
   return {};
 }

@@ -38,8 +38,9 @@ enum class Doubt {
   SpouseOfOtherSex,     // a man as a family's wife, or a woman as its husband
   SameSpouseTwice,      // one person as both husband and wife of a family
   BlanksAtStart,        // a text beginning with blanks, which a GEDCOM line cannot keep
+  GivenNamesApart,      // given names of more than three words in all, or with a comma
 };
-inline constexpr std::size_t kDoubtCount = static_cast<std::size_t>(Doubt::BlanksAtStart) + 1;
+inline constexpr std::size_t kDoubtCount = static_cast<std::size_t>(Doubt::GivenNamesApart) + 1;
 
 // The notices kept of each kind; the count goes on beyond them.
 inline constexpr std::size_t kNoticesKept = 1000;
