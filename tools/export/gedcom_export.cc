@@ -9,6 +9,7 @@
 #include "paf/names.h"
 #include "paf/pedigree_loops.h"
 #include "platform/cp437.h"
+#include "tools/gedcom_name_text.h"
 
 namespace trevol::gedcom_export {
 namespace {
@@ -339,14 +340,8 @@ class Exporter {
     std::string_view what = surname ? "the surname" : "the given names";
     if (text.find('/') == std::string::npos) return text;
     // A slash stands between words ("Smith/Smyth"): a blank takes its
-    // place, and no blank is doubled or left at an end.
-    std::string plain;
-    for (char c : text) {
-      char put = c == '/' ? ' ' : c;
-      if (put == ' ' && (plain.empty() || plain.back() == ' ')) continue;
-      plain += put;
-    }
-    if (!plain.empty() && plain.back() == ' ') plain.pop_back();
+    // place.
+    std::string plain = slashesAsBlanks(text);
     notice(Doubt::SlashInName, subject_,
            std::string(what) + " '" + text + (surname ? "' holds" : "' hold") +
                " a slash, which NAME cannot; NAME gives '" + plain +

@@ -12,6 +12,7 @@
 #include "paf/dates.h"
 #include "paf/names.h"
 #include "paf/pedigree_loops.h"
+#include "tools/gedcom_name_text.h"
 #include "tools/import/charset.h"
 #include "tools/import/gedcom_dates.h"
 #include "tools/import/gedcom_reader.h"
@@ -89,8 +90,8 @@ std::size_t exportNumber(std::string_view id, char letter) {
 }
 
 // Whether the records of a kind are numbered as trevol-export numbers
-// them, each id "@I<n>@" (or "@F<n>@") with n rising through the file,
-// within `largest`; the last number when they are, else 0.
+// them, each id "@I<n>@" (or "@F<n>@") with n rising through the file up
+// to `largest`, and the number of each record when they are.
 class ExportNumbering {
  public:
   ExportNumbering(char letter, std::size_t largest) : letter_(letter), largest_(largest) {}
@@ -308,7 +309,7 @@ class Importer {
   std::string fitted(std::string value, const Node& at, bool placeLevel = false) {
     if (value.size() > kTextLength) {
       std::string cut = value.substr(0, kTextLength);
-      while (placeLevel && (cut.back() == ',' || cut.back() == ' ')) cut.pop_back();
+      while (placeLevel && !cut.empty() && (cut.back() == ',' || cut.back() == ' ')) cut.pop_back();
       notice(Problem::TextCut, at.lineNumber, recordId_, quoted(value) + " cut to " + quoted(cut));
       value = std::move(cut);
     }
@@ -437,17 +438,6 @@ class Importer {
     };
     take("SURN", parts.surname);
     take("GIVN", parts.given);
-  }
-
-  static std::string slashesAsBlanks(std::string_view text) {
-    std::string plain;
-    for (char c : text) {
-      char put = c == '/' ? ' ' : c;
-      if (put == ' ' && (plain.empty() || plain.back() == ' ')) continue;
-      plain += put;
-    }
-    if (!plain.empty() && plain.back() == ' ') plain.pop_back();
-    return plain;
   }
 
   // A prefix the file marks as NPFX ("Lt. Cmndr.") is no given name.
