@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -61,6 +63,35 @@ TEST(GedcomDate, EveryStoredFormHasItsGedcomForm) {
     GedcomDate date = gedcomDate(c.stored);
     EXPECT_EQ(date.text, c.gedcom) << c.what;
     EXPECT_EQ(date.doubt, c.doubt) << c.what;
+  }
+}
+
+// Whatever the stored fields hold, the text is empty or a date of the
+// GEDCOM 5.5.1 grammar: [BEF|ABT|AFT] [[day] month] year[/two digits],
+// the year of three or four digits and the day one its month has.
+TEST(GedcomDate, EveryStoredDateReadsByTheGedcomGrammar) {
+  static const std::regex kGrammar(
+      "((BEF|ABT|AFT) )?(([0-9]{1,2}) )?((JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC) )?([0-9]{3,4})(/[0-9]{2})?");
+  const std::map<std::string, int> kLongest = {{"JAN", 31}, {"FEB", 29}, {"MAR", 31}, {"APR", 30},
+                                               {"MAY", 31}, {"JUN", 30}, {"JUL", 31}, {"AUG", 31},
+                                               {"SEP", 30}, {"OCT", 31}, {"NOV", 30}, {"DEC", 31}};
+  for (unsigned year : {1u, 47u, 100u, 1751u, 1752u, 2010u}) {
+    for (unsigned month = 0; month <= kLargestStoredMonth; ++month) {
+      for (unsigned day = 0; day <= kLargestStoredDay; ++day) {
+        for (unsigned offset : {0u, 1u, 99u, 100u, 255u}) {
+          PafDate stored = packPafDate({year, month, day, DateQualifier::About, offset});
+          std::string text = gedcomDate(stored).text;
+          std::smatch parts;
+          ASSERT_TRUE(std::regex_match(text, parts, kGrammar)) << "'" << text << "'";
+          if (parts[4].matched) {
+            int longest = kLongest.at(parts[6]);
+            if (parts[6] == "FEB" && year % 4 != 0) longest = 28;
+            EXPECT_LE(std::stoi(parts[4]), longest) << text;
+            EXPECT_GE(std::stoi(parts[4]), 1) << text;
+          }
+        }
+      }
+    }
   }
 }
 
