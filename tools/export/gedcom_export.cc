@@ -19,6 +19,19 @@ constexpr std::array<std::string_view, 13> kMonths = {"",    "JAN", "FEB", "MAR"
 // Indexed by the stored qualifier: before, about, exact, after.
 constexpr std::array<std::string_view, 4> kQualifiers = {"BEF ", "ABT ", "", "AFT "};
 
+// Which text of a record a notice speaks of ("the surname", "given name
+// 2", "BIRT place level 3"), put into words only for a notice.
+struct TextField {
+  std::string_view name;
+  std::size_t number = 0;
+  bool placeLevel = false;
+
+  std::string words() const {
+    if (number == 0) return std::string(name);
+    return std::string(name) + (placeLevel ? " place level " : " ") + std::to_string(number);
+  }
+};
+
 // The record a notice concerns: a person or a family, by number.
 struct Subject {
   bool family = false;
@@ -108,6 +121,7 @@ class Exporter {
     std::int64_t people = std::clamp<std::int64_t>(paf_.individualRecordCount() - 1, 0, kLargestRin);
     std::int64_t families = std::clamp<std::int64_t>(paf_.familyRecordCount() - 1, 0, kLargestLink);
     present_.assign(static_cast<std::size_t>(people) + 1, false);
+    sex_.assign(present_.size(), 0);
     ownFamily_.assign(present_.size(), 0);
     parentsFamily_.assign(present_.size(), 0);
     spouseFamilies_.assign(present_.size(), {});
@@ -125,6 +139,7 @@ class Exporter {
       return;
     }
     present_[rin] = true;
+    sex_[rin] = record.sex();
     ownFamily_[rin] = checkedFamily(record.ownFamily(), rin, "own family");
     Link parents = checkedFamily(record.parentsFamily(), rin, "parents' family");
     parentsFamily_[rin] = parents;
@@ -252,13 +267,13 @@ class Exporter {
   // Blanks around a text would read as part of the line's layout; the
   // import, and most readers, take them away. A text the charts show as
   // nothing is left out, and said so.
-  std::string text(Link link, std::string_view what) {
+  std::string text(Link link, const TextField& field) {
     std::string stored = readNameText(paf_, link);
     if (stored.empty() && linkInRange(link, paf_.nameRecordCount())) {
       std::string number = trimNameText(paf_.name(link).storedText());
       if (showsAsNothing(number))
         notice(Doubt::NumberText, subject_,
-               std::string(what) + " '" + gedcomText(number) +
+               field.words() + " '" + gedcomText(number) +
                    "' is a number alone, which the charts show as nothing; left out");
     }
     std::string_view trimmed = stored;
@@ -266,18 +281,19 @@ class Exporter {
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
     if (!trimmed.empty() && trimmed.size() < stored.size() && stored.front() == ' ')
       notice(Doubt::BlanksAtStart, subject_,
-             std::string(what) + " '" + gedcomText(stored) + "' begins with blanks; written without them");
+             field.words() + " '" + gedcomText(stored) + "' begins with blanks; written without them");
     return gedcomText(trimmed);
   }
 
   std::array<std::string, 4> placeLevels(std::string_view tag, const PlaceLinks& place) {
     std::array<std::string, 4> levels;
     for (std::size_t i = 0; i < levels.size(); ++i) {
-      std::string what = std::string(tag) + " place level " + std::to_string(i + 1);
-      levels[i] = text(place[i], what);
+      TextField field{tag, i + 1, true};
+      levels[i] = text(place[i], field);
       if (levels[i].find(',') != std::string::npos)
-        notice(Doubt::CommaInPlaceLevel, subject_,
-               what + " '" + levels[i] + "' holds a comma; written as it stands, it reads back as more levels");
+        notice(
+            Doubt::CommaInPlaceLevel, subject_,
+            field.words() + " '" + levels[i] + "' holds a comma; written as it stands, it reads back as more levels");
     }
     return levels;
   }
@@ -304,10 +320,10 @@ class Exporter {
   void writeName(const IndividualRecord& record) {
     std::string given;
     for (int n = 1; n <= 3; ++n) {
-      std::string piece = text(record.givenName(n), "given name " + std::to_string(n));
+      std::string piece = text(record.givenName(n), TextField{"given name", static_cast<std::size_t>(n)});
       if (!piece.empty()) given += (given.empty() ? "" : " ") + piece;
     }
-    std::string surname = text(record.surname(), "the surname");
+    std::string surname = text(record.surname(), TextField{"the surname"});
     if (given.empty() && surname.empty()) return;
     std::string nameGiven = withoutSlashes(given, false);
     std::string nameSurname = withoutSlashes(surname, true);
@@ -398,7 +414,7 @@ class Exporter {
 
   void writeSpouse(std::string_view tag, Rin spouse, unsigned char otherSex, std::string_view what) {
     line("1 " + std::string(tag) + " " + personId(spouse));
-    if (paf_.individual(spouse).sex() == otherSex)
+    if (sex_[spouse] == otherSex)
       notice(Doubt::SpouseOfOtherSex, subject_,
              "names " + personRecord(spouse) + ", " + std::string(what) +
                  "; written as the files hold it, which another program may refuse");
@@ -463,6 +479,7 @@ class Exporter {
   // By RIN.
   std::vector<bool> present_;
   std::vector<bool> exported_;
+  std::vector<unsigned char> sex_;
   std::vector<Link> ownFamily_;
   std::vector<Link> parentsFamily_;
   std::vector<std::vector<Link>> spouseFamilies_;
