@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "paf/dates.h"
 #include "writer/paf_writer.h"
 
 namespace {
 
+using trevol::kLastShownYear;
 using trevol::Link;
 using trevol::PafDate;
 using trevol::Rin;
@@ -337,7 +339,7 @@ void DemoFamily::dateEveryone() {
     int year = generationYear(planned.generation) + random_.between(-3, 3);
     if (planned.parents >= 0 && !planned.ancestor) year = generationYear(planned.generation) + random_.between(-4, 6);
     // The base person's children, born before the last year that dates show.
-    if (planned.generation == 0) year = random_.between(2005, 2010);
+    if (planned.generation == 0) year = random_.between(2005, static_cast<int>(kLastShownYear));
     planned.birthYear = year;
     Person& person = planned.person;
     int percentExact = planned.generation >= 9 ? 60 : 85;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0 && !text.empty()) fuzz::violated("an empty byte string gave a date");
   if (size >= 4) {
     int year = data[0] * 16 + (data[1] >> 4);
-    bool noDate = year == 0 || year > 2010;
+    bool noDate = year == 0 || year > static_cast<int>(kLastShownYear);
     if (noDate != text.empty()) fuzz::violated("year " + std::to_string(year) + " gave '" + text + "'");
     if (!noDate && text.find(std::to_string(year)) == std::string::npos) fuzz::violated("year missing");
   }

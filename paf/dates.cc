@@ -6,9 +6,6 @@
 namespace trevol {
 namespace {
 
-// The last year that is shown; later years give no date at all.
-constexpr unsigned kLastShownYear = 2010;
-
 constexpr std::array<std::string_view, 13> kMonthTexts = {"",     " Jan", " Feb", " Mar", " Apr", " May", " Jun",
                                                           " Jul", " Aug", " Sep", " Oct", " Nov", " Dec"};
 
@@ -25,18 +22,14 @@ std::string_view monthText(unsigned month) {
 
 std::string decodePafDate(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 4) return {};
-  unsigned year = bytes[0] * 16u + (bytes[1] >> 4);
-  if (year == 0 || year > kLastShownYear) return {};
-  unsigned month = (bytes[1] & 0x0Fu) * 2u + (bytes[2] >> 7);
-  unsigned day = (bytes[2] & 0x7Cu) >> 2;
-  unsigned qualifier = bytes[2] & 0x03u;
-  unsigned dualOffset = bytes[3];
+  PafDateFields date = unpackPafDate(PafDate{bytes[0], bytes[1], bytes[2], bytes[3]});
+  if (!isShownYear(date.year)) return {};
 
-  std::string text(kQualifierTexts[qualifier]);
-  if (day > 0) text += " " + std::to_string(day);
-  text += monthText(month);
-  text += " " + std::to_string(year);
-  if (dualOffset > 0) text += "/" + std::to_string(year + dualOffset);
+  std::string text(kQualifierTexts[static_cast<std::size_t>(date.qualifier)]);
+  if (date.day > 0) text += " " + std::to_string(date.day);
+  text += monthText(date.month);
+  text += " " + std::to_string(date.year);
+  if (date.dualOffset > 0) text += "/" + std::to_string(date.year + date.dualOffset);
   return text;
 }
 

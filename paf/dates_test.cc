@@ -19,6 +19,29 @@ void expectDecodes(const std::vector<DateCase>& cases) {
   }
 }
 
+// Each field at the ends of its range lies in its own bits and comes out
+// as it went in.
+TEST(PafDateFields, EachFieldInItsOwnBits) {
+  struct Row {
+    PafDateFields fields;
+    PafDate stored;
+  };
+  const Row rows[] = {
+      {{0, 0, 0, DateQualifier::Before, 0}, {0x00, 0x00, 0x00, 0x00}},
+      {{4095, 31, 31, DateQualifier::After, 255}, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {{4095, 0, 0, DateQualifier::Before, 0}, {0xFF, 0xF0, 0x00, 0x00}},
+      {{0, 31, 0, DateQualifier::Before, 0}, {0x00, 0x0F, 0x80, 0x00}},
+      {{0, 0, 31, DateQualifier::Before, 0}, {0x00, 0x00, 0x7C, 0x00}},
+      {{0, 0, 0, DateQualifier::After, 0}, {0x00, 0x00, 0x03, 0x00}},
+      {{0, 0, 0, DateQualifier::Before, 255}, {0x00, 0x00, 0x00, 0xFF}},
+      {{0, 1, 0, DateQualifier::About, 0}, {0x00, 0x00, 0x81, 0x00}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(packPafDate(row.fields), row.stored) << row.fields.year << "-" << row.fields.month;
+    EXPECT_EQ(unpackPafDate(row.stored), row.fields) << row.fields.year << "-" << row.fields.month;
+  }
+}
+
 TEST(DecodePafDate, WorkedExamples) {
   expectDecodes({
       {{0x6D, 0x66, 0x16, 0x00}, " 5 Dec 1750"},

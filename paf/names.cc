@@ -58,9 +58,11 @@ std::string readNameText(const PafFiles& paf, Link link) {
   // A text that is nothing but a positive number is a count like the
   // header's (link 0), not a name.
   std::string text = trimNameText(stored);
-  if (isNumberAlone(text) && numberValue(text) > 0) return {};
+  if (showsAsNothing(text)) return {};
   return withControlBytesShown(text);
 }
+
+bool showsAsNothing(std::string_view trimmed) { return isNumberAlone(trimmed) && numberValue(trimmed) > 0; }
 
 std::string trimNameText(std::string_view text) {
   while (text.size() > 1 && isFiller(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);

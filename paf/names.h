@@ -17,6 +17,10 @@ namespace trevol {
 // is a name like any other.
 // Control bytes (below 32, and 127) of the stored text are given as "?".
 std::string readNameText(const PafFiles& paf, Link link);
+// Whether a trimmed stored text reads as empty text: one that is nothing but
+// a number above zero, a count like the one of the name file's header
+// record rather than a name. Every reader of name texts goes by it.
+bool showsAsNothing(std::string_view trimmed);
 // The text without trailing blanks, control characters and characters
 // above code 127; the first character is never removed.
 std::string trimNameText(std::string_view text);

@@ -48,7 +48,8 @@ NameRecord PafFiles::nameAtRecord(std::int64_t record) const {
 
 double PafFiles::highestRin() const {
   IndividualRecord header = individualAtRecord(1);
-  return numberValue(std::string(header.bytes.begin() + 1, header.bytes.begin() + 11));
+  auto number = header.bytes.begin() + (kHeaderNumberField - 1);
+  return numberValue(std::string(number, number + kHeaderNumberWidth));
 }
 
 }  // namespace trevol

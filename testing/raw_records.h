@@ -46,30 +46,32 @@ inline void putDate(std::string& bytes, std::size_t position, const PafDate& dat
 }
 
 inline std::string individual(const Individual& person) {
+  namespace field = individual_field;
   std::string bytes(kIndividualRecordLength, '\0');
-  put16(bytes, 1, person.surname);
-  put16(bytes, 3, person.given);
-  put16(bytes, 5, person.given2);
-  bytes[10] = person.sex;
-  putDate(bytes, 12, person.birth);
-  putDate(bytes, 24, person.christening);
-  put16(bytes, 77, person.ownFamily);
-  put16(bytes, 79, person.parentsFamily);
+  put16(bytes, field::kSurname, person.surname);
+  put16(bytes, field::kGivenNames, person.given);
+  put16(bytes, field::kGivenNames + 2, person.given2);
+  bytes[field::kSex - 1] = person.sex;
+  putDate(bytes, field::kBirth.date, person.birth);
+  putDate(bytes, field::kChristening.date, person.christening);
+  put16(bytes, field::kOwnFamily, person.ownFamily);
+  put16(bytes, field::kParentsFamily, person.parentsFamily);
   return bytes;
 }
 
 inline std::string family(Rin husband, Rin wife) {
   std::string bytes(kFamilyRecordLength, '\0');
-  put16(bytes, 1, husband);
-  put16(bytes, 3, wife);
+  put16(bytes, family_field::kHusband, husband);
+  put16(bytes, family_field::kWife, wife);
   return bytes;
 }
 
 inline std::string name(Link lower, std::string_view text, Link higher) {
   std::string bytes(kNameRecordLength, ' ');
-  put16(bytes, 1, lower);
-  bytes.replace(2, std::min<std::size_t>(text.size(), kNameTextLength), text.substr(0, kNameTextLength));
-  put16(bytes, 20, higher);
+  put16(bytes, name_field::kLower, lower);
+  bytes.replace(name_field::kText - 1, std::min<std::size_t>(text.size(), kNameTextLength),
+                text.substr(0, kNameTextLength));
+  put16(bytes, name_field::kHigher, higher);
   return bytes;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -20,10 +21,9 @@ constexpr Link kRootLink = 1;
 constexpr Link kFirstTextLink = 2;
 // Names that sort at or below this key hang under the root's lower link.
 constexpr std::string_view kRootSplitKey = "NAME";
-constexpr std::size_t kNumberFieldWidth = 10;
 
-void requireInRange(int value, int low, int high, const char* field) {
-  if (value < low || value > high)
+void requireInRange(int value, unsigned high, const char* field) {
+  if (value < 0 || static_cast<unsigned>(value) > high)
     throw std::invalid_argument(std::string("date ") + field + " out of range: " + std::to_string(value));
 }
 
@@ -40,21 +40,22 @@ std::string storedText(std::string_view text) {
 // sorts first, as the search does.
 std::string searchKey(std::string_view stored) { return foldNameCase(trimNameText(stored)); }
 
-void putField(std::string& bytes, std::size_t position, std::uint16_t value) {
-  bytes[position - 1] = static_cast<char>(value & 0xFF);
-  bytes[position] = static_cast<char>(value >> 8);
+// A record's bytes as the file holds them.
+template <std::size_t N>
+std::string_view asText(const std::array<std::uint8_t, N>& bytes) {
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), N);
 }
 
-void putDate(std::string& bytes, std::size_t position, const PafDate& date) {
-  for (std::size_t i = 0; i < date.size(); ++i) bytes[position - 1 + i] = static_cast<char>(date[i]);
-}
-
-// Right-aligned decimal digits in the ten bytes from `position` on.
-void putNumberText(std::string& bytes, std::size_t position, std::size_t value) {
+// A header record: blanks, and right-aligned decimal digits in the
+// header's number field.
+template <std::size_t N>
+std::array<std::uint8_t, N> headerRecord(std::size_t value) {
+  std::array<std::uint8_t, N> bytes;
+  bytes.fill(' ');
   std::string digits = std::to_string(value);
-  std::string field(kNumberFieldWidth - digits.size(), ' ');
-  field += digits;
-  bytes.replace(position - 1, kNumberFieldWidth, field);
+  std::copy(digits.begin(), digits.end(),
+            bytes.begin() + static_cast<std::ptrdiff_t>(kHeaderNumberField - 1 + kHeaderNumberWidth - digits.size()));
+  return bytes;
 }
 
 template <typename Visit>
@@ -99,9 +100,7 @@ class NameTable {
   // The whole name file: header, root, then the texts in link order.
   std::string fileBytes() const {
     std::string bytes((entries_.size() + 2) * kNameRecordLength, '\0');
-    std::string header(kNameRecordLength, ' ');
-    putNumberText(header, 2, entries_.size() + 2);
-    bytes.replace(0, kNameRecordLength, header);
+    bytes.replace(0, kNameRecordLength, asText(headerRecord<kNameRecordLength>(entries_.size() + 2)));
     auto split = static_cast<std::size_t>(
         std::upper_bound(entries_.begin(), entries_.end(), std::string(kRootSplitKey),
                          [](const std::string& key, const Entry& entry) { return key < entry.key; }) -
@@ -136,59 +135,66 @@ class NameTable {
   }
 
   static void putNode(std::string& bytes, Link link, const std::string& stored, Link lower, Link higher) {
-    std::string node(kNameRecordLength, '\0');
-    putField(node, 1, lower);
-    node.replace(2, kNameTextLength, stored);
-    putField(node, 20, higher);
-    bytes.replace(static_cast<std::size_t>(recordOfLink(link) - 1) * kNameRecordLength, kNameRecordLength, node);
+    NameRecord node;
+    putFieldAt(node.bytes, name_field::kLower, lower);
+    std::copy_n(stored.begin(), kNameTextLength, node.bytes.begin() + (name_field::kText - 1));
+    putFieldAt(node.bytes, name_field::kHigher, higher);
+    bytes.replace(static_cast<std::size_t>(recordOfLink(link) - 1) * kNameRecordLength, kNameRecordLength,
+                  asText(node.bytes));
   }
 
   std::vector<Entry> entries_;
   std::unordered_map<std::string, Link> links_;
 };
 
-void putPlace(std::string& bytes, std::size_t position, const Place& place, const NameTable& names) {
-  for (std::size_t level = 0; level < place.size(); ++level)
-    putField(bytes, position + 2 * level, names.linkOf(place[level]));
+PlaceLinks placeLinks(const Place& place, const NameTable& names) {
+  PlaceLinks links{};
+  for (std::size_t level = 0; level < place.size(); ++level) links[level] = names.linkOf(place[level]);
+  return links;
+}
+
+void putEvent(std::span<std::uint8_t> bytes, const EventFields& at, const PafDate& date, const Place& place,
+              const NameTable& names) {
+  putDateAt(bytes, at.date, date);
+  putPlaceAt(bytes, at.place, placeLinks(place, names));
+}
+
+IndividualRecord individualRecord(const Person& p, const NameTable& names) {
+  namespace field = individual_field;
+  IndividualRecord record;
+  putFieldAt(record.bytes, field::kSurname, names.linkOf(p.surname));
+  for (std::size_t g = 0; g < p.given.size(); ++g)
+    putFieldAt(record.bytes, field::kGivenNames + 2 * g, names.linkOf(p.given[g]));
+  record.bytes[field::kSex - 1] = static_cast<std::uint8_t>(p.sex);
+  putEvent(record.bytes, field::kBirth, p.birth, p.birthPlace, names);
+  putEvent(record.bytes, field::kChristening, p.christening, p.christeningPlace, names);
+  putEvent(record.bytes, field::kDeath, p.death, p.deathPlace, names);
+  putEvent(record.bytes, field::kBurial, p.burial, p.burialPlace, names);
+  putFieldAt(record.bytes, field::kOwnFamily, p.ownFamily);
+  putFieldAt(record.bytes, field::kParentsFamily, p.parentsFamily);
+  return record;
+}
+
+FamilyRecord familyRecord(const Family& f, const NameTable& names) {
+  FamilyRecord record;
+  putFieldAt(record.bytes, family_field::kHusband, f.husband);
+  putFieldAt(record.bytes, family_field::kWife, f.wife);
+  putEvent(record.bytes, family_field::kMarriage, f.marriage, f.marriagePlace, names);
+  return record;
 }
 
 std::string individualFileBytes(const std::vector<Person>& people, const NameTable& names) {
-  std::string bytes((people.size() + 1) * kIndividualRecordLength, '\0');
-  std::string header(kIndividualRecordLength, ' ');
-  putNumberText(header, 2, people.size());
-  bytes.replace(0, kIndividualRecordLength, header);
-  for (std::size_t i = 0; i < people.size(); ++i) {
-    const Person& p = people[i];
-    std::string record(kIndividualRecordLength, '\0');
-    putField(record, 1, names.linkOf(p.surname));
-    for (std::size_t g = 0; g < p.given.size(); ++g) putField(record, 3 + 2 * g, names.linkOf(p.given[g]));
-    record[10] = p.sex;
-    putDate(record, 12, p.birth);
-    putPlace(record, 16, p.birthPlace, names);
-    putDate(record, 24, p.christening);
-    putPlace(record, 28, p.christeningPlace, names);
-    putDate(record, 36, p.death);
-    putPlace(record, 40, p.deathPlace, names);
-    putDate(record, 48, p.burial);
-    putPlace(record, 52, p.burialPlace, names);
-    putField(record, 77, p.ownFamily);
-    putField(record, 79, p.parentsFamily);
-    bytes.replace((i + 1) * kIndividualRecordLength, kIndividualRecordLength, record);
-  }
+  std::string bytes;
+  bytes.reserve((people.size() + 1) * kIndividualRecordLength);
+  bytes += asText(headerRecord<kIndividualRecordLength>(people.size()));
+  for (const Person& person : people) bytes += asText(individualRecord(person, names).bytes);
   return bytes;
 }
 
 std::string familyFileBytes(const std::vector<Family>& families, const NameTable& names) {
-  std::string bytes((families.size() + 1) * kFamilyRecordLength, '\0');
-  for (std::size_t i = 0; i < families.size(); ++i) {
-    const Family& f = families[i];
-    std::string record(kFamilyRecordLength, '\0');
-    putField(record, 1, f.husband);
-    putField(record, 3, f.wife);
-    putDate(record, 7, f.marriage);
-    putPlace(record, 11, f.marriagePlace, names);
-    bytes.replace((i + 1) * kFamilyRecordLength, kFamilyRecordLength, record);
-  }
+  std::string bytes(kFamilyRecordLength, '\0');
+  bytes.reserve((families.size() + 1) * kFamilyRecordLength);
+  for (const Family& family : families) bytes += asText(familyRecord(family, names).bytes);
   return bytes;
 }
 
@@ -212,15 +218,12 @@ void writeFile(Disk& disk, const std::string& directory, std::string_view name, 
 }  // namespace
 
 PafDate encodePafDate(int year, int month, int day, DateQualifier qualifier, int dualOffset) {
-  requireInRange(year, 0, 4095, "year");
-  requireInRange(month, 0, 31, "month");
-  requireInRange(day, 0, 31, "day");
-  requireInRange(dualOffset, 0, 255, "dual offset");
-  std::uint32_t value = static_cast<std::uint32_t>(year) << 20 | static_cast<std::uint32_t>(month) << 15 |
-                        static_cast<std::uint32_t>(day) << 10 | static_cast<std::uint32_t>(qualifier) << 8 |
-                        static_cast<std::uint32_t>(dualOffset);
-  return PafDate{static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-                 static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+  requireInRange(year, kLargestStoredYear, "year");
+  requireInRange(month, kLargestStoredMonth, "month");
+  requireInRange(day, kLargestStoredDay, "day");
+  requireInRange(dualOffset, kLargestDualOffset, "dual offset");
+  return packPafDate(PafDateFields{static_cast<unsigned>(year), static_cast<unsigned>(month),
+                                   static_cast<unsigned>(day), qualifier, static_cast<unsigned>(dualOffset)});
 }
 
 Rin PafDatabase::addPerson(const Person& person) {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "paf/dates.h"
 #include "paf/records.h"
 #include "platform/disk.h"
 
 namespace trevol::writer {
 
-// Date qualifiers as stored.
-enum class DateQualifier : std::uint8_t { Before = 0, About = 1, Exact = 2, After = 3 };
+using trevol::DateQualifier;
 
 // The four stored bytes of a date: the fields packed as they are (year
 // 0-4095, month and day 0-31, dual offset 0-255; a value outside its field

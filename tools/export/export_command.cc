@@ -152,7 +152,7 @@ void printSummary(const ExportReport& report, const std::string& directory, cons
   err << "Doubtful or not carried over as it stands:\n";
   for (std::size_t i = 0; i < kDoubtCount; ++i) {
     if (report.counts[i] == 0) continue;
-    err << std::setw(7) << report.counts[i] << "  " << doubtSummary(static_cast<Doubt>(i)) << "\n";
+    err << std::setw(7) << report.counts[i] << " " << doubtSummary(static_cast<Doubt>(i)) << "\n";
   }
 }
 

@@ -351,6 +351,34 @@ TEST_F(ExportCommand, NeverWritesOverWhatItReadsNorTheIndexNorTheImportsJournal)
   EXPECT_EQ(paf_.read("trevol.idx"), "an index");
   EXPECT_FALSE(paf_.exists(".trevol-import-journal"));
   EXPECT_TRUE(isLink(work_.file("list-link")));
+
+// The notices and the summary of a list's people: only what concerns them,
+// each count followed by one blank.
+TEST_F(ExportCommand, AListsSummaryCountsOnlyItsOwnNotices) {
+  writer::PafDatabase db;
+  Rin husband = db.addPerson(writer::Person{.surname = "Doe", .sex = 'M'});
+  Rin first = db.addPerson(writer::Person{.surname = "Roe", .sex = 'F'});
+  Rin second = db.addPerson(writer::Person{.surname = "Poe", .sex = 'F'});
+  db.addPerson(writer::Person{.surname = "12", .sex = 'M'});
+  db.marry(husband, first);
+  db.marry(husband, second);
+  TempDir paf;
+  db.write(paf.path());
+  work_.write("DECLST00.DAT", " 3 \r\n");
+  Outcome list = run({paf.path(), "--rins", work_.file("DECLST00.DAT")});
+  EXPECT_EQ(list.status, kExported) << list.err;
+  EXPECT_EQ(list.err,
+            "F2: names I1 as husband, whose own family is F1\n"
+            "Exported 1 individuals and 1 families of " +
+                paf.path() +
+                " to standard output.\n"
+                "Doubtful or not carried over as it stands:\n"
+                "      1 families naming a spouse whose own family is another: a further marriage, or a "
+                "wrong link (exported as the files hold them)\n");
+  Outcome whole = run({paf.path()});
+  EXPECT_NE(whole.err.find("\n      1 texts that are a number alone, which the charts show as nothing (left out)\n"),
+            std::string::npos)
+      << whole.err;
 }
 
 }  // namespace

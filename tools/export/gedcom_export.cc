@@ -9,31 +9,60 @@
 #include "paf/names.h"
 #include "paf/pedigree_loops.h"
 #include "platform/cp437.h"
+#include "tools/gedcom_name_text.h"
 
 namespace trevol::gedcom_export {
 namespace {
-
-// The last year the charts show; later years are no date to them.
-constexpr unsigned kLastShownYear = 2010;
 
 constexpr std::array<std::string_view, 13> kMonths = {"",    "JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 // Indexed by the stored qualifier: before, about, exact, after.
 constexpr std::array<std::string_view, 4> kQualifiers = {"BEF ", "ABT ", "", "AFT "};
 
+// Which text of a record a notice speaks of ("the surname", "given name
+// 2", "BIRT place level 3"), put into words only for a notice.
+struct TextField {
+  std::string_view name;
+  std::size_t number = 0;
+  bool placeLevel = false;
+
+  std::string words() const {
+    if (number == 0) return std::string(name);
+    return std::string(name) + (placeLevel ? " place level " : " ") + std::to_string(number);
+  }
+};
+
+// The record a notice concerns: a person or a family, by number.
+struct Subject {
+  bool family = false;
+  std::size_t number = 0;
+};
+Subject person(Rin rin) { return Subject{false, rin}; }
+Subject familyOf(Link family) { return Subject{true, family}; }
+
 std::string personId(Rin rin) { return "@I" + std::to_string(rin) + "@"; }
 std::string familyId(Link family) { return "@F" + std::to_string(family) + "@"; }
 std::string personRecord(Rin rin) { return "I" + std::to_string(rin); }
 std::string familyRecord(Link family) { return "F" + std::to_string(family); }
 
-// The second year of a dual date as GEDCOM writes it: its last two digits.
-// A second year a century or more on cannot be written so; it is written
-// whole, which the import reads back.
+// The second year of a dual date as GEDCOM writes it: its last two digits
+// (a second year a century or more on is not written).
 std::string dualYear(unsigned year, unsigned offset) {
-  unsigned second = year + offset;
-  if (offset >= 100) return std::to_string(second);
-  std::string digits = std::to_string(second % 100);
+  std::string digits = std::to_string((year + offset) % 100);
   return digits.size() == 1 ? "0" + digits : digits;
+}
+
+// A year as GEDCOM's grammar has it: three digits at least.
+std::string gedcomYear(unsigned year) {
+  std::string digits = std::to_string(year);
+  return digits.size() < 3 ? std::string(3 - digits.size(), '0') + digits : digits;
+}
+
+// The days a month has; February has 29 in every fourth year, as in both
+// calendars the stored dates may be of.
+unsigned daysOfMonth(unsigned month, unsigned year) {
+  static constexpr std::array<unsigned, 13> kDays = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && year % 4 == 0 ? 29 : kDays[month];
 }
 
 bool isZero(std::span<const std::uint8_t> bytes) {
@@ -68,9 +97,11 @@ class Exporter {
       : paf_(paf), selection_(selection), out_(out) {}
 
   ExportReport run(std::string_view version) {
+    deferring_ = selection_.has_value();
     survey();
     findLoops();
     chooseRecords();
+    reportDeferred();
     writeHeader(version);
     for (std::size_t r = 1; r < present_.size(); ++r) {
       if (exported_[r]) writeIndividual(static_cast<Rin>(r));
@@ -90,6 +121,7 @@ class Exporter {
     std::int64_t people = std::clamp<std::int64_t>(paf_.individualRecordCount() - 1, 0, kLargestRin);
     std::int64_t families = std::clamp<std::int64_t>(paf_.familyRecordCount() - 1, 0, kLargestLink);
     present_.assign(static_cast<std::size_t>(people) + 1, false);
+    sex_.assign(present_.size(), 0);
     ownFamily_.assign(present_.size(), 0);
     parentsFamily_.assign(present_.size(), 0);
     spouseFamilies_.assign(present_.size(), {});
@@ -103,10 +135,11 @@ class Exporter {
   void surveyIndividual(Rin rin) {
     IndividualRecord record = paf_.individual(rin);
     if (!holdsPerson(record)) {
-      notice(Doubt::EmptySlot, personRecord(rin), "the record slot holds no person; left out");
+      notice(Doubt::EmptySlot, person(rin), "the record slot holds no person; left out");
       return;
     }
     present_[rin] = true;
+    sex_[rin] = record.sex();
     ownFamily_[rin] = checkedFamily(record.ownFamily(), rin, "own family");
     Link parents = checkedFamily(record.parentsFamily(), rin, "parents' family");
     parentsFamily_[rin] = parents;
@@ -115,7 +148,7 @@ class Exporter {
 
   Link checkedFamily(Link family, Rin rin, std::string_view what) {
     if (family == 0 || family < children_.size()) return family;
-    notice(Doubt::LinkPastEnd, personRecord(rin),
+    notice(Doubt::LinkPastEnd, person(rin),
            "the " + std::string(what) + " " + familyRecord(family) + " is past the end of the family file (" +
                std::to_string(children_.size() - 1) + " families); left out");
     return 0;
@@ -134,7 +167,7 @@ class Exporter {
       if (ownFamily_[spouse] != family) {
         std::string own = ownFamily_[spouse] == 0 ? "who names no own family"
                                                   : "whose own family is " + familyRecord(ownFamily_[spouse]);
-        notice(Doubt::SpouseOfOtherFamily, familyRecord(family),
+        notice(Doubt::SpouseOfOtherFamily, familyOf(family),
                std::string("names ") + personRecord(spouse) + " as " + (i == 0 ? "husband" : "wife") + ", " + own);
       }
     }
@@ -145,13 +178,13 @@ class Exporter {
   Rin checkedSpouse(Rin rin, Link family, std::string_view role) {
     if (rin == 0) return 0;
     if (rin >= present_.size()) {
-      notice(Doubt::LinkPastEnd, familyRecord(family),
+      notice(Doubt::LinkPastEnd, familyOf(family),
              "the " + std::string(role) + " " + personRecord(rin) + " is past the end of the individual file (" +
                  std::to_string(present_.size() - 1) + " records); left out");
       return 0;
     }
     if (!present_[rin]) {
-      notice(Doubt::LinkToEmptySlot, familyRecord(family),
+      notice(Doubt::LinkToEmptySlot, familyOf(family),
              "the " + std::string(role) + " " + personRecord(rin) + " is a record slot that holds no person; left out");
       return 0;
     }
@@ -165,7 +198,7 @@ class Exporter {
     if (own == 0) return;
     auto it = std::find(families.begin(), families.end(), own);
     if (it == families.end()) {
-      notice(Doubt::NotInOwnFamily, personRecord(rin),
+      notice(Doubt::NotInOwnFamily, person(rin),
              "the own family " + familyRecord(own) + " does not name the person as husband or wife; not linked");
       return;
     }
@@ -185,7 +218,7 @@ class Exporter {
       finder.walkFrom(
           static_cast<Rin>(start), [&](Rin rin) { return parentsOf(rin); },
           [&](std::span<const Rin> loop) {
-            notice(Doubt::PedigreeLoop, personRecord(loop.front()),
+            notice(Doubt::PedigreeLoop, person(loop.front()),
                    "a loop in the pedigree: " + personRecord(loop.front()) + " is an ancestor of " +
                        personRecord(loop.back()) + " and a child of them; exported as the files hold it");
             return false;
@@ -200,7 +233,7 @@ class Exporter {
       for (std::size_t r = 1; r < chosen.size(); ++r) {
         bool there = r < present_.size() && present_[r];
         if (chosen[r] && !there)
-          notice(Doubt::ListedNotInDatabase, personRecord(static_cast<Rin>(r)),
+          notice(Doubt::ListedNotInDatabase, person(static_cast<Rin>(r)),
                  "the list names RIN " + std::to_string(r) + ", which holds no person; left out");
       }
       for (std::size_t r = 1; r < exported_.size(); ++r) exported_[r] = exported_[r] && r < chosen.size() && chosen[r];
@@ -211,7 +244,7 @@ class Exporter {
                    std::any_of(children_[f].begin(), children_[f].end(), [&](Rin r) { return exported_[r]; });
       bool empty = spouses_[f] == std::array<Rin, 2>{0, 0} && children_[f].empty() && !holdsMarriage_[f];
       if (!selection_ && empty)
-        notice(Doubt::EmptyFamily, familyRecord(static_cast<Link>(f)),
+        notice(Doubt::EmptyFamily, familyOf(static_cast<Link>(f)),
                "the family names no one and holds no marriage; left out");
       familyExported_[f] = selection_ ? named : !empty;
     }
@@ -232,24 +265,42 @@ class Exporter {
   }
 
   // Blanks around a text would read as part of the line's layout; the
-  // import, and most readers, take them away.
-  std::string text(Link link) {
+  // import, and most readers, take them away. A text the charts show as
+  // nothing is left out, and said so.
+  std::string text(Link link, const TextField& field) {
     std::string stored = readNameText(paf_, link);
+    if (stored.empty() && linkInRange(link, paf_.nameRecordCount())) {
+      std::string number = trimNameText(paf_.name(link).storedText());
+      if (showsAsNothing(number))
+        notice(Doubt::NumberText, subject_,
+               field.words() + " '" + gedcomText(number) +
+                   "' is a number alone, which the charts show as nothing; left out");
+    }
     std::string_view trimmed = stored;
     while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    if (!trimmed.empty() && trimmed.size() < stored.size() && stored.front() == ' ')
+      notice(Doubt::BlanksAtStart, subject_,
+             field.words() + " '" + gedcomText(stored) + "' begins with blanks; written without them");
     return gedcomText(trimmed);
   }
 
-  std::array<std::string, 4> placeLevels(const PlaceLinks& place) {
+  std::array<std::string, 4> placeLevels(std::string_view tag, const PlaceLinks& place) {
     std::array<std::string, 4> levels;
-    for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = text(place[i]);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      TextField field{tag, i + 1, true};
+      levels[i] = text(place[i], field);
+      if (levels[i].find(',') != std::string::npos)
+        notice(
+            Doubt::CommaInPlaceLevel, subject_,
+            field.words() + " '" + levels[i] + "' holds a comma; written as it stands, it reads back as more levels");
+    }
     return levels;
   }
 
   void writeIndividual(Rin rin) {
     IndividualRecord record = paf_.individual(rin);
-    recordName_ = personRecord(rin);
+    subject_ = person(rin);
     line("0 " + personId(rin) + " INDI");
     writeName(record);
     unsigned char sex = record.sex();
@@ -262,23 +313,62 @@ class Exporter {
     if (parentsFamily_[rin] != 0) line("1 FAMC " + familyId(parentsFamily_[rin]));
   }
 
+  // NAME holds the given names and the surname between exactly two
+  // slashes: a slash of a text is left out of it, and the GIVN or SURN line
+  // carries the text as stored. SURN reads a comma as between two
+  // surnames: a surname with a comma is carried by NAME alone.
   void writeName(const IndividualRecord& record) {
     std::string given;
     for (int n = 1; n <= 3; ++n) {
-      std::string piece = text(record.givenName(n));
+      std::string piece = text(record.givenName(n), TextField{"given name", static_cast<std::size_t>(n)});
       if (!piece.empty()) given += (given.empty() ? "" : " ") + piece;
     }
-    std::string surname = text(record.surname());
+    std::string surname = text(record.surname(), TextField{"the surname"});
     if (given.empty() && surname.empty()) return;
-    line("1 NAME " + given + (given.empty() ? "" : " ") + "/" + surname + "/");
+    std::string nameGiven = withoutSlashes(given, false);
+    std::string nameSurname = withoutSlashes(surname, true);
+    line("1 NAME " + nameGiven + (nameGiven.empty() ? "" : " ") + "/" + nameSurname + "/");
     if (!given.empty()) line("2 GIVN " + given);
-    if (!surname.empty()) line("2 SURN " + surname);
+    reportGivenNamesApart(given);
+    if (surname.find(',') != std::string::npos) {
+      notice(Doubt::CommaInSurname, subject_,
+             "the surname '" + surname + "' holds a comma, which SURN reads as between two surnames; in NAME only");
+    } else if (!surname.empty()) {
+      line("2 SURN " + surname);
+    }
+  }
+
+  // GEDCOM readers take the given names apart at blanks and commas; PAF
+  // keeps three.
+  void reportGivenNamesApart(const std::string& given) {
+    std::size_t words = 0;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      bool apart = given[i] == ' ' || given[i] == ',';
+      if (!apart && (i == 0 || given[i - 1] == ' ' || given[i - 1] == ',')) ++words;
+    }
+    if (words > 3 || given.find(',') != std::string::npos)
+      notice(Doubt::GivenNamesApart, subject_,
+             "the given names '" + given + "' are " + std::to_string(words) +
+                 " words at blanks and commas; an import keeps three given names, without commas");
+  }
+
+  std::string withoutSlashes(const std::string& text, bool surname) {
+    std::string_view what = surname ? "the surname" : "the given names";
+    if (text.find('/') == std::string::npos) return text;
+    // A slash stands between words ("Smith/Smyth"): a blank takes its
+    // place.
+    std::string plain = slashesAsBlanks(text);
+    notice(Doubt::SlashInName, subject_,
+           std::string(what) + " '" + text + (surname ? "' holds" : "' hold") +
+               " a slash, which NAME cannot; NAME gives '" + plain +
+               (surname ? "', SURN the text as stored" : "', GIVN the text as stored"));
+    return plain;
   }
 
   void writeEvent(std::string_view tag, const PafDate& stored, const PlaceLinks& placeLinks) {
     GedcomDate date = gedcomDate(stored);
-    if (date.doubt) notice(*date.doubt, recordName_, std::string(tag) + " date: " + doubtDetail(*date.doubt, stored));
-    std::string place = gedcomPlace(placeLevels(placeLinks));
+    if (date.doubt) notice(*date.doubt, subject_, std::string(tag) + " date: " + doubtDetail(*date.doubt, stored));
+    std::string place = gedcomPlace(placeLevels(tag, placeLinks));
     if (date.text.empty() && place.empty()) return;
     line("1 " + std::string(tag));
     if (!date.text.empty()) line("2 DATE " + date.text);
@@ -288,23 +378,31 @@ class Exporter {
   static std::string doubtDetail(Doubt doubt, const PafDate& stored) {
     std::string shown = decodePafDate(stored);
     switch (doubt) {
-      case Doubt::DateNotShown: return "a year after 2010, which the charts show as no date; left out";
+      case Doubt::DateNotShown:
+        return "a year after " + std::to_string(kLastShownYear) + ", which the charts show as no date; left out";
       case Doubt::DayWithoutMonth:
         return "'" + shown.substr(1) + "' has a day but no month, which GEDCOM cannot give; written without the day";
       case Doubt::MonthBeyondTwelve:
         return "a month number above 12, which the charts show as no month; written without it";
       case Doubt::DualYearsApart:
-        return "'" + shown.substr(1) + "' has a second year a century or more on; written whole";
+        return "'" + shown.substr(1) +
+               "' has a second year a century or more on, which GEDCOM cannot give; written without it";
+      case Doubt::DayNotInMonth:
+        return "'" + shown.substr(1) + "' has a day its month does not have; written without the day";
       default: return {};
     }
   }
 
   void writeFamily(Link family) {
-    recordName_ = familyRecord(family);
+    subject_ = familyOf(family);
     line("0 " + familyId(family) + " FAM");
     const std::array<Rin, 2>& spouses = spouses_[family];
-    if (spouses[0] != 0 && exported_[spouses[0]]) line("1 HUSB " + personId(spouses[0]));
-    if (spouses[1] != 0 && exported_[spouses[1]]) line("1 WIFE " + personId(spouses[1]));
+    if (spouses[0] != 0 && exported_[spouses[0]]) writeSpouse("HUSB", spouses[0], 'F', "a woman as husband");
+    if (spouses[1] != 0 && exported_[spouses[1]]) writeSpouse("WIFE", spouses[1], 'M', "a man as wife");
+    if (spouses[0] != 0 && spouses[0] == spouses[1] && exported_[spouses[0]])
+      notice(Doubt::SameSpouseTwice, subject_,
+             "names " + personRecord(spouses[0]) +
+                 " as both husband and wife; written as the files hold it, which another program may refuse");
     for (Rin child : children_[family]) {
       if (exported_[child]) line("1 CHIL " + personId(child));
     }
@@ -314,9 +412,41 @@ class Exporter {
     }
   }
 
-  void notice(Doubt doubt, std::string record, std::string detail) {
+  void writeSpouse(std::string_view tag, Rin spouse, unsigned char otherSex, std::string_view what) {
+    line("1 " + std::string(tag) + " " + personId(spouse));
+    if (sex_[spouse] == otherSex)
+      notice(Doubt::SpouseOfOtherSex, subject_,
+             "names " + personRecord(spouse) + ", " + std::string(what) +
+                 "; written as the files hold it, which another program may refuse");
+  }
+
+  // What the files hold is looked at before it is known what is written:
+  // those notices wait until then, so that an export of some of the
+  // people reports only what concerns the records it writes.
+  void notice(Doubt doubt, Subject subject, std::string detail) {
+    if (deferring_) {
+      deferred_.push_back(Deferred{doubt, subject, std::move(detail)});
+      return;
+    }
     std::size_t seen = ++report_.counts[static_cast<std::size_t>(doubt)];
+    std::string record = subject.family ? familyRecord(static_cast<Link>(subject.number))
+                                        : personRecord(static_cast<Rin>(subject.number));
     if (seen <= kNoticesKept) report_.notices.push_back(Notice{doubt, std::move(record), std::move(detail)});
+  }
+
+  bool written(Subject subject) const {
+    if (subject.family) return subject.number < familyExported_.size() && familyExported_[subject.number];
+    return subject.number < exported_.size() && exported_[subject.number];
+  }
+
+  void reportDeferred() {
+    deferring_ = false;
+    for (Deferred& d : deferred_) {
+      if (!selection_ || d.doubt == Doubt::ListedNotInDatabase || written(d.subject))
+        notice(d.doubt, d.subject, std::move(d.detail));
+    }
+    deferred_.clear();
+    deferred_.shrink_to_fit();
   }
 
   // Lines gather in a buffer that goes out in large pieces.
@@ -335,12 +465,21 @@ class Exporter {
   const PafFiles& paf_;
   const RinSelection& selection_;
   std::ostream& out_;
+  struct Deferred {
+    Doubt doubt;
+    Subject subject;
+    std::string detail;
+  };
+
   ExportReport report_;
+  bool deferring_ = false;
+  std::vector<Deferred> deferred_;
+  Subject subject_;
   std::string buffer_;
-  std::string recordName_;
   // By RIN.
   std::vector<bool> present_;
   std::vector<bool> exported_;
+  std::vector<unsigned char> sex_;
   std::vector<Link> ownFamily_;
   std::vector<Link> parentsFamily_;
   std::vector<std::vector<Link>> spouseFamilies_;
@@ -354,13 +493,13 @@ class Exporter {
 }  // namespace
 
 GedcomDate gedcomDate(const PafDate& date) {
-  unsigned year = date[0] * 16u + (date[1] >> 4);
-  if (year == 0) return {};
-  if (year > kLastShownYear) return {"", Doubt::DateNotShown};
-  unsigned month = (date[1] & 0x0Fu) * 2u + (date[2] >> 7);
-  unsigned day = (date[2] & 0x7Cu) >> 2;
-  unsigned qualifier = date[2] & 0x03u;
-  unsigned offset = date[3];
+  PafDateFields fields = unpackPafDate(date);
+  if (fields.year == 0) return {};
+  if (!isShownYear(fields.year)) return {"", Doubt::DateNotShown};
+  unsigned year = fields.year;
+  unsigned month = fields.month;
+  unsigned day = fields.day;
+  unsigned offset = fields.dualOffset;
 
   GedcomDate result;
   if (month >= kMonths.size()) {
@@ -371,11 +510,18 @@ GedcomDate gedcomDate(const PafDate& date) {
     if (!result.doubt) result.doubt = Doubt::DayWithoutMonth;
     day = 0;
   }
-  if (offset >= 100) result.doubt = Doubt::DualYearsApart;
-  result.text = kQualifiers[qualifier];
+  if (day > daysOfMonth(month, year)) {
+    result.doubt = Doubt::DayNotInMonth;
+    day = 0;
+  }
+  if (offset >= 100) {
+    result.doubt = Doubt::DualYearsApart;
+    offset = 0;
+  }
+  result.text = kQualifiers[static_cast<std::size_t>(fields.qualifier)];
   if (day > 0) result.text += std::to_string(day) + " ";
   if (month > 0) result.text += std::string(kMonths[month]) + " ";
-  result.text += std::to_string(year);
+  result.text += gedcomYear(year);
   if (offset > 0) result.text += "/" + dualYear(year, offset);
   return result;
 }
@@ -394,12 +540,11 @@ std::string gedcomText(std::string_view cp437) {
 }
 
 std::string gedcomPlace(const std::array<std::string, 4>& levels) {
-  if (std::all_of(levels.begin(), levels.end(), [](const std::string& level) { return level.empty(); })) return {};
-  std::string place = levels[0];
-  for (std::size_t i = 1; i < levels.size(); ++i) place += ", " + levels[i];
-  // An empty last level leaves a blank at the line's end, which readers
-  // may strip; the comma alone keeps the level.
-  while (place.back() == ' ') place.pop_back();
+  auto last = std::find_if(levels.rbegin(), levels.rend(), [](const std::string& level) { return !level.empty(); });
+  if (last == levels.rend()) return {};
+  auto end = last.base();
+  std::string place = levels.front();
+  for (auto level = levels.begin() + 1; level != end; ++level) place += ", " + *level;
   return place;
 }
 
@@ -423,11 +568,25 @@ std::string doubtSummary(Doubt doubt) {
     case Doubt::PedigreeLoop:
       return "loops in the pedigree, people who are their own ancestors (exported as the files "
              "hold them)";
-    case Doubt::DateNotShown: return "dates after 2010, which the charts show as no date (left out)";
+    case Doubt::DateNotShown:
+      return "dates after " + std::to_string(kLastShownYear) + ", which the charts show as no date (left out)";
     case Doubt::DayWithoutMonth: return "dates with a day but no month (written without the day)";
     case Doubt::MonthBeyondTwelve: return "dates with a month number above 12 (written without the month)";
-    case Doubt::DualYearsApart: return "dual years a century or more apart (the second year written whole)";
+    case Doubt::DualYearsApart: return "dual years a century or more apart (written without the second year)";
     case Doubt::ListedNotInDatabase: return "RINs of the list that hold no person (left out)";
+    case Doubt::DayNotInMonth: return "dates with a day their month does not have (written without the day)";
+    case Doubt::NumberText: return "texts that are a number alone, which the charts show as nothing (left out)";
+    case Doubt::SlashInName: return "names with a slash in a text (NAME without it, GIVN or SURN as stored)";
+    case Doubt::CommaInSurname: return "surnames with a comma (in NAME only, no SURN line)";
+    case Doubt::CommaInPlaceLevel:
+      return "place levels with a comma (written as they stand; they read back as more levels)";
+    case Doubt::SpouseOfOtherSex:
+      return "families with a man as wife or a woman as husband (written as the files hold them)";
+    case Doubt::SameSpouseTwice:
+      return "families with one person as both husband and wife (written as the files hold them)";
+    case Doubt::BlanksAtStart: return "texts beginning with blanks (written without them)";
+    case Doubt::GivenNamesApart:
+      return "given names of more than three words or with a comma (an import takes them apart)";
   }
   return {};
 }

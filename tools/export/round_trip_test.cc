@@ -81,10 +81,11 @@ TEST(RoundTrip, EveryDateFormAndKindOfLink) {
       encodePafDate(1750),
       encodePafDate(1799, 3, 0, DateQualifier::Exact, 1),
       encodePafDate(1795, 0, 0, DateQualifier::After, 12),
-      encodePafDate(1900, 0, 0, DateQualifier::Before, 150),
-      encodePafDate(2010, 2, 31),
+      encodePafDate(16, 0, 0, DateQualifier::Before, 31),
+      encodePafDate(1752, 2, 29),
       encodePafDate(2011, 1, 1),
       encodePafDate(987),
+      encodePafDate(47, 5, 2),
       PafDate{},
   };
   const writer::Place places[] = {
@@ -136,6 +137,89 @@ TEST(RoundTrip, EveryDateFormAndKindOfLink) {
   TempDir original;
   db.write(original.path());
   expectRoundTrip(original.path());
+}
+
+// Texts that NAME or SURN cannot carry as they stand read back the same:
+// a slash, a comma in a surname, a number the charts show as nothing.
+TEST(RoundTrip, NamesNameAndSurnCannotCarryAsTheyStand) {
+  const writer::Person people[] = {
+      {.surname = "Smith/Smyth", .given = {"Ann", "", ""}},
+      {.surname = "'Edna' of Orkney", .given = {"Eithne", "Audna", "/"}},
+      {.surname = "of Wessex, Queen", .given = {"Ealhswith", "", ""}},
+      {.surname = "Doe", .given = {"Jean/Marie", "Anne", ""}},
+      {.surname = "/", .given = {"", "", ""}},
+      {.surname = "12", .given = {"John", "", ""}},
+  };
+  writer::PafDatabase db;
+  for (const writer::Person& p : people) db.addPerson(p);
+  TempDir original;
+  db.write(original.path());
+  expectRoundTrip(original.path());
+}
+
+// Empty person and family slots are left out of the export and come back
+// empty: every RIN and family number is kept.
+TEST(RoundTrip, EmptySlotsKeepEveryRinAndFamilyNumber) {
+  writer::PafDatabase db;
+  writer::Person empty;
+  empty.sex = '\0';
+  Rin father = db.addPerson(writer::Person{.surname = "Doe", .sex = 'M'});
+  db.addPerson(empty);
+  db.addPerson(empty);
+  Rin mother = db.addPerson(writer::Person{.surname = "Roe", .sex = 'F'});
+  db.addPerson(empty);
+  Rin child = db.addPerson(writer::Person{.surname = "Doe", .given = {"Ann", "", ""}, .sex = 'F'});
+  db.addFamily(writer::Family{});
+  Link family = db.marry(father, mother, encodePafDate(1800, 5, 1), {"Bath", "", "", "England"});
+  db.setParents(child, family);
+  TempDir original;
+  db.write(original.path());
+  expectRoundTrip(original.path());
+  ExportReport report;
+  fixture::exportToString(original.path(), {}, &report);
+  EXPECT_EQ(report.counts[static_cast<std::size_t>(Doubt::EmptySlot)], 3u);
+  EXPECT_EQ(report.counts[static_cast<std::size_t>(Doubt::EmptyFamily)], 1u);
+  TempDir copy;
+  fixture::importInto(fixture::exportToString(original.path()), copy.path());
+  DatabaseSnapshot read(copy.path());
+  EXPECT_EQ(read.files().individual(child).parentsFamily(), family);
+  EXPECT_EQ(read.files().family(family).wife(), mother);
+}
+
+// What GEDCOM cannot give as it stands reads back as the export's notice
+// says: one person a row, the chart text of the stored date before and
+// after the round trip.
+TEST(RoundTrip, DatesGedcomCannotGiveReadBackAsTheirNoticesSay) {
+  struct Row {
+    PafDate stored;
+    const char* before;
+    const char* after;
+    Doubt doubt;
+  };
+  const Row rows[] = {
+      {encodePafDate(2010, 2, 31), " 31 Feb 2010", " Feb 2010", Doubt::DayNotInMonth},
+      {encodePafDate(1900, 0, 0, DateQualifier::Before, 150), " Bef 1900/2050", " Bef 1900", Doubt::DualYearsApart},
+      {encodePafDate(1750, 0, 4, DateQualifier::About), " Abt 4 1750", " Abt 1750", Doubt::DayWithoutMonth},
+      {encodePafDate(1750, 14, 4), " 4 1750", " 1750", Doubt::MonthBeyondTwelve},
+      {encodePafDate(2011, 5, 1), "", "", Doubt::DateNotShown},
+  };
+  writer::PafDatabase db;
+  for (const Row& row : rows) db.addPerson(writer::Person{.surname = "Doe", .birth = row.stored});
+  TempDir original;
+  db.write(original.path());
+  ExportReport report;
+  std::string gedcom = fixture::exportToString(original.path(), {}, &report);
+  TempDir copy;
+  fixture::importInto(gedcom, copy.path());
+  DatabaseSnapshot read(copy.path());
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    auto rin = static_cast<Rin>(i + 1);
+    EXPECT_EQ(decodePafDate(rows[i].stored), rows[i].before) << rin;
+    EXPECT_EQ(decodePafDate(read.files().individual(rin).birthDate()), rows[i].after) << rin;
+    ASSERT_LT(i, report.notices.size());
+    EXPECT_EQ(report.notices[i].doubt, rows[i].doubt) << rin;
+    EXPECT_EQ(report.notices[i].record, "I" + std::to_string(rin));
+  }
 }
 
 }  // namespace

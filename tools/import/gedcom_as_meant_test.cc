@@ -122,6 +122,21 @@ TEST(NamesAsMeant, TheNameLineItsPiecesAndWhatTheChartsShow) {
        Problem::NumberNotShown,
        ""},
       {"zero is shown", "1 NAME 0 /Smith/\n", {"Smith", "0", "", ""}, Problem::NumberNotShown, ""},
+      {"a slash carried by SURN",
+       "1 NAME Ann /Smith Smyth/\n2 GIVN Ann\n2 SURN Smith/Smyth\n",
+       {"Smith/Smyth", "Ann", "", ""},
+       Problem::NameFromPieces,
+       ""},
+      {"a slash carried by GIVN",
+       "1 NAME Eithne Audna /Orkney/\n2 GIVN Eithne Audna /\n2 SURN Orkney\n",
+       {"Orkney", "Eithne", "Audna", "/"},
+       Problem::NameFromPieces,
+       ""},
+      {"a SURN with a slash that is not the NAME's surname",
+       "1 NAME Ann /Smith/\n2 SURN Smith/Smyth\n",
+       {"Smith", "Ann", "", ""},
+       Problem::NameFromPieces,
+       ""},
       {"Cyrillic",
        "1 NAME Иван /Петров/\n",
        {"Petrov", "Ivan", "", ""},
@@ -167,6 +182,36 @@ TEST(PlacesAsMeant, ALevelTheChartsWouldShowAsNothingIsLeftOut) {
   Charted postal(onePerson("1 BIRT\n2 DATE 1900\n2 PLAC Paris, 75101\n"));
   EXPECT_EQ(postal.details(Problem::PlaceNumberLeftOut),
             "the place level '75101' is a number alone, which the charts show as nothing; left out\n");
+}
+
+// A level cut at the stored length never ends in a separator, which an
+// export would write as one more, empty level.
+TEST(PlacesAsMeant, ALevelCutAtItsLengthEndsInNoSeparator) {
+  struct Case {
+    const char* place;
+    Texts shown;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"Llandeilo, Dyfed, Wales, Carmarthenshire, UK",
+       {"Llandeilo", "Dyfed", "Wales", "Carmarthenshire"},
+       "'Carmarthenshire, UK' cut to 'Carmarthenshire'\n"},
+      {"A, B, C, Carmarthenshir, Wales",
+       {"A", "B", "C", "Carmarthenshir, W"},
+       "'Carmarthenshir, Wales' cut to 'Carmarthenshir, W'\n"},
+      {"A, B, C, Aberystwythshire, X",
+       {"A", "B", "C", "Aberystwythshire"},
+       "'Aberystwythshire, X' cut to 'Aberystwythshire'\n"},
+      {"Llanfairpwllgwyngyll",
+       {"Llanfairpwllgwyng", "", "", ""},
+       "'Llanfairpwllgwyngyll' cut to 'Llanfairpwllgwyng'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    Charted db(onePerson(std::string("1 BIRT\n2 DATE 1900\n2 PLAC ") + c.place + "\n"));
+    EXPECT_EQ(db.birthPlace(1), c.shown);
+    EXPECT_EQ(db.details(Problem::TextCut), c.said);
+  }
 }
 
 TEST(DatesAsMeant, WrittenFormsJulianAndBeforeChrist) {

@@ -7,16 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "writer/paf_writer.h"
+#include "paf/dates.h"
 
 namespace trevol::gedcom {
 namespace {
-
-using writer::DateQualifier;
-
-constexpr int kLastShownYear = 2010;
-constexpr int kLargestYear = 4095;
-constexpr int kLargestDualOffset = 255;
 
 struct SimpleDate {
   int year = 0;
@@ -98,12 +92,12 @@ std::optional<SimpleDate> simpleDate(const std::vector<std::string>& words) {
 ConvertedDate outcomeOnly(DateOutcome outcome) { return {PafDate{}, outcome, false, {}}; }
 
 ConvertedDate stored(const SimpleDate& date, DateQualifier qualifier) {
-  if (date.year < 1 || date.year > kLargestYear || date.dualOffset > kLargestDualOffset)
+  if (date.year < 1 || static_cast<unsigned>(date.year) > kLargestStoredYear ||
+      static_cast<unsigned>(date.dualOffset) > kLargestDualOffset)
     return outcomeOnly(DateOutcome::CannotHold);
-  return {writer::encodePafDate(date.year, date.month, date.day, qualifier, date.dualOffset),
-          date.year > kLastShownYear ? DateOutcome::StoredUnshown : DateOutcome::Stored,
-          false,
-          {}};
+  PafDateFields fields{static_cast<unsigned>(date.year), static_cast<unsigned>(date.month),
+                       static_cast<unsigned>(date.day), qualifier, static_cast<unsigned>(date.dualOffset)};
+  return {packPafDate(fields), isShownYear(fields.year) ? DateOutcome::Stored : DateOutcome::StoredUnshown, false, {}};
 }
 
 std::vector<std::string> between(const std::vector<std::string>& words, std::size_t from, std::size_t to) {
@@ -234,14 +228,24 @@ bool allDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// "9TH" as "9"; the word itself when it is no ordinal.
-std::string_view withoutOrdinal(std::string_view word) {
+// "9TH", "1ST", "22ND", "3RD".
+bool isOrdinal(std::string_view word) {
   static constexpr std::string_view kEndings[] = {"ST", "ND", "RD", "TH"};
-  for (std::string_view ending : kEndings) {
-    if (word.size() > 2 && word.ends_with(ending) && allDigits(word.substr(0, word.size() - 2)))
-      return word.substr(0, word.size() - 2);
-  }
-  return word;
+  return word.size() > 2 && std::any_of(std::begin(kEndings), std::end(kEndings), [&](std::string_view ending) {
+           return word.ends_with(ending) && allDigits(word.substr(0, word.size() - 2));
+         });
+}
+
+// An ordinal is a day, of two digits at most and only beside its month
+// ("9th November", "June 5th"); anything else stays a word, and no year
+// is made of it.
+bool isDayOfAMonth(const std::vector<std::string>& words, std::size_t i) {
+  auto isMonthAt = [&](std::size_t j) { return j < words.size() && monthNumber(words[j]) != 0; };
+  return isOrdinal(words[i]) && words[i].size() <= 4 && (isMonthAt(i + 1) || (i > 0 && isMonthAt(i - 1)));
+}
+
+bool namesAMonth(const std::vector<std::string>& words) {
+  return std::any_of(words.begin(), words.end(), [](const std::string& word) { return monthNumber(word) != 0; });
 }
 
 // "2000-05-20" or "2000-05" as GEDCOM's words; nothing for anything else.
@@ -280,8 +284,11 @@ std::vector<std::string> gedcomWords(std::string_view text) {
     } else if (std::string_view month = monthOfName(word); !month.empty()) {
       words.emplace_back(month);
     } else {
-      words.emplace_back(withoutOrdinal(word));
+      words.push_back(std::move(word));
     }
+  }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (isDayOfAMonth(words, i)) words[i].resize(words[i].size() - 2);
   }
   for (std::size_t i = 0; i + 1 < words.size(); ++i) {
     if (monthNumber(words[i]) != 0 && isDayNumber(words[i + 1]) && (i == 0 || !isDayNumber(words[i - 1])))
@@ -308,7 +315,8 @@ ConvertedDate convertGedcomDate(std::string_view text) {
   if (converted.outcome == DateOutcome::NotRecognised) {
     std::vector<std::string> written = gedcomWords(text);
     takeCalendars(written);
-    if (written != words) {
+    // Read so, a date names its month: a number alone is no year there.
+    if (written != words && namesAMonth(written)) {
       ConvertedDate read = convertWords(written);
       if (read.outcome != DateOutcome::NotRecognised) {
         converted = read;

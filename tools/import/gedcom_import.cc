@@ -9,9 +9,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/numbers.h"
+#include "paf/dates.h"
 #include "paf/names.h"
 #include "paf/pedigree_loops.h"
+#include "tools/gedcom_name_text.h"
 #include "tools/import/charset.h"
 #include "tools/import/gedcom_dates.h"
 #include "tools/import/gedcom_reader.h"
@@ -25,7 +26,6 @@ using writer::Place;
 
 constexpr std::size_t kTextLength = kNameTextLength;
 constexpr std::size_t kGivenNames = 3;
-constexpr std::size_t kPlaceLevels = 4;
 
 std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -72,13 +72,48 @@ std::string shownId(std::string_view id) {
   return bytesAsUtf8(id.substr(0, 40)) + "...";
 }
 
-// The rule of the charts' name reading: a text that is nothing but a number
-// above zero reads as empty (it is taken for a count like the one in the
-// name file's header record).
-bool chartsShowNothing(std::string_view stored) {
-  std::string text = trimNameText(stored);
-  return isNumberAlone(text) && numberValue(text) > 0;
+// Whether the charts show a stored text as nothing, by their own rule.
+bool chartsShowNothing(std::string_view stored) { return showsAsNothing(trimNameText(stored)); }
+
+// The number of a record id as trevol-export writes them ("@I58@" with
+// the letter 'I'): 1 or more, without leading zeros; 0 for any other id.
+std::size_t exportNumber(std::string_view id, char letter) {
+  if (id.size() < 4 || id[0] != '@' || id[1] != letter || id.back() != '@' || id[2] == '0') return 0;
+  std::string_view digits = id.substr(2, id.size() - 3);
+  if (digits.size() > 5) return 0;
+  std::size_t number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return number;
 }
+
+// Whether the records of a kind are numbered as trevol-export numbers
+// them, each id "@I<n>@" (or "@F<n>@") with n rising through the file up
+// to `largest`, and the number of each record when they are.
+class ExportNumbering {
+ public:
+  ExportNumbering(char letter, std::size_t largest) : letter_(letter), largest_(largest) {}
+
+  void take(std::string_view id) {
+    std::size_t number = exportNumber(id, letter_);
+    numbered_ = numbered_ && number > last_ && number <= largest_;
+    last_ = number;
+    numbers_.push_back(number);
+  }
+  bool keeps() const { return numbered_ && !numbers_.empty() && last_ != numbers_.size(); }
+  // The number of the record that came k-th (from 0).
+  std::size_t numberOf(std::size_t k) const { return numbers_[k]; }
+  std::size_t last() const { return last_; }
+
+ private:
+  char letter_;
+  std::size_t largest_;
+  bool numbered_ = true;
+  std::size_t last_ = 0;
+  std::vector<std::size_t> numbers_;
+};
 
 // A FAMC line of a person: the family and the pedigree it gives.
 struct ParentsLink {
@@ -121,6 +156,14 @@ struct PendingFamily {
   std::vector<ChildLink> children;
 };
 
+// A record slot that holds no person: every byte 0, as trevol-export
+// recognises one.
+Person emptySlot() {
+  Person slot;
+  slot.sex = '\0';
+  return slot;
+}
+
 // GEDCOM 7's pointer to nobody.
 constexpr std::string_view kNoRecord = "@VOID@";
 
@@ -161,6 +204,7 @@ class Importer {
                             "warning)");
       result_.endsWithoutTrailerAt = records.lastLine();
     }
+    keepExportNumbers();
     link();
     reportLoops();
     if (result_.charset.empty()) result_.charset = undeclaredCharset();
@@ -260,11 +304,14 @@ class Importer {
            "' (the beginning of a longer text)";
   }
 
-  std::string fitted(std::string value, const Node& at) {
+  // A text cut to the stored length. A place level is not cut after a
+  // separator: it would read back as one more, empty level.
+  std::string fitted(std::string value, const Node& at, bool placeLevel = false) {
     if (value.size() > kTextLength) {
-      notice(Problem::TextCut, at.lineNumber, recordId_,
-             quoted(value) + " cut to " + quoted(value.substr(0, kTextLength)));
-      value.resize(kTextLength);
+      std::string cut = value.substr(0, kTextLength);
+      while (placeLevel && !cut.empty() && (cut.back() == ',' || cut.back() == ' ')) cut.pop_back();
+      notice(Problem::TextCut, at.lineNumber, recordId_, quoted(value) + " cut to " + quoted(cut));
+      value = std::move(cut);
     }
     std::string before = value;
     if (plainLastLetter(value))
@@ -302,6 +349,7 @@ class Importer {
     event(record.child("DEAT"), person.death, person.deathPlace);
     event(record.child("BURI"), person.burial, person.burialPlace);
     Rin rin = result_.database.addPerson(person);
+    personNumbers_.take(record.xref);
     if (!record.xref.empty()) peopleById_.emplace(record.xref, rin);
     people_.push_back(std::move(pending));
   }
@@ -378,6 +426,20 @@ class Importer {
     return parts;
   }
 
+  // A slash within a text cannot stand in NAME: trevol-export writes the
+  // text with a blank for each slash there, and as it is in SURN or GIVN.
+  // Such a piece is taken as the text.
+  void takeSlashedPieces(const Node& n, NameParts& parts) {
+    auto take = [&](std::string_view tag, std::string& part) {
+      const Node* p = n.child(tag);
+      if (!p || p->value.find('/') == std::string::npos) return;
+      std::string stored = piece(n, tag);
+      if (slashesAsBlanks(stored) == trimBlanks(part)) part = stored;
+    };
+    take("SURN", parts.surname);
+    take("GIVN", parts.given);
+  }
+
   // A prefix the file marks as NPFX ("Lt. Cmndr.") is no given name.
   void leaveOutPrefix(const Node& n, std::string& given) {
     std::string prefix = piece(n, "NPFX");
@@ -409,6 +471,7 @@ class Importer {
       if (const Node* g = n.child("GIVN")) parts.given = text(*g);
       if (const Node* s = n.child("SURN")) parts.surname = text(*s);
     }
+    takeSlashedPieces(n, parts);
     leaveOutPrefix(n, parts.given);
     std::string surname(trimBlanks(parts.surname));
     if (!surname.empty()) person.surname = shownName(surname, n);
@@ -444,7 +507,8 @@ class Importer {
       case DateOutcome::Empty:
       case DateOutcome::Stored: break;
       case DateOutcome::StoredUnshown:
-        notice(Problem::DateNotShown, n.lineNumber, recordId_, quoted(value) + " is stored but after 2010");
+        notice(Problem::DateNotShown, n.lineNumber, recordId_,
+               quoted(value) + " is stored but after " + std::to_string(kLastShownYear));
         break;
       case DateOutcome::NotRecognised:
         notice(Problem::DateNotRecognised, n.lineNumber, recordId_, quoted(value) + " is no date PAF can hold");
@@ -489,7 +553,7 @@ class Importer {
       levels.resize(kPlaceLevels);
       levels.back() = joined;
     }
-    for (std::size_t i = 0; i < levels.size(); ++i) place[i] = fitted(levels[i], n);
+    for (std::size_t i = 0; i < levels.size(); ++i) place[i] = fitted(levels[i], n, true);
     return place;
   }
 
@@ -518,6 +582,7 @@ class Importer {
     }
     if (const Node* marriage = record.child("MARR")) event(marriage, family.marriage, family.marriagePlace);
     Link link = result_.database.addFamily(family);
+    familyNumbers_.take(record.xref);
     if (!record.xref.empty()) familiesById_.emplace(record.xref, link);
     families_.push_back(std::move(pending));
   }
@@ -566,6 +631,43 @@ class Importer {
       }
     }
     return nullptr;
+  }
+
+  // A file that numbers its people and families as trevol-export does
+  // ("@I58@", "@F12@") keeps those numbers as RINs and family numbers,
+  // the numbers it leaves out as empty record slots: an exported database
+  // imported again keeps every RIN, and the RIN lists and focus files
+  // saved of it still name the same people.
+  void keepExportNumbers() {
+    bool people = personNumbers_.keeps();
+    bool families = familyNumbers_.keeps();
+    if (!people && !families) return;
+    writer::PafDatabase& db = result_.database;
+    writer::PafDatabase placed;
+    std::vector<PendingPerson> placedPeople;
+    std::size_t personSlots = people ? personNumbers_.last() : db.personCount();
+    std::size_t familySlots = families ? familyNumbers_.last() : db.familyCount();
+    std::vector<std::size_t> personAt(personSlots + 1, 0);
+    for (std::size_t k = 0; k < db.personCount(); ++k) personAt[people ? personNumbers_.numberOf(k) : k + 1] = k + 1;
+    for (std::size_t rin = 1; rin <= personSlots; ++rin) {
+      std::size_t from = personAt[rin];
+      placed.addPerson(from != 0 ? db.person(static_cast<Rin>(from)) : emptySlot());
+      placedPeople.push_back(from != 0 ? std::move(people_[from - 1]) : PendingPerson{});
+      if (from != 0 && !placedPeople.back().id.empty()) peopleById_[placedPeople.back().id] = static_cast<Rin>(rin);
+    }
+    std::vector<PendingFamily> placedFamilies;
+    std::vector<std::size_t> familyAt(familySlots + 1, 0);
+    for (std::size_t k = 0; k < db.familyCount(); ++k) familyAt[families ? familyNumbers_.numberOf(k) : k + 1] = k + 1;
+    for (std::size_t number = 1; number <= familySlots; ++number) {
+      std::size_t from = familyAt[number];
+      placed.addFamily(from != 0 ? db.family(static_cast<Link>(from)) : Family{});
+      placedFamilies.push_back(from != 0 ? std::move(families_[from - 1]) : PendingFamily{});
+      if (from != 0 && !placedFamilies.back().id.empty())
+        familiesById_[placedFamilies.back().id] = static_cast<Link>(number);
+    }
+    db = std::move(placed);
+    people_ = std::move(placedPeople);
+    families_ = std::move(placedFamilies);
   }
 
   // Resolves the references. A person without FAMS takes the first family
@@ -676,6 +778,8 @@ class Importer {
   std::vector<PendingFamily> families_;
   std::unordered_map<std::string, Rin> peopleById_;
   std::unordered_map<std::string, Link> familiesById_;
+  ExportNumbering personNumbers_{'I', kMaxImportPeople};
+  ExportNumbering familyNumbers_{'F', kMaxImportFamilies};
 };
 
 }  // namespace
@@ -685,65 +789,6 @@ ImportResult importGedcom(std::istream& in, Trailer trailer) { return Importer()
 std::string quoted(std::string_view cp437Text) {
   if (cp437Text.size() <= kQuotedLength) return "'" + cp437AsUtf8(cp437Text) + "'";
   return "'" + cp437AsUtf8(cp437Text.substr(0, kQuotedLength)) + "' (the beginning of a longer text)";
-}
-
-std::string problemSummary(Problem problem, std::size_t count) {
-  struct Words {
-    std::string_view one;
-    std::string_view many;
-    std::string_view rest;
-  };
-  auto words = [problem]() -> Words {
-    switch (problem) {
-      case Problem::TextCut: return {"name or place text", "name or place texts", "cut to 17 characters"};
-      case Problem::GivenNamesDropped:
-        return {"name has", "names have", "more than three given names (the rest left out)"};
-      case Problem::NameSuffixDropped:
-        return {"name has", "names have", "text after the surname, such as \"Jr.\" (left out)"};
-      case Problem::NameFromPieces:
-        return {"name has", "names have",
-                "more than two slashes (read from its SURN and GIVN lines where the file has them)"};
-      case Problem::PrefixDropped:
-        return {"name has", "names have", "a prefix such as a title (left out of the given names)"};
-      case Problem::NumberNotShown:
-        return {"name is", "names are", "a number alone (stored, but the charts show nothing for it)"};
-      case Problem::PlaceLevelsJoined:
-        return {"place has", "places have", "more than four levels (the rest joined into the fourth)"};
-      case Problem::PlaceNumberLeftOut:
-        return {"place level is", "place levels are", "a number alone, such as a postal code (left out)"};
-      case Problem::PlaceWithoutDate:
-        return {"place belongs", "places belong",
-                "to an event without a date (the charts show a place only beside its date)"};
-      case Problem::DateNotRecognised: return {"date was", "dates were", "not recognised (stored as no date)"};
-      case Problem::DateReadFromWords:
-        return {"date was", "dates were", "written in words or as an ISO date (read as the date it names)"};
-      case Problem::JulianDate: return {"date is", "dates are", "of the Julian calendar (stored as written)"};
-      case Problem::BeforeChrist: return {"date is", "dates are", "before Christ (stored as no date)"};
-      case Problem::DateCannotBeHeld: return {"date is", "dates are", "beyond what PAF dates hold (stored as no date)"};
-      case Problem::DateNotShown: return {"date is", "dates are", "after 2010 (stored, but the charts show none)"};
-      case Problem::FurtherFamily:
-        return {"further own family", "further own families", "of a person (not linked to the person)"};
-      case Problem::MissingRecord: return {"reference names", "references name", "a record the file does not have"};
-      case Problem::SkippedLine: return {"line is not a GEDCOM line", "lines are not GEDCOM lines", "(skipped)"};
-      case Problem::UnknownCharset: return {"character set name is", "character set names are", "unknown"};
-      case Problem::CharacterReplaced:
-        return {"text has", "texts have", "characters that PAF's code page lacks (stored as a plain letter or \"?\")"};
-      case Problem::Transliterated:
-        return {"text is", "texts are", "in Cyrillic or Greek letters (stored in Latin letters)"};
-      case Problem::LastLetterPlain:
-        return {"text ends", "texts end", "in an accented letter (stored plain, as PAF readers drop it)"};
-      case Problem::NoBirthFamily:
-        return {"person has", "people have", "only adoptive, step, foster or such parents (no parents linked)"};
-      case Problem::PedigreeLoop:
-        return {"loop in the pedigree", "loops in the pedigree",
-                "(people who are their own ancestors, linked as the file has them)"};
-      case Problem::RecordCut:
-        return {"record has", "records have", "more lines than the import keeps (the rest skipped)"};
-      case Problem::LineCut: return {"line is", "lines are", "longer than the import keeps (the rest of each skipped)"};
-    }
-    return {};
-  }();
-  return std::to_string(count) + " " + std::string(count == 1 ? words.one : words.many) + " " + std::string(words.rest);
 }
 
 }  // namespace trevol::gedcom

@@ -285,6 +285,54 @@ TEST(GedcomImport, ReportsEveryLossWithItsLineAndRecord) {
   EXPECT_EQ(plain.detail, "'Ren\u00E9' stored as 'Rene': PAF readers drop an accented last letter");
 }
 
+// A file numbered as trevol-export numbers its records keeps the numbers,
+// the ones it leaves out as empty slots; any other file is numbered in
+// the order of its records.
+TEST(GedcomImport, KeepsTheNumbersOfAFileNumberedAsTheExportNumbers) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> people;    // ids, in the file's order
+    std::vector<std::string> families;  // ids; each names the person of its place in `people` as husband
+    std::vector<std::string> surnames;  // by RIN, "" for an empty slot
+    std::vector<Rin> husbands;          // by family number, 0 for an empty slot
+  };
+  const Row rows[] = {
+      {"numbered with gaps", {"@I2@", "@I5@"}, {"@F3@", "@F4@"}, {"", "P1", "", "", "P2"}, {0, 0, 2, 5}},
+      {"people with gaps only", {"@I1@", "@I3@"}, {"@F1@", "@F2@"}, {"P1", "", "P2"}, {1, 3}},
+      {"not rising", {"@I5@", "@I2@"}, {"@F1@", "@F2@"}, {"P1", "P2"}, {1, 2}},
+      {"leading zero", {"@I01@", "@I3@"}, {"@F1@", "@F2@"}, {"P1", "P2"}, {1, 2}},
+      {"another letter", {"@P1@", "@P3@"}, {"@F1@", "@F3@"}, {"P1", "P2"}, {1, 0, 2}},
+      {"families only", {"@I1@", "@I2@"}, {"@F2@", "@F7@"}, {"P1", "P2"}, {0, 1, 0, 0, 0, 0, 2}},
+  };
+  for (const Row& row : rows) {
+    std::string file = "0 HEAD\n1 CHAR UTF-8\n";
+    for (std::size_t i = 0; i < row.people.size(); ++i)
+      file += "0 " + row.people[i] + " INDI\n1 NAME /P" + std::to_string(i + 1) + "/\n1 SEX M\n1 FAMS " +
+              row.families[i] + "\n";
+    for (std::size_t i = 0; i < row.families.size(); ++i)
+      file += "0 " + row.families[i] + " FAM\n1 HUSB " + row.people[i] + "\n";
+    file += "0 TRLR\n";
+    ImportResult result = importText(file);
+    writer::PafDatabase& db = result.database;
+    std::vector<std::string> surnames;
+    for (std::size_t rin = 1; rin <= db.personCount(); ++rin)
+      surnames.push_back(db.person(static_cast<Rin>(rin)).surname);
+    EXPECT_EQ(surnames, row.surnames) << row.what;
+    std::vector<Rin> husbands;
+    for (std::size_t f = 1; f <= db.familyCount(); ++f) husbands.push_back(db.family(static_cast<Link>(f)).husband);
+    EXPECT_EQ(husbands, row.husbands) << row.what;
+    for (std::size_t rin = 1; rin <= db.personCount(); ++rin) {
+      const writer::Person& p = db.person(static_cast<Rin>(rin));
+      if (p.surname.empty()) {
+        EXPECT_EQ(p.sex, '\0') << row.what << " RIN " << rin;
+      } else {
+        EXPECT_EQ(husbands.at(p.ownFamily - 1u), rin) << row.what << " RIN " << rin;
+      }
+    }
+    EXPECT_EQ(result.problemCounts[static_cast<std::size_t>(Problem::MissingRecord)], 0u) << row.what;
+  }
+}
+
 TEST(GedcomImport, ReadsEveryCharacterSet) {
   struct Case {
     const char* name;

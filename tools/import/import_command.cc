@@ -37,7 +37,8 @@ chart it. DIR is created when missing.
             show this text
   --version show the program's version
 
-Individuals get RINs 1, 2, 3 ... in the order of the file. Names, sex,
+Individuals get RINs 1, 2, 3 ... in the order of the file; a file numbered
+as trevol-export numbers (@I<n>@, @F<n>@) keeps those numbers. Names, sex,
 birth, christening, death and burial with date and place, the first own
 family, the birth family and families with husband, wife and marriage are
 carried over; places are split at commas into four levels. Anything the PAF
