@@ -351,6 +351,7 @@ TEST_F(ExportCommand, NeverWritesOverWhatItReadsNorTheIndexNorTheImportsJournal)
   EXPECT_EQ(paf_.read("trevol.idx"), "an index");
   EXPECT_FALSE(paf_.exists(".trevol-import-journal"));
   EXPECT_TRUE(isLink(work_.file("list-link")));
+}
 
 // The notices and the summary of a list's people: only what concerns them,
 // each count followed by one blank.
