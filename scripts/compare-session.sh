@@ -15,12 +15,13 @@
 set -u
 
 program=$1
-paf=$2
+paf_dir=$2
 printer_base=$3
 generations=$4
 case_name=compare
 export TREVOL_E2E_TIMEOUT=${TREVOL_E2E_TIMEOUT:-300}
 source "$(dirname "$0")/../e2e/lib.sh"
+paf=$paf_dir
 
 printer="$work/printer.prn"
 : >"$printer"
