@@ -1,4 +1,5 @@
-# Shared steps of the end-to-end scripts, sourced after they set
+# Shared steps of the end-to-end journeys (e2e/TOPIC.sh) and of the session
+# of scripts/compare-outputs, sourced after they set
 #   program   the program to run
 #   case_name the name of the case (part of the tmux socket name)
 # The program runs in a private tmux server on an 80 x 25 window with a
