@@ -5,6 +5,15 @@ ASAN_BUILD ?= build-asan
 PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
+# Warnings are errors in every build of this Makefile, as in CI, so that
+# make run and make test compile build/ with the same flags and the second
+# reuses what the first built. WERROR=OFF makes them warnings again (for a
+# compiler newer than the code, say); packagers calling cmake themselves
+# get warnings only.
+WERROR ?= ON
+# The logs name what is built; no "Entering directory" lines of the
+# recursive makes (cmake's included).
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all build run test test-plain test-sanitize bench install package format clean
 
@@ -12,25 +21,25 @@ all: build
 
 build:
 	scripts/install-deps build
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVOL_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/trevol
 
-# Warnings are errors here, as in CI. The last two lines sum up each build:
-# the sanitizer build's as its run ends, then the plain build's again.
+# The last two lines sum up each build: the sanitizer build's as its run
+# ends, then the plain build's again.
 test: test-plain test-sanitize
 	@cat $(BUILD)/test-summary.txt
 
 test-plain:
 	scripts/install-deps build test
-	$(MAKE) build CMAKE_FLAGS=-DTREVOL_WERROR=ON
+	$(MAKE) build
 	scripts/run-tests $(BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize:
 	scripts/install-deps build test
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTREVOL_SANITIZE=ON -DTREVOL_WERROR=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTREVOL_SANITIZE=ON -DTREVOL_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	scripts/run-tests $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE no-sanitize
 

@@ -460,6 +460,72 @@ TEST_F(PrinterTest, SetUpTitleBlockAndFirstPageBreakForEachPrinterType) {
   }
 }
 
+// Every printed line of an entry counts toward the page, its second line
+// and the base individual's spouse line as well as its main line.
+class TwoLineEntriesTest : public AhnentafelChartTest {
+ protected:
+  TwoLineEntriesTest() {
+    PafDatabase db;
+    Person base{.surname = "Carter", .given = {"Ann", "", ""}, .sex = 'F'};
+    db.addPerson(base);
+    Person ancestor{.surname = "Roe", .given = {"Jan", "", ""}, .sex = 'M'};
+    ancestor.death = encodePafDate(1900);
+    db.addPerson(ancestor);
+    Person husband{.surname = "Carter", .given = {"Tom", "", ""}, .sex = 'M'};
+    husband.death = encodePafDate(1950);
+    db.addPerson(husband);
+    Link family = db.marry(3, 1);
+    db.write(dir_.path());
+    std::vector<IndexRecord> records = {{1, 1, family}};
+    for (int n = 2; n <= kLastNumber; ++n) records.push_back({static_cast<double>(n), 2, 1});
+    writeIndex(records);
+  }
+
+  static constexpr int kLastNumber = 70;
+
+  // The printer bytes after the set-up, with a page break after each entry
+  // of `breaks`.
+  static std::string chartBytes(const std::vector<int>& breaks) {
+    std::string bytes = "\r\n\r\n\r\n" + lines({title("TWO"), "", header(" 1   ")});
+    int page = 2;
+    for (int n = 1; n <= kLastNumber; ++n) {
+      int generation = static_cast<int>(std::log2(n)) + 1;
+      if (n > 1 && (n & (n - 1)) == 0) bytes += lines({"", header(labelField(generation))});
+      if (n == 1) {
+        bytes += lines({" 1  CARTER, Ann", "    Spouse: CARTER, Tom  b: ", "                     d: 1950 "});
+      } else {
+        bytes += lines({" " + std::to_string(n) + "  ROE, Jan", "                     d: 1900 "});
+      }
+      if (std::find(breaks.begin(), breaks.end(), n) == breaks.end()) continue;
+      bytes += lines({"\x0c", "", std::string(60, ' ') + "Page " + " " + std::to_string(page++) + " ", ""});
+    }
+    return bytes + lines({"", endLine(), "", chartCreditLine(), "\x0c"});
+  }
+};
+
+TEST_F(TwoLineEntriesTest, EveryLineOfAnEntryCountsTowardThePage) {
+  struct Case {
+    const char* key;
+    std::string setUp;
+    // Title block 7 and the base's three lines: 10 after entry 1; then 2
+    // an entry and 1 a header. The counter stands at 68 after entry 28,
+    // passes 68 during entry 29 and 72 during entry 31; from 3 on the next
+    // page it passes 68 again during entry 62 and 72 during entry 65.
+    std::vector<int> breaks;
+  };
+  const Case cases[] = {
+      {"D", kEsc + "M" + kEsc + "l\x0a" + kEsc + "3\x18", {29, 62}},
+      {"L", kEsc + "E" + kEsc + "(s0p13h0s0b499T" + kEsc + "&l8D" + kEsc + "&a10L" + kEsc + "&l0E", {31, 65}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    printer_.clear();
+    console_.press("p").press(c.key).typeLine("TWO");
+    runChart();
+    EXPECT_EQ(printer_.bytes(), c.setUp + chartBytes(c.breaks));
+  }
+}
+
 TEST_F(PrinterTest, RetryAfterAPrinterFaultGoesOnWithTheNextLine) {
   printer_.failNextWrites(1);  // the pitch sent right after the printer type
   console_.press("pd").press("r").typeLine("PRINTED");

@@ -1,4 +1,5 @@
-# Shared steps of the end-to-end scripts, sourced after they set
+# Shared steps of the end-to-end journeys (e2e/TOPIC.sh) and of the session
+# of scripts/compare-outputs, sourced after they set
 #   program   the program to run
 #   case_name the name of the case (part of the tmux socket name)
 # The program runs in a private tmux server on an 80 x 25 window with a
@@ -265,4 +266,128 @@ decline_candidate() {
   press n
   wait_for "<C>ontinue or <Q>uit ?"
   press c
+}
+
+# ---- The journeys' PAF directory, printer file and databases; a journey
+# file (e2e/TOPIC.sh) sets journey_db, screen_marks and demo_dir before it
+# sources this file, and ends with run_journey.
+
+ESC=$'\e'
+paf="$work/paf"
+printer="$work/printer.prn"
+mkdir -p "$paf"
+
+# The PAF directory with the demo database, or with the journeys' own
+# KEMPER family (see make_journey_db.cc); a copy of the PAF files is kept
+# to show that the program never changes them.
+use_demo_database() {
+  [ -s "$demo_dir/indiv2.dat" ] || fail "no demo database in $demo_dir"
+  cp "$demo_dir/indiv2.dat" "$demo_dir/marr2.dat" "$demo_dir/name2.dat" "$paf/"
+  keep_originals
+}
+
+use_kemper_database() {
+  "$journey_db" "$paf" || fail "the journey database was not written"
+  keep_originals
+}
+
+keep_originals() {
+  mkdir -p "$work/originals"
+  cp "$paf"/*.dat "$work/originals/"
+}
+
+expect_paf_files_unchanged() {
+  local name
+  for name in indiv2.dat marr2.dat name2.dat; do
+    cmp -s "$work/originals/$name" "$paf/$name" || fail "the program changed $name"
+  done
+}
+
+# Index records as "number rin family" lines; the number is shown for the
+# whole numbers that an index holds.
+index_records() {
+  od -An -v -tu2 -w12 "$1" | awk '{
+    # The double from its four 16-bit words: sign, exponent and mantissa.
+    hi = $4; exponent = int(hi / 16) % 2048 - 1023
+    mantissa = ((hi % 16) * 65536 * 65536 * 65536 + $3 * 65536 * 65536 + $2 * 65536 + $1) / (2 ^ 52)
+    printf "%.0f %d %d\n", (1 + mantissa) * 2 ^ exponent, $5, $6 }'
+}
+
+# The directory prompt answered, and a new index built for RIN 1 over the
+# given number of generations.
+open_database_and_build() {
+  wait_for "Enter drive:\\path of PAF data files ?"
+  type_line "$paf"
+  wait_for "Enter base RIN  <ENTER> IF 1 :"
+  type_line ""
+  wait_for "Enter Number of Generations"
+  type_line "$1"
+  wait_for "<D>escendant chart or <A>hnentafel or <Q>uit ?"
+}
+
+# The full generation header of the printer and the chart file.
+generation_header() {
+  printf '%s Generation %-5s%s' "$(printf '+%.0s' {1..31})" " $1" "$(printf '+%.0s' {1..36})"
+}
+
+end_line() { printf '%s THE END %s' "$(printf '+%.0s' {1..35})" "$(printf '+%.0s' {1..40})"; }
+
+credit_line="     Charted by TREVOL from your PAF database"
+
+# A focus file: the name in 41 bytes, then the bitmap with the bytes of
+# RINs 0-7 and 8-15 given (as octal escapes) and every other byte zero.
+focus_file() {
+  printf '%-41s' "$1"
+  printf "$2$3"
+  head -c 8190 /dev/zero
+}
+
+# The window shows nothing but the report of the end of the program: the
+# screen was cleared when it ended.
+expect_cleared_at_end() {
+  expect_normal_terminal "$1"
+  [ "$(visible_rows | grep -c .)" -eq 1 ] || fail "the screen was not cleared at the end"
+}
+
+# To the printer prompt of a descendant chart of Jacob KEMPER (RIN 10) to
+# Peter KEMPER (RIN 1), picked by RIN, with the printer output only.
+descendant_chart_to_printer() {
+  open_database_and_build 4
+  choose_chart d n n
+  wait_for "Ancestor"
+  type_line 10
+  expect_candidate 10 "KEMPER, Jacob" "Born:  1862"
+  press y
+  wait_for "Descendant"
+  type_line 1
+  expect_candidate 1 "KEMPER, Peter" "Born:  3 Mar 1950"
+  press y
+  wait_for "Send output to <D>isk file"
+  press p
+  wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"
+  press "$1"
+  wait_for "Enter Title of Chart :"
+  type_line "$2"
+  wait_for "Press any key when printer is ready"
+}
+
+# expect_marks ROW TEXT: row ROW of the window, with its bright runs
+# between braces, is TEXT.
+expect_marks() {
+  local marks seen
+  marks=$(tm capture-pane -e -p -t e2e | "$screen_marks") ||
+    fail "the window has text on a background other than black"
+  seen=$(sed -n "$1p" <<<"$marks")
+  [ "$seen" = "$2" ] || fail "row $1 has the colours \"$seen\", expected \"$2\""
+}
+
+# run_journey: runs the journey that case_name names, a function
+# journey_NAME of the journey file.
+run_journey() {
+  if ! declare -F "journey_$case_name" >/dev/null; then
+    echo "unknown journey: $case_name"
+    exit 2
+  fi
+  "journey_$case_name"
+  echo "passed: $case_name"
 }

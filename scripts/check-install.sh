@@ -1,10 +1,13 @@
 #!/bin/sh
-# check-install.sh BUILD VERSION: installs the build into a staging
+# check-install.sh BUILD VERSION LICENSE: installs the build into a staging
 # directory (DESTDIR, prefix /usr) as a packager does, and checks that the
-# programs, their manual pages and the README land where a Unix tool's do
-# and that the installed programs give VERSION.
+# programs, their manual pages and the README land where a Unix tool's do,
+# that the installed programs give VERSION and that the copyright file
+# gives the licence of LICENSE (the MIT licence, Expat in Debian's words)
+# word for word.
 build="$1"
 version="$2"
+license="$3"
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 failed=0
@@ -32,6 +35,16 @@ done
 for doc in README.md copyright changelog; do
   [ -f "$stage/usr/share/doc/trevol/$doc" ] || fail "not installed: /usr/share/doc/trevol/$doc"
 done
+copyright="$stage/usr/share/doc/trevol/copyright"
+if [ -f "$copyright" ]; then
+  grep -qx 'License: Expat' "$copyright" || fail "$copyright does not name the licence Expat"
+  grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$license")" "$copyright" ||
+    fail "$copyright does not give the copyright line of LICENSE"
+  sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$stage.text"
+  sed -n '/^Permission is hereby granted/,$p' "$license" | cmp -s - "$stage.text" ||
+    fail "$copyright does not hold the text of LICENSE"
+  rm -f "$stage.text"
+fi
 # The installed README speaks of the installed system: no build
 # directory, no picture that is not installed.
 if grep -nE 'build/|doc/|make (run|test)' "$stage/usr/share/doc/trevol/README.md"; then

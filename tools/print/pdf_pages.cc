@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -21,6 +22,37 @@ constexpr double kInkHeightPerSize = 0.97;
 cairo_status_t writeToWriter(void* closure, const unsigned char* data, unsigned int length) {
   auto* writer = static_cast<PdfPages::Writer*>(closure);
   return (*writer)(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// Whether the bytes are UTF-8 as cairo takes it: no overlong form, no
+// surrogate, nothing past U+10FFFF.
+bool isUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    auto lead = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = lead < 0x80                   ? 1
+                         : lead >= 0xc2 && lead < 0xe0 ? 2
+                         : lead >= 0xe0 && lead < 0xf0 ? 3
+                         : lead >= 0xf0 && lead < 0xf5 ? 4
+                                                       : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    char32_t ch = length == 1 ? lead : lead & (0x7f >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      auto next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xc0) != 0x80) return false;
+      ch = (ch << 6) | (next & 0x3f);
+    }
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ch < kLeast[length] || ch > 0x10ffff || (ch >= 0xd800 && ch <= 0xdfff)) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string asUtf8(const std::string& text) {
+  if (isUtf8(text)) return text;
+  std::string utf8;
+  for (char byte : text) appendCp437AsUtf8(utf8, static_cast<unsigned char>(byte));
+  return utf8;
 }
 
 }  // namespace
@@ -42,13 +74,14 @@ std::string matchedFontFamily() {
   return family;
 }
 
-PdfPages::PdfPages(Writer writer) : writer_(std::move(writer)) {}
+PdfPages::PdfPages(Writer writer, DocumentInfo info) : writer_(std::move(writer)), info_(std::move(info)) {}
 
 PdfPages::~PdfPages() { finish(); }
 
 void PdfPages::beginPage(PaperSize paper) {
   if (surface_ == nullptr) {
     surface_ = cairo_pdf_surface_create_for_stream(writeToWriter, &writer_, paper.width, paper.height);
+    setDocumentInfo();
     cr_ = cairo_create(surface_);
     cairo_select_font_face(cr_, kPrintFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, 1000);
@@ -60,6 +93,13 @@ void PdfPages::beginPage(PaperSize paper) {
   }
   cairo_set_source_rgb(cr_, 0, 0, 0);
   fontWidth_ = 0;
+}
+
+void PdfPages::setDocumentInfo() {
+  if (!info_.title.empty())
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, asUtf8(info_.title).c_str());
+  if (!info_.creator.empty())
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, info_.creator.c_str());
 }
 
 void PdfPages::useFontFor(const TextRun& run) {

@@ -25,7 +25,15 @@ class PdfPages final : public PageSink {
   // be written, which ends the document.
   using Writer = std::function<bool(const unsigned char* data, unsigned int length)>;
 
-  explicit PdfPages(Writer writer);
+  // The document information of the PDF: its title (none when empty) and
+  // the program that made it. A title that is not UTF-8 is read as code
+  // page 437, the charts' character set.
+  struct DocumentInfo {
+    std::string title;
+    std::string creator;
+  };
+
+  PdfPages(Writer writer, DocumentInfo info);
   ~PdfPages() override;
   PdfPages(const PdfPages&) = delete;
   PdfPages& operator=(const PdfPages&) = delete;
@@ -41,7 +49,10 @@ class PdfPages final : public PageSink {
   void useFontFor(const TextRun& run);
   void drawEachCharacter(const TextRun& run);
 
+  void setDocumentInfo();
+
   Writer writer_;
+  DocumentInfo info_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   // The font's advance for a size of 1, measured once.

@@ -627,7 +627,8 @@ TEST_F(PrintCommand, WrongOptionsAreRefused) {
 TEST_F(PrintCommand, HelpAndVersion) {
   Result help = run(dir, kCommand + " --help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: trevol-print [-o FILE.pdf] [--paper letter|a4] [--cut]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("usage: trevol-print [-o FILE.pdf] [--paper letter|a4] [--cut] [--title TITLE]\n"))
+      << help.out;
   Result version = run(dir, kCommand + " --version");
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(std::regex_match(version.out, std::regex("trevol-print [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << version.out;
@@ -802,6 +803,85 @@ TEST_F(PrintCommand, ATerminalGetsNoPdf) {
   EXPECT_EQ(result.status, 2);
   EXPECT_NE(result.err.find("standard output is a terminal"), std::string::npos) << result.err;
 }
+
+// -o with a run of # in the file's name: each run takes the first number
+// whose file does not exist, so that the charts of a session are all kept.
+TEST_F(PrintCommand, ANumberedNameKeepsEveryChart) {
+  fs::create_directory(dir.file("out"));
+  dir.write("out/chart-01.pdf", "a chart printed before");
+  std::string pattern = dir.file("out/chart-##.pdf");
+  for (const char* text : {"first\r\n", "second\r\n", "third\r\n"}) {
+    Result result = run(dir, kCommand + " -o " + pattern, text);
+    EXPECT_EQ(result.status, 0) << result.err;
+  }
+  // Nothing to print takes no number.
+  EXPECT_EQ(run(dir, kCommand + " -o " + pattern, "\r\n\f").status, 1);
+  EXPECT_EQ(namesIn(dir.file("out")),
+            (std::vector<std::string>{"chart-00.pdf", "chart-01.pdf", "chart-02.pdf", "chart-03.pdf"}));
+  EXPECT_EQ(readFile(dir.file("out/chart-01.pdf")), "a chart printed before");
+  std::vector<std::pair<std::string, std::string>> printed = {
+      {"chart-00.pdf", "first"}, {"chart-02.pdf", "second"}, {"chart-03.pdf", "third"}};
+  for (const auto& [name, text] : printed) {
+    Result shown = run(dir, "pdftotext " + dir.file("out/" + name) + " -");
+    EXPECT_NE(shown.out.find(text), std::string::npos) << name << ": " << shown.out;
+  }
+}
+
+TEST_F(PrintCommand, ANumberedNameWithEveryNumberTakenIsRefused) {
+  for (int i = 0; i < 10; ++i) dir.write("page" + std::to_string(i) + ".pdf", "kept");
+  Result result = run(dir, kCommand + " -o " + dir.file("page#.pdf"), "text\r\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "trevol-print: cannot write " + dir.file("page#.pdf") + ": every number of the name is taken\n");
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(readFile(dir.file("page" + std::to_string(i) + ".pdf")), "kept") << i;
+}
+
+// Only the file's name is a pattern: a # in a directory's name is a letter.
+TEST_F(PrintCommand, AHashInTheDirectoryIsNoNumber) {
+  fs::create_directory(dir.file("take#1"));
+  Result result = run(dir, kCommand + " -o " + dir.file("take#1/chart.pdf"), "text\r\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(namesIn(dir.file("take#1")), std::vector<std::string>{"chart.pdf"});
+}
+
+// The document information: the chart's title, from the session's
+// TREVOL_CHART_TITLE or else from --title, and the program that made it.
+struct TitleCase {
+  const char* name;
+  const char* environment;
+  const char* options;
+  const char* title;  // as pdfinfo shows it; nullptr: no title
+};
+
+class DocumentTitles : public PrintCommand, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(DocumentTitles, ThePdfCarriesTheChartsTitleAndTheProgram) {
+  const TitleCase& c = GetParam();
+  std::string pdf = dir.file("titled.pdf");
+  Result result = run(
+      dir, std::string("env -u TREVOL_CHART_TITLE ") + c.environment + " " + kCommand + " " + c.options + " -o " + pdf,
+      "text\r\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  Result shown = run(dir, "pdfinfo " + pdf);
+  std::smatch match;
+  std::string title =
+      std::regex_search(shown.out, match, std::regex("(?:^|\n)Title: +([^\n]*)\n")) ? match[1].str() : "";
+  EXPECT_EQ(title, c.title == nullptr ? "" : c.title) << shown.out;
+  EXPECT_TRUE(std::regex_search(shown.out, std::regex("(?:^|\n)Creator: +trevol-print [0-9]+\\.[0-9]+(\\.[0-9]+)?\n")))
+      << shown.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, DocumentTitles,
+    ::testing::Values(TitleCase{"None", "", "", nullptr},
+                      TitleCase{"Option", "", "--title 'Demo ancestors'", "Demo ancestors"},
+                      TitleCase{"Session", "TREVOL_CHART_TITLE='Florence Fairchild'", "", "Florence Fairchild"},
+                      TitleCase{"SessionBeforeOption", "TREVOL_CHART_TITLE='Florence Fairchild'", "--title Other",
+                                "Florence Fairchild"},
+                      TitleCase{"Utf8", "", "--title 'Müller €'", "Müller €"},
+                      // Bytes that are no UTF-8 are the charts' code page 437: 0xA1 is í.
+                      TitleCase{"CodePage437", "TREVOL_CHART_TITLE=$(printf 'MAR\\241N')", "", "MARíN"}),
+    [](const ::testing::TestParamInfo<TitleCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace trevol

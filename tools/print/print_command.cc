@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/signals.h"
+#include "tools/print/numbered_output.h"
 #include "tools/print/paper.h"
 #include "tools/print/pdf_destination.h"
 #include "tools/print/pdf_pages.h"
@@ -21,22 +22,25 @@ namespace trevol::print {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: trevol-print [-o FILE.pdf] [--paper letter|a4] [--cut]\n"
+    "usage: trevol-print [-o FILE.pdf] [--paper letter|a4] [--cut] [--title TITLE]\n"
     "Reads on standard input the bytes that a TREVOL chart sends to a dot-matrix\n"
     "(ESC/P) or laser (PCL) printer and writes them as PDF pages, laid out as that\n"
     "printer prints them: to FILE.pdf, or to standard output when it is not a\n"
     "terminal.\n"
     "  -o FILE.pdf         the PDF file to write; it is replaced only once the new\n"
-    "                      PDF is whole, and kept as it was when that fails\n"
+    "                      PDF is whole, and kept as it was when that fails; a run\n"
+    "                      of # in its name is a number, the first whose file does\n"
+    "                      not exist (chart-##.pdf: chart-00.pdf, chart-01.pdf, ...)\n"
     "  --paper letter|a4   the paper size; without it the system's (PAPERSIZE,\n"
     "                      /etc/papersize, LC_PAPER), letter when none says\n"
     "  --cut               cut lines at the right edge of the paper, as the printer\n"
     "                      does; without it a page whose longest line passes the\n"
     "                      edge is drawn narrower, so that every character is kept\n"
+    "  --title TITLE       the PDF's title, where TREVOL_CHART_TITLE gives none\n"
     "  -h, --help          this text\n"
     "  --version           the version\n"
     "Examples:\n"
-    "  TREVOL_PRINTER='|trevol-print -o chart.pdf' trevol\n"
+    "  TREVOL_PRINTER='|trevol-print -o chart-##.pdf' trevol\n"
     "  TREVOL_PRINTER='|trevol-print | lp' trevol\n"
     "  trevol-print < printout.prn > chart.pdf\n";
 
@@ -44,6 +48,7 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 
 struct Options {
   std::string outputFile;
+  std::string title;
   std::optional<Paper> paper;
   LongLines longLines = LongLines::Narrowed;
   bool help = false;
@@ -78,7 +83,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::FILE
       options.longLines = LongLines::Cut;
       continue;
     }
-    if (name != "-o" && name != "--output" && name != "--paper") {
+    if (name != "-o" && name != "--output" && name != "--paper" && name != "--title") {
       say(errors, "unknown option " + std::string(arg));
       return std::nullopt;
     }
@@ -89,7 +94,9 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::FILE
       }
       value = argv[++i];
     }
-    if (name == "--paper") {
+    if (name == "--title") {
+      options.title = *value;
+    } else if (name == "--paper") {
       options.paper = paperNamed(*value);
       if (!options.paper) {
         say(errors, "unknown paper " + std::string(*value) + " (letter or a4)");
@@ -103,6 +110,14 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::FILE
     }
   }
   return options;
+}
+
+// The title of the PDF: the chart's own, which the program gives its
+// printer command in TREVOL_CHART_TITLE, or else the one --title gives
+// (bytes collected outside a session).
+std::string chartTitle(const Options& options) {
+  const char* fromSession = std::getenv("TREVOL_CHART_TITLE");
+  return fromSession != nullptr && fromSession[0] != '\0' ? std::string(fromSession) : options.title;
 }
 
 // Reads the whole input through the interpreter, the bytes taken as they
@@ -166,10 +181,25 @@ int runPrintCommand(int argc, const char* const* argv, std::FILE* input, std::FI
                     (family.empty() ? std::string("the default font") : family) + " instead");
   }
 
+  // A numbered -o name draws the next free number before anything is
+  // written; the number is given back when no PDF takes it.
+  bool numberedName = isNumberedPattern(options->outputFile);
+  std::optional<NumberedOutput> numbered =
+      numberedName ? NumberedOutput::claim(options->outputFile) : std::optional<NumberedOutput>();
+  if (numberedName) {
+    if (!numbered) {
+      say(errors, "cannot write " + options->outputFile + ": " +
+                      (errno == EEXIST ? std::string("every number of the name is taken") : std::strerror(errno)));
+      return kNotPrinted;
+    }
+    options->outputFile = numbered->name();
+  }
+
   Paper paper = options->paper ? *options->paper : systemPaper().paper;
   PdfDestination destination(posixDisk(), options->outputFile, output);
   PdfPages pages(
-      [&destination](const unsigned char* data, unsigned int length) { return destination.write(data, length); });
+      [&destination](const unsigned char* data, unsigned int length) { return destination.write(data, length); },
+      {.title = chartTitle(*options), .creator = "trevol-print " TREVOL_VERSION});
   PrintStreamInterpreter interpreter(paper, pages, options->longLines);
   bool readAll = interpretInput(input, interpreter);
   int readError = errno;
@@ -187,7 +217,10 @@ int runPrintCommand(int argc, const char* const* argv, std::FILE* input, std::FI
     return kNotPrinted;
   }
   bool made = pages.finish();
-  if (made && destination.commit()) return kPrinted;
+  if (made && destination.commit()) {
+    if (numbered) numbered->keep();
+    return kPrinted;
+  }
   say(errors, destination.ok() ? std::string("the PDF could not be made") : "cannot write " + destination.error());
   return kNotPrinted;
 }

@@ -447,20 +447,32 @@ void PrintStreamInterpreter::endPage() {
   if (!pageOpen_) return;
   double narrowing = narrowingOfPage();
   if (narrowing < 1) ++narrowedPages_;
-  double left = kSideOffset * kPointsPerInch;
+  if (narrowing < 1) narrowPage(narrowing);
   sink_.beginPage(paperSize(paper_));
-  for (TextRun& run : page_) {
-    if (narrowing < 1) {
-      run.x = left + (run.x - left) * narrowing;
-      run.advance *= narrowing;
-    }
-    sink_.drawRun(run);
-  }
+  for (const TextRun& run : page_) sink_.drawRun(run);
   sink_.endPage();
   page_.clear();
   charactersOnPage_ = 0;
   pageOpen_ = false;
   ++pages_;
+}
+
+// Every run takes the narrower pitch from the printable area's left edge,
+// so that the widest line ends at its right edge; then the page is moved
+// left until the margins beside its text are equal, as it stands centred
+// on the paper.
+void PrintStreamInterpreter::narrowPage(double narrowing) {
+  double left = kSideOffset * kPointsPerInch;
+  double textLeft = paperSize(paper_).width;
+  double textRight = 0;
+  for (TextRun& run : page_) {
+    run.x = left + (run.x - left) * narrowing;
+    run.advance *= narrowing;
+    textLeft = std::min(textLeft, run.x);
+    textRight = std::max(textRight, run.x + static_cast<double>(run.text.size()) * run.advance);
+  }
+  double shift = (textLeft - (paperSize(paper_).width - textRight)) / 2;
+  for (TextRun& run : page_) run.x -= shift;
 }
 
 double PrintStreamInterpreter::narrowingOfPage() const {

@@ -135,6 +135,7 @@ class PrintStreamInterpreter {
   void leaveOff();
   // How much narrower the page must be drawn for its longest line to fit.
   double narrowingOfPage() const;
+  void narrowPage(double narrowing);
 
   double lineHeight() const;
   double topOfPage() const;

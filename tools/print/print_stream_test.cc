@@ -230,9 +230,11 @@ TEST_P(RightEdges, TextPastTheRightEdgeIsCutWhenAskedFor) {
 }
 
 // Without --cut, the page of a line that passes the edge is drawn narrower:
-// the whole line is there and ends at the edge, every line of the page
-// takes the same narrower pitch from the printable area's left edge, the
-// letters keep their height and the lines their places.
+// the whole line is there, every line of the page takes the same narrower
+// pitch, just enough for the longest line to end at the edge when the page
+// is narrowed from the printable area's left edge, and the page then stands
+// centred, with equal margins beside its text; the letters keep their
+// height and the lines their places.
 TEST_P(RightEdges, APageWithALineTooLongIsDrawnNarrower) {
   const RightEdge& r = GetParam();
   const std::string bytes = *r.setUp + "short\r\n" + alphabetLine(130) + "\r\n";
@@ -243,12 +245,16 @@ TEST_P(RightEdges, APageWithALineTooLongIsDrawnNarrower) {
   ASSERT_EQ(runs.size(), 2u);
   ASSERT_EQ(before.size(), 2u);
   EXPECT_EQ(textOf(runs[1]), ascii(alphabetLine(130)));
-  EXPECT_NEAR(runs[1].x + 130 * runs[1].advance, rightEdgeOf(r.paper), 1e-6);
   double factor = runs[1].advance / before[1].advance;
   EXPECT_NEAR(factor, (rightEdgeOf(r.paper) - 18) / (before[1].x - 18 + 130 * before[1].advance), 1e-9);
+  double textLeft = std::min(runs[0].x, runs[1].x);
+  double textRight = runs[1].x + 130 * runs[1].advance;
+  EXPECT_NEAR(textLeft, paperSize(r.paper).width - textRight, 1e-6) << "equal margins";
+  EXPECT_GE(textLeft, 18 - 1e-6);
+  EXPECT_LE(textRight, rightEdgeOf(r.paper) + 1e-6);
   for (std::size_t i = 0; i < runs.size(); ++i) {
     EXPECT_NEAR(runs[i].advance, before[i].advance * factor, 1e-9) << i;
-    EXPECT_NEAR(runs[i].x - 18, (before[i].x - 18) * factor, 1e-9) << i;
+    EXPECT_NEAR(runs[i].x - runs[1].x, (before[i].x - before[1].x) * factor, 1e-9) << i;
     EXPECT_EQ(runs[i].pitchAdvance, before[i].advance) << i;
     EXPECT_EQ(runs[i].baseline, before[i].baseline) << i;
     EXPECT_EQ(runs[i].lineHeight, before[i].lineHeight) << i;
