@@ -284,13 +284,13 @@ class ChartCommand {
 
   // The printer's bytes laid out as PDF pages by trevol-print's own code,
   // on the system's paper.
-  static void layOutPdf(const std::string& printerBytes, const std::string& path) {
+  void layOutPdf(const std::string& printerBytes, const std::string& path) const {
 #ifdef TREVOL_CHART_PDF
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) stop("cannot write " + path);
-    print::PdfPages pages([file](const unsigned char* data, unsigned int length) {
-      return std::fwrite(data, 1, length, file) == length;
-    });
+    print::PdfPages pages(
+        [file](const unsigned char* data, unsigned int length) { return std::fwrite(data, 1, length, file) == length; },
+        {.title = a_.title, .creator = "trevol-chart " TREVOL_VERSION});
     print::PrintStreamInterpreter interpreter(print::systemPaper().paper, pages);
     interpreter.feed(printerBytes);
     interpreter.finish();
