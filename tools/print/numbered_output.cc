@@ -55,10 +55,13 @@ std::optional<NumberedOutput> NumberedOutput::claim(const std::string& pattern) 
   for (std::size_t i = 0; i < digits; ++i) numbers *= 10;
   for (unsigned long number = 0; number < numbers; ++number) {
     std::string name = numberedName(pattern, *run, digits, number);
+    // The empty file is the signal handler's to remove from its making on.
+    EndingSignalsHeld held;
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       ::close(fd);
-      return NumberedOutput(std::move(name));
+      WatchedTemporaryFile watch(name);
+      return NumberedOutput(std::move(name), std::move(watch));
     }
     if (errno != EEXIST) return std::nullopt;
   }
@@ -66,7 +69,8 @@ std::optional<NumberedOutput> NumberedOutput::claim(const std::string& pattern) 
   return std::nullopt;
 }
 
-NumberedOutput::NumberedOutput(NumberedOutput&& other) noexcept : name_(std::move(other.name_)), kept_(other.kept_) {
+NumberedOutput::NumberedOutput(NumberedOutput&& other) noexcept
+    : name_(std::move(other.name_)), watch_(std::move(other.watch_)), kept_(other.kept_) {
   other.kept_ = true;
 }
 

@@ -120,6 +120,17 @@ std::string chartTitle(const Options& options) {
   return fromSession != nullptr && fromSession[0] != '\0' ? std::string(fromSession) : options.title;
 }
 
+// Puts the PDF in place. A numbered name's claim is given up first, with
+// the ending signals held until the PDF has the name, so that a signal
+// neither removes the finished PDF nor leaves the empty claim.
+bool commitUnderTheClaim(PdfDestination& destination, std::optional<NumberedOutput>& numbered) {
+  EndingSignalsHeld held;
+  if (numbered) numbered->unwatch();
+  if (!destination.commit()) return false;
+  if (numbered) numbered->keep();
+  return true;
+}
+
 // Reads the whole input through the interpreter, the bytes taken as they
 // come (a pipe from the program is not waited on to fill a buffer); false
 // on a read error, with errno set.
@@ -217,10 +228,7 @@ int runPrintCommand(int argc, const char* const* argv, std::FILE* input, std::FI
     return kNotPrinted;
   }
   bool made = pages.finish();
-  if (made && destination.commit()) {
-    if (numbered) numbered->keep();
-    return kPrinted;
-  }
+  if (made && commitUnderTheClaim(destination, numbered)) return kPrinted;
   say(errors, destination.ok() ? std::string("the PDF could not be made") : "cannot write " + destination.error());
   return kNotPrinted;
 }
