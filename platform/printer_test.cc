@@ -1,6 +1,7 @@
 #include "platform/printer.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,91 @@ TEST(DevicePrinterTest, ATargetThatCannotBeOpenedIsADeviceFault) {
   EXPECT_EQ(faultCode(missingDevice, "x"), error_code::kPrinterDeviceFault);
   struct stat info {};
   EXPECT_NE(::stat(device.c_str(), &info), 0) << device << " was created";
+}
+
+TEST(DevicePrinterTest, AfterItsFirstBytesADeviceIsHandedThemAtEachFlush) {
+  testing::TempDir dir;
+  DevicePrinter printer(dir.file("printout.prn"));
+  // At once: a printer that is not on line shows where the chart first
+  // sends to it.
+  printer.write(
+      "\x1b"
+      "E");
+  EXPECT_EQ(dir.read("printout.prn"),
+            "\x1b"
+            "E");
+  printer.write("line 1\r\n");
+  printer.write("line 2\r\n");
+  EXPECT_EQ(dir.read("printout.prn"),
+            "\x1b"
+            "E")
+      << "the page is not complete";
+  printer.flush();
+  EXPECT_EQ(dir.read("printout.prn"),
+            "\x1b"
+            "Eline 1\r\nline 2\r\n");
+  printer.write("\f\r\n");
+  printer.close();
+  EXPECT_EQ(dir.read("printout.prn"),
+            "\x1b"
+            "Eline 1\r\nline 2\r\n\f\r\n")
+      << "what it was given still goes";
+}
+
+// A file-size limit makes a file a device that takes bytes up to a point
+// and then fails, as a printer running out of paper does.
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    set(bytes);
+  }
+  ~FileSizeLimit() { lift(); }
+  void set(rlim_t bytes) {
+    rlimit limit = before_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  void lift() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    ::signal(SIGXFSZ, previousHandler_);
+  }
+  rlimit before_{};
+  sighandler_t previousHandler_;
+};
+
+// As a line whose sending failed always was, the write the device failed
+// in is lost; the writes behind it go after Retry, and not after Abort.
+TEST(DevicePrinterTest, ADeviceThatFailsInAFlushLosesTheWriteItFailedIn) {
+  struct Case {
+    const char* ending;
+    std::function<void(DevicePrinter&)> end;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"Retry", [](DevicePrinter& printer) { printer.resume(); }, "first\r\nsecthird\r\nfourth\r\n"},
+      {"Abort", [](DevicePrinter& printer) { printer.close(); }, "first\r\nsec"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    testing::TempDir dir;
+    DevicePrinter printer(dir.file("printout.prn"));
+    printer.write("first\r\n");
+    for (const char* line : {"second\r\n", "third\r\n", "fourth\r\n"}) printer.write(line);
+    FileSizeLimit limit(10);
+    StepScope scope(StepNumber{7});
+    try {
+      printer.flush();
+      ADD_FAILURE() << "the flush past the limit did not fail";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), error_code::kPrinterDeviceFault);
+      EXPECT_EQ(failure.step(), StepNumber{7});
+    }
+    EXPECT_EQ(dir.read("printout.prn"), "first\r\nsec");
+    limit.lift();
+    c.end(printer);
+    EXPECT_EQ(dir.read("printout.prn"), c.printed);
+  }
 }
 
 // ---- a command as the printer
