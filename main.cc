@@ -157,6 +157,18 @@ void killPrinterCommandOnFatalSignals() {
   }
 }
 
+// The environment the printer is set up from, read once here.
+std::string environmentValue(const char* name, const char* otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? std::string(value) : std::string(otherwise);
+}
+
+trevol::PrinterCommandLimits printerCommandLimits() {
+  trevol::PrinterCommandLimits limits;
+  limits.temporaryDirectory = environmentValue("TMPDIR", "/tmp");
+  return limits;
+}
+
 trevol::ProgramExit runToEnd(trevol::SessionContext& context) {
   try {
     return trevol::runSession(context);
@@ -180,7 +192,8 @@ int runProgram() {
   trevol::FileSystem files;
   // While the printer waits for its command, the screen is kept up and an
   // interrupt ends the program (the printer then ends the command).
-  trevol::DevicePrinter printer(trevol::DevicePrinter::targetFromEnvironment(), {}, [&console] { console.showNow(); });
+  trevol::DevicePrinter printer(environmentValue(trevol::kPrinterVariable, trevol::kDefaultPrinterDevice),
+                                printerCommandLimits(), [&console] { console.showNow(); });
   trevol::RunSettings settings;
   trevol::ErrorHandler errors(console, files, printer, settings);
   trevol::SessionContext context{console, files, printer, errors, settings};

@@ -15,10 +15,9 @@ struct ChartWriterTest : ::testing::Test, testing::SessionFixture {};
 TEST_F(ChartWriterTest, ThePrinterIsHandedEachPageAfterItsFormFeed) {
   ChartPrinter printer(printer_, errors_);
   ChartWriter writer(console_.console(), printer);
-  writer.start(nullptr, true,
-               PageRule{.lastLine = 2, .countAfterBreak = 1, .head = [](int page) {
-                          return std::vector<std::string>{"Page " + std::to_string(page)};
-                        }});
+  writer.start(nullptr, true, PageRule{.lastLine = 2, .countAfterBreak = 1, .head = [](int page) {
+                                         return std::vector<std::string>{"Page " + std::to_string(page)};
+                                       }});
   for (const char* text : {"a", "b", "c", "d", "e"}) {
     writer.line(text);
     writer.breakPageIfFull();

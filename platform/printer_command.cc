@@ -21,7 +21,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTickMs = 100;
 constexpr int kEndPollMs = 20;
 constexpr std::size_t kLongestErrorLine = 512;
-constexpr std::size_t kPieceBytes = 64 * 1024;
 constexpr auto kLookInterval = std::chrono::milliseconds(100);
 
 // The process group of the command that runs, for the fatal-signal path;
@@ -293,94 +292,92 @@ void PrinterCommandRun::stopGroup() noexcept {
   g_runningGroup = 0;
 }
 
-// ---- KeptPrinterBytes
+// ---- CommandPrinter
 
-void KeptPrinterBytes::append(std::string_view bytes) {
-  size_ += bytes.size();
-  if (lostError_ != 0) return;
-  if (size_ > limits_.keptAtMost) {
-    lose(EFBIG);
+namespace {
+
+// A page of the widest chart, and more: the bytes given to the command at
+// most in one go between pages.
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+}  // namespace
+
+CommandPrinter::CommandPrinter(std::string command, PrinterCommandLimits limits, WaitTick whileWaiting)
+    : command_(std::move(command)),
+      limits_(std::move(limits)),
+      whileWaiting_(std::move(whileWaiting)),
+      kept_(limits_) {}
+
+void CommandPrinter::open() {
+  if (!run_) run_ = std::make_unique<PrinterCommandRun>(command_, limits_, whileWaiting_);
+}
+
+template <typename Operation>
+void CommandPrinter::onRun(Operation&& operation) {
+  try {
+    operation();
+  } catch (const Failure&) {
+    run_.reset();
+    throw;
+  }
+}
+
+void CommandPrinter::send(std::string_view bytes) {
+  onRun([&] {
+    open();
+    run_->send(bytes);
+  });
+}
+
+void CommandPrinter::write(std::string_view bytes) {
+  // Kept first, so that a Retry sends the bytes whose sending failed too.
+  kept_.append(bytes);
+  if (!taken_) {
+    send(bytes);
+    taken_ = true;
     return;
   }
-  if (file_ < 0 && memory_.size() + bytes.size() <= limits_.keptInMemory) {
-    memory_.append(bytes);
-    return;
-  }
-  if (file_ < 0) moveToFile();
-  // In the file's time the memory holds what is still to be written to it.
-  memory_.append(bytes);
-  if (memory_.size() >= kPieceBytes) writeHeld();
+  buffer_.append(bytes);
+  if (buffer_.size() >= kBufferBytes) flush();
 }
 
-void KeptPrinterBytes::writeHeld() {
-  std::string_view rest = memory_;
-  while (file_ >= 0 && !rest.empty()) {
-    ssize_t done = ::write(file_, rest.data(), rest.size());
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) {
-      lose(done < 0 ? errno : ENOSPC);
-      return;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(done));
-  }
-  memory_.clear();
+void CommandPrinter::flush() {
+  if (buffer_.empty()) return;
+  std::string bytes = std::move(buffer_);
+  buffer_.clear();
+  send(bytes);
 }
 
-void KeptPrinterBytes::moveToFile() {
-  std::string directory = limits_.temporaryDirectory;
-  if (directory.empty()) {
-    const char* tmpdir = std::getenv("TMPDIR");
-    directory = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-  }
-  std::string name = directory + "/trevol-printer-XXXXXX";
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    lose(errno);
-    return;
-  }
-  ::unlink(name.c_str());
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  file_ = fd;
-  writeHeld();
-  memory_.shrink_to_fit();
+void CommandPrinter::finish() {
+  finishing_ = true;
+  flush();
+  if (run_) onRun([&] { run_->finish(); });
+  close();
 }
 
-void KeptPrinterBytes::lose(int error) {
-  lostError_ = error;
-  memory_.clear();
-  if (file_ >= 0) ::close(file_);
-  file_ = -1;
+void CommandPrinter::resume() {
+  run_.reset();
+  buffer_.clear();
+  if (kept_.lostError() != 0) {
+    FailureDetail detail = FailureDetail::ofReason(
+        "print again through", "|" + command_,
+        std::string("the chart's printer bytes could not be kept: ") + std::strerror(kept_.lostError()));
+    detail.cut = FailureDetail::Cut::End;
+    fail(error_code::kPrinterDeviceFault, std::move(detail));
+  }
+  onRun([&] {
+    open();
+    kept_.forEachPiece([&](std::string_view piece) { run_->send(piece); });
+  });
+  if (finishing_) finish();
 }
 
-void KeptPrinterBytes::forEachPiece(const std::function<void(std::string_view)>& use) {
-  if (file_ >= 0) writeHeld();
-  if (file_ < 0) {
-    for (std::size_t at = 0; at < memory_.size(); at += kPieceBytes) {
-      use(std::string_view(memory_).substr(at, kPieceBytes));
-    }
-    return;
-  }
-  std::string piece(kPieceBytes, '\0');
-  off_t offset = 0;
-  for (;;) {
-    ssize_t got = ::pread(file_, piece.data(), piece.size(), offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      lose(errno);
-      return;
-    }
-    if (got == 0) return;
-    offset += got;
-    use(std::string_view(piece).substr(0, static_cast<std::size_t>(got)));
-  }
-}
-
-void KeptPrinterBytes::clear() {
-  memory_.clear();
-  if (file_ >= 0) ::close(file_);
-  file_ = -1;
-  size_ = 0;
-  lostError_ = 0;
+void CommandPrinter::close() {
+  run_.reset();
+  kept_.clear();
+  buffer_.clear();
+  taken_ = false;
+  finishing_ = false;
 }
 
 }  // namespace trevol
