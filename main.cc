@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/printer_refusal.h"
 #include "core/settings.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -190,11 +191,14 @@ int runProgram() {
   trevol::TerminalBackend terminal;
   trevol::Console console(terminal);
   trevol::FileSystem files;
-  // While the printer waits for its command, the screen is kept up and an
-  // interrupt ends the program (the printer then ends the command).
-  trevol::DevicePrinter printer(environmentValue(trevol::kPrinterVariable, trevol::kDefaultPrinterDevice),
-                                printerCommandLimits(), [&console] { console.showNow(); });
   trevol::RunSettings settings;
+  // While the printer waits for its command, the screen is kept up and an
+  // interrupt ends the program (the printer then ends the command). The
+  // printer is never one of the run's own files.
+  trevol::DevicePrinter printer(
+      environmentValue(trevol::kPrinterVariable, trevol::kDefaultPrinterDevice), printerCommandLimits(),
+      [&console] { console.showNow(); },
+      [&files, &settings](const trevol::FileStatus& device) { return runFileThatIs(files, settings, device); });
   trevol::ErrorHandler errors(console, files, printer, settings);
   trevol::SessionContext context{console, files, printer, errors, settings};
   trevol::ProgramExit end = runToEnd(context);

@@ -27,13 +27,24 @@ int createFlagFor(const std::string& path) { return path.rfind("/dev/", 0) == 0 
 }  // namespace
 
 void DeviceFilePrinter::open() {
-  if (int error = openDevice(); error != 0) failAsPrinter("open the printer", path_, error);
+  if (fd_ >= 0) return;
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | createFlagFor(path_), 0644);
+  if (fd_ < 0) failAsPrinter("open the printer", path_, errno);
+  refuseProgramFile();
+  // Opened; from now on the device is waited for as it takes the bytes.
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
-int DeviceFilePrinter::openDevice() {
-  if (fd_ >= 0) return 0;
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | createFlagFor(path_), 0644);
-  return fd_ < 0 ? errno : 0;
+void DeviceFilePrinter::refuseProgramFile() {
+  if (!refuse_) return;
+  FileStatus status;
+  std::optional<std::string> refused;
+  if (posixDisk().fstat(fd_, status) == 0) refused = refuse_(status);
+  if (!refused) return;
+  ::close(fd_);
+  fd_ = -1;
+  fail(error_code::kPrinterDeviceFault,
+       FailureDetail::ofReason("open the printer", path_, "it is " + *refused + ", a file of the database"));
 }
 
 void DeviceFilePrinter::write(std::string_view bytes) {
@@ -67,25 +78,33 @@ int DeviceFilePrinter::writeToDevice(std::string_view bytes, std::size_t& done) 
 
 void DeviceFilePrinter::flush() {
   if (buffer_.empty()) return;
+  try {
+    open();
+  } catch (const Failure&) {
+    loseFailedWrite(0);
+    throw;
+  }
   std::size_t done = 0;
-  int error = openDevice();
-  const char* operation = error != 0 ? "open the printer" : "write to the printer";
-  if (error == 0) error = writeToDevice(buffer_, done);
+  int error = writeToDevice(buffer_, done);
   if (error == 0) {
     clearBuffer();
     failed_ = false;
     return;
   }
-  // The write the device failed in is lost; those behind it wait.
+  loseFailedWrite(done);
+  ::close(fd_);
+  fd_ = -1;
+  failAsPrinter("write to the printer", path_, error);
+}
+
+void DeviceFilePrinter::loseFailedWrite(std::size_t done) {
   auto failedIn = std::upper_bound(writeEnds_.begin(), writeEnds_.end(), done);
   std::size_t lost = *failedIn;
   buffer_.erase(0, lost);
   writeEnds_.erase(writeEnds_.begin(), failedIn + 1);
   for (std::size_t& end : writeEnds_) end -= lost;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  // Those behind it wait for Retry.
   failed_ = !buffer_.empty();
-  failAsPrinter(operation, path_, error);
 }
 
 void DeviceFilePrinter::finish() {

@@ -20,7 +20,8 @@ namespace trevol {
 // The kind is chosen once, when the printer is made.
 class DevicePrinter final : public PrinterPort {
  public:
-  explicit DevicePrinter(const std::string& target, PrinterCommandLimits limits = {}, WaitTick whileWaiting = {});
+  explicit DevicePrinter(const std::string& target, PrinterCommandLimits limits = {}, WaitTick whileWaiting = {},
+                         PrinterRefusal refuse = {});
 
   void open() override { kind_->open(); }
   void write(std::string_view bytes) override { kind_->write(bytes); }

@@ -1,5 +1,6 @@
 #include "platform/printer.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -84,6 +85,69 @@ TEST(DevicePrinterTest, AfterItsFirstBytesADeviceIsHandedThemAtEachFlush) {
             "\x1b"
             "Eline 1\r\nline 2\r\n\f\r\n")
       << "what it was given still goes";
+}
+
+// What the printer is opened on decides, at once: a file of the program's
+// own is refused, and a FIFO that no program reads is not on line (the
+// open does not wait for a reader).
+TEST(DevicePrinterTest, APrinterThatIsAFileOfTheProgramOrNotReadyIsRefusedAtOnce) {
+  testing::TempDir dir;
+  dir.write("indiv2.dat", "records");
+  ASSERT_EQ(::symlink(dir.file("indiv2.dat").c_str(), dir.file("link.prn").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.file("unread.fifo").c_str(), 0600), 0);
+  struct stat guarded {};
+  ASSERT_EQ(::stat(dir.file("indiv2.dat").c_str(), &guarded), 0);
+  PrinterRefusal refuse = [&](const FileStatus& printer) -> std::optional<std::string> {
+    if (printer.device == guarded.st_dev && printer.inode == guarded.st_ino) return dir.file("indiv2.dat");
+    return std::nullopt;
+  };
+  struct Case {
+    std::string target;
+    std::string failure;  // the row under the printer message; empty: printed
+  };
+  const std::string refused = ": it is " + dir.file("indiv2.dat") + ", a file of the database";
+  const Case cases[] = {
+      {dir.file("indiv2.dat"), "Could not open the printer " + dir.file("indiv2.dat") + refused},
+      {dir.file("link.prn"), "Could not open the printer " + dir.file("link.prn") + refused},
+      {dir.file("unread.fifo"),
+       "Could not open the printer " + dir.file("unread.fifo") + ": No such device or address"},
+      {dir.file("printout.prn"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    DevicePrinter printer(c.target, {}, {}, refuse);
+    StepScope scope(StepNumber{7});
+    try {
+      printer.write(
+          "\x1b"
+          "E");
+      printer.finish();
+      EXPECT_EQ(c.failure, "") << "printed";
+      EXPECT_EQ(dir.read("printout.prn"),
+                "\x1b"
+                "E");
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), error_code::kPrinterDeviceFault);
+      EXPECT_EQ(failure.detail().text(), c.failure);
+    }
+  }
+  EXPECT_EQ(dir.read("indiv2.dat"), "records");
+}
+
+TEST(DevicePrinterTest, AFifoThatIsReadTakesEveryByte) {
+  testing::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("read.fifo").c_str(), 0600), 0);
+  int reader = ::open(dir.file("read.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  DevicePrinter printer(dir.file("read.fifo"));
+  printer.write("first\r\n");
+  printer.write("second\r\n");
+  printer.finish();
+  std::string got(64, '\0');
+  ssize_t length = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  ASSERT_GT(length, 0);
+  EXPECT_EQ(got.substr(0, static_cast<std::size_t>(length)), "first\r\nsecond\r\n");
 }
 
 // A file-size limit makes a file a device that takes bytes up to a point
