@@ -21,6 +21,11 @@ void ChartPrinter::writeLine(std::string_view text) {
   send(line_);
 }
 
+void ChartPrinter::nameChart(const PrintedChart& chart) {
+  StepScope scope(step_);
+  errors_.sendToPrinter([&] { port_.nameChart(chart); });
+}
+
 void ChartPrinter::flush() {
   StepScope scope(step_);
   errors_.sendToPrinter([&] { port_.flush(); });

@@ -29,6 +29,10 @@ class ChartPrinter {
   // A printed line longer than the width continues on the next printed
   // line.
   void setLineWidth(int width) { width_ = width; }
+  // A chart's printer output starts; its name follows before its title
+  // block.
+  void startChart() { port_.startChart(); }
+  void nameChart(const PrintedChart& chart);
   // Control sequences go out as they are, without a line end.
   void sendControl(std::string_view bytes);
   void writeLine(std::string_view text);

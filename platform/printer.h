@@ -25,6 +25,8 @@ class DevicePrinter final : public PrinterPort {
 
   void open() override { kind_->open(); }
   void write(std::string_view bytes) override { kind_->write(bytes); }
+  void startChart() override { kind_->startChart(); }
+  void nameChart(const PrintedChart& chart) override { kind_->nameChart(chart); }
   void flush() override { kind_->flush(); }
   void finish() override { kind_->finish(); }
   void resume() override { kind_->resume(); }

@@ -52,8 +52,24 @@ int millisecondsUntil(Clock::time_point deadline) {
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+// The program's environment with the settings given, which replace those
+// of the same names.
+std::vector<std::string> environmentWith(const std::vector<std::string>& settings) {
+  std::vector<std::string> all;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text = *entry;
+    bool replaced = std::any_of(settings.begin(), settings.end(), [&](const std::string& setting) {
+      std::size_t equals = setting.find('=');
+      return text.substr(0, equals + 1) == std::string_view(setting).substr(0, equals + 1);
+    });
+    if (!replaced) all.emplace_back(text);
+  }
+  all.insert(all.end(), settings.begin(), settings.end());
+  return all;
+}
+
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void runInChild(const char* command, int input, int errors) {
+[[noreturn]] void runInChild(const char* command, int input, int errors, char* const* environment) {
   ::setpgid(0, 0);
   // The program ignores SIGPIPE and SIGXFSZ and holds some signals back
   // at times; the command starts with the usual state.
@@ -66,7 +82,8 @@ void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONB
   int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
   ::dup2(errors, STDERR_FILENO);
-  ::execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+  const char* arguments[] = {"sh", "-c", command, nullptr};
+  ::execve("/bin/sh", const_cast<char* const*>(arguments), environment);
   constexpr char kNoShell[] = "cannot run /bin/sh\n";
   [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, kNoShell, sizeof kNoShell - 1);
   ::_exit(127);
@@ -100,8 +117,13 @@ void killPrinterCommandNow() noexcept {
 // ---- PrinterCommandRun
 
 PrinterCommandRun::PrinterCommandRun(const std::string& command, const PrinterCommandLimits& limits,
-                                     const WaitTick& tick)
+                                     const WaitTick& tick, const std::vector<std::string>& environment)
     : command_(command), limits_(limits), tick_(tick) {
+  // Made before the fork: the child may only make async-signal-safe calls.
+  std::vector<std::string> variables = environmentWith(environment);
+  std::vector<char*> childEnvironment;
+  for (std::string& variable : variables) childEnvironment.push_back(variable.data());
+  childEnvironment.push_back(nullptr);
   int input[2];
   int errors[2];
   if (::pipe2(input, O_CLOEXEC) != 0) failToStart(command_, errno);
@@ -117,7 +139,7 @@ PrinterCommandRun::PrinterCommandRun(const std::string& command, const PrinterCo
     for (int fd : {input[0], input[1], errors[0], errors[1]}) ::close(fd);
     failToStart(command_, error);
   }
-  if (child == 0) runInChild(command_.c_str(), input[0], errors[1]);
+  if (child == 0) runInChild(command_.c_str(), input[0], errors[1], childEnvironment.data());
   // Set on both sides, so that the group exists before either goes on.
   ::setpgid(child, child);
   pid_ = child;
@@ -300,6 +322,9 @@ namespace {
 // most in one go between pages.
 constexpr std::size_t kBufferBytes = 64 * 1024;
 
+constexpr std::string_view kChartFileVariable = "TREVOL_CHART_FILE";
+constexpr std::string_view kChartTitleVariable = "TREVOL_CHART_TITLE";
+
 }  // namespace
 
 CommandPrinter::CommandPrinter(std::string command, PrinterCommandLimits limits, WaitTick whileWaiting)
@@ -309,7 +334,13 @@ CommandPrinter::CommandPrinter(std::string command, PrinterCommandLimits limits,
       kept_(limits_) {}
 
 void CommandPrinter::open() {
-  if (!run_) run_ = std::make_unique<PrinterCommandRun>(command_, limits_, whileWaiting_);
+  if (run_) return;
+  std::vector<std::string> environment;
+  if (named_) {
+    environment.push_back(std::string(kChartFileVariable) + "=" + named_->fileName);
+    environment.push_back(std::string(kChartTitleVariable) + "=" + named_->title);
+  }
+  run_ = std::make_unique<PrinterCommandRun>(command_, limits_, whileWaiting_, environment);
 }
 
 template <typename Operation>
@@ -323,22 +354,34 @@ void CommandPrinter::onRun(Operation&& operation) {
 }
 
 void CommandPrinter::send(std::string_view bytes) {
+  holding_ = false;
   onRun([&] {
     open();
     run_->send(bytes);
   });
+  taken_ = true;
 }
 
 void CommandPrinter::write(std::string_view bytes) {
   // Kept first, so that a Retry sends the bytes whose sending failed too.
   kept_.append(bytes);
-  if (!taken_) {
+  if (!taken_ && !holding_) {
     send(bytes);
-    taken_ = true;
     return;
   }
   buffer_.append(bytes);
   if (buffer_.size() >= kBufferBytes) flush();
+}
+
+void CommandPrinter::startChart() {
+  if (!run_) holding_ = true;
+}
+
+void CommandPrinter::nameChart(const PrintedChart& chart) {
+  if (run_) return;
+  named_ = chart;
+  holding_ = false;
+  flush();
 }
 
 void CommandPrinter::flush() {
@@ -377,6 +420,8 @@ void CommandPrinter::close() {
   kept_.clear();
   buffer_.clear();
   taken_ = false;
+  holding_ = false;
+  named_.reset();
   finishing_ = false;
 }
 

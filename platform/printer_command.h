@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/kept_printer_bytes.h"
@@ -27,7 +29,10 @@ namespace trevol {
 class PrinterCommandRun {
  public:
   // Starts the command; a failure to start is a printer fault.
-  PrinterCommandRun(const std::string& command, const PrinterCommandLimits& limits, const WaitTick& tick);
+  // `environment` holds NAME=value settings added to the command's
+  // environment.
+  PrinterCommandRun(const std::string& command, const PrinterCommandLimits& limits, const WaitTick& tick,
+                    const std::vector<std::string>& environment = {});
   PrinterCommandRun(const PrinterCommandRun&) = delete;
   PrinterCommandRun& operator=(const PrinterCommandRun&) = delete;
   // Ends a command still running (see end()).
@@ -75,7 +80,8 @@ class PrinterCommandRun {
 
 // The printer that is a command: one run for each chart, which gets the
 // chart's bytes a page at a time after its first, and all the chart's
-// bytes again after Retry.
+// bytes again after Retry. A chart that is named gives its run the names
+// TREVOL_CHART_FILE and TREVOL_CHART_TITLE in its environment.
 class CommandPrinter final : public PrinterPort {
  public:
   CommandPrinter(std::string command, PrinterCommandLimits limits, WaitTick whileWaiting);
@@ -84,6 +90,9 @@ class CommandPrinter final : public PrinterPort {
   // Starts the chart's run.
   void open() override;
   void write(std::string_view bytes) override;
+  void startChart() override;
+  // Starts the run with the chart's names, when it has not started.
+  void nameChart(const PrintedChart& chart) override;
   void flush() override;
   // Closes the run's input and waits for it to end.
   void finish() override;
@@ -107,6 +116,9 @@ class CommandPrinter final : public PrinterPort {
   // The bytes not yet handed on; the run has taken bytes of the chart.
   std::string buffer_;
   bool taken_ = false;
+  // The chart's bytes wait for its name; the name, once given.
+  bool holding_ = false;
+  std::optional<PrintedChart> named_;
   // The chart's printer output has been asked to end.
   bool finishing_ = false;
 };

@@ -2,9 +2,20 @@
 // What the charts print on: a printer that takes bytes as they are, opened
 // once per chart, the bytes appended.
 
+#include <string>
 #include <string_view>
 
 namespace trevol {
+
+// What a printer that names what it prints is told of a chart.
+struct PrintedChart {
+  // The name of the chart's own numbered file, without its directory: the
+  // name the file has, or would have without disk output.
+  std::string fileName;
+  // The chart's title as shown, in UTF-8; the chart kind's name for a chart
+  // without one.
+  std::string title;
+};
 
 class PrinterPort {
  public:
@@ -13,6 +24,11 @@ class PrinterPort {
   // step in force.
   virtual void open() = 0;
   virtual void write(std::string_view bytes) = 0;
+  // A chart's printer output starts, and its name follows (nameChart)
+  // before its title block: a printer that names what it prints holds the
+  // chart's first bytes until then.
+  virtual void startChart() {}
+  virtual void nameChart(const PrintedChart&) {}
   // A page of the chart is complete: what the printer holds buffered goes
   // on to it now.
   virtual void flush() {}

@@ -295,6 +295,39 @@ TEST_F(CommandPrinterTest, ACommandThatFailsIsAPrinterFaultThatSaysWhatFailed) {
   }
 }
 
+// The command of a chart that named itself finds the chart's names in its
+// environment, also when the chart's first bytes went out before its name;
+// a chart without names leaves the environment as it is.
+TEST_F(CommandPrinterTest, TheCommandFindsTheNamedChartsNamesInItsEnvironment) {
+  ::setenv("TREVOL_CHART_FILE", "INHERITED.DAT", 1);
+  struct Case {
+    std::optional<PrintedChart> named;
+    std::string names;
+  };
+  const Case cases[] = {
+      {PrintedChart{"AHNTAF03.DAT", "Généalogie Kemper"}, "AHNTAF03.DAT|Généalogie Kemper"},
+      {std::nullopt, "INHERITED.DAT|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names);
+    DevicePrinter printer("|printf '%s|%s' \"$TREVOL_CHART_FILE\" \"$TREVOL_CHART_TITLE\" > '" + dir_.file("names") +
+                              "'; cat > '" + dir_.file("out.prn") + "'",
+                          shortLimits());
+    if (c.named) printer.startChart();
+    printer.write(
+        "\x1b"
+        "M");
+    if (c.named) printer.nameChart(*c.named);
+    printer.write("line\r\n");
+    printer.finish();
+    EXPECT_EQ(dir_.read("names"), c.names);
+    EXPECT_EQ(dir_.read("out.prn"),
+              "\x1b"
+              "Mline\r\n");
+  }
+  ::unsetenv("TREVOL_CHART_FILE");
+}
+
 TEST_F(CommandPrinterTest, ACommandThatEndsWellWithoutReadingEverythingIsNoFailure) {
   DevicePrinter printer("|head -c 5 > '" + dir_.file("head.prn") + "'", shortLimits());
   EXPECT_FALSE(chart(printer, std::string(1 << 20, 'x')).has_value());
