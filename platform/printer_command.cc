@@ -386,9 +386,14 @@ void CommandPrinter::nameChart(const PrintedChart& chart) {
 
 void CommandPrinter::flush() {
   if (buffer_.empty()) return;
-  std::string bytes = std::move(buffer_);
+  // Whether the run takes them or fails, the kept bytes hold them now.
+  try {
+    send(buffer_);
+  } catch (const Failure&) {
+    buffer_.clear();
+    throw;
+  }
   buffer_.clear();
-  send(bytes);
 }
 
 void CommandPrinter::finish() {
