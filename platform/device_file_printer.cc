@@ -43,8 +43,10 @@ void DeviceFilePrinter::refuseProgramFile() {
   if (!refused) return;
   ::close(fd_);
   fd_ = -1;
+  // Named by its own name, so that the row keeps the reason whole.
+  std::string name = refused->substr(refused->rfind('/') + 1);
   fail(error_code::kPrinterDeviceFault,
-       FailureDetail::ofReason("open the printer", path_, "it is " + *refused + ", a file of the database"));
+       FailureDetail::ofReason("open the printer", path_, "it is the database's file " + name));
 }
 
 void DeviceFilePrinter::write(std::string_view bytes) {

@@ -105,7 +105,7 @@ TEST(DevicePrinterTest, APrinterThatIsAFileOfTheProgramOrNotReadyIsRefusedAtOnce
     std::string target;
     std::string failure;  // the row under the printer message; empty: printed
   };
-  const std::string refused = ": it is " + dir.file("indiv2.dat") + ", a file of the database";
+  const std::string refused = ": it is the database's file indiv2.dat";
   const Case cases[] = {
       {dir.file("indiv2.dat"), "Could not open the printer " + dir.file("indiv2.dat") + refused},
       {dir.file("link.prn"), "Could not open the printer " + dir.file("link.prn") + refused},
