@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/printer_refusal.h"
 #include "core/settings.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -139,6 +140,18 @@ void killPrinterCommandOnFatalSignals() {
   trevol::runSignalHooksOnFatalSignals();
 }
 
+// The environment the printer is set up from, read once here.
+std::string environmentValue(const char* name, const char* otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? std::string(value) : std::string(otherwise);
+}
+
+trevol::PrinterCommandLimits printerCommandLimits() {
+  trevol::PrinterCommandLimits limits;
+  limits.temporaryDirectory = environmentValue("TMPDIR", "/tmp");
+  return limits;
+}
+
 trevol::ProgramExit runToEnd(trevol::SessionContext& context) {
   try {
     return trevol::runSession(context);
@@ -160,10 +173,14 @@ int runProgram() {
   trevol::TerminalBackend terminal;
   trevol::Console console(terminal);
   trevol::FileSystem files;
-  // While the printer waits for its command, the screen is kept up and an
-  // interrupt ends the program (the printer then ends the command).
-  trevol::DevicePrinter printer(trevol::DevicePrinter::targetFromEnvironment(), {}, [&console] { console.showNow(); });
   trevol::RunSettings settings;
+  // While the printer waits for its command, the screen is kept up and an
+  // interrupt ends the program (the printer then ends the command). The
+  // printer is never one of the run's own files.
+  trevol::DevicePrinter printer(
+      environmentValue(trevol::kPrinterVariable, trevol::kDefaultPrinterDevice), printerCommandLimits(),
+      [&console] { console.showNow(); },
+      [&files, &settings](const trevol::FileStatus& device) { return runFileThatIs(files, settings, device); });
   trevol::ErrorHandler errors(console, files, printer, settings);
   trevol::SessionContext context{console, files, printer, errors, settings};
   trevol::ProgramExit end = runToEnd(context);

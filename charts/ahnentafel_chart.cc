@@ -135,7 +135,7 @@ std::string pageLine(int page) { return std::string(kPageLineIndent, ' ') + "Pag
 constexpr int kDestinationColumn = 10;
 constexpr int kPrinterTypeColumn = 15;
 constexpr std::string_view kChartFileStem = "AHNTAF";
-constexpr std::string_view kDefaultChartName = "AHNENTAFEL CHART";
+constexpr std::string_view kDefaultChartName = chartKindName(ChartKind::Ahnentafel);
 constexpr double kBaseIndividualNumber = 1;
 
 // The lowest Ahnentafel number beyond generation g: 2 to the power g, exact

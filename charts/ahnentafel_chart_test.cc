@@ -526,6 +526,36 @@ TEST_F(TwoLineEntriesTest, EveryLineOfAnEntryCountsTowardThePage) {
   }
 }
 
+// Before its first printer byte the chart says that its name follows, and
+// gives it once the title is typed: its own file's name (or the name it
+// would have) and the title as shown.
+TEST_F(PrinterTest, TheChartNamesItselfToThePrinterOnceItsTitleIsTyped) {
+  struct Case {
+    const char* keys;
+    std::string title;
+    PrintedChart named;
+  };
+  // The first chart's file makes AHNTAF01.DAT the next one's.
+  const Case cases[] = {
+      {"bd", "PRINTED", {"AHNTAF00.DAT", "PRINTED"}},
+      {"pl", "", {"AHNTAF01.DAT", "AHNENTAFEL CHART"}},
+      {"pd", "  ", {"AHNTAF01.DAT", "AHNENTAFEL CHART"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    testing::CapturedPrinter printer;
+    testing::ScriptedConsole console;
+    ErrorHandler errors(console.console(), files_, printer, settings_);
+    SessionContext context{console.console(), files_, printer, errors, settings_};
+    console.press(c.keys).typeLine(c.title);
+    runAhnentafelChart(context, ChartRequest{});
+    EXPECT_EQ(printer.startedAt(), std::vector<std::size_t>{0});
+    ASSERT_EQ(printer.named().size(), 1u);
+    EXPECT_EQ(printer.named()[0].fileName, c.named.fileName);
+    EXPECT_EQ(printer.named()[0].title, c.named.title);
+  }
+}
+
 TEST_F(PrinterTest, RetryAfterAPrinterFaultGoesOnWithTheNextLine) {
   printer_.failNextWrites(1);  // the pitch sent right after the printer type
   console_.press("pd").press("r").typeLine("PRINTED");

@@ -9,17 +9,26 @@ namespace trevol {
 void ChartPrinter::sendControl(std::string_view bytes) { send(bytes); }
 
 void ChartPrinter::writeLine(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() + 4);
+  line_.clear();
   std::size_t width = static_cast<std::size_t>(std::max(width_, 1));
   while (text.size() > width) {
-    bytes.append(text.substr(0, width));
-    bytes.append("\r\n");
+    line_.append(text.substr(0, width));
+    line_.append("\r\n");
     text.remove_prefix(width);
   }
-  bytes.append(text);
-  bytes.append("\r\n");
-  send(bytes);
+  line_.append(text);
+  line_.append("\r\n");
+  send(line_);
+}
+
+void ChartPrinter::nameChart(const PrintedChart& chart) {
+  StepScope scope(step_);
+  errors_.sendToPrinter([&] { port_.nameChart(chart); });
+}
+
+void ChartPrinter::flush() {
+  StepScope scope(step_);
+  errors_.sendToPrinter([&] { port_.flush(); });
 }
 
 void ChartPrinter::finish() {
@@ -70,6 +79,7 @@ void ChartWriter::toPrinter(std::string_view text) {
 void ChartWriter::breakPageIfFull() {
   if (!printerOutput_ || lineCounter_ <= rule_.lastLine) return;
   printer_.writeLine(printer_codes::kFormFeed);
+  printer_.flush();
   if (rule_.head) {
     for (const std::string& text : rule_.head(pageNumber_)) printer_.writeLine(text);
   }

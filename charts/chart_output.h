@@ -29,10 +29,16 @@ class ChartPrinter {
   // A printed line longer than the width continues on the next printed
   // line.
   void setLineWidth(int width) { width_ = width; }
+  // A chart's printer output starts; its name follows before its title
+  // block.
+  void startChart() { port_.startChart(); }
+  void nameChart(const PrintedChart& chart);
   // Control sequences go out as they are, without a line end.
   void sendControl(std::string_view bytes);
   void writeLine(std::string_view text);
   void emptyLine() { writeLine(""); }
+  // A page is complete: the printer is handed what it holds buffered.
+  void flush();
   // The chart's printer output ends; a printer command's failure shows now
   // at the latest.
   void finish();
@@ -44,6 +50,8 @@ class ChartPrinter {
   FailureHandler& errors_;
   StepNumber step_;
   int width_ = 80;
+  // The bytes of the line being sent, kept for the next line's.
+  std::string line_;
 };
 
 // When a chart's printer output starts a new page: after the line during

@@ -301,6 +301,22 @@ TEST_F(ThreeGenerationChart, PrinterOnlyCreatesNoFile) {
             "E\x1b&l");
 }
 
+// The printer is told the chart's names before its set-up: the name its
+// chart file would have, and the kind's name for a chart without a title.
+TEST_F(ThreeGenerationChart, ThePrinterIsToldTheChartsNamesBeforeItsSetUp) {
+  dir_.write("DESDAT00.DAT", "an earlier chart");
+  pickAncestorAndDescendant();
+  console_.press("pL");
+  console_.typeLine("");
+  console_.press(" ");
+  EXPECT_EQ(run(), ChartOutcome::Finished);
+  EXPECT_EQ(printer_.startedAt(), std::vector<std::size_t>{0});
+  ASSERT_EQ(printer_.named().size(), 1u);
+  EXPECT_EQ(printer_.named()[0].fileName, "DESDAT01.DAT");
+  EXPECT_EQ(printer_.named()[0].title, "DESCENDANT CHART");
+  EXPECT_FALSE(dir_.exists("DESDAT01.DAT")) << "the name is not claimed";
+}
+
 TEST_F(ThreeGenerationChart, ScreenShowsEntriesWithTheirColumns) {
   pickAncestorAndDescendant();
   console_.press("N");

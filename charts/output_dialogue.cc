@@ -2,6 +2,7 @@
 
 #include "charts/printer_setup.h"
 #include "lists/output_file_names.h"
+#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 
 namespace trevol {
@@ -26,11 +27,41 @@ void askPrinterType(SessionContext& context, ChartPrinter& printer, const Output
   sendTypeChoiceCodes(printerSetUp(prompts.chart, choice.printerType), printer);
 }
 
+void createChartFile(SessionContext& context, const OutputPrompts& prompts, OutputChoice& choice) {
+  {
+    StepScope scope(prompts.claimStep);
+    choice.chartFile = claimOutputTextFile(context.files, context.settings.pafDirectory, prompts.chartFileStem);
+  }
+  showPrompt(context.console, prompts.fileAnnouncement);
+  context.console.printBright(screenTextOfTyped(choice.chartFile->path()));
+  context.console.endLine();
+}
+
+// The chart's own file's name (or the name it would have) and its title as
+// the screen shows it.
+PrintedChart printedChart(SessionContext& context, const OutputPrompts& prompts, const OutputChoice& choice) {
+  PrintedChart chart;
+  if (choice.chartFile) {
+    const std::string& path = choice.chartFile->path();
+    chart.fileName = path.substr(path.rfind(kDirectorySeparator) + 1);
+  } else {
+    chart.fileName = firstFreeOutputName(context.files, context.settings.pafDirectory, prompts.chartFileStem);
+  }
+  if (choice.title.find_first_not_of(' ') == std::string::npos) {
+    chart.title = chartKindName(prompts.chart);
+  } else {
+    for (char ch : choice.title) appendCp437AsUtf8(chart.title, static_cast<unsigned char>(ch));
+  }
+  return chart;
+}
+
+// The answers given instead of asked, taken in the order of the questions.
 OutputChoice givenOutputs(SessionContext& context, ChartPrinter& printer, const OutputPrompts& prompts,
                           const GivenOutputs& given) {
   OutputChoice choice;
   choice.printerOutput = given.printerOutput;
   if (choice.printerOutput) {
+    printer.startChart();
     choice.printerType = given.printerType;
     sendTypeChoiceCodes(printerSetUp(prompts.chart, choice.printerType), printer);
   }
@@ -42,17 +73,8 @@ OutputChoice givenOutputs(SessionContext& context, ChartPrinter& printer, const 
     choice.title = given.title;
     choice.titleAsked = true;
   }
+  if (choice.printerOutput) printer.nameChart(printedChart(context, prompts, choice));
   return choice;
-}
-
-void createChartFile(SessionContext& context, const OutputPrompts& prompts, OutputChoice& choice) {
-  {
-    StepScope scope(prompts.claimStep);
-    choice.chartFile = claimOutputTextFile(context.files, context.settings.pafDirectory, prompts.chartFileStem);
-  }
-  showPrompt(context.console, prompts.fileAnnouncement);
-  context.console.printBright(screenTextOfTyped(choice.chartFile->path()));
-  context.console.endLine();
 }
 
 }  // namespace
@@ -67,6 +89,7 @@ OutputChoice askOutputs(SessionContext& context, ChartPrinter& printer, const Ou
   choice.printerOutput = destination == 'P' || destination == 'B';
   bool diskOutput = destination == 'D' || destination == 'B';
   if (destination == 'N' && !prompts.titleWithoutOutputs) return choice;
+  if (choice.printerOutput) printer.startChart();
 
   if (choice.printerOutput && prompts.printerTypeFirst) askPrinterType(context, printer, prompts, choice);
   if (diskOutput) createChartFile(context, prompts, choice);
@@ -74,6 +97,7 @@ OutputChoice askOutputs(SessionContext& context, ChartPrinter& printer, const Ou
   showPrompt(console, prompts.title);
   choice.title = console.readLine();
   choice.titleAsked = true;
+  if (choice.printerOutput) printer.nameChart(printedChart(context, prompts, choice));
   return choice;
 }
 

@@ -51,10 +51,16 @@ struct OutputChoice {
   std::string title;
 };
 
+// The name of the chart's kind, the title of a chart without one.
+constexpr std::string_view chartKindName(ChartKind chart) {
+  return chart == ChartKind::Ahnentafel ? "AHNENTAFEL CHART" : "DESCENDANT CHART";
+}
+
 // Asks the questions in the chart's order. The sequences a printer takes
-// at the type choice are sent as soon as the type is chosen. With answers
-// given, nothing is asked: the choice is theirs, and a chart file named
-// there is opened to be added to.
+// at the type choice are sent as soon as the type is chosen; the printer is
+// told the chart's file name and title once the title is typed. With
+// answers given, nothing is asked: the choice is theirs, and a chart file
+// named there is opened to be added to.
 OutputChoice askOutputs(SessionContext& context, ChartPrinter& printer, const OutputPrompts& prompts,
                         const std::optional<GivenOutputs>& given);
 

@@ -1,5 +1,7 @@
 #include "lists/output_file_names.h"
 
+#include <optional>
+
 namespace trevol {
 namespace {
 
@@ -24,6 +26,17 @@ auto claimFirstFree(const std::string& pafDirectory, std::string_view stem, Clai
 std::unique_ptr<TextFile> claimOutputTextFile(FileSystem& files, const std::string& pafDirectory,
                                               std::string_view stem) {
   return claimFirstFree(pafDirectory, stem, [&](const std::string& name) { return files.claimTextFile(name); });
+}
+
+std::string firstFreeOutputName(const FileSystem& files, const std::string& pafDirectory, std::string_view stem) {
+  for (int n = 0;; ++n) {
+    std::string name = std::string(stem) + counterText(n) + ".DAT";
+    std::optional<FileStatus> status =
+        files.status(files.resolveName(pafDirectory + name), FileSystem::Links::NoFollow);
+    if (!status || (status->kind == FileStatus::Kind::Regular && status->size == 0 && status->linkCount == 1)) {
+      return name;
+    }
+  }
 }
 
 std::unique_ptr<RecordFile> claimOutputRecordFile(FileSystem& files, const std::string& pafDirectory,

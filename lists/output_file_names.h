@@ -17,6 +17,9 @@ namespace trevol {
 // directory holds it. The claimed file is returned open and empty.
 std::unique_ptr<TextFile> claimOutputTextFile(FileSystem& files, const std::string& pafDirectory,
                                               std::string_view stem);
+// The name, without its directory, that claimOutputTextFile would claim
+// now, without claiming it: the name a chart file would have.
+std::string firstFreeOutputName(const FileSystem& files, const std::string& pafDirectory, std::string_view stem);
 std::unique_ptr<RecordFile> claimOutputRecordFile(FileSystem& files, const std::string& pafDirectory,
                                                   std::string_view stem, std::size_t recordLength);
 

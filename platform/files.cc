@@ -499,6 +499,19 @@ void FileSystem::closeAll() {
   }
 }
 
+std::optional<std::string> FileSystem::openFileThatIs(const FileStatus& file) const {
+  for (const OpenFile* open : open_) {
+    if (!open->isOpen()) continue;
+    try {
+      FileStatus status = open->status();
+      if (status.device == file.device && status.inode == file.inode) return open->path();
+    } catch (const Failure&) {
+      // A file the system cannot tell about is no file the asker has.
+    }
+  }
+  return std::nullopt;
+}
+
 void FileSystem::flushAll() {
   for (OpenFile* file : open_) {
     try {

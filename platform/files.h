@@ -209,6 +209,9 @@ class FileSystem {
   // while the files stay open; failures are ignored as in closeAll.
   void flushAll();
   std::size_t openCount() const { return open_.size(); }
+  // The path of the open file that is this one (its device and inode), or
+  // nothing when none is.
+  std::optional<std::string> openFileThatIs(const FileStatus& file) const;
 
  private:
   friend class OpenFile;

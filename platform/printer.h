@@ -1,71 +1,39 @@
 #pragma once
-// The printer on the first parallel port: a character device that takes
-// bytes as they are. Opened once per chart; bytes are appended.
+// The printer the program is given: a device or file, or a command that
+// stands for one, named by one setting (TREVOL_PRINTER, which the program
+// reads where it starts).
 
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/failure.h"
+#include "platform/device_file_printer.h"
 #include "platform/printer_command.h"
+#include "platform/printer_limits.h"
+#include "platform/printer_port.h"
 
 namespace trevol {
 
-class PrinterPort {
- public:
-  virtual ~PrinterPort() = default;
-  // Every failure to open or write is the printer device fault, in the
-  // step in force.
-  virtual void open() = 0;
-  virtual void write(std::string_view bytes) = 0;
-  // The chart's printer output ends: what was sent is delivered, and a
-  // failure that has not shown yet is reported now.
-  virtual void finish() { close(); }
-  // After Retry on a printer fault. A device goes on with the next bytes:
-  // those that failed are lost. A printer that keeps the chart's bytes
-  // sends them all again.
-  virtual void resume() {}
-  // Releases the printer without reporting, whatever its state; a chart
-  // not finished is given up.
-  virtual void close() = 0;
-};
-
-// The real device: the file named by TREVOL_PRINTER, or /dev/lp0 when it is
-// unset. A value beginning with "|" names a command that receives each
-// chart's bytes on its standard input (for example a print queue in raw
-// mode); see PrinterCommandRun for how it is watched.
+// A target beginning with "|" names a command that receives each chart's
+// bytes on its standard input (for example a print queue in raw mode), see
+// CommandPrinter; any other names a device or file, see DeviceFilePrinter.
+// The kind is chosen once, when the printer is made.
 class DevicePrinter final : public PrinterPort {
  public:
-  explicit DevicePrinter(std::string target, PrinterCommandLimits limits = {}, WaitTick whileWaiting = {});
-  ~DevicePrinter() override;
-  // The target named by the environment.
-  static std::string targetFromEnvironment();
+  explicit DevicePrinter(const std::string& target, PrinterCommandLimits limits = {}, WaitTick whileWaiting = {},
+                         PrinterRefusal refuse = {});
 
-  void open() override;
-  void write(std::string_view bytes) override;
-  // For a command: closes its input and waits for it to end.
-  void finish() override;
-  // For a command: a new run gets the chart's printer bytes from the
-  // start, and ends as the chart did when it failed at the chart's end.
-  void resume() override;
-  void close() override;
+  void open() override { kind_->open(); }
+  void write(std::string_view bytes) override { kind_->write(bytes); }
+  void startChart() override { kind_->startChart(); }
+  void nameChart(const PrintedChart& chart) override { kind_->nameChart(chart); }
+  void flush() override { kind_->flush(); }
+  void finish() override { kind_->finish(); }
+  void resume() override { kind_->resume(); }
+  void close() override { kind_->close(); }
 
  private:
-  bool isCommand() const { return !target_.empty() && target_.front() == '|'; }
-  // A run of the command that failed is ended at once; its bytes stay kept.
-  template <typename Operation>
-  void onRun(Operation&& operation);
-
-  std::string target_;
-  int fd_ = -1;
-  // For a command target.
-  std::string command_;
-  PrinterCommandLimits limits_;
-  WaitTick whileWaiting_;
-  std::unique_ptr<PrinterCommandRun> run_;
-  KeptPrinterBytes kept_;
-  // The chart's printer output has been asked to end.
-  bool finishing_ = false;
+  std::unique_ptr<PrinterPort> kind_;
 };
 
 inline constexpr const char* kPrinterVariable = "TREVOL_PRINTER";

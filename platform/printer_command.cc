@@ -21,7 +21,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTickMs = 100;
 constexpr int kEndPollMs = 20;
 constexpr std::size_t kLongestErrorLine = 512;
-constexpr std::size_t kPieceBytes = 64 * 1024;
 constexpr auto kLookInterval = std::chrono::milliseconds(100);
 
 // The process group of the command that runs, for the fatal-signal path;
@@ -53,8 +52,24 @@ int millisecondsUntil(Clock::time_point deadline) {
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+// The program's environment with the settings given, which replace those
+// of the same names.
+std::vector<std::string> environmentWith(const std::vector<std::string>& settings) {
+  std::vector<std::string> all;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text = *entry;
+    bool replaced = std::any_of(settings.begin(), settings.end(), [&](const std::string& setting) {
+      std::size_t equals = setting.find('=');
+      return text.substr(0, equals + 1) == std::string_view(setting).substr(0, equals + 1);
+    });
+    if (!replaced) all.emplace_back(text);
+  }
+  all.insert(all.end(), settings.begin(), settings.end());
+  return all;
+}
+
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void runInChild(const char* command, int input, int errors) {
+[[noreturn]] void runInChild(const char* command, int input, int errors, char* const* environment) {
   ::setpgid(0, 0);
   // The program ignores SIGPIPE and SIGXFSZ and holds some signals back
   // at times; the command starts with the usual state.
@@ -67,7 +82,8 @@ void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONB
   int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
   ::dup2(errors, STDERR_FILENO);
-  ::execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+  const char* arguments[] = {"sh", "-c", command, nullptr};
+  ::execve("/bin/sh", const_cast<char* const*>(arguments), environment);
   constexpr char kNoShell[] = "cannot run /bin/sh\n";
   [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, kNoShell, sizeof kNoShell - 1);
   ::_exit(127);
@@ -101,8 +117,13 @@ void killPrinterCommandNow() noexcept {
 // ---- PrinterCommandRun
 
 PrinterCommandRun::PrinterCommandRun(const std::string& command, const PrinterCommandLimits& limits,
-                                     const WaitTick& tick)
+                                     const WaitTick& tick, const std::vector<std::string>& environment)
     : command_(command), limits_(limits), tick_(tick) {
+  // Made before the fork: the child may only make async-signal-safe calls.
+  std::vector<std::string> variables = environmentWith(environment);
+  std::vector<char*> childEnvironment;
+  for (std::string& variable : variables) childEnvironment.push_back(variable.data());
+  childEnvironment.push_back(nullptr);
   int input[2];
   int errors[2];
   if (::pipe2(input, O_CLOEXEC) != 0) failToStart(command_, errno);
@@ -118,7 +139,7 @@ PrinterCommandRun::PrinterCommandRun(const std::string& command, const PrinterCo
     for (int fd : {input[0], input[1], errors[0], errors[1]}) ::close(fd);
     failToStart(command_, error);
   }
-  if (child == 0) runInChild(command_.c_str(), input[0], errors[1]);
+  if (child == 0) runInChild(command_.c_str(), input[0], errors[1], childEnvironment.data());
   // Set on both sides, so that the group exists before either goes on.
   ::setpgid(child, child);
   pid_ = child;
@@ -293,94 +314,120 @@ void PrinterCommandRun::stopGroup() noexcept {
   g_runningGroup = 0;
 }
 
-// ---- KeptPrinterBytes
+// ---- CommandPrinter
 
-void KeptPrinterBytes::append(std::string_view bytes) {
-  size_ += bytes.size();
-  if (lostError_ != 0) return;
-  if (size_ > limits_.keptAtMost) {
-    lose(EFBIG);
+namespace {
+
+// A page of the widest chart, and more: the bytes given to the command at
+// most in one go between pages.
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+constexpr std::string_view kChartFileVariable = "TREVOL_CHART_FILE";
+constexpr std::string_view kChartTitleVariable = "TREVOL_CHART_TITLE";
+
+}  // namespace
+
+CommandPrinter::CommandPrinter(std::string command, PrinterCommandLimits limits, WaitTick whileWaiting)
+    : command_(std::move(command)),
+      limits_(std::move(limits)),
+      whileWaiting_(std::move(whileWaiting)),
+      kept_(limits_) {}
+
+void CommandPrinter::open() {
+  if (run_) return;
+  std::vector<std::string> environment;
+  if (named_) {
+    environment.push_back(std::string(kChartFileVariable) + "=" + named_->fileName);
+    environment.push_back(std::string(kChartTitleVariable) + "=" + named_->title);
+  }
+  run_ = std::make_unique<PrinterCommandRun>(command_, limits_, whileWaiting_, environment);
+}
+
+template <typename Operation>
+void CommandPrinter::onRun(Operation&& operation) {
+  try {
+    operation();
+  } catch (const Failure&) {
+    run_.reset();
+    throw;
+  }
+}
+
+void CommandPrinter::send(std::string_view bytes) {
+  holding_ = false;
+  onRun([&] {
+    open();
+    run_->send(bytes);
+  });
+  taken_ = true;
+}
+
+void CommandPrinter::write(std::string_view bytes) {
+  // Kept first, so that a Retry sends the bytes whose sending failed too.
+  kept_.append(bytes);
+  if (!taken_ && !holding_) {
+    send(bytes);
     return;
   }
-  if (file_ < 0 && memory_.size() + bytes.size() <= limits_.keptInMemory) {
-    memory_.append(bytes);
-    return;
-  }
-  if (file_ < 0) moveToFile();
-  // In the file's time the memory holds what is still to be written to it.
-  memory_.append(bytes);
-  if (memory_.size() >= kPieceBytes) writeHeld();
+  buffer_.append(bytes);
+  if (buffer_.size() >= kBufferBytes) flush();
 }
 
-void KeptPrinterBytes::writeHeld() {
-  std::string_view rest = memory_;
-  while (file_ >= 0 && !rest.empty()) {
-    ssize_t done = ::write(file_, rest.data(), rest.size());
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) {
-      lose(done < 0 ? errno : ENOSPC);
-      return;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(done));
-  }
-  memory_.clear();
+void CommandPrinter::startChart() {
+  if (!run_) holding_ = true;
 }
 
-void KeptPrinterBytes::moveToFile() {
-  std::string directory = limits_.temporaryDirectory;
-  if (directory.empty()) {
-    const char* tmpdir = std::getenv("TMPDIR");
-    directory = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-  }
-  std::string name = directory + "/trevol-printer-XXXXXX";
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    lose(errno);
-    return;
-  }
-  ::unlink(name.c_str());
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  file_ = fd;
-  writeHeld();
-  memory_.shrink_to_fit();
+void CommandPrinter::nameChart(const PrintedChart& chart) {
+  if (run_) return;
+  named_ = chart;
+  holding_ = false;
+  flush();
 }
 
-void KeptPrinterBytes::lose(int error) {
-  lostError_ = error;
-  memory_.clear();
-  if (file_ >= 0) ::close(file_);
-  file_ = -1;
+void CommandPrinter::flush() {
+  if (buffer_.empty()) return;
+  // Whether the run takes them or fails, the kept bytes hold them now.
+  try {
+    send(buffer_);
+  } catch (const Failure&) {
+    buffer_.clear();
+    throw;
+  }
+  buffer_.clear();
 }
 
-void KeptPrinterBytes::forEachPiece(const std::function<void(std::string_view)>& use) {
-  if (file_ >= 0) writeHeld();
-  if (file_ < 0) {
-    for (std::size_t at = 0; at < memory_.size(); at += kPieceBytes) {
-      use(std::string_view(memory_).substr(at, kPieceBytes));
-    }
-    return;
-  }
-  std::string piece(kPieceBytes, '\0');
-  off_t offset = 0;
-  for (;;) {
-    ssize_t got = ::pread(file_, piece.data(), piece.size(), offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      lose(errno);
-      return;
-    }
-    if (got == 0) return;
-    offset += got;
-    use(std::string_view(piece).substr(0, static_cast<std::size_t>(got)));
-  }
+void CommandPrinter::finish() {
+  finishing_ = true;
+  flush();
+  if (run_) onRun([&] { run_->finish(); });
+  close();
 }
 
-void KeptPrinterBytes::clear() {
-  memory_.clear();
-  if (file_ >= 0) ::close(file_);
-  file_ = -1;
-  size_ = 0;
-  lostError_ = 0;
+void CommandPrinter::resume() {
+  run_.reset();
+  buffer_.clear();
+  if (kept_.lostError() != 0) {
+    FailureDetail detail = FailureDetail::ofReason(
+        "print again through", "|" + command_,
+        std::string("the chart's printer bytes could not be kept: ") + std::strerror(kept_.lostError()));
+    detail.cut = FailureDetail::Cut::End;
+    fail(error_code::kPrinterDeviceFault, std::move(detail));
+  }
+  onRun([&] {
+    open();
+    kept_.forEachPiece([&](std::string_view piece) { run_->send(piece); });
+  });
+  if (finishing_) finish();
+}
+
+void CommandPrinter::close() {
+  run_.reset();
+  kept_.clear();
+  buffer_.clear();
+  taken_ = false;
+  holding_ = false;
+  named_.reset();
+  finishing_ = false;
 }
 
 }  // namespace trevol

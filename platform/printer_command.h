@@ -11,41 +11,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/failure.h"
+#include "platform/kept_printer_bytes.h"
+#include "platform/printer_limits.h"
+#include "platform/printer_port.h"
 
 namespace trevol {
-
-struct PrinterCommandLimits {
-  // How long a command may take no byte while bytes wait for it, and how
-  // long it may take to end once its input is closed.
-  std::chrono::milliseconds stall{30000};
-  // How long a command that is given up (a chart not finished, the program
-  // ending) may take to end after SIGTERM before it is killed.
-  std::chrono::milliseconds grace{2000};
-  // The chart's printer bytes are kept in memory up to this size for a
-  // Retry, beyond it in a temporary file.
-  std::size_t keptInMemory = 1024 * 1024;
-  // and no more than this in all, so that a very large chart does not fill
-  // the temporary directory; a chart beyond it cannot be sent again.
-  std::uint64_t keptAtMost = std::uint64_t{512} * 1024 * 1024;
-  // Where that file is made; empty: TMPDIR, else /tmp.
-  std::string temporaryDirectory;
-};
-
-// Called about ten times a second while the program waits for a command,
-// so that the program stays responsive to the user (an interrupt ends the
-// program); it may throw to end the wait.
-using WaitTick = std::function<void()>;
 
 // One run of the command, in a process group of its own, so that ending it
 // ends whatever it started.
 class PrinterCommandRun {
  public:
   // Starts the command; a failure to start is a printer fault.
-  PrinterCommandRun(const std::string& command, const PrinterCommandLimits& limits, const WaitTick& tick);
+  // `environment` holds NAME=value settings added to the command's
+  // environment.
+  PrinterCommandRun(const std::string& command, const PrinterCommandLimits& limits, const WaitTick& tick,
+                    const std::vector<std::string>& environment = {});
   PrinterCommandRun(const PrinterCommandRun&) = delete;
   PrinterCommandRun& operator=(const PrinterCommandRun&) = delete;
   // Ends a command still running (see end()).
@@ -91,38 +78,49 @@ class PrinterCommandRun {
   std::string errorLine_;
 };
 
-// The chart's printer bytes, kept for a Retry: in memory up to a bound,
-// beyond it in a temporary file made with mkstemp (a name of its own,
-// created exclusively, readable by the user alone) and unlinked at once,
-// so that it goes when it is closed, however the program ends.
-class KeptPrinterBytes {
+// The printer that is a command: one run for each chart, which gets the
+// chart's bytes a page at a time after its first, and all the chart's
+// bytes again after Retry. A chart that is named gives its run the names
+// TREVOL_CHART_FILE and TREVOL_CHART_TITLE in its environment.
+class CommandPrinter final : public PrinterPort {
  public:
-  explicit KeptPrinterBytes(const PrinterCommandLimits& limits) : limits_(limits) {}
-  KeptPrinterBytes(const KeptPrinterBytes&) = delete;
-  KeptPrinterBytes& operator=(const KeptPrinterBytes&) = delete;
-  ~KeptPrinterBytes() { clear(); }
+  CommandPrinter(std::string command, PrinterCommandLimits limits, WaitTick whileWaiting);
+  ~CommandPrinter() override { close(); }
 
-  // Never fails: bytes that cannot be kept make the whole lost (lostError).
-  void append(std::string_view bytes);
-  // Calls `use` with the kept bytes in order, a piece at a time.
-  void forEachPiece(const std::function<void(std::string_view)>& use);
-  void clear();
-  std::size_t size() const { return size_; }
-  // The errno that lost the bytes, 0 while they are whole.
-  int lostError() const { return lostError_; }
-  // Whether a temporary file holds them.
-  bool inFile() const { return file_ >= 0; }
+  // Starts the chart's run.
+  void open() override;
+  void write(std::string_view bytes) override;
+  void startChart() override;
+  // Starts the run with the chart's names, when it has not started.
+  void nameChart(const PrintedChart& chart) override;
+  void flush() override;
+  // Closes the run's input and waits for it to end.
+  void finish() override;
+  // A new run gets the chart's printer bytes from the start, and ends as
+  // the chart did when it failed at the chart's end.
+  void resume() override;
+  // Ends the run without a report.
+  void close() override;
 
  private:
-  void moveToFile();
-  void writeHeld();
-  void lose(int error);
+  // A run of the command that failed is ended at once; its bytes stay kept.
+  template <typename Operation>
+  void onRun(Operation&& operation);
+  void send(std::string_view bytes);
 
-  const PrinterCommandLimits& limits_;
-  std::string memory_;
-  int file_ = -1;
-  std::size_t size_ = 0;
-  int lostError_ = 0;
+  std::string command_;
+  PrinterCommandLimits limits_;
+  WaitTick whileWaiting_;
+  std::unique_ptr<PrinterCommandRun> run_;
+  KeptPrinterBytes kept_;
+  // The bytes not yet handed on; the run has taken bytes of the chart.
+  std::string buffer_;
+  bool taken_ = false;
+  // The chart's bytes wait for its name; the name, once given.
+  bool holding_ = false;
+  std::optional<PrintedChart> named_;
+  // The chart's printer output has been asked to end.
+  bool finishing_ = false;
 };
 
 // Kills the running printer command's process group at once; safe in a

@@ -1,6 +1,8 @@
 #include "platform/printer.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +56,154 @@ TEST(DevicePrinterTest, ATargetThatCannotBeOpenedIsADeviceFault) {
   EXPECT_EQ(faultCode(missingDevice, "x"), error_code::kPrinterDeviceFault);
   struct stat info {};
   EXPECT_NE(::stat(device.c_str(), &info), 0) << device << " was created";
+}
+
+TEST(DevicePrinterTest, AfterItsFirstBytesADeviceIsHandedThemAtEachFlush) {
+  testing::TempDir dir;
+  DevicePrinter printer(dir.file("printout.prn"));
+  // At once: a printer that is not on line shows where the chart first
+  // sends to it.
+  printer.write(
+      "\x1b"
+      "E");
+  EXPECT_EQ(dir.read("printout.prn"),
+            "\x1b"
+            "E");
+  printer.write("line 1\r\n");
+  printer.write("line 2\r\n");
+  EXPECT_EQ(dir.read("printout.prn"),
+            "\x1b"
+            "E")
+      << "the page is not complete";
+  printer.flush();
+  EXPECT_EQ(dir.read("printout.prn"),
+            "\x1b"
+            "Eline 1\r\nline 2\r\n");
+  printer.write("\f\r\n");
+  printer.close();
+  EXPECT_EQ(dir.read("printout.prn"),
+            "\x1b"
+            "Eline 1\r\nline 2\r\n\f\r\n")
+      << "what it was given still goes";
+}
+
+// What the printer is opened on decides, at once: a file of the program's
+// own is refused, and a FIFO that no program reads is not on line (the
+// open does not wait for a reader).
+TEST(DevicePrinterTest, APrinterThatIsAFileOfTheProgramOrNotReadyIsRefusedAtOnce) {
+  testing::TempDir dir;
+  dir.write("indiv2.dat", "records");
+  ASSERT_EQ(::symlink(dir.file("indiv2.dat").c_str(), dir.file("link.prn").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.file("unread.fifo").c_str(), 0600), 0);
+  struct stat guarded {};
+  ASSERT_EQ(::stat(dir.file("indiv2.dat").c_str(), &guarded), 0);
+  PrinterRefusal refuse = [&](const FileStatus& printer) -> std::optional<std::string> {
+    if (printer.device == guarded.st_dev && printer.inode == guarded.st_ino) return dir.file("indiv2.dat");
+    return std::nullopt;
+  };
+  struct Case {
+    std::string target;
+    std::string failure;  // the row under the printer message; empty: printed
+  };
+  const std::string refused = ": it is the database's file indiv2.dat";
+  const Case cases[] = {
+      {dir.file("indiv2.dat"), "Could not open the printer " + dir.file("indiv2.dat") + refused},
+      {dir.file("link.prn"), "Could not open the printer " + dir.file("link.prn") + refused},
+      {dir.file("unread.fifo"),
+       "Could not open the printer " + dir.file("unread.fifo") + ": No such device or address"},
+      {dir.file("printout.prn"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    DevicePrinter printer(c.target, {}, {}, refuse);
+    StepScope scope(StepNumber{7});
+    try {
+      printer.write(
+          "\x1b"
+          "E");
+      printer.finish();
+      EXPECT_EQ(c.failure, "") << "printed";
+      EXPECT_EQ(dir.read("printout.prn"),
+                "\x1b"
+                "E");
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), error_code::kPrinterDeviceFault);
+      EXPECT_EQ(failure.detail().text(), c.failure);
+    }
+  }
+  EXPECT_EQ(dir.read("indiv2.dat"), "records");
+}
+
+TEST(DevicePrinterTest, AFifoThatIsReadTakesEveryByte) {
+  testing::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("read.fifo").c_str(), 0600), 0);
+  int reader = ::open(dir.file("read.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  DevicePrinter printer(dir.file("read.fifo"));
+  printer.write("first\r\n");
+  printer.write("second\r\n");
+  printer.finish();
+  std::string got(64, '\0');
+  ssize_t length = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  ASSERT_GT(length, 0);
+  EXPECT_EQ(got.substr(0, static_cast<std::size_t>(length)), "first\r\nsecond\r\n");
+}
+
+// A file-size limit makes a file a device that takes bytes up to a point
+// and then fails, as a printer running out of paper does.
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    set(bytes);
+  }
+  ~FileSizeLimit() { lift(); }
+  void set(rlim_t bytes) {
+    rlimit limit = before_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  void lift() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    ::signal(SIGXFSZ, previousHandler_);
+  }
+  rlimit before_{};
+  sighandler_t previousHandler_;
+};
+
+// As a line whose sending failed always was, the write the device failed
+// in is lost; the writes behind it go after Retry, and not after Abort.
+TEST(DevicePrinterTest, ADeviceThatFailsInAFlushLosesTheWriteItFailedIn) {
+  struct Case {
+    const char* ending;
+    std::function<void(DevicePrinter&)> end;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"Retry", [](DevicePrinter& printer) { printer.resume(); }, "first\r\nsecthird\r\nfourth\r\n"},
+      {"Abort", [](DevicePrinter& printer) { printer.close(); }, "first\r\nsec"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    testing::TempDir dir;
+    DevicePrinter printer(dir.file("printout.prn"));
+    printer.write("first\r\n");
+    for (const char* line : {"second\r\n", "third\r\n", "fourth\r\n"}) printer.write(line);
+    FileSizeLimit limit(10);
+    StepScope scope(StepNumber{7});
+    try {
+      printer.flush();
+      ADD_FAILURE() << "the flush past the limit did not fail";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), error_code::kPrinterDeviceFault);
+      EXPECT_EQ(failure.step(), StepNumber{7});
+    }
+    EXPECT_EQ(dir.read("printout.prn"), "first\r\nsec");
+    limit.lift();
+    c.end(printer);
+    EXPECT_EQ(dir.read("printout.prn"), c.printed);
+  }
 }
 
 // ---- a command as the printer
@@ -143,6 +293,39 @@ TEST_F(CommandPrinterTest, ACommandThatFailsIsAPrinterFaultThatSaysWhatFailed) {
       EXPECT_NE(failure->detail().note.find(c.noteHas), std::string::npos) << failure->detail().note;
     }
   }
+}
+
+// The command of a chart that named itself finds the chart's names in its
+// environment, also when the chart's first bytes went out before its name;
+// a chart without names leaves the environment as it is.
+TEST_F(CommandPrinterTest, TheCommandFindsTheNamedChartsNamesInItsEnvironment) {
+  ::setenv("TREVOL_CHART_FILE", "INHERITED.DAT", 1);
+  struct Case {
+    std::optional<PrintedChart> named;
+    std::string names;
+  };
+  const Case cases[] = {
+      {PrintedChart{"AHNTAF03.DAT", "Généalogie Kemper"}, "AHNTAF03.DAT|Généalogie Kemper"},
+      {std::nullopt, "INHERITED.DAT|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names);
+    DevicePrinter printer("|printf '%s|%s' \"$TREVOL_CHART_FILE\" \"$TREVOL_CHART_TITLE\" > '" + dir_.file("names") +
+                              "'; cat > '" + dir_.file("out.prn") + "'",
+                          shortLimits());
+    if (c.named) printer.startChart();
+    printer.write(
+        "\x1b"
+        "M");
+    if (c.named) printer.nameChart(*c.named);
+    printer.write("line\r\n");
+    printer.finish();
+    EXPECT_EQ(dir_.read("names"), c.names);
+    EXPECT_EQ(dir_.read("out.prn"),
+              "\x1b"
+              "Mline\r\n");
+  }
+  ::unsetenv("TREVOL_CHART_FILE");
 }
 
 TEST_F(CommandPrinterTest, ACommandThatEndsWellWithoutReadingEverythingIsNoFailure) {

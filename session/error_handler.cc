@@ -23,6 +23,8 @@ HandlerOutcome ErrorHandler::handle(const Failure& failure) {
   // What the open files hold buffered (a chart's RIN list, its chart file)
   // reaches the disk before the report, whatever the user answers.
   files_.flushAll();
+  // So is what the printer holds buffered, unless the printer itself failed.
+  if (failure.code() != error_code::kPrinterDeviceFault) handOnPrinterBytes();
   Failure current = failure;
   for (;;) {
     printDiagnosticLine(current);
@@ -40,6 +42,15 @@ HandlerOutcome ErrorHandler::handle(const Failure& failure) {
   }
 }
 
+void ErrorHandler::handOnPrinterBytes() {
+  try {
+    printer_.flush();
+  } catch (const Failure&) {
+    // The failure being reported ends the chart; the printer's own would
+    // show after it at the earliest.
+  }
+}
+
 void ErrorHandler::reportDirectoryNotFound(const Failure& failure) {
   files_.flushAll();
   printDiagnosticLine(failure);
@@ -51,17 +62,26 @@ void ErrorHandler::reportDirectoryNotFound(const Failure& failure) {
 // line was sent. Retry lets the printer go on as it can (a printer command
 // is given the chart's bytes once more), which may fail again.
 void ErrorHandler::sendToPrinter(const std::function<void()>& send) {
-  std::function<void()> attempt = send;
+  try {
+    send();
+  } catch (const Failure& failure) {
+    if (failure.code() != error_code::kPrinterDeviceFault) throw;
+    recoverFromPrinterFault(failure);
+  }
+}
+
+void ErrorHandler::recoverFromPrinterFault(const Failure& fault) {
+  Failure current = fault;
   for (;;) {
+    if (handle(current) == HandlerOutcome::Abort) throw ProgramExit{0, ProgramExit::Screen::Keep};
+    // The printer resumes in the step of the line that failed, the step
+    // still in force.
     try {
-      attempt();
+      printer_.resume();
       return;
     } catch (const Failure& failure) {
       if (failure.code() != error_code::kPrinterDeviceFault) throw;
-      if (handle(failure) == HandlerOutcome::Abort) throw ProgramExit{0, ProgramExit::Screen::Keep};
-      // The printer resumes in the step of the line that failed, the step
-      // still in force.
-      attempt = [this] { printer_.resume(); };
+      current = failure;
     }
   }
 }

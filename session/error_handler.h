@@ -26,6 +26,8 @@ class ErrorHandler final : public FailureHandler {
   void sendToPrinter(const std::function<void()>& send) override;
 
  private:
+  void handOnPrinterBytes();
+  void recoverFromPrinterFault(const Failure& fault);
   void printDiagnosticLine(const Failure& failure);
   void reportPathNotFound(const FailureDetail& detail);
   void printWhatFailed(const FailureDetail& detail);

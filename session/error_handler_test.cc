@@ -104,6 +104,18 @@ TEST_F(ErrorHandlerTest, WhatOpenFilesHoldBufferedReachesTheDiskBeforeTheReport)
   EXPECT_TRUE(list->isOpen());
 }
 
+// So is what the printer holds buffered, before any failure but its own:
+// the bytes of a printer that failed wait for Retry.
+TEST_F(ErrorHandlerTest, ThePrinterIsHandedItsBufferedBytesBeforeAReportOfAnotherFailure) {
+  printer_.write("line\r\n");
+  console_.press("A");
+  expectAbort(Failure(error_code::kDiskFull, step_number::kDescendantPrint));
+  EXPECT_EQ(printer_.flushedAt(), std::vector<std::size_t>{6});
+  console_.press("R");
+  errors_.handle(Failure(error_code::kPrinterDeviceFault, step_number::kDescendantPrint));
+  EXPECT_EQ(printer_.flushedAt().size(), 1u) << "a printer that failed is not handed its bytes";
+}
+
 TEST_F(ErrorHandlerTest, AbortClosesEveryFileAndLeavesTheScreen) {
   auto open = files_.openTextFile(dir_.file("chart.txt"), TextMode::Create);
   printer_.open();

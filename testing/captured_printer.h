@@ -3,6 +3,7 @@
 // fail its next writes like a printer that is off line.
 
 #include <string>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/printer.h"
@@ -23,6 +24,9 @@ class CapturedPrinter final : public PrinterPort {
     open_ = true;
     bytes_.append(bytes);
   }
+  void startChart() override { startedAt_.push_back(bytes_.size()); }
+  void nameChart(const PrintedChart& chart) override { named_.push_back(chart); }
+  void flush() override { flushedAt_.push_back(bytes_.size()); }
   void finish() override {
     if (failFinishes_ > 0) {
       --failFinishes_;
@@ -46,6 +50,12 @@ class CapturedPrinter final : public PrinterPort {
   // How often a chart's printer output was ended, and resumed after Retry.
   int finishes() const { return finishes_; }
   int resumes() const { return resumes_; }
+  // How many bytes had been sent at each start of a chart's printer output;
+  // the names the charts gave.
+  const std::vector<std::size_t>& startedAt() const { return startedAt_; }
+  const std::vector<PrintedChart>& named() const { return named_; }
+  // How many bytes had been sent at each flush.
+  const std::vector<std::size_t>& flushedAt() const { return flushedAt_; }
 
  private:
   std::string bytes_;
@@ -55,6 +65,9 @@ class CapturedPrinter final : public PrinterPort {
   int opens_ = 0;
   int finishes_ = 0;
   int resumes_ = 0;
+  std::vector<std::size_t> flushedAt_;
+  std::vector<std::size_t> startedAt_;
+  std::vector<PrintedChart> named_;
 };
 
 }  // namespace trevol::testing

@@ -1,0 +1,20 @@
+#pragma once
+// The files of the run that the printer must never be, so that printer
+// bytes never go into the database or into a file a chart writes.
+
+#include <optional>
+#include <string>
+
+#include "core/settings.h"
+#include "platform/disk.h"
+#include "platform/files.h"
+
+namespace trevol {
+
+// The PAF files and the index of the run's directory, and every file the
+// run holds open (a chart's file, its RIN list or focus file): the name of
+// the one that `printer` is, or nothing.
+std::optional<std::string> runFileThatIs(const FileSystem& files, const RunSettings& settings,
+                                         const FileStatus& printer);
+
+}  // namespace trevol

@@ -1,0 +1,53 @@
+#include "core/printer_refusal.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "testing/temp_dir.h"
+
+namespace trevol {
+namespace {
+
+FileStatus statusOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  FileStatus status;
+  status.device = info.st_dev;
+  status.inode = info.st_ino;
+  return status;
+}
+
+TEST(PrinterRefusalTest, TheDatabaseFilesAndTheFilesTheRunHoldsOpenAreNamed) {
+  testing::TempDir dir;
+  RunSettings settings;
+  settings.usePafDirectory(dir.withSeparator());
+  settings.indexFile = dir.file("trevol.idx");
+  for (const char* name : {"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx", "DESDAT00.DAT", "other.prn"}) {
+    dir.write(name, "");
+  }
+  ASSERT_EQ(::symlink(dir.file("marr2.dat").c_str(), dir.file("printer-link").c_str()), 0);
+  FileSystem files;
+  std::unique_ptr<TextFile> chartFile = files.openTextFile(dir.file("DESDAT00.DAT"), TextMode::Append);
+  std::unique_ptr<TextFile> list = files.claimTextFile(dir.file("DECLST00.DAT"));
+  struct Case {
+    std::string printer;
+    std::optional<std::string> refused;
+  };
+  const Case cases[] = {
+      {"indiv2.dat", dir.file("indiv2.dat")},     {"marr2.dat", dir.file("marr2.dat")},
+      {"name2.dat", dir.file("name2.dat")},       {"trevol.idx", dir.file("trevol.idx")},
+      {"printer-link", dir.file("marr2.dat")},    {"DESDAT00.DAT", dir.file("DESDAT00.DAT")},
+      {"DECLST00.DAT", dir.file("DECLST00.DAT")}, {"other.prn", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(runFileThatIs(files, settings, statusOf(dir.file(c.printer))), c.refused) << c.printer;
+  }
+  // A chart file the run has closed is a file like any other.
+  chartFile->close();
+  EXPECT_EQ(runFileThatIs(files, settings, statusOf(dir.file("DESDAT00.DAT"))), std::nullopt);
+}
+
+}  // namespace
+}  // namespace trevol
