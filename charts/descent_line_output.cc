@@ -12,13 +12,15 @@ namespace trevol {
 namespace {
 
 constexpr int kTitleCentre = 45;
+constexpr int kLinesAfterTitleBlock = 5;
 
 RinSaver prepareRinList(SessionContext& context, ChartRequest& request) {
   switch (request.listKind) {
     case ListKind::DescendantList:
     case ListKind::AhnentafelList: {
       StepScope scope(step_number::kChartOutputListName);
-      if (request.announcedList.claimed()) return request.announcedList.take(context.files);
+      if (request.announcedList.claimed())
+        return takeAnnouncedList(context.console, context.files, request.announcedList);
       return RinSaver(claimOutputTextFile(context.files, context.settings.pafDirectory, "DECLST"));
     }
     case ListKind::Focus: return RinSaver(askForFocusFile(context));
@@ -61,7 +63,6 @@ void startPrinter(Console& console, ChartWriter& writer, PrinterType printerType
        {std::string_view(), std::string_view(), std::string_view(titleLine), std::string_view()}) {
     writer.toPrinter(line);
   }
-  writer.setPrinterLineCount(5);
 }
 
 }  // namespace
@@ -83,6 +84,9 @@ RinSaver prepareDescentLine(SessionContext& context, ChartRequest& request, Char
     writeFileHead(*writer.chartFile(), choice.printerType, titleLine);
   }
   if (writer.printerOutput()) startPrinter(context.console, writer, choice.printerType, titleLine);
+  // After the title block, also where it is not printed: the page rule
+  // keeps the files on disk page by page.
+  writer.setPrinterLineCount(kLinesAfterTitleBlock);
   context.console.clear();
   return rins;
 }

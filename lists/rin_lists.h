@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,17 +41,26 @@ class ClaimedList {
 
   bool claimed() const { return file_ != nullptr; }
   const std::string& name() const { return name_; }
-  // The saver that writes the list; afterwards nothing is claimed. A name
-  // that no longer holds the claimed file is the failure "path access
-  // error", with nothing written. The list is written in the step of
-  // appending a RIN; a list opened again here is written in the step in
-  // force now, the step that took it.
+  // The saver that writes the list; afterwards nothing is claimed. When
+  // the name no longer holds the claimed file (it was removed or replaced
+  // while closed), the list is claimed afresh under the next free name of
+  // its stem, which the saver's name then tells; nothing is written to what
+  // the name holds now. The list is written in the step of appending a RIN;
+  // a list opened again here is written in the step in force now, the step
+  // that took it.
   RinSaver take(FileSystem& files);
+  // Whether take claimed the list afresh (the name it has may be the same
+  // again, when the file had been removed).
+  bool claimedAfresh() const { return claimedAfresh_; }
 
  private:
+  bool stillHoldsClaimedFile(FileSystem& files) const;
+  std::string baseName() const;
+
   std::unique_ptr<TextFile> file_;
   std::string name_;
   FileStatus identity_;
+  bool claimedAfresh_ = false;
 };
 
 // Picks the focus file's name with the stem "IFOCUS", writes the empty
@@ -63,17 +73,13 @@ std::unique_ptr<RecordFile> createFocusFile(FileSystem& files, const std::string
 // (" 143 " CR LF) per RIN, a focus file gets the RIN's bit set with every
 // other byte unchanged. The file is handed over open and written through
 // that descriptor until the saver closes it. Lines and the focus file's
-// bitmap are buffered; they go to disk every kRinsPerFlush RINs (for a
-// focus file, RINs newly marked), when the
-// saver closes, when it is destroyed (a failure or the end of the program
-// passing through the chart) and whenever the files are flushed, so the
-// disk always holds whole lines or a whole focus file.
+// bitmap are buffered; they go to disk when the chart asks (at the end of
+// each of its pages), when the saver closes, when it is destroyed (a
+// failure or the end of the program passing through the chart) and
+// whenever the files are flushed, so the disk always holds whole lines or a
+// whole focus file.
 class RinSaver {
  public:
-  // Every RIN is a chart line at least, and a printed page of either chart
-  // holds more lines than this: a hard kill loses at most one page of RINs.
-  static constexpr int kRinsPerFlush = 50;
-
   // Saves nothing.
   RinSaver() = default;
   // The saver's writes and its closing are in `step`: by default the step
@@ -88,19 +94,22 @@ class RinSaver {
   // The file's name; empty when nothing is saved.
   std::string name() const;
   void save(Rin rin);
-  void close();
+  // Puts what is buffered on disk; a file taken away meanwhile is written
+  // again under a new name (keepReachable), which is returned.
+  std::optional<std::string> keepOnDisk();
+  // Keeps the file on disk as keepOnDisk does, then closes it.
+  std::optional<std::string> close();
 
  private:
+  std::optional<std::string> keepFileReachable();
   void readBitmap();
   void bufferBitmap();
-  // False when the RIN was marked already.
-  bool markFocusBit(Rin rin);
+  void markFocusBit(Rin rin);
 
   std::unique_ptr<TextFile> list_;
   std::unique_ptr<RecordFile> focus_;
   StepNumber step_{0};
   bool bitmapRead_ = false;
-  int unflushed_ = 0;
   // The focus file's bitmap as written to it, so that a RIN already marked
   // costs no write.
   std::array<std::uint8_t, kFocusFileLength - kFocusNameLength> bitmap_{};
