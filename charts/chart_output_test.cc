@@ -29,7 +29,8 @@ TEST_F(ChartPagesTest, TheChartFileAndTheListAreOnDiskAtEveryPageEnd) {
     const std::string chartName = baseName(chartFile->path());
     RinSaver rins(claimOutputTextFile(files_, settings_.pafDirectory, "AHNLST"));
     const std::string listName = baseName(rins.name());
-    writer.start(std::move(chartFile), printed, PageRule{.lastLine = 3, .countAfterBreak = 1, .head = {}, .firstPageNumber = 1});
+    writer.start(std::move(chartFile), printed,
+                 PageRule{.lastLine = 3, .countAfterBreak = 1, .head = {}, .firstPageNumber = 1});
 
     for (Rin rin : {1, 2, 3}) {
       rins.save(rin);

@@ -44,8 +44,7 @@ WrittenFile chartFile(FileSystem& files, std::unique_ptr<TextFile>& file) {
       .writeBefore = [&] { file->writeLine("page 1"); },
       .keep = [&] { return keepReachable(file); },
       .writeAfter = [&] { file->writeLine("page 2"); },
-      .close =
-          [&]() -> std::optional<std::string> {
+      .close = [&]() -> std::optional<std::string> {
         std::optional<std::string> moved = keepReachable(file);
         file->close();
         return moved;
@@ -158,7 +157,8 @@ TEST(FilesTakenAwayWhileWritten, ThatCannotBeWrittenAgainAreAFailureThatSaysSo) 
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.step(), kStep);
     EXPECT_EQ(failure.code(), error_code::kPermissionDenied);
-    EXPECT_EQ(failure.detail().text(), "Could not keep /paf/DESDAT00.DAT: taken away while written; no new file holds it");
+    EXPECT_EQ(failure.detail().text(),
+              "Could not keep /paf/DESDAT00.DAT: taken away while written; no new file holds it");
     EXPECT_EQ(failure.detail().note, "Could not create /paf/DESDAT00.DAT: Permission denied");
   }
 }
