@@ -64,7 +64,7 @@ class FitCheck {
     expandedUpTo_ = highestExpandedNumber();
     std::uint64_t previous = 1;
     std::int64_t halfPosition = 1;
-    Half half{1, parents_.of(base.rin)};
+    Half half = halfOf(1, base.rin);
     for (std::int64_t position = 2; records_.more(); ++position) {
       IndexRecord record = records_.next();
       if (!(record.ahnentafel >= 1 && record.ahnentafel <= kLargestAhnentafelNumber)) return false;
@@ -77,38 +77,43 @@ class FitCheck {
         // Every record the second reader meets was checked by the first.
         half = nextHalf();
       }
-      bool father = number % 2 == 0;
-      if (half.number != number / 2 || !isParentOf(record, father, half.parents)) return false;
-      (father ? half.fatherSeen : half.motherSeen) = true;
+      if (half.number != number / 2 || !isParentOf(record, number % 2 == 0, *half.parents)) return false;
+      // One record of each number: a father and a mother at most.
+      ++half.parentsSeen;
     }
-    // The records after the last one with parents in the index have none.
+    // The records after the last one with parents in the index have none;
+    // from the first beyond those expanded on, none needs any.
     for (;;) {
       if (!half.hasAllItsParents(expandedUpTo_)) return false;
-      if (!halves_.more()) return true;
+      if (!halves_.more() || half.number > expandedUpTo_) return true;
       half = nextHalf();
     }
   }
 
  private:
   // A person of the index and the parents the files now give them, with
-  // which of those the index holds.
+  // how many of those the index holds.
   struct Half {
     std::uint64_t number;
-    KnownParents parents;
-    bool fatherSeen = false;
-    bool motherSeen = false;
+    const KnownParents* parents;
+    int parentsNamed;
+    int parentsSeen = 0;
 
     // A person the builder expanded has every parent the files name in the
     // index, as 2n and 2n + 1.
     bool hasAllItsParents(std::uint64_t expandedUpTo) const {
-      if (number > expandedUpTo) return true;
-      return (parents.father == 0 || fatherSeen) && (parents.mother == 0 || motherSeen);
+      return number > expandedUpTo || parentsSeen == parentsNamed;
     }
   };
 
+  Half halfOf(std::uint64_t number, Rin rin) {
+    const KnownParents& parents = parents_.of(rin);
+    return Half{number, &parents, (parents.father != 0 ? 1 : 0) + (parents.mother != 0 ? 1 : 0)};
+  }
+
   Half nextHalf() {
     IndexRecord record = halves_.next();
-    return Half{static_cast<std::uint64_t>(record.ahnentafel), parents_.of(record.rin)};
+    return halfOf(static_cast<std::uint64_t>(record.ahnentafel), record.rin);
   }
 
   // The builder expands every number below its bound, and the bound is
