@@ -128,9 +128,15 @@ void RinSaver::save(Rin rin) {
 }
 
 std::optional<std::string> RinSaver::keepOnDisk() {
-  std::optional<std::string> moved = keepFileReachable();
+  StepScope scope(step_);
+  if (list_) return keepReachable(list_);
+  if (!focus_) return std::nullopt;
+  // A bitmap unchanged since it went to disk is not written again.
+  if (!marksSinceFlush_ && focus_->reachableByName()) return std::nullopt;
+  std::optional<std::string> moved = keepReachable(focus_);
+  marksSinceFlush_ = false;
   // The marks after this one change the bitmap in one buffered run again.
-  if (focus_ && bitmapRead_) bufferBitmap();
+  if (bitmapRead_) bufferBitmap();
   return moved;
 }
 
@@ -177,6 +183,7 @@ void RinSaver::markFocusBit(Rin rin) {
   auto bit = static_cast<std::uint8_t>(1u << (rin % 8));
   if ((bits & bit) != 0) return;
   bits = static_cast<std::uint8_t>(bits | bit);
+  marksSinceFlush_ = true;
   focus_->write(kFirstBitmapRecord + rin / 8, std::array<std::uint8_t, 1>{bits});
 }
 

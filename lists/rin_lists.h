@@ -110,6 +110,7 @@ class RinSaver {
   std::unique_ptr<RecordFile> focus_;
   StepNumber step_{0};
   bool bitmapRead_ = false;
+  bool marksSinceFlush_ = false;
   // The focus file's bitmap as written to it, so that a RIN already marked
   // costs no write.
   std::array<std::uint8_t, kFocusFileLength - kFocusNameLength> bitmap_{};

@@ -96,15 +96,18 @@ void OpenFile::flush() {
 }
 
 bool OpenFile::reachableByName() const {
-  FileStatus held = status();
-  if (held.linkCount == 0) return false;
+  // The descriptor holds the same file for as long as it is open: its
+  // device and inode are looked up once. A file that has lost its last
+  // name has lost this one, so the name alone tells.
+  if (!identity_) identity_ = status();
   FileStatus named;
   if (disk().lstat(path_, named) != 0) {
     // The name, or the directory that held it, is gone.
     if (errno == ENOENT || errno == ENOTDIR) return false;
     failWithErrno("look up", path_);
   }
-  return named.kind == FileStatus::Kind::Regular && named.device == held.device && named.inode == held.inode;
+  return named.kind == FileStatus::Kind::Regular && named.device == identity_->device &&
+         named.inode == identity_->inode;
 }
 
 void OpenFile::copyTo(OpenFile& target) {

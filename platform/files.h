@@ -68,6 +68,8 @@ class OpenFile {
   FileSystem& files_;
   std::string path_;
   int fd_;
+  // The device and inode of the open file, once reachableByName asked.
+  mutable std::optional<FileStatus> identity_;
 };
 
 // ReadOnlyInMemory reads the whole file into memory when it is opened: for
