@@ -152,6 +152,8 @@ std::optional<std::string> Console::readAnswer(const LineField& field) {
         answer.resize(answer.size() - keyBytes.back());
         keyBytes.pop_back();
         eraseLastTyped();
+        // The user has seen where the field ended and shortened the answer.
+        keysLeftOut = false;
       }
       continue;
     }

@@ -392,13 +392,14 @@ TEST_F(TypedDirectoryTest, TheDirectoryTypedIsTheOneUsed) {
 // used. Only then is the directory looked at.
 TEST_F(TypedDirectoryTest, APathLongerThanTheSystemTakesIsRefusedAndAskedAgain) {
   withPafDirectory("/data/paf");
-  console_.typeTerminalLine("/data/" + std::string(kMaxPathBytes - 5, 'x')).typeTerminalLine("/data/paf");
+  console_.typeTerminalLine("/data/" + std::string(kPathField.mostBytes - 5, 'x')).typeTerminalLine("/data/paf");
   EXPECT_THROW(run(), testing::ScriptExhausted);
 
   EXPECT_EQ(settings_.pafDirectory, "/data/paf/");
   int refusal = 0;
   for (int r = 1; r <= kScreenRows; ++r) {
-    if (console_.row(r) == at(15, "A path takes at most " + std::to_string(kMaxPathBytes) + " bytes; type it again.")) {
+    if (console_.row(r) ==
+        at(15, "A path takes at most " + std::to_string(kPathField.mostBytes) + " bytes; type it again.")) {
       refusal = r;
     }
   }
