@@ -25,8 +25,13 @@ TEST(FailureDetailTest, TheLineOfWhatFailedFitsItsWidthAndKeepsTheReason) {
       {"a file's path loses its start", FailureDetail::ofError("open", "/a/very/long/path/trevol.idx", EACCES), 48,
        "Could not open .../trevol.idx: Permission denied"},
       {"a command loses its end", command, 56, "Could not print through |lp -...: it ended with status 1"},
-      {"no room for the path at all", FailureDetail::ofError("open", "/paf/x", EACCES), 30,
-       "Could not open ...: Permission"},
+      {"no room for the path at all: the operation gives way", FailureDetail::ofError("open", "/paf/x", EACCES), 30,
+       "Could no...: Permission denied"},
+      {"a long operation gives way to the reason",
+       FailureDetail::ofReason("keep the chart's bytes for Retry of the printer command", "|lp -d »Büro«",
+                               "No space left on device"),
+       60, "Could not keep the chart's bytes...: No space left on device"},
+      {"no room for more than the reason", FailureDetail::ofError("open", "/paf/x", EACCES), 18, "Permission denied"},
       {"a reason alone", FailureDetail::ofReason("", "", "Retry cannot mend this"), 10, "Retry cann"},
   };
   for (const Case& c : cases) {
