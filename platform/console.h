@@ -158,6 +158,16 @@ class Console final {
   // taken back with Backspace, the answer is what the field shows, and is
   // taken.
   std::string readLine(const LineField& field = kAnswerField);
+  // Line input at a fixed place of a form, (row, column): an answer that
+  // had keys not taken is refused with readLine's line, shown at
+  // `refusal`, and the field is asked again at its own place, the screen
+  // from it on as it stood before the answer was typed. The line is blanked
+  // once an answer is taken.
+  struct Place {
+    int row;
+    int column;
+  };
+  std::string readLineInPlace(Place field, Place refusal, const LineField& form = kAnswerField);
 
  private:
   // Where a question begins on the cursor's row, and its cells.
