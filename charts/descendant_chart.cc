@@ -113,6 +113,9 @@ enum class NextLine { Another, EndOfRun };
 // the line's chart file is closed and the data files stay open. EndOfRun:
 // every file is closed.
 NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, ChartWriter& writer) {
+  // The line's chart file is whole: closed here, where a file taken away
+  // is still written again and said so, before any question.
+  writer.closeChartFile();
   if (!finder.hasFurtherLine()) {
     finishChart(context);
     return NextLine::EndOfRun;
@@ -126,7 +129,6 @@ NextLine endDescendantLine(SessionContext& context, DescentLineFinder& finder, C
     finishChart(context);
     return NextLine::EndOfRun;
   }
-  writer.closeChartFile();
   return NextLine::Another;
 }
 
@@ -148,7 +150,7 @@ ChartOutcome chartLines(SessionContext& context, ChartRequest& request, ChartFil
     WalkEnd end = walkDescentLine(writer, files.paf, files.index, std::move(rins), request.printRins,
                                   DescentLineStart{occurrence->ahnentafel, descendant.rin, finder.indexAscending()});
     switch (end) {
-      case WalkEnd::BrokenOff: return reenterOrQuit(context);
+      case WalkEnd::BrokenOff: writer.closeChartFile(); return reenterOrQuit(context);
       case WalkEnd::Finished: break;
     }
     if (endDescendantLine(context, finder, writer) == NextLine::EndOfRun) return ChartOutcome::Finished;

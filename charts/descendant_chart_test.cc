@@ -160,6 +160,33 @@ TEST_F(ThreeGenerationChart, DiskFileHoldsTitleEntriesAndSentence) {
   EXPECT_EQ(printer_.bytes(), "");
 }
 
+// A chart file replaced by a link while the title is asked is written
+// again whole under the next number, and a row after the chart says so;
+// the link's target is untouched.
+TEST_F(ThreeGenerationChart, AChartFileReplacedByALinkIsWrittenAgainAndSaidSo) {
+  dir_.write("other.txt", "another file");
+  bool replaced = false;
+  console_.backend().watchChanges([&](const ScreenModel& screen) {
+    if (replaced || screen.text().find("Enter Title of Chart") == std::string::npos) return;
+    replaced = true;
+    ASSERT_EQ(::unlink(dir_.file("DESDAT00.DAT").c_str()), 0);
+    ASSERT_EQ(::symlink(dir_.file("other.txt").c_str(), dir_.file("DESDAT00.DAT").c_str()), 0);
+  });
+  pickAncestorAndDescendant();
+  console_.press("d");
+  console_.typeLine("The Miller Line");
+  EXPECT_EQ(run(), ChartOutcome::Finished);
+  console_.backend().watchChanges(nullptr);
+  ASSERT_TRUE(replaced);
+
+  std::vector<std::string> expected = {kTitle, " "};
+  for (const std::string& line : threeGenerationBody()) expected.push_back(line);
+  EXPECT_EQ(dir_.read("DESDAT01.DAT"), lines(expected));
+  EXPECT_EQ(dir_.read("other.txt"), "another file");
+  EXPECT_NE(console_.screen().text().find("DESDAT00.DAT was taken away: all of it is now in "), std::string::npos)
+      << console_.screen().text();
+}
+
 // Output to both, for either printer: the chart file starts with the
 // printer's pitch and spacing, the printer with its whole set-up.
 struct BothCase {

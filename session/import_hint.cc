@@ -65,9 +65,8 @@ std::optional<std::string> importHint(const FileSystem& files, const std::string
   const std::string tail = " DIR";
   std::string shown = screenTextOfTyped(*gedcom);
   if (head.size() + shown.size() + tail.size() > width) {
-    std::size_t room = width > head.size() + tail.size() + kCutMark.size()
-                           ? width - head.size() - tail.size() - kCutMark.size()
-                           : 0;
+    std::size_t room =
+        width > head.size() + tail.size() + kCutMark.size() ? width - head.size() - tail.size() - kCutMark.size() : 0;
     shown = std::string(kCutMark) + shown.substr(shown.size() - std::min(room, shown.size()));
   }
   return (head + shown + tail).substr(0, width);
