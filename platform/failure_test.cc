@@ -31,6 +31,10 @@ TEST(FailureDetailTest, TheLineOfWhatFailedFitsItsWidthAndKeepsTheReason) {
        FailureDetail::ofReason("keep the chart's bytes for Retry of the printer command", "|lp -d »Büro«",
                                "No space left on device"),
        60, "Could not keep the chart's bytes...: No space left on device"},
+      {"the chart's bytes not kept for Retry",
+       FailureDetail::ofReason("print again through", "|lp -d QUEUE",
+                               "the chart's printer bytes could not be kept: No space left on device"),
+       79, "Could ...: the chart's printer bytes could not be kept: No space left on device"},
       {"no room for more than the reason", FailureDetail::ofError("open", "/paf/x", EACCES), 18, "Permission denied"},
       {"a reason alone", FailureDetail::ofReason("", "", "Retry cannot mend this"), 10, "Retry cann"},
   };
