@@ -114,19 +114,13 @@ RinSaver takeAnnouncedList(Console& console, FileSystem& files, ClaimedList& lis
 }
 
 void tellWrittenAgain(Console& console, const std::string& lost, const std::string& now) {
-  constexpr std::string_view kCutMark = "...";
   // One column stays free, so that the row does not move the cursor on by
   // itself.
-  const std::size_t width = static_cast<std::size_t>(kScreenColumns - 1);
   std::string head =
       screenTextOfTyped(lost.substr(lost.rfind(kDirectorySeparator) + 1)) + " was taken away: all of it is now in ";
-  std::string shown = screenTextOfTyped(now);
-  if (head.size() + shown.size() > width) {
-    std::size_t room = width > head.size() + kCutMark.size() ? width - head.size() - kCutMark.size() : 0;
-    shown = std::string(kCutMark) + shown.substr(shown.size() - std::min(room, shown.size()));
-  }
+  std::string row = rowWithPath(head, screenTextOfTyped(now), "", static_cast<std::size_t>(kScreenColumns - 1));
   if (console.column() > 1) console.endLine();
-  console.print((head + shown).substr(0, width));
+  console.print(row);
   console.endLine();
 }
 

@@ -9,11 +9,10 @@
 
 #include "core/paf_file_names.h"
 #include "platform/key_decoder.h"
+#include "platform/screen.h"
 
 namespace trevol {
 namespace {
-
-constexpr std::string_view kCutMark = "...";
 
 bool endsWithGedcomExtension(std::string_view name) {
   constexpr std::string_view kExtension = ".ged";
@@ -61,15 +60,7 @@ std::optional<std::string> importHint(const FileSystem& files, const std::string
     return std::nullopt;
   }
   if (!gedcom) return std::nullopt;
-  const std::string head = "GEDCOM, not PAF: trevol-import ";
-  const std::string tail = " DIR";
-  std::string shown = screenTextOfTyped(*gedcom);
-  if (head.size() + shown.size() + tail.size() > width) {
-    std::size_t room =
-        width > head.size() + tail.size() + kCutMark.size() ? width - head.size() - tail.size() - kCutMark.size() : 0;
-    shown = std::string(kCutMark) + shown.substr(shown.size() - std::min(room, shown.size()));
-  }
-  return (head + shown + tail).substr(0, width);
+  return rowWithPath("GEDCOM, not PAF: trevol-import ", screenTextOfTyped(*gedcom), " DIR", width);
 }
 
 }  // namespace trevol
