@@ -261,7 +261,7 @@ ChartResult AhnentafelChart::run() {
     case ListKind::AhnentafelList:
     case ListKind::DescendantList: {
       StepScope scope(step_number::kAppendRin);
-      rins_.emplace(request_.announcedList.open(context_.files));
+      rins_.emplace(takeAnnouncedList(context_.console, context_.files, request_.announcedList));
       break;
     }
     case ListKind::None: rins_.emplace(); break;
@@ -338,7 +338,7 @@ void AhnentafelChart::listIndex() {
     if (record.ahnentafel >= beyondGeneration_) startNextGeneration();
     if (record.ahnentafel < beyondGeneration_) printAhnentafelEntry(record);
   }
-  rins_->close();
+  writer_.closeList(*rins_);
 }
 
 void AhnentafelChart::startNextGeneration() {
@@ -350,7 +350,7 @@ void AhnentafelChart::startNextGeneration() {
   writer_.toPrinter("");
   writer_.toPrinter(header);
   // The empty line before the header is not counted.
-  if (writer_.printerOutput()) writer_.addToPrinterLineCount(1);
+  writer_.addToPrinterLineCount(1);
   writer_.toChartFile("");
   writer_.toChartFile(header);
 }
@@ -364,7 +364,7 @@ void AhnentafelChart::printAhnentafelEntry(const IndexRecord& record) {
       !printSpouse(paf_->individual(record.rin), record.family)) {
     return;
   }
-  writer_.breakPageIfFull();
+  writer_.breakPageIfFull(*rins_);
 }
 
 const PersonLines& AhnentafelChart::linesOf(Rin rin) {

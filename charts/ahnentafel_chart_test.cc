@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -704,8 +705,8 @@ TEST_F(SmallFamilyTest, ListsAndFocusFilesHoldBaseAndAncestorsButNotTheSpouse) {
 // that other file as it was: the focus file (swapped at "Enter the name for
 // your chart") is written through the descriptor that created it; the text
 // list claimed at the main menu (swapped at "Press any key to continue") is
-// opened again by the chart only while its name holds the file claimed, so
-// the chart stops there with the failure "path access error".
+// opened again by the chart only while its name holds the file claimed, and
+// is otherwise claimed afresh under another name.
 TEST_F(SmallFamilyTest, ANameSwappedForAHardLinkWhileWaitingLeavesTheOtherFileAlone) {
   struct Case {
     ListKind list;
@@ -739,21 +740,47 @@ TEST_F(SmallFamilyTest, ANameSwappedForAHardLinkWhileWaitingLeavesTheOtherFileAl
       swapped = true;
     }
     console_.press("N").typeLine("");
-    if (c.list == ListKind::Focus) {
-      runChart();
-    } else {
-      try {
-        runChart();
-        ADD_FAILURE() << "the list swapped for another file must not be written";
-      } catch (const Failure& failure) {
-        EXPECT_EQ(failure.code(), error_code::kPathAccessError);
-      }
-    }
+    runChart();
     console_.backend().watchChanges(nullptr);
     EXPECT_TRUE(swapped);
     EXPECT_EQ(paf.read("other.txt"), "another file");
     EXPECT_EQ(paf.read(c.name), "another file");
   }
+}
+
+// A chart file and a list taken away while the chart waits for its name
+// (removed; the chart file's name then made a directory) are written again
+// whole, and a row says where each went: none ends where nobody can reach
+// it.
+TEST_F(SmallFamilyTest, FilesTakenAwayAtThePromptAreWrittenAgainAndSaidSo) {
+  writeSmallIndex();
+  claimList();
+  bool takenAway = false;
+  console_.backend().watchChanges([&](const ScreenModel& screen) {
+    if (takenAway || screen.text().find("Enter the name for your chart") == std::string::npos) return;
+    takenAway = true;
+    ASSERT_EQ(::unlink(dir_.file("AHNLST00.DAT").c_str()), 0);
+    ASSERT_EQ(::unlink(dir_.file("AHNTAF00.DAT").c_str()), 0);
+    ASSERT_EQ(::mkdir(dir_.file("AHNTAF00.DAT").c_str(), 0755), 0);
+  });
+  console_.press("D").typeLine("TAKEN");
+  runChart();
+  console_.backend().watchChanges(nullptr);
+  ASSERT_TRUE(takenAway);
+
+  EXPECT_EQ(dir_.read("AHNLST00.DAT"), " 1 \r\n 3 \r\n 4 \r\n 40000 \r\n");
+  std::string chart = dir_.read("AHNTAF01.DAT");
+  EXPECT_TRUE(chart.starts_with(title("TAKEN") + "\r\n")) << chart;
+  EXPECT_TRUE(chart.ends_with(lines(trailerLines()))) << chart;
+  EXPECT_EQ(std::count(chart.begin(), chart.end(), '\n'), 20);
+  std::vector<std::string> said;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    std::string text = testing::trimmedRow(console_.screen(), row);
+    if (text.find(" was taken away: all of it is now in ") != std::string::npos) said.push_back(text);
+  }
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_TRUE(said[0].starts_with("AHNLST00.DAT was taken away") && said[0].ends_with("/AHNLST00.DAT")) << said[0];
+  EXPECT_TRUE(said[1].starts_with("AHNTAF00.DAT was taken away") && said[1].ends_with("/AHNTAF01.DAT")) << said[1];
 }
 
 // The program may end in the middle of a chart: Abort at a printer fault,

@@ -1,8 +1,12 @@
 #include "charts/chart_output.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "charts/printer_codes.h"
+#include "lists/output_file_names.h"
+#include "platform/key_decoder.h"
+#include "platform/screen.h"
 
 namespace trevol {
 
@@ -56,8 +60,7 @@ void ChartWriter::line(std::string_view text) {
 }
 
 void ChartWriter::printerLine(std::string_view text) {
-  if (!printerOutput_) return;
-  printer_.writeLine(text);
+  if (printerOutput_) printer_.writeLine(text);
   ++lineCounter_;
 }
 
@@ -76,22 +79,60 @@ void ChartWriter::toPrinter(std::string_view text) {
   if (printerOutput_) printer_.writeLine(text);
 }
 
-void ChartWriter::breakPageIfFull() {
-  if (!printerOutput_ || lineCounter_ <= rule_.lastLine) return;
-  printer_.writeLine(printer_codes::kFormFeed);
-  printer_.flush();
-  if (rule_.head) {
-    for (const std::string& text : rule_.head(pageNumber_)) printer_.writeLine(text);
+void ChartWriter::breakPageIfFull(RinSaver& rins) {
+  if (lineCounter_ <= rule_.lastLine) return;
+  if (printerOutput_) {
+    printer_.writeLine(printer_codes::kFormFeed);
+    printer_.flush();
+    if (rule_.head) {
+      for (const std::string& text : rule_.head(pageNumber_)) printer_.writeLine(text);
+    }
   }
   lineCounter_ = rule_.countAfterBreak;
   ++pageNumber_;
+  keepOnDisk(rins);
+}
+
+void ChartWriter::keepOnDisk(RinSaver& rins) {
+  if (chartFile_) {
+    std::string lost = chartFile_->path();
+    StepScope scope(chartFileStep_);
+    if (std::optional<std::string> now = keepReachable(chartFile_)) tellWrittenAgain(console_, lost, *now);
+  }
+  std::string lost = rins.name();
+  if (std::optional<std::string> now = rins.keepOnDisk()) tellWrittenAgain(console_, lost, *now);
+}
+
+void ChartWriter::closeList(RinSaver& rins) {
+  std::string lost = rins.name();
+  if (std::optional<std::string> now = rins.close()) tellWrittenAgain(console_, lost, *now);
 }
 
 void ChartWriter::closeChartFile() {
-  std::unique_ptr<TextFile> file = std::move(chartFile_);
-  if (!file) return;
+  if (!chartFile_) return;
   StepScope scope(chartFileStep_);
+  std::string lost = chartFile_->path();
+  if (std::optional<std::string> now = keepReachable(chartFile_)) tellWrittenAgain(console_, lost, *now);
+  std::unique_ptr<TextFile> file = std::move(chartFile_);
   file->close();
+}
+
+RinSaver takeAnnouncedList(Console& console, FileSystem& files, const ClaimedList& list) {
+  bool afresh = !list.holdsClaimedFile(files);
+  RinSaver rins = list.open(files);
+  if (afresh) tellWrittenAgain(console, list.name(), rins.name());
+  return rins;
+}
+
+void tellWrittenAgain(Console& console, const std::string& lost, const std::string& now) {
+  // One column stays free, so that the row does not move the cursor on by
+  // itself.
+  std::string head =
+      screenTextOfTyped(lost.substr(lost.rfind(kDirectorySeparator) + 1)) + " was taken away: all of it is now in ";
+  std::string row = rowWithPath(head, screenTextOfTyped(now), "", static_cast<std::size_t>(kScreenColumns - 1));
+  if (console.column() > 1) console.endLine();
+  console.print(row);
+  console.endLine();
 }
 
 }  // namespace trevol

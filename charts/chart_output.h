@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/failure_handler.h"
+#include "lists/rin_lists.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/printer.h"
@@ -70,6 +71,13 @@ struct PageRule {
 // chart file and then to the printer, where each counted line adds to the
 // page's line counter. The screen takes its own forms of the lines, from
 // the chart.
+//
+// The lines are counted and the page rule kept whether or not the chart
+// is printed: at the end of every page the chart file and the chart's RIN
+// list or focus file go to disk, so that a hard kill loses at most one
+// page of each. There, and when they are closed, a file taken away since
+// (removed, or its name holding another file) is written again under a
+// new name (keepReachable), and a row of its own on the screen says where.
 class ChartWriter {
  public:
   // The chart file is written and closed in `chartFileStep`, the chart's
@@ -98,8 +106,14 @@ class ChartWriter {
   int printerLineCount() const { return lineCounter_; }
   void setPrinterLineCount(int count) { lineCounter_ = count; }
   void addToPrinterLineCount(int count) { lineCounter_ += count; }
-  // The page rule: a new page when the counter has passed its last line.
-  void breakPageIfFull();
+  // The page rule: a new page when the counter has passed its last line;
+  // the printer, when on, gets the form feed and the page's head lines, and
+  // the chart file and `rins` go to disk.
+  void breakPageIfFull(RinSaver& rins);
+  // The chart file and `rins` to disk, each written again elsewhere when it
+  // was taken away.
+  void keepOnDisk(RinSaver& rins);
+  void closeList(RinSaver& rins);
   void closeChartFile();
 
  private:
@@ -112,5 +126,14 @@ class ChartWriter {
   int lineCounter_ = 0;
   int pageNumber_ = 1;
 };
+
+// The row that says a file taken away while it was written is now all in
+// another: "AHNLST00.DAT was taken away: all of it is now in /paf/AHNLST01.DAT",
+// the new path cut at its start to fit the screen.
+void tellWrittenAgain(Console& console, const std::string& lost, const std::string& now);
+
+// The list announced at the main menu, for the chart to write; when it had
+// to be claimed afresh (ClaimedList::open), a row says under which name.
+RinSaver takeAnnouncedList(Console& console, FileSystem& files, const ClaimedList& list);
 
 }  // namespace trevol

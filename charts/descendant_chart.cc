@@ -114,6 +114,9 @@ enum class NextLine { Another, EndOfRun };
 // every file is closed.
 NextLine endDescendantLine(SessionContext& context, const ChartRequest& request, DescentLineFinder& finder,
                            ChartWriter& writer) {
+  // The line's chart file is whole: closed here, where a file taken away
+  // is still written again and said so, before any question.
+  writer.closeChartFile();
   bool onlyOneLine = request.descent && request.descent->line != 0;
   if (onlyOneLine || !finder.hasFurtherLine()) {
     finishChart(context);
@@ -132,7 +135,6 @@ NextLine endDescendantLine(SessionContext& context, const ChartRequest& request,
     finishChart(context);
     return NextLine::EndOfRun;
   }
-  writer.closeChartFile();
   return NextLine::Another;
 }
 
@@ -169,7 +171,7 @@ ChartOutcome chartLines(SessionContext& context, const ChartRequest& request, Ch
     WalkEnd end = walkDescentLine(writer, files.paf, files.index, std::move(rins), request.printRins,
                                   DescentLineStart{occurrence->ahnentafel, descendant.rin, finder.indexAscending()});
     switch (end) {
-      case WalkEnd::BrokenOff: return reenterOrQuit(context);
+      case WalkEnd::BrokenOff: writer.closeChartFile(); return reenterOrQuit(context);
       case WalkEnd::Finished: break;
     }
     if (endDescendantLine(context, request, finder, writer) == NextLine::EndOfRun) return ChartOutcome::Finished;

@@ -160,6 +160,33 @@ TEST_F(ThreeGenerationChart, DiskFileHoldsTitleEntriesAndSentence) {
   EXPECT_EQ(printer_.bytes(), "");
 }
 
+// A chart file replaced by a link while the title is asked is written
+// again whole under the next number, and a row after the chart says so;
+// the link's target is untouched.
+TEST_F(ThreeGenerationChart, AChartFileReplacedByALinkIsWrittenAgainAndSaidSo) {
+  dir_.write("other.txt", "another file");
+  bool replaced = false;
+  console_.backend().watchChanges([&](const ScreenModel& screen) {
+    if (replaced || screen.text().find("Enter Title of Chart") == std::string::npos) return;
+    replaced = true;
+    ASSERT_EQ(::unlink(dir_.file("DESDAT00.DAT").c_str()), 0);
+    ASSERT_EQ(::symlink(dir_.file("other.txt").c_str(), dir_.file("DESDAT00.DAT").c_str()), 0);
+  });
+  pickAncestorAndDescendant();
+  console_.press("d");
+  console_.typeLine("The Miller Line");
+  EXPECT_EQ(run(), ChartOutcome::Finished);
+  console_.backend().watchChanges(nullptr);
+  ASSERT_TRUE(replaced);
+
+  std::vector<std::string> expected = {kTitle, " "};
+  for (const std::string& line : threeGenerationBody()) expected.push_back(line);
+  EXPECT_EQ(dir_.read("DESDAT01.DAT"), lines(expected));
+  EXPECT_EQ(dir_.read("other.txt"), "another file");
+  EXPECT_NE(console_.screen().text().find("DESDAT00.DAT was taken away: all of it is now in "), std::string::npos)
+      << console_.screen().text();
+}
+
 // Output to both, for either printer: the chart file starts with the
 // printer's pitch and spacing, the printer with its whole set-up.
 struct BothCase {
@@ -427,25 +454,43 @@ TEST_F(ThreeGenerationChart, RinsOfTheLineGoToTheAnnouncedListFile) {
 
 // The search closes every file, so the list announced at the main menu is
 // opened again for the first line: only while its name still holds that
-// file alone. A name made a hard link to another file is a failure of the
-// list's set-up, and nothing is written to the other file.
-TEST_F(ThreeGenerationChart, AnAnnouncedListSwappedForAHardLinkFailsWithNothingWritten) {
-  dir_.write("other.txt", "another file");
-  request_.listKind = ListKind::DescendantList;
-  request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "DECLST");
-  ASSERT_EQ(::unlink(dir_.file("DECLST00.DAT").c_str()), 0);
-  ASSERT_EQ(::link(dir_.file("other.txt").c_str(), dir_.file("DECLST00.DAT").c_str()), 0);
-  pickAncestorAndDescendant();
-  try {
-    runChart();
-    FAIL() << "the swapped list must not be written";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.step(), step_number::kChartOutputListName);
-    EXPECT_EQ(failure.code(), error_code::kPathAccessError);
+// file alone. A name made a hard link to another file, or removed, gets a
+// list claimed afresh, and a row says which; nothing is written to the
+// other file.
+class AnnouncedListTakenAway : public ThreeGenerationChart {
+ protected:
+  // Takes the announced list away while the search runs, charts the line
+  // and checks where its RINs went and that the destination prompt's
+  // screen said so.
+  void chartAfterTakingAway(bool hardLinkInItsPlace, const std::string& writtenTo) {
+    dir_.write("other.txt", "another file");
+    request_.listKind = ListKind::DescendantList;
+    request_.announcedList = ClaimedList::claim(files_, settings_.pafDirectory, "DECLST");
+    ASSERT_EQ(::unlink(dir_.file("DECLST00.DAT").c_str()), 0);
+    if (hardLinkInItsPlace) {
+      ASSERT_EQ(::link(dir_.file("other.txt").c_str(), dir_.file("DECLST00.DAT").c_str()), 0);
+    }
+    pickAncestorAndDescendant();
+    console_.press("N");
+    EXPECT_EQ(run(), ChartOutcome::Finished);
+    EXPECT_EQ(dir_.read("other.txt"), "another file");
+    EXPECT_EQ(dir_.read(writtenTo).size(), 6 * 5u) << "RINs 1 to 6";
+    const ScreenModel& destination = waitShowing("Send output to");
+    // The row is cut at the start of the new path to fit the screen.
+    const std::string said = "DECLST00.DAT was taken away: all of it is now in ";
+    bool shown = false;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      std::string text = testing::trimmedRow(destination, row);
+      shown = shown || (text.starts_with(said) && text.ends_with("/" + writtenTo));
+    }
+    EXPECT_TRUE(shown);
   }
-  EXPECT_EQ(dir_.read("other.txt"), "another file");
-  EXPECT_FALSE(dir_.exists("DESDAT00.DAT")) << "the failure comes before the destination is asked";
-}
+};
+
+TEST_F(AnnouncedListTakenAway, ANameMadeAHardLinkGetsTheNextFreeName) { chartAfterTakingAway(true, "DECLST01.DAT"); }
+
+// It once ended in a failure at the list's set-up with Abort only.
+TEST_F(AnnouncedListTakenAway, ARemovedEmptyListIsClaimedAgain) { chartAfterTakingAway(false, "DECLST00.DAT"); }
 
 TEST_F(ThreeGenerationChart, RinsOfTheLineAreMarkedInANewFocusFile) {
   request_.listKind = ListKind::Focus;

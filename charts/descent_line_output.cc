@@ -12,6 +12,7 @@ namespace trevol {
 namespace {
 
 constexpr int kTitleCentre = 45;
+constexpr int kLinesAfterTitleBlock = 5;
 
 RinSaver prepareRinList(SessionContext& context, const ChartRequest& request, bool firstLine) {
   switch (request.listKind) {
@@ -19,7 +20,8 @@ RinSaver prepareRinList(SessionContext& context, const ChartRequest& request, bo
     case ListKind::AhnentafelList: {
       StepScope scope(step_number::kChartOutputListName);
       bool announced = firstLine || request.outputs;
-      if (announced && request.announcedList.claimed()) return request.announcedList.open(context.files);
+      if (announced && request.announcedList.claimed())
+        return takeAnnouncedList(context.console, context.files, request.announcedList);
       return RinSaver(claimOutputTextFile(context.files, context.settings.pafDirectory, "DECLST"));
     }
     case ListKind::Focus:
@@ -68,7 +70,6 @@ void startPrinter(Console& console, bool askReady, ChartWriter& writer, PrinterT
        {std::string_view(), std::string_view(), std::string_view(titleLine), std::string_view()}) {
     writer.toPrinter(line);
   }
-  writer.setPrinterLineCount(5);
 }
 
 }  // namespace
@@ -92,6 +93,9 @@ RinSaver prepareDescentLine(SessionContext& context, const ChartRequest& request
   if (writer.printerOutput()) {
     startPrinter(context.console, !request.outputs, writer, choice.printerType, titleLine);
   }
+  // After the title block, also where it is not printed: the page rule
+  // keeps the files on disk page by page.
+  writer.setPrinterLineCount(kLinesAfterTitleBlock);
   context.console.clear();
   return rins;
 }

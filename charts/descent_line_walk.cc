@@ -82,12 +82,12 @@ class DescentWalk {
 WalkEnd DescentWalk::run() {
   for (position_ = findDown(target_, position_); position_ >= 1; position_ = findDown(target_, position_ - 1)) {
     if (produceMainEntry(index_.read(position_)) == After::Finished) {
-      rins_.close();
+      writer_.closeList(rins_);
       writeRelationshipSentence(writer_, relationship_);
       return WalkEnd::Finished;
     }
   }
-  rins_.close();
+  writer_.closeList(rins_);
   return WalkEnd::BrokenOff;
 }
 
@@ -204,7 +204,7 @@ void DescentWalk::holdMarriage(const FamilyRecord& family) {
 
 DescentWalk::After DescentWalk::advance() {
   if (latestMainRin_ == descendantRin_ || target_ == 1) return After::Finished;
-  writer_.breakPageIfFull();
+  writer_.breakPageIfFull(rins_);
   target_ = std::floor(target_ / 2);
   ++generation_;
   if (generation_ > 9) indent_ = 9;

@@ -61,12 +61,10 @@ class FitCheck {
     halves_.next();
     if (base.ahnentafel != 1 || !isPerson(base.rin)) return false;
     if (base.family != individuals_.individual(base.rin).ownFamily()) return false;
+    expandedUpTo_ = highestExpandedNumber();
     std::uint64_t previous = 1;
     std::int64_t halfPosition = 1;
-    std::uint64_t halfNumber = 1;
-    // The parents of the person at the half, read when the half moves on:
-    // a father and a mother share it.
-    KnownParents halfParents = parents_.of(base.rin);
+    Half half = halfOf(1, base.rin);
     for (std::int64_t position = 2; records_.more(); ++position) {
       IndexRecord record = records_.next();
       if (!(record.ahnentafel >= 1 && record.ahnentafel <= kLargestAhnentafelNumber)) return false;
@@ -74,19 +72,67 @@ class FitCheck {
       if (static_cast<double>(number) != record.ahnentafel || number <= previous) return false;
       previous = number;
       // The halves rise with the numbers: the second reader only moves on.
-      while (halfNumber < number / 2) {
-        if (++halfPosition >= position) return false;
-        IndexRecord half = halves_.next();
+      while (half.number < number / 2) {
+        if (!half.hasAllItsParents(expandedUpTo_) || ++halfPosition >= position) return false;
         // Every record the second reader meets was checked by the first.
-        halfNumber = static_cast<std::uint64_t>(half.ahnentafel);
-        halfParents = parents_.of(half.rin);
+        half = nextHalf();
       }
-      if (halfNumber != number / 2 || !isParentOf(record, number % 2 == 0, halfParents)) return false;
+      if (half.number != number / 2 || !isParentOf(record, number % 2 == 0, *half.parents)) return false;
+      // One record of each number: a father and a mother at most.
+      ++half.parentsSeen;
     }
-    return true;
+    // The records after the last one with parents in the index have none;
+    // from the first beyond those expanded on, none needs any.
+    for (;;) {
+      if (!half.hasAllItsParents(expandedUpTo_)) return false;
+      if (!halves_.more() || half.number > expandedUpTo_) return true;
+      half = nextHalf();
+    }
   }
 
  private:
+  // A person of the index and the parents the files now give them, with
+  // how many of those the index holds.
+  struct Half {
+    std::uint64_t number;
+    const KnownParents* parents;
+    int parentsNamed;
+    int parentsSeen = 0;
+
+    // A person the builder expanded has every parent the files name in the
+    // index, as 2n and 2n + 1.
+    bool hasAllItsParents(std::uint64_t expandedUpTo) const {
+      return number > expandedUpTo || parentsSeen == parentsNamed;
+    }
+  };
+
+  Half halfOf(std::uint64_t number, Rin rin) {
+    const KnownParents& parents = parents_.of(rin);
+    return Half{number, &parents, (parents.father != 0 ? 1 : 0) + (parents.mother != 0 ? 1 : 0)};
+  }
+
+  Half nextHalf() {
+    IndexRecord record = halves_.next();
+    return halfOf(static_cast<std::uint64_t>(record.ahnentafel), record.rin);
+  }
+
+  // The builder expands every number below its bound, and the bound is
+  // above the half of the last number, whose record it wrote: every number
+  // up to that half was expanded, so its parents are all there. (Whether
+  // the numbers above it were is not known: the bound may lie anywhere up
+  // to the last number.)
+  std::uint64_t highestExpandedNumber() const {
+    IndexRecord last = lastRecord();
+    if (!(last.ahnentafel >= 1 && last.ahnentafel <= kLargestAhnentafelNumber)) return 0;
+    return static_cast<std::uint64_t>(last.ahnentafel) / 2;
+  }
+
+  IndexRecord lastRecord() const {
+    std::vector<std::uint8_t> bytes(kIndexRecordLength);
+    index_->read(index_->recordCount(), bytes);
+    return decodeIndexRecord(bytes);
+  }
+
   // Without a family file every family reads as empty.
   static std::optional<PafFiles> openIfThere(FileSystem& files, const std::string& familyFile) {
     if (!files.fileLength(familyFile)) return std::nullopt;
@@ -108,6 +154,7 @@ class FitCheck {
   // RIN r is record r + 1: the header comes first.
   std::int64_t individualRecords_;
   ParentsTable parents_;
+  std::uint64_t expandedUpTo_ = 0;
 };
 
 }  // namespace

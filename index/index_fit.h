@@ -23,8 +23,11 @@ struct IndexFitFiles {
 // person it descends from) is in the index; its family link is that
 // person's parents' family, and its RIN, a person of the individual file,
 // is the husband of that family for an even number and the wife for an odd
-// one. One pass in file order with two readers: memory does not grow with
-// the index. A failed read fails in the step in force.
+// one. And no ancestor is missing: every person the builder surely expanded
+// (the numbers up to the half of the last one) has in the index each parent
+// the files now name, as 2n and 2n + 1. One pass in file order with two
+// readers: memory does not grow with the index. A failed read fails in the
+// step in force.
 bool indexFitsPafFiles(FileSystem& files, const IndexFitFiles& names);
 
 }  // namespace trevol

@@ -98,6 +98,10 @@ TEST_F(IndexFitTest, AnIndexThatNamesOtherPeopleOrFamiliesDoesNotFit) {
       {"a number that is not whole", [](auto& r) { r[6].ahnentafel = 7.5; }},
       {"a number beyond 2^53 - 1", [](auto& r) { r[6].ahnentafel = std::ldexp(1.0, 53); }},
       {"no records", [](auto& r) { r.clear(); }},
+      // Built while Jakob had no parents' family, which the files now hold.
+      {"the father's parents missing", [](auto& r) { r.erase(r.begin() + 3, r.begin() + 5); }},
+      {"the mother's mother missing", [](auto& r) { r.pop_back(); }},
+      {"the mother's father missing", [](auto& r) { r.erase(r.begin() + 5); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,6 +111,18 @@ TEST_F(IndexFitTest, AnIndexThatNamesOtherPeopleOrFamiliesDoesNotFit) {
   }
   // A trailing part shorter than a record is never read.
   EXPECT_TRUE(fits(testing::raw::indexFile(own) + "\x01\x02\x03"));
+}
+
+// Only the people the builder surely expanded must have all their parents
+// in the index: those up to the half of the last number. A bound between
+// generations (an index of 2.5 generations expands 1 and 2, not 3) leaves
+// the people above it without theirs.
+TEST_F(IndexFitTest, PeopleBeyondTheExpandedOnesMayLackTheirParents) {
+  const std::vector<IndexRecord> own = built("", "3");
+  ASSERT_EQ(own.size(), 7u);
+  EXPECT_TRUE(fits(testing::raw::indexFile({own.begin(), own.begin() + 5}))) << "2.5 generations";
+  EXPECT_TRUE(fits(testing::raw::indexFile({own.begin(), own.begin() + 3}))) << "2 generations";
+  EXPECT_FALSE(fits(testing::raw::indexFile({own[0], own[1], own[3]}))) << "Eva missing beside Hans";
 }
 
 TEST_F(IndexFitTest, WithoutAFamilyFileOnlyAnIndexOfABaseWithoutFamiliesFits) {

@@ -1,6 +1,7 @@
 #include "lists/output_file_names.h"
 
 #include <optional>
+#include "platform/failure.h"
 
 namespace trevol {
 namespace {
@@ -19,6 +20,33 @@ auto claimFirstFree(const std::string& pafDirectory, std::string_view stem, Clai
     auto file = claim(pafDirectory + std::string(stem) + counterText(n) + ".DAT");
     if (file) return file;
   }
+}
+
+// An output file's name is the PAF directory, the six letters of the stem,
+// the counter and ".DAT".
+constexpr std::size_t kStemLength = 6;
+
+std::string directoryPart(const std::string& path) { return path.substr(0, path.rfind(kDirectorySeparator) + 1); }
+
+std::string stemOf(const std::string& path) { return path.substr(directoryPart(path).size(), kStemLength); }
+
+template <typename File, typename Claim>
+std::optional<std::string> writtenAgainIfTakenAway(std::unique_ptr<File>& file, Claim claim) {
+  if (!file || !file->isOpen()) return std::nullopt;
+  file->flush();
+  if (file->reachableByName()) return std::nullopt;
+  const std::string lost = file->path();
+  try {
+    std::unique_ptr<File> fresh = claim(directoryPart(lost), stemOf(lost));
+    file->copyTo(*fresh);
+    file->close();
+    file = std::move(fresh);
+  } catch (const Failure& failure) {
+    FailureDetail detail = FailureDetail::ofReason("keep", lost, "taken away while written; no new file holds it");
+    detail.note = failure.detail().text();
+    fail(failure.code(), std::move(detail));
+  }
+  return file->path();
 }
 
 }  // namespace
@@ -43,6 +71,18 @@ std::unique_ptr<RecordFile> claimOutputRecordFile(FileSystem& files, const std::
                                                   std::string_view stem, std::size_t recordLength) {
   return claimFirstFree(pafDirectory, stem,
                         [&](const std::string& name) { return files.claimRecordFile(name, recordLength); });
+}
+
+std::optional<std::string> keepReachable(std::unique_ptr<TextFile>& file) {
+  return writtenAgainIfTakenAway(file, [&](const std::string& directory, const std::string& stem) {
+    return claimOutputTextFile(file->files(), directory, stem);
+  });
+}
+
+std::optional<std::string> keepReachable(std::unique_ptr<RecordFile>& file) {
+  return writtenAgainIfTakenAway(file, [&](const std::string& directory, const std::string& stem) {
+    return claimOutputRecordFile(file->files(), directory, stem, file->recordLength());
+  });
 }
 
 }  // namespace trevol

@@ -3,6 +3,7 @@
 // is overwritten.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,16 @@ std::unique_ptr<TextFile> claimOutputTextFile(FileSystem& files, const std::stri
 std::string firstFreeOutputName(const FileSystem& files, const std::string& pafDirectory, std::string_view stem);
 std::unique_ptr<RecordFile> claimOutputRecordFile(FileSystem& files, const std::string& pafDirectory,
                                                   std::string_view stem, std::size_t recordLength);
+
+// An output file being written whose name no longer leads to it (removed,
+// or the name now holds another file, a directory or a link) would end
+// where nobody can reach it. Its buffered bytes are written out, and when
+// it has been taken away all of it is written again under the first free
+// name of its stem, claimed afresh as above, where it goes on. The new
+// name; nothing when the file is still where it was (or closed). A file
+// that cannot be written again is a failure that says so, in the step in
+// force.
+std::optional<std::string> keepReachable(std::unique_ptr<TextFile>& file);
+std::optional<std::string> keepReachable(std::unique_ptr<RecordFile>& file);
 
 }  // namespace trevol

@@ -17,6 +17,8 @@ namespace {
 // 41 + rin div 8 is record 42 + rin div 8.
 constexpr std::int64_t kFirstBitmapRecord = static_cast<std::int64_t>(kFocusNameLength) + 1;
 constexpr std::int64_t kLastBitmapRecord = static_cast<std::int64_t>(kFocusFileLength);
+// "DECLST", "AHNLST".
+constexpr std::size_t kListStemLength = 6;
 
 // The whole new focus file: the name padded with spaces to 41 bytes, then
 // an empty bitmap. The name never marks a RIN: line input takes no more
@@ -78,8 +80,18 @@ ClaimedList ClaimedList::of(std::unique_ptr<TextFile> file) {
 }
 
 RinSaver ClaimedList::open(FileSystem& files) const {
-  return RinSaver(files.reopenTextFile(name_, identity_), currentStep());
+  if (holdsClaimedFile(files)) return RinSaver(files.reopenTextFile(name_, identity_), currentStep());
+  std::string directory = name_.substr(0, name_.size() - baseName().size());
+  return RinSaver(claimOutputTextFile(files, directory, baseName().substr(0, kListStemLength)), currentStep());
 }
+
+bool ClaimedList::holdsClaimedFile(FileSystem& files) const {
+  std::optional<FileStatus> named = files.status(name_, FileSystem::Links::NoFollow);
+  return named && named->kind == FileStatus::Kind::Regular && named->device == identity_.device &&
+         named->inode == identity_.inode && named->linkCount == 1;
+}
+
+std::string ClaimedList::baseName() const { return name_.substr(name_.rfind(kDirectorySeparator) + 1); }
 
 std::unique_ptr<RecordFile> createFocusFile(FileSystem& files, const std::string& pafDirectory,
                                             const std::string& focusName) {
@@ -126,24 +138,39 @@ void RinSaver::save(Rin rin) {
   StepScope scope(step_);
   if (list_) {
     list_->writeLine(RinLine(rin));
-    if (++unflushed_ < kRinsPerFlush) return;
-    unflushed_ = 0;
-    list_->flush();
   } else if (focus_) {
-    // A RIN already marked is not lost: only new marks count.
-    if (!markFocusBit(rin) || ++unflushed_ < kRinsPerFlush) return;
-    unflushed_ = 0;
-    focus_->flush();
-    bufferBitmap();
+    markFocusBit(rin);
   }
 }
 
-void RinSaver::close() {
+std::optional<std::string> RinSaver::keepOnDisk() {
+  StepScope scope(step_);
+  if (list_) return keepReachable(list_);
+  if (!focus_) return std::nullopt;
+  // A bitmap unchanged since it went to disk is not written again.
+  if (!marksSinceFlush_ && focus_->reachableByName()) return std::nullopt;
+  std::optional<std::string> moved = keepReachable(focus_);
+  marksSinceFlush_ = false;
+  // The marks after this one change the bitmap in one buffered run again.
+  if (bitmapRead_) bufferBitmap();
+  return moved;
+}
+
+std::optional<std::string> RinSaver::keepFileReachable() {
+  StepScope scope(step_);
+  if (list_) return keepReachable(list_);
+  if (focus_) return keepReachable(focus_);
+  return std::nullopt;
+}
+
+std::optional<std::string> RinSaver::close() {
+  std::optional<std::string> moved = keepFileReachable();
   StepScope scope(step_);
   std::unique_ptr<TextFile> list = std::move(list_);
   std::unique_ptr<RecordFile> focus = std::move(focus_);
   if (list) list->close();
   if (focus) focus->close();
+  return moved;
 }
 
 void RinSaver::readBitmap() {
@@ -165,14 +192,15 @@ void RinSaver::bufferBitmap() {
   }
 }
 
-bool RinSaver::markFocusBit(Rin rin) {
+// A RIN already marked costs no write.
+void RinSaver::markFocusBit(Rin rin) {
   if (!bitmapRead_) readBitmap();
   std::uint8_t& bits = bitmap_[rin / 8];
   auto bit = static_cast<std::uint8_t>(1u << (rin % 8));
-  if ((bits & bit) != 0) return false;
+  if ((bits & bit) != 0) return;
   bits = static_cast<std::uint8_t>(bits | bit);
+  marksSinceFlush_ = true;
   focus_->write(kFirstBitmapRecord + rin / 8, std::array<std::uint8_t, 1>{bits});
-  return true;
 }
 
 }  // namespace trevol

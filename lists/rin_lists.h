@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,13 +43,18 @@ class ClaimedList {
 
   bool claimed() const { return !name_.empty(); }
   const std::string& name() const { return name_; }
-  // The saver that writes the list, in the step in force. A name that no
-  // longer holds the claimed file is the failure "path access error", with
-  // nothing written.
+  // The saver that writes the list, in the step in force. When the name no
+  // longer holds the claimed file (it was removed or replaced while
+  // closed), the list is claimed afresh under the next free name of its
+  // stem, which the saver's name then tells; nothing is written to what the
+  // name holds now, and nothing is lost, as nothing had been written.
   RinSaver open(FileSystem& files) const;
+  // Whether the name still holds the file claimed, as open finds it.
+  bool holdsClaimedFile(FileSystem& files) const;
 
  private:
   static ClaimedList of(std::unique_ptr<TextFile> file);
+  std::string baseName() const;
 
   std::string name_;
   FileStatus identity_;
@@ -66,17 +72,13 @@ std::unique_ptr<RecordFile> createFocusFileAt(FileSystem& files, const std::stri
 // (" 143 " CR LF) per RIN, a focus file gets the RIN's bit set with every
 // other byte unchanged. The file is handed over open and written through
 // that descriptor until the saver closes it. Lines and the focus file's
-// bitmap are buffered; they go to disk every kRinsPerFlush RINs (for a
-// focus file, RINs newly marked), when the
-// saver closes, when it is destroyed (a failure or the end of the program
-// passing through the chart) and whenever the files are flushed, so the
-// disk always holds whole lines or a whole focus file.
+// bitmap are buffered; they go to disk when the chart asks (at the end of
+// each of its pages), when the saver closes, when it is destroyed (a
+// failure or the end of the program passing through the chart) and
+// whenever the files are flushed, so the disk always holds whole lines or a
+// whole focus file.
 class RinSaver {
  public:
-  // Every RIN is a chart line at least, and a printed page of either chart
-  // holds more lines than this: a hard kill loses at most one page of RINs.
-  static constexpr int kRinsPerFlush = 50;
-
   // Saves nothing.
   RinSaver() = default;
   // The saver's writes and its closing are in `step`: by default the step
@@ -91,19 +93,23 @@ class RinSaver {
   // The file's name; empty when nothing is saved.
   std::string name() const;
   void save(Rin rin);
-  void close();
+  // Puts what is buffered on disk; a file taken away meanwhile is written
+  // again under a new name (keepReachable), which is returned.
+  std::optional<std::string> keepOnDisk();
+  // Keeps the file on disk as keepOnDisk does, then closes it.
+  std::optional<std::string> close();
 
  private:
+  std::optional<std::string> keepFileReachable();
   void readBitmap();
   void bufferBitmap();
-  // False when the RIN was marked already.
-  bool markFocusBit(Rin rin);
+  void markFocusBit(Rin rin);
 
   std::unique_ptr<TextFile> list_;
   std::unique_ptr<RecordFile> focus_;
   StepNumber step_{0};
   bool bitmapRead_ = false;
-  int unflushed_ = 0;
+  bool marksSinceFlush_ = false;
   // The focus file's bitmap as written to it, so that a RIN already marked
   // costs no write.
   std::array<std::uint8_t, kFocusFileLength - kFocusNameLength> bitmap_{};

@@ -106,9 +106,10 @@ TEST(RinListFile, ARunThatSavesNoRinsWritesAndOpensNothing) {
   EXPECT_FALSE(dir.exists("DECLST00.DAT"));
 }
 
-// A hard kill loses at most the RINs since the last flush: fewer than a
-// printed page of either chart holds lines.
-TEST(RinListFile, EveryFiftyRinsReachTheDiskWithoutAFlushOfTheFiles) {
+// A hard kill loses at most the RINs since the chart last asked for them
+// to be kept on disk, which it does at the end of every page.
+TEST(RinListFile, RinsReachTheDiskWhenTheChartKeepsThemOnDisk) {
+  constexpr Rin kRins = 120;
   for (ListKind kind : {ListKind::DescendantList, ListKind::Focus}) {
     testing::TempDir dir;
     if (kind == ListKind::Focus) dir.write("IFOCUS00.DAT", std::string(kFocusFileLength, '\0'));
@@ -116,17 +117,18 @@ TEST(RinListFile, EveryFiftyRinsReachTheDiskWithoutAFlushOfTheFiles) {
     FileSystem files;
     RinSaver rins = saverFor(files, kind, dir.file(name));
     std::string before = dir.exists(name) ? dir.read(name) : "";
-    for (Rin rin = 1; rin < RinSaver::kRinsPerFlush; ++rin) rins.save(rin);
-    EXPECT_EQ(dir.read(name), before) << "49 RINs stay buffered";
-    rins.save(RinSaver::kRinsPerFlush);
+    for (Rin rin = 1; rin <= kRins; ++rin) rins.save(rin);
+    EXPECT_EQ(dir.read(name), before) << "the RINs stay buffered";
+    EXPECT_EQ(rins.keepOnDisk(), std::nullopt) << "the file is where it was";
     if (kind == ListKind::Focus) {
       std::string expected(kFocusFileLength, '\0');
-      for (Rin rin = 1; rin <= RinSaver::kRinsPerFlush; ++rin)
-        expected[41 + rin / 8] |= static_cast<char>(1 << (rin % 8));
-      EXPECT_EQ(dir.read(name), expected) << "the 50th RIN flushes all 50";
+      for (Rin rin = 1; rin <= kRins; ++rin) expected[41 + rin / 8] |= static_cast<char>(1 << (rin % 8));
+      EXPECT_EQ(dir.read(name), expected) << "all RINs on disk";
     } else {
-      EXPECT_EQ(dir.read(name).size(), 9 * 5u + 40 * 6u + 6u) << "the 50th RIN flushes all 50";
+      EXPECT_EQ(dir.read(name).size(), 9 * 5u + 90 * 6u + 21 * 7u) << "all RINs on disk";
     }
+    rins.save(kRins + 1);
+    EXPECT_EQ(rins.close(), std::nullopt);
   }
 }
 
@@ -148,27 +150,37 @@ TEST(ClaimedListFile, TheClaimHoldsNoOpenFileAndItsCopiesOpenTheSameList) {
     rins.save(7);
   }
   EXPECT_EQ(dir.read("AHNLST00.DAT"), " 7 \r\n");
-  // While the program waits at "Press any key to continue", the name is
-  // made a hard link to another file: that file is never written.
+  // The name is made a hard link to another file: that file is never
+  // written; the list goes to a name claimed afresh.
   ASSERT_EQ(::unlink(dir.file("AHNLST00.DAT").c_str()), 0);
   ASSERT_EQ(::link(dir.file("other.txt").c_str(), dir.file("AHNLST00.DAT").c_str()), 0);
-  EXPECT_THROW(list.open(files), Failure);
+  EXPECT_FALSE(list.holdsClaimedFile(files));
+  {
+    RinSaver rins = list.open(files);
+    EXPECT_EQ(rins.name(), dir.file("AHNLST01.DAT"));
+    rins.save(8);
+  }
+  EXPECT_EQ(dir.read("AHNLST01.DAT"), " 8 \r\n");
   EXPECT_EQ(dir.read("other.txt"), "someone else's\n");
   EXPECT_TRUE(list.claimed());
 }
 
 // The search screen closes every file: the list is opened again by name
 // only while the name still holds the file claimed, under no other name.
+// A name that no longer holds the claimed file alone is never written: the
+// list, still empty, is claimed afresh under the first free name.
 TEST(ClaimedListFile, ReopenedOnlyWhileTheNameHoldsTheClaimedFileAlone) {
   enum class Change { None, HardLinkSwap, SecondName, Removed, Replaced };
   struct Case {
     const char* name;
     Change change;
-    bool reopens;
+    const char* writtenTo;
   };
-  for (Case c : {Case{"unchanged", Change::None, true}, Case{"swapped for a hard link", Change::HardLinkSwap, false},
-                 Case{"given a second name", Change::SecondName, false}, Case{"removed", Change::Removed, false},
-                 Case{"replaced by a new file", Change::Replaced, false}}) {
+  for (Case c : {Case{"unchanged", Change::None, "DECLST00.DAT"},
+                 Case{"swapped for a hard link", Change::HardLinkSwap, "DECLST01.DAT"},
+                 Case{"given a second name", Change::SecondName, "DECLST01.DAT"},
+                 Case{"removed", Change::Removed, "DECLST00.DAT"},
+                 Case{"replaced by a new empty file", Change::Replaced, "DECLST00.DAT"}}) {
     SCOPED_TRACE(c.name);
     testing::TempDir dir;
     dir.write("other.txt", "kept");
@@ -189,23 +201,20 @@ TEST(ClaimedListFile, ReopenedOnlyWhileTheNameHoldsTheClaimedFileAlone) {
         ASSERT_EQ(::rename(dir.file("new").c_str(), path.c_str()), 0);
         break;
     }
-    if (c.reopens) {
+    {
+      StepScope scope(step_number::kChartOutputListName);
       RinSaver rins = list.open(files);
+      EXPECT_EQ(rins.name(), dir.file(c.writtenTo));
       rins.save(3);
       rins.close();
-      EXPECT_EQ(dir.read("DECLST00.DAT"), " 3 \r\n");
-    } else {
-      try {
-        StepScope scope(step_number::kChartOutputListName);
-        list.open(files);
-        FAIL() << "another file must not be written";
-      } catch (const Failure& failure) {
-        EXPECT_EQ(failure.step(), step_number::kChartOutputListName);
-      }
-      EXPECT_EQ(dir.read("other.txt"), "kept");
-      if (dir.exists("DECLST00.DAT")) {
-        EXPECT_EQ(dir.read("DECLST00.DAT"), c.change == Change::HardLinkSwap ? "kept" : "");
-      }
+    }
+    EXPECT_EQ(dir.read(c.writtenTo), " 3 \r\n");
+    EXPECT_EQ(dir.read("other.txt"), "kept");
+    if (c.change == Change::HardLinkSwap) {
+      EXPECT_EQ(dir.read("DECLST00.DAT"), "kept");
+    }
+    if (c.change == Change::SecondName) {
+      EXPECT_EQ(dir.read("second"), "");
     }
     EXPECT_EQ(files.openCount(), 0u);
   }

@@ -152,6 +152,8 @@ std::optional<std::string> Console::readAnswer(const LineField& field) {
         answer.resize(answer.size() - keyBytes.back());
         keyBytes.pop_back();
         eraseLastTyped();
+        // The user has seen where the field ended and shortened the answer.
+        keysLeftOut = false;
       }
       continue;
     }
@@ -205,6 +207,46 @@ void Console::refuseAnswer(const LineField& field, const Question& question, Col
   }
   screen_.setColour(echo);
   changed();
+}
+
+std::string Console::readLineInPlace(Place field, Place refusal, const LineField& form) {
+  const Colour echo = screen_.colour();
+  // What the echo may write over (the rows below the field too, where it
+  // wraps), to stand again as it was when the answer is refused. The last
+  // row is left out: printing its last cell would scroll the screen.
+  std::vector<Cell> before;
+  for (int row = field.row; row < kScreenRows; ++row) {
+    for (int column = row == field.row ? field.column : 1; column <= kScreenColumns; ++column) {
+      before.push_back(screen_.cell(row, column));
+    }
+  }
+  bool refused = false;
+  for (;;) {
+    screen_.moveTo(field.row, field.column);
+    if (std::optional<std::string> answer = readAnswer(form)) {
+      if (refused) {
+        Place after{screen_.row(), screen_.column()};
+        screen_.setColour(Colour::Normal);
+        screen_.moveTo(refusal.row, refusal.column);
+        screen_.print(std::string(refusalLine(form).size(), ' '));
+        screen_.setColour(echo);
+        screen_.moveTo(after.row, after.column);
+        changed();
+      }
+      return *answer;
+    }
+    screen_.moveTo(field.row, field.column);
+    for (const Cell& cell : before) {
+      screen_.setColour(cell.colour);
+      screen_.print(std::string_view(reinterpret_cast<const char*>(&cell.ch), 1));
+    }
+    screen_.setColour(Colour::Normal);
+    screen_.moveTo(refusal.row, refusal.column);
+    screen_.print(refusalLine(form));
+    screen_.setColour(echo);
+    refused = true;
+    changed();
+  }
 }
 
 // Steps the cursor back over the last echoed character (to the end of the

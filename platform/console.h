@@ -99,8 +99,13 @@ inline constexpr std::size_t kMaxPathBytes = PATH_MAX - 1;
 inline constexpr std::size_t kMaxPathBytes = 4095;
 #endif
 
+// The longest PAF directory whose files can still be named: room is left
+// for the separator appended to it and the longest name of its files
+// ("indiv2.dat", "trevol.idx").
+inline constexpr std::size_t kMaxPafDirectoryBytes = kMaxPathBytes - 1 - 10;
+
 inline constexpr LineField kAnswerField{LineForm::CodePage, kMaxInputLine};
-inline constexpr LineField kPathField{LineForm::AsTyped, kMaxPathBytes};
+inline constexpr LineField kPathField{LineForm::AsTyped, kMaxPafDirectoryBytes};
 // A line read for its Enter alone ("Press any key to continue ..."): what is
 // typed is not used, so none of it is refused.
 inline constexpr LineField kUnusedAnswer{LineForm::CodePage, SIZE_MAX};
@@ -149,8 +154,20 @@ class Console final {
   // shown), and an answer that had keys not taken is refused at Enter: a
   // line says how much the field takes, the question (the row before the
   // answer, from its first character) stands again below it, and the
-  // answer is read anew. An answer is never cut and used.
+  // answer is read anew. An answer is never cut and used: once a key is
+  // taken back with Backspace, the answer is what the field shows, and is
+  // taken.
   std::string readLine(const LineField& field = kAnswerField);
+  // Line input at a fixed place of a form, (row, column): an answer that
+  // had keys not taken is refused with readLine's line, shown at
+  // `refusal`, and the field is asked again at its own place, the screen
+  // from it on as it stood before the answer was typed. The line is blanked
+  // once an answer is taken.
+  struct Place {
+    int row;
+    int column;
+  };
+  std::string readLineInPlace(Place field, Place refusal, const LineField& form = kAnswerField);
 
  private:
   // Where a question begins on the cursor's row, and its cells.

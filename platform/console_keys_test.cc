@@ -172,8 +172,9 @@ TEST(LineInput, AnAnswerLongerThanItsFieldIsRefusedAndAskedAgain) {
     bool refused;
     std::string refusal;
   };
-  const std::string longestPath = "/" + std::string(kMaxPathBytes - 1, 'p');
-  const std::string pathRefusal = "A path takes at most " + std::to_string(kMaxPathBytes) + " bytes; type it again.";
+  const std::string longestPath = "/" + std::string(kPathField.mostBytes - 1, 'p');
+  const std::string pathRefusal =
+      "A path takes at most " + std::to_string(kPathField.mostBytes) + " bytes; type it again.";
   const std::vector<Case> cases = {
       {"name of 5, 5 typed", {LineForm::CodePage, 5}, "abcde", false, ""},
       {"name of 5, 6 typed",
@@ -181,18 +182,17 @@ TEST(LineInput, AnAnswerLongerThanItsFieldIsRefusedAndAskedAgain) {
        "abcdef",
        true,
        "This answer takes at most 5 characters; type it again."},
-      {"name of 5, 6 typed, one taken back",
-       {LineForm::CodePage, 5},
-       "abcdef\b",
-       true,
-       "This answer takes at most 5 characters; type it again."},
+      // The sixth key is not taken; once one is taken back the answer is
+      // what the field shows.
+      {"name of 5, 6 typed, one taken back", {LineForm::CodePage, 5}, "abcdef\b", false, ""},
+      {"name of 5, 7 typed, one taken back, one more typed", {LineForm::CodePage, 5}, "abcdefg\bx", false, ""},
       {"answer of 255, 255 typed", kAnswerField, std::string(255, 'a'), false, ""},
       {"answer of 255, 256 typed", kAnswerField, std::string(256, 'a'), true,
        "This answer takes at most 255 characters; type it again."},
-      {"path of the system's length", kPathField, longestPath, false, ""},
+      {"path as long as the PAF directory can be", kPathField, longestPath, false, ""},
       {"path a byte longer", kPathField, longestPath + "q", true, pathRefusal},
       {"path whose last character's two bytes do not fit", kPathField,
-       longestPath.substr(0, kMaxPathBytes - 1) + "\xC3\xA9", true, pathRefusal},
+       longestPath.substr(0, kPathField.mostBytes - 1) + "\xC3\xA9", true, pathRefusal},
       {"a line read for its Enter alone", kUnusedAnswer, std::string(5000, 'k'), false, ""},
   };
   for (const Case& c : cases) {
@@ -204,8 +204,17 @@ TEST(LineInput, AnAnswerLongerThanItsFieldIsRefusedAndAskedAgain) {
     scripted.typeTerminalLine(c.first).typeTerminalLine("again");
     const std::string answer = console.readLine(c.field);
     if (!c.refused) {
-      std::string expected = c.first;
-      EXPECT_EQ(answer, expected.substr(0, expected.find('\b')));
+      // What the field shows: keys past it are not taken, a Backspace takes
+      // back the last key taken.
+      std::string expected;
+      for (char ch : c.first) {
+        if (ch == '\b') {
+          expected.pop_back();
+        } else if (expected.size() < c.field.mostBytes) {
+          expected += ch;
+        }
+      }
+      EXPECT_EQ(answer, expected);
       EXPECT_EQ(scripted.backend().keysLeft(), std::string("again").size() + 1);
       continue;
     }

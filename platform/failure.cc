@@ -34,19 +34,25 @@ FailureDetail FailureDetail::ofReason(std::string operation, std::string path, s
   return detail;
 }
 
+// The reason is what the reader needs most: the path gives way first, to
+// its cut mark, then the operation.
 std::string FailureDetail::text(std::size_t width) const {
   std::string why = error != 0 ? std::string(std::strerror(error)) : reason;
   if (operation.empty() && path.empty()) return why.substr(0, width);
   std::string head = "Could not " + operation + " ";
   std::string tail = why.empty() ? std::string() : ": " + why;
   std::size_t fixed = head.size() + tail.size();
-  std::string shown = path;
-  if (width != std::string::npos && fixed + shown.size() > width) {
-    std::size_t room = fixed + kCutMark.size() < width ? width - fixed - kCutMark.size() : 0;
-    shown = cut == Cut::Start ? std::string(kCutMark) + shown.substr(shown.size() - room)
-                              : shown.substr(0, room) + std::string(kCutMark);
+  if (width == std::string::npos || fixed + path.size() <= width) return head + path + tail;
+  if (fixed + kCutMark.size() <= width) {
+    std::size_t room = width - fixed - kCutMark.size();
+    std::string shown = cut == Cut::Start ? std::string(kCutMark) + path.substr(path.size() - room)
+                                          : path.substr(0, room) + std::string(kCutMark);
+    return head + shown + tail;
   }
-  return (head + shown + tail).substr(0, width);
+  if (tail.size() + kCutMark.size() <= width) {
+    return head.substr(0, width - tail.size() - kCutMark.size()) + std::string(kCutMark) + tail;
+  }
+  return why.substr(0, width);
 }
 
 Failure::Failure(ErrorCode code, StepNumber step, FailureDetail detail)

@@ -19,6 +19,7 @@ constexpr std::size_t kReadWindowBytes = 64 * 1024;
 constexpr std::uint64_t kLargestInMemoryFile = 16 * 1024 * 1024;
 constexpr std::size_t kPendingBytes = 256 * 1024;
 constexpr std::size_t kTextBufferBytes = 64 * 1024;
+constexpr std::size_t kCopyBlockBytes = 64 * 1024;
 
 void appendAll(Disk& disk, int fd, const char* data, std::size_t size, const std::string& path) {
   while (size > 0) {
@@ -92,6 +93,32 @@ void OpenFile::close() {
 
 void OpenFile::flush() {
   if (fd_ >= 0) flushBuffers();
+}
+
+bool OpenFile::reachableByName() const {
+  // The descriptor holds the same file for as long as it is open: its
+  // device and inode are looked up once. A file that has lost its last
+  // name has lost this one, so the name alone tells.
+  if (!identity_) identity_ = status();
+  FileStatus named;
+  if (disk().lstat(path_, named) != 0) {
+    // The name, or the directory that held it, is gone.
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    failWithErrno("look up", path_);
+  }
+  return named.kind == FileStatus::Kind::Regular && named.device == identity_->device &&
+         named.inode == identity_->inode;
+}
+
+void OpenFile::copyTo(OpenFile& target) {
+  requireOpen();
+  flushBuffers();
+  std::vector<std::uint8_t> block(kCopyBlockBytes);
+  for (std::uint64_t offset = 0;; offset += block.size()) {
+    std::size_t got = readAll(disk(), fd_, block, offset, path_);
+    target.appendCopied(std::span<const std::uint8_t>(block).first(got));
+    if (got < block.size()) return;
+  }
 }
 
 FileStatus OpenFile::status() const {
@@ -252,6 +279,14 @@ void RecordFile::flushBuffers() {
   diskLength_ = std::max(diskLength_, end);
 }
 
+void RecordFile::appendCopied(std::span<const std::uint8_t> bytes) {
+  requireOpen();
+  flushBuffers();
+  std::uint64_t end = lengthBytes();
+  if (writeAll(disk(), fd(), bytes.data(), bytes.size(), end) != 0) failWithErrno("write", path());
+  diskLength_ = end + bytes.size();
+}
+
 void RecordFile::sync() {
   requireOpen();
   flushBuffers();
@@ -300,6 +335,12 @@ void TextFile::flushBuffers() {
   buffer_.clear();
 }
 
+void TextFile::appendCopied(std::span<const std::uint8_t> bytes) {
+  requireOpen();
+  flushBuffers();
+  appendAll(disk(), fd(), reinterpret_cast<const char*>(bytes.data()), bytes.size(), path());
+}
+
 void TextFile::writeLine(std::string_view text) {
   requireOpen();
   buffer_.append(text);
@@ -344,7 +385,9 @@ std::unique_ptr<TextFile> FileSystem::openTextFile(const std::string& path, Text
 
 std::unique_ptr<TextFile> FileSystem::claimTextFile(const std::string& path) {
   std::string name = resolveName(path);
-  int fd = claimDescriptor(name, O_WRONLY);
+  // Readable too, so that a file taken away while it is written can be
+  // copied from its descriptor.
+  int fd = claimDescriptor(name, O_RDWR);
   if (fd < 0) return nullptr;
   return std::unique_ptr<TextFile>(new TextFile(*this, name, fd));
 }
@@ -357,7 +400,7 @@ std::unique_ptr<RecordFile> FileSystem::claimRecordFile(const std::string& path,
 }
 
 std::unique_ptr<TextFile> FileSystem::reopenTextFile(const std::string& path, const FileStatus& claimed) {
-  int fd = openForWriting(path, O_WRONLY | O_APPEND);
+  int fd = openForWriting(path, O_RDWR | O_APPEND);
   FileStatus info = requireRegularFile(fd, path);
   if (info.device != claimed.device || info.inode != claimed.inode || info.linkCount != 1) {
     disk_.close(fd);

@@ -45,10 +45,20 @@ class OpenFile {
   // Writes what is buffered; the file stays open. A closed file has
   // nothing buffered.
   void flush();
+  // Whether the file's name still leads to it: false once it has been
+  // removed (no name left) or its name holds another file (a new file, a
+  // directory, a link), when what is written goes where nobody can reach it.
+  bool reachableByName() const;
+  // Writes what is buffered, then every byte of this file onto the end of
+  // `target`, an open file of the same kind.
+  void copyTo(OpenFile& target);
+  FileSystem& files() const { return files_; }
 
  protected:
   OpenFile(FileSystem& files, std::string path, int fd);
   virtual void flushBuffers() = 0;
+  // Adds the bytes at the end of the file, past what is buffered.
+  virtual void appendCopied(std::span<const std::uint8_t> bytes) = 0;
   Disk& disk() const;
   // Fails with "bad file number" when the file was closed (by close all).
   void requireOpen() const;
@@ -58,6 +68,8 @@ class OpenFile {
   FileSystem& files_;
   std::string path_;
   int fd_;
+  // The device and inode of the open file, once reachableByName asked.
+  mutable std::optional<FileStatus> identity_;
 };
 
 // ReadOnlyInMemory reads the whole file into memory when it is opened: for
@@ -94,6 +106,7 @@ class RecordFile final : public OpenFile {
   RecordFile(FileSystem& files, std::string path, int fd, std::size_t recordLength, Access access,
              std::uint64_t length);
   void flushBuffers() override;
+  void appendCopied(std::span<const std::uint8_t> bytes) override;
   void readBytes(std::uint64_t offset, std::span<std::uint8_t> out);
   void fillReadWindow(std::uint64_t offset);
 
@@ -132,6 +145,7 @@ class TextFile final : public OpenFile {
   friend class FileSystem;
   TextFile(FileSystem& files, std::string path, int fd);
   void flushBuffers() override;
+  void appendCopied(std::span<const std::uint8_t> bytes) override;
 
   std::string buffer_;
   int column_ = 1;

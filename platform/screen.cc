@@ -17,6 +17,21 @@ void fillColour(Colour* cells, std::size_t count, Colour colour) {
 
 }  // namespace
 
+std::string rowWithPath(std::string_view head, std::string_view path, std::string_view tail, std::size_t width) {
+  constexpr std::string_view kCutMark = "...";
+  std::string row(head);
+  if (head.size() + path.size() + tail.size() <= width) {
+    row += path;
+  } else {
+    std::size_t fixed = head.size() + tail.size() + kCutMark.size();
+    std::size_t room = std::min(width > fixed ? width - fixed : 0, path.size());
+    row += kCutMark;
+    row += path.substr(path.size() - room);
+  }
+  row += tail;
+  return row.substr(0, width);
+}
+
 ScreenModel::ScreenModel() { clear(); }
 
 void ScreenModel::clear() {

@@ -13,6 +13,11 @@ namespace trevol {
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 
+// A row of `head`, a path and `tail`, at most `width` characters: a path
+// too long loses its start to "...", so that the file's name and the tail
+// stay whole.
+std::string rowWithPath(std::string_view head, std::string_view path, std::string_view tail, std::size_t width);
+
 // The two foreground colours of the program, always on black.
 enum class Colour : std::uint8_t { Normal = 7, Bright = 15 };
 

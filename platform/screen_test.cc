@@ -86,5 +86,22 @@ TEST(ScreenModel, KeepsTheColourOfEachCell) {
   EXPECT_EQ(testing::rowColours(screen, 1), "nB");
 }
 
+TEST(RowWithPath, APathTooLongLosesItsStartAndTheRestStaysWhole) {
+  struct Case {
+    const char* what;
+    std::size_t width;
+    std::string row;
+  };
+  const Case cases[] = {
+      {"room for all", 40, "Run trevol-import /paf/ROYALS.GED DIR"},
+      {"the path loses its start", 30, "Run trevol-import ...S.GED DIR"},
+      {"no room for the path", 22, "Run trevol-import ... "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(rowWithPath("Run trevol-import ", "/paf/ROYALS.GED", " DIR", c.width), c.row);
+  }
+}
+
 }  // namespace
 }  // namespace trevol

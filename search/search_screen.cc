@@ -1,5 +1,8 @@
 #include "search/search_screen.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <limits>
 #include <string>
 
@@ -15,6 +18,10 @@ namespace {
 
 constexpr int kMessageRow = 10;
 constexpr int kMessageColumn = 24;
+// Where a field's answer too long for it is refused: the row under the
+// fields, from their column.
+constexpr int kRefusalRow = 7;
+constexpr int kRefusalColumn = 10;
 
 struct FieldPosition {
   int row = 0;
@@ -85,10 +92,12 @@ class SearchScreen {
   FieldPosition here() const { return {console_.row(), console_.column()}; }
   void moveTo(FieldPosition field) { console_.moveTo(field.row, field.column); }
 
-  // Typing is shown bright; normal white is set again after the line.
-  std::string readTyped() {
+  // Typing is shown bright; normal white is set again after the line. An
+  // answer too long for its field is refused on the row under the fields
+  // and asked again at the field.
+  std::string readTyped(FieldPosition field) {
     console_.setColour(Colour::Bright);
-    std::string line = console_.readLine();
+    std::string line = console_.readLineInPlace({field.row, field.column}, {kRefusalRow, kRefusalColumn});
     console_.setColour(Colour::Normal);
     return line;
   }
@@ -102,8 +111,7 @@ class SearchScreen {
   SearchInput readInput() {
     SearchInput input;
     for (;;) {
-      moveTo(rinField_);
-      std::string rinText = readTyped();
+      std::string rinText = readTyped(rinField_);
       if (rinText.empty()) break;
       double value = numberValue(rinText);
       // A negative or fractional RIN names no individual: like 0, it is
@@ -115,7 +123,6 @@ class SearchScreen {
       }
       blankField(rinField_, 7);
     }
-    moveTo(lastNameField_);
     input.lastName = readLastName();
     input.firstName = readFirstName();
     return input;
@@ -123,24 +130,18 @@ class SearchScreen {
 
   std::string readLastName() {
     for (;;) {
-      std::string name = readTyped();
-      if (name.empty()) {
-        moveTo(lastNameField_);
-        continue;
-      }
+      std::string name = readTyped(lastNameField_);
+      if (name.empty()) continue;
       if (numberValue(name) <= 0) return name;
       blankField(lastNameField_, 16);
-      moveTo(lastNameField_);
     }
   }
 
   std::string readFirstName() {
-    moveTo(firstNameField_);
     for (;;) {
-      std::string name = readTyped();
+      std::string name = readTyped(firstNameField_);
       if (numberValue(name) <= 0) return name;
       blankField(firstNameField_, 17);
-      moveTo(firstNameField_);
     }
   }
 
@@ -187,9 +188,12 @@ class SearchScreen {
   }
 
   SearchEnd searchByRin(const SearchFiles& files, double value) {
-    double highest = usableHighestRin(files.individuals.highestRin());
+    double header = files.individuals.highestRin();
+    double highest = usableHighestRin(header);
     if (value > highest) {
-      showRangeError(highest);
+      // The header's own whole number, as it reads; above the RINs there can
+      // be, the highest of them.
+      showRangeError(std::min(std::trunc(header), static_cast<double>(kLargestRin)));
       return SearchEnd::RangeError;
     }
     Rin rin = static_cast<Rin>(value);

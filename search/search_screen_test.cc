@@ -208,6 +208,28 @@ TEST_F(SearchScreenTest, RinTextsThatNameNoIndividualAreBlankedAndAskedAgain) {
   }
 }
 
+// An answer too long for its field is refused on the row under the fields,
+// and the field, blanked, is asked again where it stands.
+TEST_F(SearchScreenTest, AnAnswerTooLongIsRefusedUnderTheFieldsAndAskedAgainInItsPlace) {
+  type("");
+  const std::string tooLong(256, 'm');
+  std::size_t again = type(tooLong) + tooLong.size() + 1;
+  std::size_t firstName = type("miller") + 7;
+  type("");
+  press("y");
+  std::optional<SelectedIndividual> chosen = run();
+  const ScreenModel& refused = wait(again);
+  expectRow(refused, 4, ExpectedRow().at(10, kLastNamePrompt));
+  expectRow(refused, 5, ExpectedRow().at(10, kFirstNamePrompt));
+  expectRow(refused, 6, ExpectedRow());
+  expectRow(refused, 7, ExpectedRow().at(10, "This answer takes at most 255 characters; type it again."));
+  expectCursor(refused, 4, 43);
+  expectRow(wait(firstName), 7, ExpectedRow());
+  expectCursor(wait(firstName), 5, 43);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->rin, 12);
+}
+
 TEST_F(SearchScreenTest, OnlySevenColumnsOfAWrongRinAreBlanked) {
   std::size_t next = type("abcdefghij") + 11;
   type("1");
@@ -709,10 +731,9 @@ TEST_F(SearchScreenTest, ADamagedDatabaseEndsTheNameSearchAfterWhatItHolds) {
 
 TEST_F(SearchScreenTest, AHeaderWithoutAUsableHighestRinRejectsEveryTypedRin) {
   // A highest RIN of 0, negative or not a number: RIN 1 is out of range,
-  // and the range error shows as the bound the header's number held to the
-  // RINs there can be (0 to 65535), as everywhere the header is read.
+  // and the range error shows the header's own whole number, as it reads.
   const std::pair<std::string_view, std::string_view> headers[] = {
-      {"0", " 0"}, {"-7", " 0"}, {"SMITH", " 0"}, {"", " 0"}};
+      {"0", " 0"}, {"-7", "-7"}, {"-7.9", "-7"}, {"SMITH", " 0"}, {"", " 0"}};
   for (const auto& [header, bound] : headers) {
     SCOPED_TRACE(std::string("header '") + std::string(header) + "'");
     dir_.write("indiv2.dat", smithIndividuals(header));

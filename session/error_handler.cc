@@ -113,8 +113,10 @@ void ErrorHandler::reportPathNotFound(const FailureDetail& detail) {
 // Rows of their own under the handler's message, cut to the screen: what
 // failed, and the failed party's own last words when it left some. A line
 // that filled the row would move the cursor on by itself, so one column
-// stays free; control bytes of a name or a command's words are shown as
-// "?", never sent to the terminal.
+// stays free. Paths and commands are as typed (UTF-8) and shown as the
+// screen shows a typed path, one code-page character each, "?" for one the
+// code page lacks; control bytes of a name or a command's words are shown
+// as "?", never sent to the terminal.
 void ErrorHandler::printWhatFailed(const FailureDetail& detail) {
   const auto width = static_cast<std::size_t>(kScreenColumns - 1);
   auto printRow = [&](std::string text) {
@@ -124,8 +126,12 @@ void ErrorHandler::printWhatFailed(const FailureDetail& detail) {
     console_.printAt(1, text);
     console_.endLine();
   };
-  if (!detail.empty()) printRow(detail.text(width));
-  if (!detail.note.empty()) printRow(detail.note.substr(0, width));
+  FailureDetail shown = detail;
+  shown.operation = screenTextOfTyped(detail.operation);
+  shown.path = screenTextOfTyped(detail.path);
+  shown.reason = screenTextOfTyped(detail.reason);
+  if (!shown.empty()) printRow(shown.text(width));
+  if (!detail.note.empty()) printRow(screenTextOfTyped(detail.note).substr(0, width));
 }
 
 bool ErrorHandler::userChoosesAbort() {

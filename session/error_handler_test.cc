@@ -215,6 +215,48 @@ TEST_F(ErrorHandlerTest, WhatFailedIsShownWithoutTheControlBytesOfANameOrAComman
   EXPECT_EQ(row(6), kAbortOrRetry);
 }
 
+// Typed paths and commands are UTF-8, shown as the screen shows every
+// other text: a character of the code page as its byte (é 82, « AE, » AF,
+// ü 81), one it lacks as "?"; and a row too long loses its path, never its
+// reason.
+TEST_F(ErrorHandlerTest, WhatFailedIsShownInTheCodePageWithItsReasonWhole) {
+  struct Case {
+    const char* what;
+    FailureDetail detail;
+    std::string row;
+  };
+  FailureDetail command = FailureDetail::ofReason("print through",
+                                                  "|lp -d \xC2\xBB"
+                                                  "B\xC3\xBCro\xC2\xAB \xE2\x82\xAC",
+                                                  "it ended with status 1");
+  command.cut = FailureDetail::Cut::End;
+  const std::string longPath =
+      "/home/G\xC3\xA9n\xC3\xA9"
+      "alogie/" +
+      std::string(70, 'd') + "/DESDAT00.DAT";
+  const Case cases[] = {
+      {"a typed path",
+       FailureDetail::ofError("write",
+                              "/home/G\xC3\xA9n\xC3\xA9"
+                              "alogie/DESDAT00.DAT",
+                              ENOSPC),
+       "Could not write /home/G\x82n\x82"
+       "alogie/DESDAT00.DAT: No space left on device"},
+      {"a command", command,
+       "Could not print through |lp -d \xAF"
+       "B\x81ro\xAE ?: it ended with status 1"},
+      {"a path too long for the row", FailureDetail::ofError("write", longPath, ENOSPC),
+       "Could not write ..." + std::string(22, 'd') + "/DESDAT00.DAT: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console_.console().clear();
+    console_.press("A");
+    expectAbort(Failure(error_code::kDiskFull, step_number::kDescendantWriteFile, c.detail));
+    EXPECT_EQ(row(3), c.row);
+  }
+}
+
 // A printer command that fails, as the charts meet it: the printer screen
 // with what failed and the command's own last words, each on a row of its
 // own; Retry gives the whole chart to a new run; Abort ends the program

@@ -15,6 +15,7 @@
 #include "platform/directory_lock.h"
 #include "platform/key_decoder.h"
 #include "platform/typed_path.h"
+#include "session/import_hint.h"
 #include "session/step.h"
 
 namespace trevol {
@@ -146,6 +147,7 @@ class Session {
       length = context_.files.fileLength(settings_.individualFile);
     } catch (const Failure& failure) {
       context_.errors.reportDirectoryNotFound(failure);
+      pointToTheImport();
       return Step::DataNotFoundKeys;
     }
     if (length.value_or(0) == 0) {
@@ -205,7 +207,18 @@ class Session {
     console_.endLine();
     console_.endLine();
     showReenterOrQuit(console_, kPressReenterOrQuit);
+    pointToTheImport();
     return Step::DataNotFoundKeys;
+  }
+
+  // A GEDCOM file typed, or a directory of GEDCOM files without PAF data:
+  // a row of its own under the choice gives the command that imports it.
+  void pointToTheImport() {
+    std::optional<std::string> hint =
+        importHint(context_.files, settings_.pafDirectory, static_cast<std::size_t>(kScreenColumns - 1));
+    if (!hint) return;
+    console_.printAt(1, *hint);
+    console_.endLine();
   }
 
   Step dataNotFoundKeys() {

@@ -201,6 +201,59 @@ TEST_F(SessionTest, AFileTypedAsTheDirectoryIsAPathNotFound) {
   EXPECT_EQ(dir_.read("f"), "not a directory");
 }
 
+// A GEDCOM file typed at the first prompt, or a directory of GEDCOM files
+// without PAF data: a row under the choice gives the command that imports
+// it. Neither a PAF file beside the GEDCOM file nor another file gets one.
+TEST_F(SessionTest, AGedcomFileOrADirectoryOfThemGetsARowWithTheImportCommand) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    std::string typed;     // in the temporary directory
+    bool dataNotFound;     // or the path-not-found report
+    std::string hintFile;  // empty: no row
+  };
+  const std::string deep = std::string(60, 'g');
+  const Case cases[] = {
+      {"a GEDCOM file", {"ROYALS.GED"}, "ROYALS.GED", false, "ROYALS.GED"},
+      {"a directory of GEDCOM files", {"tree/b.ged", "tree/a.ged", "tree/notes.txt"}, "tree", true, "tree/a.ged"},
+      {"a directory with an empty individual file", {"tree/a.ged", "tree/indiv2.dat"}, "tree", true, ""},
+      {"a directory with a name file", {"tree/a.ged", "tree/NAME2.DAT"}, "tree", true, ""},
+      {"a file of another kind", {"notes.txt"}, "notes.txt", false, ""},
+      {"a path too long for the row", {deep + "/ROYALS.GED"}, deep, true, deep + "/ROYALS.GED"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir paf;
+    for (const std::string& file : c.files) {
+      std::filesystem::create_directories(std::filesystem::path(paf.file(file)).parent_path());
+      paf.write(file, "");
+    }
+    console_.typeLine(paf.file(c.typed));
+    press("Q");
+    press("K");
+    run();
+    const ScreenModel& screen = atLastKey();
+    // The typed path may wrap: the rows are found by what they hold.
+    int reenterOrQuit = 1;
+    while (reenterOrQuit < kScreenRows && trimmedRow(screen, reenterOrQuit) != at(15, kReenterOrQuit)) ++reenterOrQuit;
+    ASSERT_LT(reenterOrQuit, kScreenRows) << screen.text();
+    EXPECT_EQ(screen.text().find("PAF data not found in") != std::string::npos, c.dataNotFound) << screen.text();
+    const std::string hint = trimmedRow(screen, reenterOrQuit + 1);
+    if (c.hintFile.empty()) {
+      EXPECT_EQ(hint, "");
+      continue;
+    }
+    const std::string command = "trevol-import " + paf.file(c.hintFile) + " DIR";
+    if (hint.size() < 79) {
+      EXPECT_EQ(hint, "GEDCOM, not PAF: " + command);
+    } else {
+      EXPECT_EQ(hint.size(), 79u);
+      EXPECT_TRUE(hint.starts_with("GEDCOM, not PAF: trevol-import ...")) << hint;
+      EXPECT_TRUE(hint.ends_with("/ROYALS.GED DIR")) << hint;
+    }
+  }
+}
+
 TEST_F(SessionTest, ReenterAfterAWrongDirectoryAsksOnTheNextLineAndGoesOn) {
   withData();
   withIndex();
@@ -396,13 +449,14 @@ TEST_F(TypedDirectoryTest, TheDirectoryTypedIsTheOneUsed) {
 // used. Only then is the directory looked at.
 TEST_F(TypedDirectoryTest, APathLongerThanTheSystemTakesIsRefusedAndAskedAgain) {
   withPafDirectory("/data/paf");
-  console_.typeTerminalLine("/data/" + std::string(kMaxPathBytes - 5, 'x')).typeTerminalLine("/data/paf");
+  console_.typeTerminalLine("/data/" + std::string(kPathField.mostBytes - 5, 'x')).typeTerminalLine("/data/paf");
   EXPECT_THROW(run(), testing::ScriptExhausted);
 
   EXPECT_EQ(settings_.pafDirectory, "/data/paf/");
   int refusal = 0;
   for (int r = 1; r <= kScreenRows; ++r) {
-    if (console_.row(r) == at(15, "A path takes at most " + std::to_string(kMaxPathBytes) + " bytes; type it again.")) {
+    if (console_.row(r) ==
+        at(15, "A path takes at most " + std::to_string(kPathField.mostBytes) + " bytes; type it again.")) {
       refusal = r;
     }
   }

@@ -231,6 +231,9 @@ FileStatus MemoryDisk::statusOf(const Node& node) const {
   status.permissions = node.permissions;
   // The node's address tells one file from another while it exists.
   status.inode = reinterpret_cast<std::uintptr_t>(&node);
+  // A file removed while open has no name left.
+  status.linkCount = static_cast<std::uint64_t>(
+      std::count_if(nodes_.begin(), nodes_.end(), [&](const auto& entry) { return entry.second.get() == &node; }));
   return status;
 }
 
