@@ -150,6 +150,14 @@ std::string asUtf8(const std::string& codePage) {
   return out;
 }
 
+// A text of the charts as the terminal reads it: every byte of code page
+// 437 as its UTF-8 character (0x9A is Ü).
+std::string terminalText(std::string_view codePage) {
+  std::string out;
+  for (char byte : codePage) appendCp437AsUtf8(out, static_cast<unsigned char>(byte));
+  return out;
+}
+
 int generationOf(double number) { return static_cast<int>(std::floor(std::log2(number))) + 1; }
 
 class ChartCommand {
@@ -349,7 +357,7 @@ class ChartCommand {
       std::snprintf(line, sizeof line, "%5u %9llu %6d %5d %16.0f  ", static_cast<unsigned>(person.rin),
                     static_cast<unsigned long long>(person.places), person.firstGeneration, person.lastGeneration,
                     person.lowestNumber);
-      out_ << line << name.substr(0, kNameColumns) << "\n";
+      out_ << line << terminalText(std::string_view(name).substr(0, kNameColumns)) << "\n";
     }
   }
 
