@@ -13,6 +13,7 @@
 #include "charts/ahnentafel_chart.h"
 #include "charts/chart_request.h"
 #include "charts/descendant_chart.h"
+#include "charts/descent_line_finder.h"
 #include "charts/person_entry.h"
 #include "core/context.h"
 #include "core/settings.h"
@@ -277,10 +278,7 @@ class ChartCommand {
     ChartResult result = a_.kind == Kind::Descendant ? runDescendantChart(context, std::move(request))
                                                      : runAhnentafelChart(context, std::move(request));
     context.closeAll();
-    if (result.outcome == ChartOutcome::NotJoined) {
-      stop("RIN " + std::to_string(a_.ancestor) + " is not an ancestor of RIN " + std::to_string(a_.descendant) +
-           (a_.line > 1 ? " by a line of descent " + std::to_string(a_.line) : ""));
-    }
+    if (result.outcome == ChartOutcome::NotJoined) stop(notJoined());
     if (a_.utf8) {
       const std::string& path = stdoutFile.empty() ? chartFile->path() : stdoutFile;
       writeWhole(path, asUtf8(readWhole(path)));
@@ -288,6 +286,26 @@ class ChartCommand {
     if (pdfFile) layOutPdf(readWhole(pdfBytes), pdfFile->path());
     commitAll({&chartFile, &listFile, &printerFile, &pdfFile});
     if (!stdoutFile.empty()) out_ << readWhole(stdoutFile);
+  }
+
+  // Why no line of descent was charted: the ancestor leads to the
+  // descendant by none, or by fewer lines than the number asked for.
+  std::string notJoined() {
+    std::string people = " an ancestor of RIN " + std::to_string(a_.descendant);
+    std::int64_t lines = linesOfDescent();
+    if (lines == 0) return "RIN " + std::to_string(a_.ancestor) + " is not" + people;
+    return "RIN " + std::to_string(a_.ancestor) + " is" + people + " by " + std::to_string(lines) +
+           (lines == 1 ? " line" : " lines") + " of descent, not " + std::to_string(a_.line);
+  }
+
+  std::int64_t linesOfDescent() {
+    if (a_.ancestor == a_.descendant) return 0;
+    IndexReader index(files_, settings_.indexFile);
+    DescentLineFinder finder(index, a_.ancestor, a_.descendant);
+    if (!finder.locateAndCount()) return 0;
+    std::int64_t lines = 0;
+    while (finder.selectNextCandidate()) ++lines;
+    return lines;
   }
 
   // The printer's bytes laid out as PDF pages by trevol-print's own code,

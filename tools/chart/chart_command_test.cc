@@ -79,7 +79,9 @@ TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
       {{"descendant", "--ancestor", "4", "--descendant", "3", "--file", chart, "--list", "text", list},
        "RIN 4 is not an ancestor of RIN 3"},
       {{"descendant", "--ancestor", "1", "--descendant", "3", "--line", "2", "--file", chart},
-       "RIN 1 is not an ancestor of RIN 3 by a line of descent 2"},
+       "RIN 1 is an ancestor of RIN 3 by 1 line of descent, not 2"},
+      {{"descendant", "--ancestor", "4", "--descendant", "3", "--line", "2", "--file", chart},
+       "RIN 4 is not an ancestor of RIN 3"},
       {{"ahnentafel", "--base", "3", "--file", chart, "--printer", "dot", "--printer-to", "|exit 3"},
        "Could not print through |exit 3: it ended with status 3"},
   };
