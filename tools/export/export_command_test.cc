@@ -204,6 +204,26 @@ TEST_F(ExportCommand, TheListsChartsSave) {
   EXPECT_NE(notFocus.err.find("not the 8233 bytes of a focus file"), std::string::npos) << notFocus.err;
 }
 
+// A file that is no RIN list, such as a chart file with a laser printer's
+// sequences at its head, is quoted with every byte that is no printable
+// ASCII as "\xNN", so that nothing of it acts on the terminal.
+TEST_F(ExportCommand, ALineThatIsNoRinIsQuotedWithoutItsControlBytes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"three", "'three'"},
+      {"\x1b(s0p12h0s0b499T\x1b&a5L  Title", "'\\x1b(s0p12h0s0b499T\\x1b&a5'"},
+      {"12\x82", "'12\\x82'"},
+      {"\x1b]0;x\x07", "'\\x1b]0;x\\x07'"},
+  };
+  for (const auto& [line, quoted] : cases) {
+    SCOPED_TRACE(quoted);
+    work_.write("bad.dat", line + "\r\n");
+    Outcome bad = run(withDirectory({"--rins", work_.file("bad.dat")}));
+    EXPECT_EQ(bad.status, kNotExported);
+    EXPECT_EQ(bad.err, "trevol-export: " + work_.file("bad.dat") + " line 1: " + quoted +
+                           " is not a RIN (1 to 65535): no RIN list; nothing was exported\n");
+  }
+}
+
 std::vector<std::string> entriesOf(const std::string& directory) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
