@@ -100,7 +100,7 @@ TEST_F(ExportCommand, WritesToStandardOutputWithTheSummaryOnStandardError) {
   EXPECT_EQ(r.status, kExported);
   EXPECT_EQ(r.out.rfind("0 HEAD\n", 0), 0u);
   EXPECT_TRUE(r.out.ends_with("0 TRLR\n"));
-  EXPECT_EQ(r.err, "Exported 4 individuals and 1 families of " + paf_.path() +
+  EXPECT_EQ(r.err, "Exported 4 individuals and 1 family of " + paf_.path() +
                        " to standard output.\nEverything was carried over.\n");
 }
 
@@ -190,7 +190,7 @@ TEST_F(ExportCommand, TheListsChartsSave) {
   EXPECT_EQ(list.status, kExported) << list.err;
   EXPECT_NE(list.out.find("0 @I3@ INDI"), std::string::npos);
   EXPECT_EQ(list.out.find("0 @I4@ INDI"), std::string::npos);
-  EXPECT_NE(list.err.find("Exported 3 individuals and 1 families"), std::string::npos);
+  EXPECT_NE(list.err.find("Exported 3 individuals and 1 family"), std::string::npos);
   Outcome focused = run(withDirectory({"--focus", work_.file("IFOCUS00.DAT")}));
   EXPECT_EQ(focused.status, kExported) << focused.err;
   EXPECT_NE(focused.out.find("0 @F1@ FAM\n1 CHIL @I4@\n0 @U1@"), std::string::npos) << focused.out;
@@ -390,14 +390,14 @@ TEST_F(ExportCommand, AListsSummaryCountsOnlyItsOwnNotices) {
   EXPECT_EQ(list.status, kExported) << list.err;
   EXPECT_EQ(list.err,
             "F2: names I1 as husband, whose own family is F1\n"
-            "Exported 1 individuals and 1 families of " +
+            "Exported 1 individual and 1 family of " +
                 paf.path() +
                 " to standard output.\n"
                 "Doubtful or not carried over as it stands:\n"
-                "      1 families naming a spouse whose own family is another: a further marriage, or a "
-                "wrong link (exported as the files hold them)\n");
+                "      1 family naming a spouse whose own family is another: a further marriage, or a "
+                "wrong link (exported as the files hold it)\n");
   Outcome whole = run({paf.path()});
-  EXPECT_NE(whole.err.find("\n      1 texts that are a number alone, which the charts show as nothing (left out)\n"),
+  EXPECT_NE(whole.err.find("\n      1 text that is a number alone, which the charts show as nothing (left out)\n"),
             std::string::npos)
       << whole.err;
 }
