@@ -109,10 +109,17 @@ class WorkDirectory {
 // on every other ending.
 class Output {
  public:
-  Output(FileSystem& files, const std::string& finalPath)
+  // An output that cannot be made beside its name is told by the name the
+  // user gave, not by the temporary one.
+  Output(FileSystem& files, const std::string& finalPath) try
       : replacement_(files, directoryOf(finalPath), TemporaryName{".trevol-chart-", ".tmp"}, 1,
                      {kCommandStep, kCommandStep}),
-        finalPath_(finalPath) {}
+        finalPath_(finalPath) {
+  } catch (const Failure& failure) {
+    FailureDetail detail = failure.detail();
+    detail.path = finalPath;
+    stop(detail.text());
+  }
   const std::string& path() const { return replacement_.temporaryPath(); }
   const std::string& finalPath() const { return finalPath_; }
   void commit() { replacement_.commit(finalPath_); }

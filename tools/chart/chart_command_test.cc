@@ -82,6 +82,10 @@ TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
        "RIN 1 is an ancestor of RIN 3 by 1 line of descent, not 2"},
       {{"descendant", "--ancestor", "4", "--descendant", "3", "--line", "2", "--file", chart},
        "RIN 4 is not an ancestor of RIN 3"},
+      {{"ahnentafel", "--base", "3", "--file", out_dir_.file("none/chart.dat")},
+       "Could not create " + out_dir_.file("none/chart.dat") + ": No such file or directory"},
+      {{"ahnentafel", "--base", "3", "--list", "focus", out_dir_.file("none/focus.dat")},
+       "Could not create " + out_dir_.file("none/focus.dat") + ": No such file or directory"},
       {{"ahnentafel", "--base", "3", "--file", chart, "--printer", "dot", "--printer-to", "|exit 3"},
        "Could not print through |exit 3: it ended with status 3"},
   };
