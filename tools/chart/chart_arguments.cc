@@ -152,7 +152,8 @@ class Parser {
     if (std::string wrong = text(word, kind); !wrong.empty()) return wrong;
     if (kind != "text" && kind != "focus") return "--list wants text or focus, not " + kind;
     a.list = kind == "focus" ? ListKind::Focus : ListKind::AhnentafelList;
-    return text(word, a.listFile);
+    if (!text(word, a.listFile).empty()) return word + " " + kind + " needs a FILE";
+    return "";
   }
 
   static std::string place(const std::vector<std::string>& positional, ChartArguments& a) {
