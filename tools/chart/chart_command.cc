@@ -250,6 +250,7 @@ class ChartCommand {
     } else if (!a_.chartFile.empty()) {
       chartFile.emplace(replacements_, a_.chartFile);
       given.chartFile = chartFile->path();
+      given.chartFileName = a_.chartFile.substr(directoryOf(a_.chartFile).size());
     }
     if (a_.list != ListKind::None) {
       listFile.emplace(replacements_, a_.listFile);

@@ -144,6 +144,31 @@ TEST_F(ChartCommandTest, Utf8ChartsHaveLineFeedsAndUtf8Characters) {
   EXPECT_NE(out_.str().find("\xc3\x84\n"), std::string::npos) << "code page 437's 0x8E is A with diaeresis";
 }
 
+// A printer command is told the chart's names: the chart file by the name
+// given with --file, never the temporary name it is written under nor a
+// numbered name of the PAF directory that no one writes.
+TEST_F(ChartCommandTest, APrinterCommandIsToldTheChartFileByTheNameGiven) {
+  struct Case {
+    std::vector<std::string> outputs;
+    std::string names;
+  };
+  const std::string names = out_dir_.file("names");
+  const std::string command =
+      "|printf '%s|%s' \"$TREVOL_CHART_FILE\" \"$TREVOL_CHART_TITLE\" > '" + names + "'; cat > /dev/null";
+  const Case cases[] = {
+      {{"--file", out_dir_.file("MILLER.DAT"), "--title", "Millers"}, "MILLER.DAT|Millers"},
+      {{"--file", "-"}, "|AHNENTAFEL CHART"},
+      {{}, "|AHNENTAFEL CHART"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names);
+    std::vector<std::string> arguments{"ahnentafel", "--base", "3", "--printer", "laser", "--printer-to", command};
+    arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
+    ASSERT_EQ(run(arguments), kChartMade) << err_.str();
+    EXPECT_EQ(out_dir_.read("names"), c.names);
+  }
+}
+
 // An output named in the PAF directory is renamed there under its lock: a
 // running trevol holds it, so the output is refused and said why.
 TEST_F(ChartCommandTest, AnOutputInThePafDirectoryWaitsForNoRunThatHoldsIt) {
