@@ -296,9 +296,12 @@ class ChartCommand {
     if (!stdoutFile.empty()) out_ << readWhole(stdoutFile);
   }
 
-  // Why no line of descent was charted: the ancestor leads to the
-  // descendant by none, or by fewer lines than the number asked for.
+  // Why no line of descent was charted: the two are one person, or the
+  // ancestor leads to the descendant by none, or by fewer lines than the
+  // number asked for.
   std::string notJoined() {
+    if (a_.ancestor == a_.descendant)
+      return "RIN " + std::to_string(a_.ancestor) + " is both the ancestor and the descendant";
     std::string people = " an ancestor of RIN " + std::to_string(a_.descendant);
     std::int64_t lines = linesOfDescent();
     if (lines == 0) return "RIN " + std::to_string(a_.ancestor) + " is not" + people;
@@ -307,7 +310,6 @@ class ChartCommand {
   }
 
   std::int64_t linesOfDescent() {
-    if (a_.ancestor == a_.descendant) return 0;
     IndexReader index(files_, settings_.indexFile);
     DescentLineFinder finder(index, a_.ancestor, a_.descendant);
     if (!finder.locateAndCount()) return 0;

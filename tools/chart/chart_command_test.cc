@@ -82,6 +82,8 @@ TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
        "RIN 1 is an ancestor of RIN 3 by 1 line of descent, not 2"},
       {{"descendant", "--ancestor", "4", "--descendant", "3", "--line", "2", "--file", chart},
        "RIN 4 is not an ancestor of RIN 3"},
+      {{"descendant", "--ancestor", "3", "--descendant", "3", "--file", chart},
+       "RIN 3 is both the ancestor and the descendant"},
       {{"ahnentafel", "--base", "3", "--file", out_dir_.file("none/chart.dat")},
        "Could not create " + out_dir_.file("none/chart.dat") + ": No such file or directory"},
       {{"ahnentafel", "--base", "3", "--list", "focus", out_dir_.file("none/focus.dat")},
