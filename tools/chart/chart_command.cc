@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "charts/descent_line_finder.h"
 #include "charts/person_entry.h"
 #include "core/context.h"
+#include "core/paf_file_names.h"
 #include "core/settings.h"
 #include "index/index_builder.h"
 #include "index/index_file.h"
@@ -73,6 +76,8 @@ std::string directoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
+
+std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 std::string temporaryDirectory() {
   const char* tmp = std::getenv("TMPDIR");
@@ -231,7 +236,50 @@ class ChartCommand {
     return generationOf(reader.read(reader.recordCount()).ahnentafel) >= a_.generations;
   }
 
+  // No output takes the place of a file the chart reads: the PAF files
+  // and the index, known by what they are through any name or link, and
+  // by their names in the PAF directory whatever their case, since trevol
+  // finds its files so.
+  void refuseOutputsOverInputs() {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--file", &a_.chartFile}, {"--list", &a_.listFile}, {"--printer-to", &a_.printerTo}, {"--pdf", &a_.pdf}};
+    for (const auto& [option, path] : outputs) {
+      if (path->empty() || *path == "-" || path->starts_with("|")) continue;
+      std::string replaced = inputNamed(*path);
+      if (!replaced.empty())
+        stop(std::string(option) + " " + *path + " would replace " + replaced + "; nothing was written");
+    }
+  }
+
+  std::string inputNamed(const std::string& output) const {
+    std::string name = fileNameOf(output);
+    bool inPafDirectory = sameFile(directoryOf(output), settings_.pafDirectory);
+    for (const std::string* paf : {&settings_.individualFile, &settings_.familyFile, &settings_.nameFile}) {
+      if (sameFile(output, *paf)) return "a file of the PAF database";
+    }
+    for (std::string_view pafName : kPafFileNames) {
+      if (inPafDirectory && sameNameFolded(name, pafName)) return "a file of the PAF database";
+    }
+    if (sameFile(output, settings_.indexFile) || (inPafDirectory && sameNameFolded(name, kIndexFileName)))
+      return "the index " + std::string(kIndexFileName) + " of the PAF directory";
+    return {};
+  }
+
+  bool sameFile(const std::string& one, const std::string& other) const {
+    FileStatus a;
+    FileStatus b;
+    return files_.disk().stat(one, a) == 0 && files_.disk().stat(other, b) == 0 && a.device == b.device &&
+           a.inode == b.inode;
+  }
+
+  static bool sameNameFolded(std::string_view one, std::string_view other) {
+    return one.size() == other.size() && std::equal(one.begin(), one.end(), other.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  }
+
   void makeChart() {
+    refuseOutputsOverInputs();
     ChartRequest request;
     request.printRins = a_.printRins;
     request.generations = a_.generations;
@@ -250,7 +298,7 @@ class ChartCommand {
     } else if (!a_.chartFile.empty()) {
       chartFile.emplace(replacements_, a_.chartFile);
       given.chartFile = chartFile->path();
-      given.chartFileName = a_.chartFile.substr(directoryOf(a_.chartFile).size());
+      given.chartFileName = fileNameOf(a_.chartFile);
     }
     if (a_.list != ListKind::None) {
       listFile.emplace(replacements_, a_.listFile);

@@ -88,6 +88,15 @@ TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
        "Could not create " + out_dir_.file("none/chart.dat") + ": No such file or directory"},
       {{"ahnentafel", "--base", "3", "--list", "focus", out_dir_.file("none/focus.dat")},
        "Could not create " + out_dir_.file("none/focus.dat") + ": No such file or directory"},
+      {{"ahnentafel", "--base", "3", "--file", paf_.file("indiv2.dat")},
+       "--file " + paf_.file("indiv2.dat") + " would replace a file of the PAF database; nothing was written"},
+      {{"ahnentafel", "--base", "3", "--list", "text", paf_.file("NAME2.DAT")},
+       "--list " + paf_.file("NAME2.DAT") + " would replace a file of the PAF database; nothing was written"},
+      {{"ahnentafel", "--base", "3", "--printer", "laser", "--pdf", paf_.path() + "/./marr2.dat"},
+       "--pdf " + paf_.path() + "/./marr2.dat would replace a file of the PAF database; nothing was written"},
+      {{"ahnentafel", "--base", "3", "--printer", "dot", "--printer-to", paf_.file("Trevol.IDX")},
+       "--printer-to " + paf_.file("Trevol.IDX") +
+           " would replace the index trevol.idx of the PAF directory; nothing was written"},
       {{"ahnentafel", "--base", "3", "--file", chart, "--printer", "dot", "--printer-to", "|exit 3"},
        "Could not print through |exit 3: it ended with status 3"},
   };
@@ -169,6 +178,37 @@ TEST_F(ChartCommandTest, APrinterCommandIsToldTheChartFileByTheNameGiven) {
     ASSERT_EQ(run(arguments), kChartMade) << err_.str();
     EXPECT_EQ(out_dir_.read("names"), c.names);
   }
+}
+
+// The working directory for a test: outputs named without a directory.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& path) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~WorkingDirectory() { std::filesystem::current_path(before_); }
+
+ private:
+  std::filesystem::path before_;
+};
+
+// Outputs named without a directory: the printer command is told the whole
+// name, and a PAF file's name in another case is refused in the PAF
+// directory itself.
+TEST_F(ChartCommandTest, AnOutputNamedWithoutADirectoryIsKnownByItsWholeName) {
+  WorkingDirectory here(paf_.path());
+  const std::string told = out_dir_.file("names");
+  ASSERT_EQ(runChartCommand({".", "ahnentafel", "--base", "3", "--file", "MILLER.DAT", "--printer", "dot",
+                             "--printer-to", "|printf '%s' \"$TREVOL_CHART_FILE\" > '" + told + "'; cat > /dev/null"},
+                            out_, err_),
+            kChartMade)
+      << err_.str();
+  EXPECT_EQ(out_dir_.read("names"), "MILLER.DAT");
+  err_.str("");
+  EXPECT_EQ(runChartCommand({".", "ahnentafel", "--base", "3", "--file", "Indiv2.Dat"}, out_, err_), kChartFailed);
+  EXPECT_EQ(err_.str(),
+            "trevol-chart: --file Indiv2.Dat would replace a file of the PAF database; nothing was written\n");
+  EXPECT_EQ(names(paf_.path()), (std::vector<std::string>{"MILLER.DAT", "indiv2.dat", "marr2.dat", "name2.dat"}));
 }
 
 // An output named in the PAF directory is renamed there under its lock: a
