@@ -243,12 +243,26 @@ class ChartCommand {
   void refuseOutputsOverInputs() {
     const std::pair<const char*, const std::string*> outputs[] = {
         {"--file", &a_.chartFile}, {"--list", &a_.listFile}, {"--printer-to", &a_.printerTo}, {"--pdf", &a_.pdf}};
+    std::vector<std::pair<const char*, const std::string*>> named;
     for (const auto& [option, path] : outputs) {
       if (path->empty() || *path == "-" || path->starts_with("|")) continue;
       std::string replaced = inputNamed(*path);
       if (!replaced.empty())
         stop(std::string(option) + " " + *path + " would replace " + replaced + "; nothing was written");
+      for (const auto& [earlier, other] : named) {
+        if (sameOutput(*path, *other))
+          stop(std::string(earlier) + " " + *other + " and " + option + " " + *path +
+               " name one file, where one would replace the other; nothing was written");
+      }
+      named.emplace_back(option, path);
     }
+  }
+
+  // Two outputs of one name in one directory, whether the file is there
+  // yet or not, or two names of one file.
+  bool sameOutput(const std::string& one, const std::string& other) const {
+    return sameFile(one, other) ||
+           (fileNameOf(one) == fileNameOf(other) && sameFile(directoryOf(one), directoryOf(other)));
   }
 
   std::string inputNamed(const std::string& output) const {

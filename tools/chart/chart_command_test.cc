@@ -97,6 +97,9 @@ TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
       {{"ahnentafel", "--base", "3", "--printer", "dot", "--printer-to", paf_.file("Trevol.IDX")},
        "--printer-to " + paf_.file("Trevol.IDX") +
            " would replace the index trevol.idx of the PAF directory; nothing was written"},
+      {{"ahnentafel", "--base", "3", "--file", chart, "--list", "text", out_dir_.path() + "/./chart.dat"},
+       "--file " + chart + " and --list " + out_dir_.path() +
+           "/./chart.dat name one file, where one would replace the other; nothing was written"},
       {{"ahnentafel", "--base", "3", "--file", chart, "--printer", "dot", "--printer-to", "|exit 3"},
        "Could not print through |exit 3: it ended with status 3"},
   };
