@@ -16,6 +16,7 @@
 #include "charts/chart_request.h"
 #include "charts/descendant_chart.h"
 #include "charts/descent_line_finder.h"
+#include "charts/output_dialogue.h"
 #include "charts/person_entry.h"
 #include "core/context.h"
 #include "core/paf_file_names.h"
@@ -27,6 +28,7 @@
 #include "platform/cp437.h"
 #include "platform/directory_lock.h"
 #include "platform/file_replacement.h"
+#include "platform/key_decoder.h"
 #include "platform/printer.h"
 #include "tools/chart/chart_arguments.h"
 #include "tools/chart/pedigree_collapse.h"
@@ -175,7 +177,10 @@ int generationOf(double number) { return static_cast<int>(std::floor(std::log2(n
 
 class ChartCommand {
  public:
-  ChartCommand(const ChartArguments& arguments, std::ostream& out) : a_(arguments), out_(out) {
+  // The title is typed in the terminal's UTF-8, and the chart takes it in
+  // code page 437 as the screens take what is typed there.
+  ChartCommand(const ChartArguments& arguments, std::ostream& out)
+      : a_(arguments), out_(out), title_(screenTextOfTyped(a_.title)) {
     std::string directory = a_.directory;
     if (directory.empty() || directory.back() != '/') directory += '/';
     settings_.usePafDirectory(directory);
@@ -300,7 +305,7 @@ class ChartCommand {
     GivenOutputs given;
     given.printerType = a_.printer;
     given.printerOutput = a_.printer != PrinterType::None;
-    given.title = a_.title;
+    given.title = title_;
     std::optional<Output> chartFile;
     std::optional<Output> listFile;
     std::optional<Output> printerFile;
@@ -320,7 +325,7 @@ class ChartCommand {
       if (a_.list == ListKind::Focus) {
         ::unlink(listFile->path().c_str());
         given.focusFile = listFile->path();
-        given.focusName = a_.title;
+        given.focusName = title_;
       } else {
         request.announcedList = ClaimedList::claimNamed(files_, listFile->path());
       }
@@ -380,6 +385,13 @@ class ChartCommand {
     return lines;
   }
 
+  // The PDF's title as a session's PDF has it: the chart's title as the
+  // screen shows it, or the chart kind's name for a chart without one.
+  std::string pdfTitle() const {
+    if (title_.find_first_not_of(' ') != std::string::npos) return terminalText(title_);
+    return std::string(chartKindName(a_.kind == Kind::Descendant ? ChartKind::Descendant : ChartKind::Ahnentafel));
+  }
+
   // The printer's bytes laid out as PDF pages by trevol-print's own code,
   // on the system's paper.
   void layOutPdf(const std::string& printerBytes, const std::string& path) const {
@@ -388,7 +400,7 @@ class ChartCommand {
     if (!file) stop("cannot write " + path);
     print::PdfPages pages(
         [file](const unsigned char* data, unsigned int length) { return std::fwrite(data, 1, length, file) == length; },
-        {.title = a_.title, .creator = "trevol-chart " TREVOL_VERSION});
+        {.title = pdfTitle(), .creator = "trevol-chart " TREVOL_VERSION});
     print::PrintStreamInterpreter interpreter(print::systemPaper().paper, pages);
     interpreter.feed(printerBytes);
     interpreter.finish();
@@ -467,6 +479,7 @@ class ChartCommand {
 
   const ChartArguments& a_;
   std::ostream& out_;
+  std::string title_;
   FileSystem files_;
   // The outputs' replacements keep their files open on files of their own:
   // the charts close every file of theirs when they end.

@@ -153,7 +153,7 @@ TEST_F(ChartCommandTest, AFittingIndexIsReadOnlyAndTheChartGoesToStandardOutput)
 }
 
 TEST_F(ChartCommandTest, Utf8ChartsHaveLineFeedsAndUtf8Characters) {
-  ASSERT_EQ(run({"ahnentafel", "--base", "3", "--utf8", "--title", "\x8e"}), kChartMade) << err_.str();
+  ASSERT_EQ(run({"ahnentafel", "--base", "3", "--utf8", "--title", "\u00c4"}), kChartMade) << err_.str();
   EXPECT_EQ(out_.str().find('\r'), std::string::npos);
   EXPECT_NE(out_.str().find("\xc3\x84\n"), std::string::npos) << "code page 437's 0x8E is A with diaeresis";
 }
@@ -212,6 +212,29 @@ TEST_F(ChartCommandTest, AnOutputNamedWithoutADirectoryIsKnownByItsWholeName) {
   EXPECT_EQ(err_.str(),
             "trevol-chart: --file Indiv2.Dat would replace a file of the PAF database; nothing was written\n");
   EXPECT_EQ(names(paf_.path()), (std::vector<std::string>{"MILLER.DAT", "indiv2.dat", "marr2.dat", "name2.dat"}));
+}
+
+// The title is typed in the terminal's UTF-8, as at the screens: the chart
+// file and the focus file's name hold it in code page 437, a character the
+// code page lacks as "?", and the UTF-8 chart file shows it as typed.
+TEST_F(ChartCommandTest, TheTitleIsReadAsTypedAtTheScreens) {
+  struct Case {
+    std::vector<std::string> outputs;
+    std::string file;  // the output's name in out_dir_
+    std::string holds;
+  };
+  const Case cases[] = {
+      {{"--file", out_dir_.file("chart.dat")}, "chart.dat", "M\x81ller ?\r\n"},
+      {{"--file", out_dir_.file("chart.txt"), "--utf8"}, "chart.txt", "M\u00fcller ?\n"},
+      {{"--list", "focus", out_dir_.file("focus.dat")}, "focus.dat", "M\x81ller ?      "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> arguments{"ahnentafel", "--base", "3", "--title", "M\u00fcller \u20ac"};
+    arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
+    ASSERT_EQ(run(arguments), kChartMade) << err_.str();
+    EXPECT_NE(out_dir_.read(c.file).find(c.holds), std::string::npos) << out_dir_.read(c.file);
+  }
 }
 
 // An output named in the PAF directory is renamed there under its lock: a
