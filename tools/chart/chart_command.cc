@@ -488,6 +488,19 @@ class ChartCommand {
   WorkDirectory work_;
 };
 
+// What failed, on one line: with the failed party's own last words (a
+// printer command's standard error), their control bytes as "?" so that
+// nothing of them acts on the terminal.
+std::string failureLine(const Failure& failure) {
+  const FailureDetail& detail = failure.detail();
+  if (detail.empty()) return failure.what();
+  std::string line = detail.text();
+  if (detail.note.empty()) return line;
+  line += "; it said: ";
+  for (char c : detail.note) line += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
+  return line;
+}
+
 }  // namespace
 
 int runChartCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -510,8 +523,7 @@ int runChartCommand(const std::vector<std::string>& arguments, std::ostream& out
     err << "trevol-chart: " << error.line << "\n";
     return kChartFailed;
   } catch (const Failure& failure) {
-    err << "trevol-chart: " << (failure.detail().empty() ? std::string(failure.what()) : failure.detail().text())
-        << "\n";
+    err << "trevol-chart: " << failureLine(failure) << "\n";
     return kChartFailed;
   }
   out.flush();

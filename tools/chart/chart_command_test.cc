@@ -100,6 +100,10 @@ TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
       {{"ahnentafel", "--base", "3", "--file", chart, "--list", "text", out_dir_.path() + "/./chart.dat"},
        "--file " + chart + " and --list " + out_dir_.path() +
            "/./chart.dat name one file, where one would replace the other; nothing was written"},
+      {{"ahnentafel", "--base", "3", "--file", chart, "--printer", "dot", "--printer-to",
+        "|printf 'no queue\\033]0;x\\n' >&2; exit 4"},
+       "Could not print through |printf 'no queue\\033]0;x\\n' >&2; exit 4: it ended with status 4; it said: no "
+       "queue?]0;x"},
       {{"ahnentafel", "--base", "3", "--file", chart, "--printer", "dot", "--printer-to", "|exit 3"},
        "Could not print through |exit 3: it ended with status 3"},
   };
