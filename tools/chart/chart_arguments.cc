@@ -10,7 +10,8 @@ namespace trevol::chart_command {
 
 const std::string_view kChartUsage =
     R"(Usage: trevol-chart DIR ahnentafel --base RIN [--generations N] [OUTPUTS]
-       trevol-chart DIR descendant --ancestor RIN --descendant RIN [--line N | --all] [OUTPUTS]
+       trevol-chart DIR descendant --ancestor RIN --descendant RIN [--generations N]
+                    [--line N | --all] [OUTPUTS]
        trevol-chart DIR collapse --base RIN [--generations N] [--csv] [--top K]
        trevol-chart -h | --help | --version
 Outputs, any together (with none, the chart file goes to standard output):
@@ -202,7 +203,7 @@ class Parser {
         if (a.ancestor == 0 || a.descendant == 0)
           return "the descendant chart needs --ancestor RIN and --descendant RIN";
         if (given("--line") && given("--all")) return "--line and --all exclude each other";
-        if (auto wrong = onlyFor({"--base", "--generations", "--csv", "--top"}, "descendant chart"); !wrong.empty()) {
+        if (auto wrong = onlyFor({"--base", "--csv", "--top"}, "descendant chart"); !wrong.empty()) {
           return wrong;
         }
         if (a.list == ListKind::AhnentafelList) a.list = ListKind::DescendantList;

@@ -19,6 +19,7 @@
 #include "charts/output_dialogue.h"
 #include "charts/person_entry.h"
 #include "core/context.h"
+#include "core/numbers.h"
 #include "core/paf_file_names.h"
 #include "core/settings.h"
 #include "index/index_builder.h"
@@ -219,6 +220,7 @@ class ChartCommand {
     int generations = a_.generations > 0            ? a_.generations
                       : a_.kind == Kind::Descendant ? kDescendantGenerations
                                                     : kDefaultGenerations;
+    indexGenerations_ = generations;
     IndexBuilder builder(files_, settings_.individualFile, settings_.familyFile);
     std::unique_ptr<RecordFile> file = files_.createRecordFile(built, kIndexRecordLength);
     if (!file) stop("cannot create the index " + built);
@@ -237,8 +239,8 @@ class ChartCommand {
     if (!indexFitsPafFiles(files_, {index, settings_.individualFile, settings_.familyFile})) return false;
     IndexReader reader(files_, index);
     if (reader.read(1).rin != indexBase()) return false;
-    if (a_.generations == 0) return true;
-    return generationOf(reader.read(reader.recordCount()).ahnentafel) >= a_.generations;
+    indexGenerations_ = generationOf(reader.read(reader.recordCount()).ahnentafel);
+    return a_.generations == 0 || indexGenerations_ >= a_.generations;
   }
 
   // No output takes the place of a file the chart reads: the PAF files
@@ -371,7 +373,13 @@ class ChartCommand {
       return "RIN " + std::to_string(a_.ancestor) + " is both the ancestor and the descendant";
     std::string people = " an ancestor of RIN " + std::to_string(a_.descendant);
     std::int64_t lines = linesOfDescent();
-    if (lines == 0) return "RIN " + std::to_string(a_.ancestor) + " is not" + people;
+    if (lines == 0) {
+      return "RIN " + std::to_string(a_.ancestor) + " is not" + people + " within " +
+             std::to_string(indexGenerations_) + " generations" +
+             (indexGenerations_ < kMostGenerations
+                  ? " (--generations takes up to " + std::to_string(static_cast<int>(kMostGenerations)) + ")"
+                  : "");
+    }
     return "RIN " + std::to_string(a_.ancestor) + " is" + people + " by " + std::to_string(lines) +
            (lines == 1 ? " line" : " lines") + " of descent, not " + std::to_string(a_.line);
   }
@@ -480,6 +488,8 @@ class ChartCommand {
   const ChartArguments& a_;
   std::ostream& out_;
   std::string title_;
+  // The generations of the index the chart reads.
+  int indexGenerations_ = 0;
   FileSystem files_;
   // The outputs' replacements keep their files open on files of their own:
   // the charts close every file of theirs when they end.

@@ -77,11 +77,11 @@ TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
   const Case cases[] = {
       {{"ahnentafel", "--base", "9", "--file", chart}, "RIN 9 is no person of " + paf_.withSeparator()},
       {{"descendant", "--ancestor", "4", "--descendant", "3", "--file", chart, "--list", "text", list},
-       "RIN 4 is not an ancestor of RIN 3"},
+       "RIN 4 is not an ancestor of RIN 3 within 20 generations (--generations takes up to 53)"},
       {{"descendant", "--ancestor", "1", "--descendant", "3", "--line", "2", "--file", chart},
        "RIN 1 is an ancestor of RIN 3 by 1 line of descent, not 2"},
-      {{"descendant", "--ancestor", "4", "--descendant", "3", "--line", "2", "--file", chart},
-       "RIN 4 is not an ancestor of RIN 3"},
+      {{"descendant", "--ancestor", "4", "--descendant", "3", "--line", "2", "--generations", "53", "--file", chart},
+       "RIN 4 is not an ancestor of RIN 3 within 53 generations"},
       {{"descendant", "--ancestor", "3", "--descendant", "3", "--file", chart},
        "RIN 3 is both the ancestor and the descendant"},
       {{"ahnentafel", "--base", "3", "--file", out_dir_.file("none/chart.dat")},
@@ -216,6 +216,37 @@ TEST_F(ChartCommandTest, AnOutputNamedWithoutADirectoryIsKnownByItsWholeName) {
   EXPECT_EQ(err_.str(),
             "trevol-chart: --file Indiv2.Dat would replace a file of the PAF database; nothing was written\n");
   EXPECT_EQ(names(paf_.path()), (std::vector<std::string>{"MILLER.DAT", "indiv2.dat", "marr2.dat", "name2.dat"}));
+}
+
+// An ancestor further up than the index built for the descendant chart
+// reaches is found with more --generations; without them the line says
+// how far the search went.
+TEST(ChartCommandDepth, AnAncestorBeyondTwentyGenerationsIsFoundWithMoreGenerations) {
+  testing::TempDir paf;
+  testing::TempDir tmp;
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  writer::PafDatabase db;
+  // RIN 1 is the ancestor 24 generations above RIN 25.
+  Rin parent = db.addPerson(person("ELDER", "Adam", 'M', 1300));
+  for (int generation = 1; generation < 25; ++generation) {
+    Rin child = db.addPerson(person("ELDER", "Son", 'M', 1300 + 25 * generation));
+    db.setParents(child, db.marry(parent, 0));
+    parent = child;
+  }
+  db.write(paf.path());
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(runChartCommand({paf.path(), "descendant", "--ancestor", "1", "--descendant", "25"}, out, err),
+            kChartFailed);
+  EXPECT_EQ(err.str(),
+            "trevol-chart: RIN 1 is not an ancestor of RIN 25 within 20 generations (--generations takes up to 53)\n");
+  err.str("");
+  EXPECT_EQ(runChartCommand({paf.path(), "descendant", "--ancestor", "1", "--descendant", "25", "--generations", "25"},
+                            out, err),
+            kChartMade)
+      << err.str();
+  EXPECT_NE(out.str().find("25> Son"), std::string::npos) << out.str();
+  ::unsetenv("TMPDIR");
 }
 
 // The title is typed in the terminal's UTF-8, as at the screens: the chart
