@@ -253,6 +253,10 @@ class ChartCommand {
     std::vector<std::pair<const char*, const std::string*>> named;
     for (const auto& [option, path] : outputs) {
       if (path->empty() || *path == "-" || path->starts_with("|")) continue;
+      const std::string_view kind(option);
+      if ((kind == "--file" || kind == "--list") && writtenInPlace(*path))
+        stop(std::string(option) + " " + *path +
+             " is a FIFO or a device, and a chart file or list is written as a file; nothing was written");
       std::string replaced = inputNamed(*path);
       if (!replaced.empty())
         stop(std::string(option) + " " + *path + " would replace " + replaced + "; nothing was written");
@@ -270,6 +274,13 @@ class ChartCommand {
   bool sameOutput(const std::string& one, const std::string& other) const {
     return sameFile(one, other) ||
            (fileNameOf(one) == fileNameOf(other) && sameFile(directoryOf(one), directoryOf(other)));
+  }
+
+  // A FIFO or a device takes the bytes where it is, as trevol's printer
+  // device does; only a file is made anew and renamed into place.
+  bool writtenInPlace(const std::string& path) const {
+    FileStatus status;
+    return files_.disk().stat(path, status) == 0 && status.kind == FileStatus::Kind::Other;
   }
 
   std::string inputNamed(const std::string& output) const {
@@ -336,11 +347,11 @@ class ChartCommand {
     std::optional<Output> pdfFile;
     std::string pdfBytes;
     if (!a_.pdf.empty()) {
-      pdfFile.emplace(replacements_, a_.pdf);
+      if (!writtenInPlace(a_.pdf)) pdfFile.emplace(replacements_, a_.pdf);
       pdfBytes = work_.file("printer");
       writeWhole(pdfBytes, "");
       printerTarget = pdfBytes;
-    } else if (given.printerOutput && !printerTarget.starts_with("|")) {
+    } else if (given.printerOutput && !printerTarget.starts_with("|") && !writtenInPlace(printerTarget)) {
       printerFile.emplace(replacements_, a_.printerTo);
       printerTarget = printerFile->path();
     }
@@ -360,7 +371,7 @@ class ChartCommand {
       const std::string& path = stdoutFile.empty() ? chartFile->path() : stdoutFile;
       writeWhole(path, asUtf8(readWhole(path)));
     }
-    if (pdfFile) layOutPdf(readWhole(pdfBytes), pdfFile->path());
+    if (!a_.pdf.empty()) layOutPdf(readWhole(pdfBytes), pdfFile ? pdfFile->path() : a_.pdf);
     commitAll({&chartFile, &listFile, &printerFile, &pdfFile});
     if (!stdoutFile.empty()) out_ << readWhole(stdoutFile);
   }

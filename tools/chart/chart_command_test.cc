@@ -4,9 +4,11 @@
 
 #include "tools/chart/chart_command.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -247,6 +249,69 @@ TEST(ChartCommandDepth, AnAncestorBeyondTwentyGenerationsIsFoundWithMoreGenerati
       << err.str();
   EXPECT_NE(out.str().find("25> Son"), std::string::npos) << out.str();
   ::unsetenv("TMPDIR");
+}
+
+// What a FIFO opened for reading beforehand holds after the chart: the
+// FIFO is opened without waiting for a writer, and read once the chart
+// has written all of it (a small chart fits the FIFO's buffer).
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path) : path_(path) {
+    ::mkfifo(path.c_str(), 0600);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  }
+  ~FifoReader() { ::close(fd_); }
+  std::string readAll() {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    return bytes;
+  }
+  bool stillFifo() const {
+    struct stat status {};
+    return ::stat(path_.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// A FIFO or a device named for the printer's bytes or the PDF is written
+// in place, as trevol writes its printer device, never replaced by a
+// file; a chart file or list must be a file, and a FIFO named for one is
+// refused.
+TEST_F(ChartCommandTest, AFifoOrDeviceIsWrittenInPlaceNotReplaced) {
+  ASSERT_EQ(run({"ahnentafel", "--base", "3", "--printer", "laser", "--printer-to", out_dir_.file("chart.prn")}),
+            kChartMade)
+      << err_.str();
+  const std::string printerBytes = out_dir_.read("chart.prn");
+  {
+    FifoReader fifo(out_dir_.file("printer"));
+    ASSERT_EQ(run({"ahnentafel", "--base", "3", "--printer", "laser", "--printer-to", out_dir_.file("printer")}),
+              kChartMade)
+        << err_.str();
+    EXPECT_EQ(fifo.readAll(), printerBytes);
+    EXPECT_TRUE(fifo.stillFifo());
+  }
+  {
+    FifoReader fifo(out_dir_.file("pdf"));
+    int status = run({"ahnentafel", "--base", "3", "--printer", "laser", "--pdf", out_dir_.file("pdf")});
+#ifdef TREVOL_PRINT_COMMAND
+    ASSERT_EQ(status, kChartMade) << err_.str();
+    EXPECT_EQ(fifo.readAll().substr(0, 5), "%PDF-");
+#else
+    (void)status;
+#endif
+    EXPECT_TRUE(fifo.stillFifo());
+  }
+  FifoReader fifo(out_dir_.file("chart"));
+  EXPECT_EQ(run({"ahnentafel", "--base", "3", "--file", out_dir_.file("chart")}), kChartFailed);
+  EXPECT_EQ(err_.str(), "trevol-chart: --file " + out_dir_.file("chart") +
+                            " is a FIFO or a device, and a chart file or list is written as a file; nothing was "
+                            "written\n");
+  EXPECT_TRUE(fifo.stillFifo());
 }
 
 // The title is typed in the terminal's UTF-8, as at the screens: the chart
