@@ -139,9 +139,9 @@ void killPrinterCommandOnFatalSignals() {
   trevol::runSignalHooksOnFatalSignals();
 }
 
-trevol::ProgramExit runToEnd(trevol::SessionContext& context) {
+trevol::ProgramExit runToEnd(trevol::SessionContext& context, trevol::RunSettings& settings) {
   try {
-    return trevol::runSession(context);
+    return trevol::runSession(context, settings);
   } catch (const trevol::ProgramExit& exit) {
     return exit;
   }
@@ -166,7 +166,7 @@ int runProgram() {
   trevol::RunSettings settings;
   trevol::ErrorHandler errors(console, files, printer, settings);
   trevol::SessionContext context{console, files, printer, errors, settings};
-  trevol::ProgramExit end = runToEnd(context);
+  trevol::ProgramExit end = runToEnd(context, settings);
   terminal.finish(console.screen(), end.screen);
   return end.status;
 }

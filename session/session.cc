@@ -28,11 +28,11 @@ constexpr int kTerminationColumn = 20;
 // that follows.
 class Session {
  public:
-  Session(SessionContext& context, const SessionParts& parts, DirectoryLock& directoryLock)
+  Session(SessionContext& context, RunSettings& settings, const SessionParts& parts, DirectoryLock& directoryLock)
       : context_(context),
         parts_(parts),
         console_(context.console),
-        settings_(context.settings),
+        settings_(settings),
         directoryLock_(directoryLock) {}
 
   // Runs steps until one of them ends the run. A signal, or Abort at a
@@ -365,14 +365,16 @@ SessionParts SessionParts::program() {
                       }};
 }
 
-ProgramExit runSession(SessionContext& context) { return runSession(context, SessionParts::program()); }
+ProgramExit runSession(SessionContext& context, RunSettings& settings) {
+  return runSession(context, settings, SessionParts::program());
+}
 
-ProgramExit runSession(SessionContext& context, const SessionParts& parts) {
+ProgramExit runSession(SessionContext& context, RunSettings& settings, const SessionParts& parts) {
   // Released last, once every file of the directory is closed.
   DirectoryLock directoryLock(context.files.disk());
   ProgramExit exit;
   try {
-    exit = Session(context, parts, directoryLock).run();
+    exit = Session(context, settings, parts, directoryLock).run();
   } catch (const ProgramExit& ended) {
     exit = ended;
   }
