@@ -5,6 +5,7 @@
 #include "charts/ahnentafel_chart.h"
 #include "charts/chart_questions.h"
 #include "charts/descendant_chart.h"
+#include "core/paf_file_names.h"
 #include "core/reenter_or_quit.h"
 #include "core/step_numbers.h"
 #include "index/index_build_screen.h"
@@ -214,7 +215,7 @@ class Session {
 
   Step indexCheck() {
     StepScope scope(step_number::kIndexCheck);
-    settings_.indexFile = settings_.pafDirectory + "trevol.idx";
+    settings_.indexFile = settings_.pafDirectory + std::string(kIndexFileName);
     indexDirectory_ = settings_.pafDirectory;
     // The index is written only as a regular file of its own name: a link,
     // FIFO, device or directory in its place is reported, nothing written.
