@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -247,6 +249,49 @@ TEST(CompanionSignals, AnEndingSignalRemovesTheTemporaryFilesAndLeavesTheFileAsI
       EXPECT_EQ(out.read("keep"), "what was there before");
       EXPECT_EQ(entriesOf(work.path()), std::vector<std::string>{});
     }
+  }
+}
+
+// Whether the process (the command's shell, alone in its group by then)
+// has ended within a few seconds: gone, or a zombie that nobody has
+// reaped yet, its parent being gone.
+bool processEnds(pid_t pid) {
+  for (int wait = 0; wait < 300; ++wait) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t end = line.rfind(')');
+    if (end != std::string::npos && line.compare(end, 3, ") Z") == 0) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+TEST(CompanionSignals, TrevolChartEndedWhileItsPrinterCommandRunsKillsTheCommandsProcessGroup) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(::strsignal(signal));
+    TempDir out;
+    TempDir work;
+    // The command's shell, the leader of its process group, says who it is,
+    // takes the bytes and then keeps the chart waiting for its end.
+    std::string command = "|echo $$ > " + out.file("group.tmp") + " && mv " + out.file("group.tmp") + " " +
+                          out.file("group") + " && cat > /dev/null && exec sleep 60";
+    Started process = start({TREVOL_CHART_COMMAND, largePedigree(), "ahnentafel", "--base", "1", "--generations", "3",
+                             "--printer", "dot", "--printer-to", command},
+                            work.path());
+    ASSERT_GT(process.pid, 0);
+    ::close(process.input);
+    for (int wait = 0; wait < 500 && !out.exists("group"); ++wait) ::usleep(10000);
+    ASSERT_TRUE(out.exists("group")) << "the printer command never started";
+    pid_t shell = static_cast<pid_t>(std::stol(out.read("group")));
+    ::kill(process.pid, signal);
+    int status = waitFor(process.pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    bool ended = processEnds(shell);
+    if (!ended) ::kill(-shell, SIGKILL);
+    EXPECT_TRUE(ended) << "the printer command outlived the chart";
+    EXPECT_EQ(entriesOf(work.path()), std::vector<std::string>{});
   }
 }
 
