@@ -924,7 +924,7 @@ Measurement scriptedRun(const std::string& directory, const SessionScript& scrip
   ErrorHandler errors(console.console(), files, printer, settings);
   SessionContext context{console.console(), files, printer, errors, settings};
   Clock::time_point start = Clock::now();
-  runSession(context);
+  runSession(context, settings);
   Measurement m;
   m.seconds = secondsSince(start);
   return m;

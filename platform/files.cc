@@ -1,13 +1,13 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/failure.h"
+#include "platform/file_name_case.h"
 
 namespace trevol {
 namespace {
@@ -520,7 +520,7 @@ std::string FileSystem::resolveName(const std::string& path) const {
   std::vector<std::string> names;
   if (disk_.listDirectory(directoryOf(path), names) != 0) return path;
   auto found = std::find_if(names.begin(), names.end(),
-                            [&](const std::string& name) { return ::strcasecmp(name.c_str(), wanted.c_str()) == 0; });
+                            [&](const std::string& name) { return sameNameInAnyCase(name, wanted); });
   if (found == names.end()) return path;
   return path.substr(0, path.size() - wanted.size()) + *found;
 }

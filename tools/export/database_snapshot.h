@@ -11,6 +11,7 @@
 
 #include "paf/paf_files.h"
 #include "platform/files.h"
+#include "tools/import/database_replacement.h"
 
 namespace trevol::gedcom_export {
 
@@ -20,9 +21,6 @@ class ExportRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// The journal an import keeps while it replaces the PAF files.
-inline constexpr const char* kImportJournal = ".trevol-import-journal";
 
 class DatabaseSnapshot {
  public:
