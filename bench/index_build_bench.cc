@@ -89,12 +89,14 @@ Measurement countIndexOf(const std::string& directory, int generations) {
   PafFiles individuals(files, {.individualFile = directory + "/indiv2.dat", .familyFile = "", .nameFile = ""});
   PafFiles families(files, {.individualFile = "", .familyFile = directory + "/marr2.dat", .nameFile = ""});
   Clock::time_point start = Clock::now();
-  IndexSizeCounter counter([&](Rin rin) {
-    Link family = individuals.individual(rin).parentsFamily();
-    if (family == 0) return Parents{};
-    FamilyRecord record = families.family(family);
-    return Parents{record.husband(), record.wife()};
-  });
+  IndexSizeCounter counter(
+      [&](Rin rin) {
+        Link family = individuals.individual(rin).parentsFamily();
+        if (family == 0) return Parents{};
+        FamilyRecord record = families.family(family);
+        return Parents{record.husband(), record.wife()};
+      },
+      individuals.rinTableSize());
   IndexSize size = counter.count(1, std::exp2(generations - 1));
   Measurement m;
   m.seconds = secondsSince(start);

@@ -1,12 +1,20 @@
 #include "charts/descent_line_finder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "core/numbers.h"
 
 namespace trevol {
+namespace {
+
+// 48 KiB of index records a read in the first pass.
+constexpr std::int64_t kRecordsPerPassBlock = 4096;
+
+}  // namespace
 
 bool leadsTo(double ancestorNumber, double descendantNumber) {
   // A number that is not finite never halves down to anything, and no line
@@ -41,8 +49,12 @@ std::optional<double> DescentLineFinder::locateAndCount(DescentLineObserver& obs
   std::int64_t count = index_.recordCount();
   std::int64_t located = 0;
   AscendingCheck order;
+  // One pass in file order, in blocks read straight from the disk.
+  std::vector<IndexRecord> block(static_cast<std::size_t>(std::min(count, kRecordsPerPassBlock)));
   for (std::int64_t position = 1; position <= count; ++position) {
-    IndexRecord record = index_.read(position);
+    auto inBlock = static_cast<std::size_t>((position - 1) % kRecordsPerPassBlock);
+    if (inBlock == 0) index_.readRecords(position, block);
+    const IndexRecord& record = block[inBlock];
     order.next(record.ahnentafel);
     if (located == 0 && record.rin == descendant_) {
       located = position;

@@ -2,6 +2,8 @@
 // The three PAF data files of a database, opened read-only for reading by
 // record number. Records beyond the end of a file read as zero bytes.
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -45,6 +47,13 @@ class PafFiles {
   // The number value of bytes 2-11 of the individual file's header record.
   double highestRin() const;
   std::int64_t individualRecordCount() const { return individuals_->recordCount(); }
+  // The entries of a table by RIN for this database: its highest RIN and
+  // one (RIN r is record r + 1), at least one, at most kRinCount. Tables
+  // sized so stay small for a small database.
+  std::size_t rinTableSize() const {
+    return static_cast<std::size_t>(
+        std::clamp<std::int64_t>(individualRecordCount(), 1, static_cast<std::int64_t>(kRinCount)));
+  }
   std::int64_t familyRecordCount() const { return families_->recordCount(); }
   std::int64_t nameRecordCount() const { return names_->recordCount(); }
 

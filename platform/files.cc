@@ -17,7 +17,6 @@ constexpr std::size_t kReadWindowBytes = 64 * 1024;
 // files hold a few megabytes at most. A larger file in their place is read
 // through the window, so that memory does not grow with it.
 constexpr std::uint64_t kLargestInMemoryFile = 16 * 1024 * 1024;
-constexpr std::size_t kPendingBytes = 256 * 1024;
 constexpr std::size_t kTextBufferBytes = 64 * 1024;
 
 void appendAll(Disk& disk, int fd, const char* data, std::size_t size, const std::string& path) {
@@ -133,7 +132,7 @@ std::uint64_t RecordFile::lengthBytes() const {
   return std::max(diskLength_, pendingEnd);
 }
 
-void RecordFile::read(std::int64_t k, std::span<std::uint8_t> out) {
+void RecordFile::readThroughBuffers(std::int64_t k, std::span<std::uint8_t> out) {
   requireOpen();
   if (k <= 0) fail(error_code::kBadRecordNumber);
   readBytes(static_cast<std::uint64_t>(k - 1) * recordLength_, out.first(recordLength_));
@@ -202,7 +201,7 @@ void RecordFile::fillReadWindow(std::uint64_t offset) {
   readWindowLength_ = readAll(disk(), fd(), readWindow_, readWindowStart_, path());
 }
 
-void RecordFile::write(std::int64_t k, std::span<const std::uint8_t> record) {
+void RecordFile::writeThroughBuffers(std::int64_t k, std::span<const std::uint8_t> record) {
   requireOpen();
   if (k <= 0) fail(error_code::kBadRecordNumber);
   if (access_ != Access::ReadWrite) fail(error_code::kPermissionDenied);
