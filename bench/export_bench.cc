@@ -91,7 +91,7 @@ void printExportLine(const char* what, const Result& r) {
 
 void benchmarkExport() {
   testing::TempDir dir;
-  writeExportDatabase(dir.path());
+  inChildProcess([&] { writeExportDatabase(dir.path()); });
   std::uint64_t databaseBytes = 0;
   for (const char* name : {"indiv2.dat", "marr2.dat", "name2.dat"})
     databaseBytes += std::filesystem::file_size(dir.file(name));

@@ -64,6 +64,23 @@ Result measure(const std::function<Measurement()>& benchmark) {
   return best;
 }
 
+void inChildProcess(const std::function<void()>& work) {
+  std::fflush(stdout);
+  pid_t child = ::fork();
+  if (child < 0) std::abort();
+  if (child == 0) {
+    work();
+    std::fflush(stdout);
+    ::_exit(0);
+  }
+  int status = 0;
+  waitForPeakMiB(child, status);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "a benchmark's preparation failed\n");
+    std::exit(1);
+  }
+}
+
 Measurement runProgram(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -46,6 +46,12 @@ Result measure(const std::function<Measurement()>& benchmark);
 // wait4 reports it; the child's exit status in `status`.
 double waitForPeakMiB(int child, int& status);
 
+// Does `work` in a child process and waits for it: for making a large
+// database without growing this process, whose resident memory at a fork
+// becomes the floor of the peak a program started from there reports
+// (the kernel keeps the larger of the two across exec).
+void inChildProcess(const std::function<void()>& work);
+
 // Runs a program with its arguments (the first is the program's path),
 // its output and its errors to /dev/null, and waits for it: the seconds it took and its
 // peak memory. A program that fails ends the benchmark.

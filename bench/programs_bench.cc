@@ -1,5 +1,7 @@
 // The programs as a user runs them, each a process of its own: their time
-// and their peak memory, for work small and large. The programs are those
+// and their peak memory, for work small and large. The databases are made
+// in child processes, so that this one stays as small as a program's
+// floor. The programs are those
 // of programDirectory(), so that an earlier commit's are measured in the
 // same run as these.
 
@@ -75,13 +77,13 @@ void benchmarkPrograms() {
 
   testing::TempDir work;
   std::string gedcom = work.file("people.ged");
-  writeGedcomOf(work.file("generated"), kImportIndividuals, gedcom);
+  inChildProcess([&] { writeGedcomOf(work.file("generated"), kImportIndividuals, gedcom); });
   Result imported = measure([&] { return importOf(gedcom, work.file("imported")); });
   std::string importText = "trevol-import of " + std::to_string(kImportIndividuals) + " people";
   printProgramLine(importText.c_str(), imported);
 
   testing::TempDir limits;
-  writeExportDatabase(limits.path());
+  inChildProcess([&] { writeExportDatabase(limits.path()); });
   std::string output = work.file("all.ged");
   Result exported = measure([&] { return runProgram({program("trevol-export"), limits.path(), "-o", output}); });
   std::string exportText = "trevol-export -o FILE of " + std::to_string(kExportIndividuals) + " people";

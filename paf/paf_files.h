@@ -31,6 +31,12 @@ class PafFiles {
   // file is the failure "file not found". Reads fail in the step in force.
   PafFiles(FileSystem& files, const Names& names) : PafFiles(files, names, ReadSteps{}) {}
   PafFiles(FileSystem& files, const Names& names, const ReadSteps& readSteps);
+  // How the individual file is held: whole in memory, for reads at random
+  // (the charts), or through a window, for a reader that reads it in RIN
+  // order (the export), whose memory then does not grow with it. The
+  // family and name files, read at random by every reader, are held whole.
+  enum class Individuals { Whole, InOrder };
+  PafFiles(FileSystem& files, const Names& names, const ReadSteps& readSteps, Individuals individuals);
   // Opened in a step of their own, for an owner that opens several sets
   // of files each in its own step.
   static PafFiles openedIn(StepNumber openStep, FileSystem& files, const Names& names, const ReadSteps& readSteps) {
