@@ -16,7 +16,6 @@ namespace {
 // The focus file is opened with records of one byte: the byte at offset
 // 41 + rin div 8 is record 42 + rin div 8.
 constexpr std::int64_t kFirstBitmapRecord = static_cast<std::int64_t>(kFocusNameLength) + 1;
-constexpr std::int64_t kLastBitmapRecord = static_cast<std::int64_t>(kFocusFileLength);
 
 // The whole new focus file: the name padded with spaces to 41 bytes, then
 // an empty bitmap. The name never marks a RIN: line input takes no more
@@ -129,11 +128,7 @@ void RinSaver::close() {
 }
 
 void RinSaver::readBitmap() {
-  std::array<std::uint8_t, 1> byte{};
-  for (std::int64_t record = kFirstBitmapRecord; record <= kLastBitmapRecord; ++record) {
-    focus_->read(record, byte);
-    bitmap_[static_cast<std::size_t>(record - kFirstBitmapRecord)] = byte[0];
-  }
+  focus_->readRecords(kFirstBitmapRecord, bitmap_);
   bitmapRead_ = true;
   bufferBitmap();
 }
@@ -141,11 +136,7 @@ void RinSaver::readBitmap() {
 // The bitmap is written back as one buffered run of records, so that every
 // mark after it changes a byte of that run in memory and the file is written
 // once at the next flush.
-void RinSaver::bufferBitmap() {
-  for (std::size_t i = 0; i < bitmap_.size(); ++i) {
-    focus_->write(kFirstBitmapRecord + static_cast<std::int64_t>(i), std::span<const std::uint8_t>(&bitmap_[i], 1));
-  }
-}
+void RinSaver::bufferBitmap() { focus_->writeRecords(kFirstBitmapRecord, bitmap_); }
 
 bool RinSaver::markFocusBit(Rin rin) {
   if (!bitmapRead_) readBitmap();

@@ -202,11 +202,22 @@ void RecordFile::fillReadWindow(std::uint64_t offset) {
 }
 
 void RecordFile::writeThroughBuffers(std::int64_t k, std::span<const std::uint8_t> record) {
+  bufferWrite(k, record.first(recordLength_));
+}
+
+void RecordFile::writeRecords(std::int64_t k, std::span<const std::uint8_t> records) {
+  std::size_t runBytes = std::max<std::size_t>(1, kPendingBytes / recordLength_) * recordLength_;
+  std::size_t whole = records.size() / recordLength_ * recordLength_;
+  for (std::size_t at = 0; at < whole; at += runBytes) {
+    bufferWrite(k + static_cast<std::int64_t>(at / recordLength_), records.subspan(at, std::min(runBytes, whole - at)));
+  }
+}
+
+void RecordFile::bufferWrite(std::int64_t k, std::span<const std::uint8_t> record) {
   requireOpen();
   if (k <= 0) fail(error_code::kBadRecordNumber);
   if (access_ != Access::ReadWrite) fail(error_code::kPermissionDenied);
   std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * recordLength_;
-  record = record.first(recordLength_);
   std::uint64_t pendingEnd = pendingStart_ + pending_.size();
   bool joinsPending = !pending_.empty() && offset >= pendingStart_ && offset <= pendingEnd;
   if (!joinsPending || offset + record.size() - pendingStart_ > kPendingBytes) {

@@ -110,6 +110,9 @@ class RecordFile final : public OpenFile {
   void write(std::int64_t k, std::span<const std::uint8_t> record) {
     if (!appendToPending(k, record)) writeThroughBuffers(k, record);
   }
+  // Writes the whole records of `records` from k on, as write() would one
+  // by one, in one copy into the buffer.
+  void writeRecords(std::int64_t k, std::span<const std::uint8_t> records);
   std::uint64_t lengthBytes() const;
   // The number of whole records.
   std::int64_t recordCount() const { return static_cast<std::int64_t>(lengthBytes() / recordLength_); }
@@ -123,6 +126,9 @@ class RecordFile final : public OpenFile {
   void flushBuffers() override;
   void readThroughBuffers(std::int64_t k, std::span<std::uint8_t> out);
   void writeThroughBuffers(std::int64_t k, std::span<const std::uint8_t> record);
+  // Bytes of whole records from record k on, at most kPendingBytes, into
+  // the bytes waiting for the disk (flushed first where they do not join).
+  void bufferWrite(std::int64_t k, std::span<const std::uint8_t> records);
   // Record k appended to the bytes written and not yet on disk, where it
   // follows them and they have room: how a file written in order takes
   // every record but the first of each buffer, kept inline. Nothing here

@@ -1,6 +1,7 @@
 #include "writer/paf_writer.h"
 
 #include <fcntl.h>
+#include <deque>
 
 #include <algorithm>
 #include <cerrno>
@@ -57,7 +58,7 @@ void putNumberText(std::string& bytes, std::size_t position, std::size_t value) 
 }
 
 template <typename Visit>
-void forEachText(const std::vector<Person>& people, const std::vector<Family>& families, Visit visit) {
+void forEachText(const std::deque<Person>& people, const std::deque<Family>& families, Visit visit) {
   auto visitPlace = [&](const Place& place) {
     for (const auto& level : place) visit(level);
   };
@@ -78,21 +79,26 @@ void forEachText(const std::vector<Person>& people, const std::vector<Family>& f
 // the others lie in its higher subtree.
 class NameTable {
  public:
-  NameTable(const std::vector<Person>& people, const std::vector<Family>& families) {
+  // The texts as the people and families hold them are looked at first:
+  // most are repeats (a surname, a town), which then cost one lookup and no
+  // stored copy. The table lives while `people` and `families` do.
+  NameTable(const std::deque<Person>& people, const std::deque<Family>& families) {
     forEachText(people, families, [this](const std::string& text) {
-      if (text.empty()) return;
+      if (text.empty() || !heldLinks_.emplace(text, 0).second) return;
       std::string stored = storedText(text);
       if (links_.emplace(stored, 0).second) entries_.push_back({searchKey(stored), stored});
     });
     std::sort(entries_.begin(), entries_.end());
     for (std::size_t i = 0; i < entries_.size(); ++i) links_[entries_[i].stored] = linkOfPosition(i);
+    for (auto& [held, link] : heldLinks_) link = links_.at(storedText(held));
   }
 
   std::size_t size() const { return entries_.size(); }
 
   Link linkOf(const std::string& text) const {
     if (text.empty()) return 0;
-    return links_.at(storedText(text));
+    auto held = heldLinks_.find(text);
+    return held != heldLinks_.end() ? held->second : links_.at(storedText(text));
   }
 
   // The whole name file: header, root, then the texts in link order.
@@ -144,6 +150,8 @@ class NameTable {
 
   std::vector<Entry> entries_;
   std::unordered_map<std::string, Link> links_;
+  // The link of each text as held, before it is cut and padded.
+  std::unordered_map<std::string_view, Link> heldLinks_;
 };
 
 void putPlace(std::string& bytes, std::size_t position, const Place& place, const NameTable& names) {
@@ -151,7 +159,7 @@ void putPlace(std::string& bytes, std::size_t position, const Place& place, cons
     putField(bytes, position + 2 * level, names.linkOf(place[level]));
 }
 
-std::string individualFileBytes(const std::vector<Person>& people, const NameTable& names) {
+std::string individualFileBytes(const std::deque<Person>& people, const NameTable& names) {
   std::string bytes((people.size() + 1) * kIndividualRecordLength, '\0');
   std::string header(kIndividualRecordLength, ' ');
   putNumberText(header, 2, people.size());
@@ -177,7 +185,7 @@ std::string individualFileBytes(const std::vector<Person>& people, const NameTab
   return bytes;
 }
 
-std::string familyFileBytes(const std::vector<Family>& families, const NameTable& names) {
+std::string familyFileBytes(const std::deque<Family>& families, const NameTable& names) {
   std::string bytes((families.size() + 1) * kFamilyRecordLength, '\0');
   for (std::size_t i = 0; i < families.size(); ++i) {
     const Family& f = families[i];

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,10 @@ class PafDatabase {
   PafFileContents contents() const;
 
  private:
-  std::vector<Person> people_;
-  std::vector<Family> families_;
+  // Deques: the people of a large import are added one by one and never
+  // moved, and no spare capacity is held.
+  std::deque<Person> people_;
+  std::deque<Family> families_;
 };
 
 }  // namespace trevol::writer
