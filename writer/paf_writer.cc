@@ -1,7 +1,6 @@
 #include "writer/paf_writer.h"
 
 #include <fcntl.h>
-#include <deque>
 
 #include <algorithm>
 #include <cerrno>
@@ -58,7 +57,7 @@ void putNumberText(std::string& bytes, std::size_t position, std::size_t value) 
 }
 
 template <typename Visit>
-void forEachText(const std::deque<Person>& people, const std::deque<Family>& families, Visit visit) {
+void forEachText(const std::vector<Person>& people, const std::vector<Family>& families, Visit visit) {
   auto visitPlace = [&](const Place& place) {
     for (const auto& level : place) visit(level);
   };
@@ -82,7 +81,7 @@ class NameTable {
   // The texts as the people and families hold them are looked at first:
   // most are repeats (a surname, a town), which then cost one lookup and no
   // stored copy. The table lives while `people` and `families` do.
-  NameTable(const std::deque<Person>& people, const std::deque<Family>& families) {
+  NameTable(const std::vector<Person>& people, const std::vector<Family>& families) {
     forEachText(people, families, [this](const std::string& text) {
       if (text.empty() || !heldLinks_.emplace(text, 0).second) return;
       std::string stored = storedText(text);
@@ -159,7 +158,7 @@ void putPlace(std::string& bytes, std::size_t position, const Place& place, cons
     putField(bytes, position + 2 * level, names.linkOf(place[level]));
 }
 
-std::string individualFileBytes(const std::deque<Person>& people, const NameTable& names) {
+std::string individualFileBytes(const std::vector<Person>& people, const NameTable& names) {
   std::string bytes((people.size() + 1) * kIndividualRecordLength, '\0');
   std::string header(kIndividualRecordLength, ' ');
   putNumberText(header, 2, people.size());
@@ -185,7 +184,7 @@ std::string individualFileBytes(const std::deque<Person>& people, const NameTabl
   return bytes;
 }
 
-std::string familyFileBytes(const std::deque<Family>& families, const NameTable& names) {
+std::string familyFileBytes(const std::vector<Family>& families, const NameTable& names) {
   std::string bytes((families.size() + 1) * kFamilyRecordLength, '\0');
   for (std::size_t i = 0; i < families.size(); ++i) {
     const Family& f = families[i];

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -99,10 +98,8 @@ class PafDatabase {
   PafFileContents contents() const;
 
  private:
-  // Deques: the people of a large import are added one by one and never
-  // moved, and no spare capacity is held.
-  std::deque<Person> people_;
-  std::deque<Family> families_;
+  std::vector<Person> people_;
+  std::vector<Family> families_;
 };
 
 }  // namespace trevol::writer
