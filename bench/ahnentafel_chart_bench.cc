@@ -131,7 +131,7 @@ void printChartLine(const char* what, const Result& r) {
 
 void benchmarkAhnentafelChart() {
   testing::TempDir dir;
-  writeChartDatabase(dir.path());
+  inChildProcess([&] { writeChartDatabase(dir.path()); });
   std::int64_t records = writeFullPedigreeIndex(dir.file("trevol.idx"));
   // The same chart of an index a tenth as long, for its memory; made before
   // any measurement, so that every measurement starts from the same process.

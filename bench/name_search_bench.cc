@@ -64,7 +64,7 @@ Measurement readIndividualsOf(const std::string& directory) {
 
 void benchmarkNameSearch() {
   testing::TempDir dir;
-  writeSearchDatabase(dir.path());
+  inChildProcess([&] { writeSearchDatabase(dir.path()); });
   std::printf("Name search: %d individuals, the one match at the last RIN\n", kSearchIndividuals);
   Result search = measure([&] { return searchByNameOf(dir.path()); });
   Result baseline = measure([&] { return readIndividualsOf(dir.path()); });

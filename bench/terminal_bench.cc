@@ -95,7 +95,7 @@ void benchmarkTerminal() {
                   false);
 
   testing::TempDir pedigree;
-  writeChartDatabase(pedigree.path());
+  inChildProcess([&] { writeChartDatabase(pedigree.path()); });
   writeFullPedigreeIndex(pedigree.file("trevol.idx"));
   // The index there is used as it is.
   compareTerminal(pedigree.path(), {"1M-record pedigree: chart, list", pedigree.path() + "\nEAYYT\nD\nQK"}, true);
