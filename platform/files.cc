@@ -17,7 +17,6 @@ constexpr std::size_t kReadWindowBytes = 64 * 1024;
 // files hold a few megabytes at most. A larger file in their place is read
 // through the window, so that memory does not grow with it.
 constexpr std::uint64_t kLargestInMemoryFile = 16 * 1024 * 1024;
-constexpr std::size_t kPendingBytes = 256 * 1024;
 constexpr std::size_t kTextBufferBytes = 64 * 1024;
 constexpr std::size_t kCopyBlockBytes = 64 * 1024;
 
@@ -160,7 +159,7 @@ std::uint64_t RecordFile::lengthBytes() const {
   return std::max(diskLength_, pendingEnd);
 }
 
-void RecordFile::read(std::int64_t k, std::span<std::uint8_t> out) {
+void RecordFile::readThroughBuffers(std::int64_t k, std::span<std::uint8_t> out) {
   requireOpen();
   if (k <= 0) fail(error_code::kBadRecordNumber);
   readBytes(static_cast<std::uint64_t>(k - 1) * recordLength_, out.first(recordLength_));
@@ -229,12 +228,23 @@ void RecordFile::fillReadWindow(std::uint64_t offset) {
   readWindowLength_ = readAll(disk(), fd(), readWindow_, readWindowStart_, path());
 }
 
-void RecordFile::write(std::int64_t k, std::span<const std::uint8_t> record) {
+void RecordFile::writeThroughBuffers(std::int64_t k, std::span<const std::uint8_t> record) {
+  bufferWrite(k, record.first(recordLength_));
+}
+
+void RecordFile::writeRecords(std::int64_t k, std::span<const std::uint8_t> records) {
+  std::size_t runBytes = std::max<std::size_t>(1, kPendingBytes / recordLength_) * recordLength_;
+  std::size_t whole = records.size() / recordLength_ * recordLength_;
+  for (std::size_t at = 0; at < whole; at += runBytes) {
+    bufferWrite(k + static_cast<std::int64_t>(at / recordLength_), records.subspan(at, std::min(runBytes, whole - at)));
+  }
+}
+
+void RecordFile::bufferWrite(std::int64_t k, std::span<const std::uint8_t> record) {
   requireOpen();
   if (k <= 0) fail(error_code::kBadRecordNumber);
   if (access_ != Access::ReadWrite) fail(error_code::kPermissionDenied);
   std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * recordLength_;
-  record = record.first(recordLength_);
   std::uint64_t pendingEnd = pendingStart_ + pending_.size();
   bool joinsPending = !pending_.empty() && offset >= pendingStart_ && offset <= pendingEnd;
   if (!joinsPending || offset + record.size() - pendingStart_ > kPendingBytes) {

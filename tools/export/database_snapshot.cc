@@ -83,7 +83,8 @@ DatabaseSnapshot::DatabaseSnapshot(const std::string& directory, const std::func
     requireFile(names_.nameFile, false);
     try {
       StepScope scope(kReadStep);
-      paf_ = std::make_unique<PafFiles>(fileSystem_, names_, PafFiles::ReadSteps{kReadStep, kReadStep, kReadStep});
+      paf_ = std::make_unique<PafFiles>(fileSystem_, names_, PafFiles::ReadSteps{kReadStep, kReadStep, kReadStep},
+                                        PafFiles::Individuals::InOrder);
     } catch (const Failure& failure) {
       throw ExportRefused("cannot read the PAF files of " + directory + " (" + failure.what() + ")");
     }
