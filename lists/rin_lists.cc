@@ -16,7 +16,6 @@ namespace {
 // The focus file is opened with records of one byte: the byte at offset
 // 41 + rin div 8 is record 42 + rin div 8.
 constexpr std::int64_t kFirstBitmapRecord = static_cast<std::int64_t>(kFocusNameLength) + 1;
-constexpr std::int64_t kLastBitmapRecord = static_cast<std::int64_t>(kFocusFileLength);
 // "DECLST", "AHNLST".
 constexpr std::size_t kListStemLength = 6;
 
