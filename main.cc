@@ -19,7 +19,7 @@
 #include "core/printer_refusal.h"
 #include "core/settings.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/printer.h"
 #include "platform/printer_command.h"
 #include "platform/program_exit.h"

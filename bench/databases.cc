@@ -9,7 +9,7 @@
 #include "index/index_file.h"
 #include "index/index_replacement.h"
 #include "index/index_size.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "testing/seeded_random.h"
 
 namespace trevol::bench {

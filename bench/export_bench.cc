@@ -13,7 +13,7 @@
 #include "bench/benchmarks.h"
 #include "bench/databases.h"
 #include "paf/paf_files.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "testing/temp_dir.h"
 #include "tools/export/database_snapshot.h"
 #include "tools/export/export_command.h"

@@ -9,7 +9,7 @@
 #include "bench/benchmarks.h"
 #include "bench/databases.h"
 #include "paf/paf_files.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "search/search_screen.h"
 #include "session/error_handler.h"
 #include "testing/captured_printer.h"

@@ -9,7 +9,7 @@
 #include "bench/benchmarks.h"
 #include "bench/databases.h"
 #include "bench/terminal_run.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "session/error_handler.h"
 #include "session/session.h"
 #include "testing/captured_printer.h"

@@ -14,7 +14,8 @@
 
 #include "core/numbers.h"
 #include "paf/records.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/record_file.h"
 
 namespace trevol {
 

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "paf/records.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/record_file.h"
 
 namespace trevol {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "paf/paf_files.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "tools/import/database_replacement.h"
 
 namespace trevol::gedcom_export {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/record_file.h"
 #include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
 
