@@ -29,7 +29,7 @@ TextFile::~TextFile() {
   try {
     close();
   } catch (const Failure&) {
-    // See ~RecordFile.
+    // See ~RecordFile (record_file.h).
   }
 }
 
