@@ -44,8 +44,18 @@ test-sanitize:
 	scripts/run-tests $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE no-sanitize
 
 # Benchmarks print their figures beside a baseline of the same run.
+#   make bench BENCH_ONLY="index descendant"       some of them
+#   make bench BENCH_AGAINST=c33d4ec [BENCH_ROUNDS=3]
+#     an earlier commit's benchmarks alternately with these, one table of both
+BENCH_ROUNDS ?= 2
 bench: build
+ifdef BENCH_AGAINST
+	JOBS=$(JOBS) scripts/bench-against $(BENCH_AGAINST) $(BUILD) $(BENCH_ROUNDS) $(BENCH_ONLY)
+else ifdef BENCH_ONLY
+	for name in $(BENCH_ONLY); do ./$(BUILD)/bench/trevol_bench $$name || exit 1; done
+else
 	./$(BUILD)/bench/trevol_bench
+endif
 
 # make install PREFIX=/usr DESTDIR=/tmp/stage
 install: build

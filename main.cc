@@ -19,7 +19,7 @@
 #include "core/printer_refusal.h"
 #include "core/settings.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/printer.h"
 #include "platform/printer_command.h"
 #include "platform/program_exit.h"
@@ -152,9 +152,9 @@ trevol::PrinterCommandLimits printerCommandLimits() {
   return limits;
 }
 
-trevol::ProgramExit runToEnd(trevol::SessionContext& context) {
+trevol::ProgramExit runToEnd(trevol::SessionContext& context, trevol::RunSettings& settings) {
   try {
-    return trevol::runSession(context);
+    return trevol::runSession(context, settings);
   } catch (const trevol::ProgramExit& exit) {
     return exit;
   }
@@ -183,7 +183,7 @@ int runProgram() {
       [&files, &settings](const trevol::FileStatus& device) { return runFileThatIs(files, settings, device); });
   trevol::ErrorHandler errors(console, files, printer, settings);
   trevol::SessionContext context{console, files, printer, errors, settings};
-  trevol::ProgramExit end = runToEnd(context);
+  trevol::ProgramExit end = runToEnd(context, settings);
   terminal.finish(console.screen(), end.screen);
   return end.status;
 }

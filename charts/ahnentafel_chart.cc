@@ -219,7 +219,8 @@ class AhnentafelChart {
   std::optional<RinSaver> rins_;
   // The lines of every person listed so far, by RIN, so that a person who
   // stands in the index many times is read and assembled once. There are
-  // at most kRinCount RINs, so this stays bounded however long the index is.
+  // at most kRinCount RINs, so this stays bounded however long the index is;
+  // sized by the database's highest RIN.
   std::vector<std::unique_ptr<PersonLines>> personLines_;
   // The name and place texts the people share, read once each.
   NameTextCache nameTexts_;
@@ -368,7 +369,8 @@ void AhnentafelChart::printAhnentafelEntry(const IndexRecord& record) {
 }
 
 const PersonLines& AhnentafelChart::linesOf(Rin rin) {
-  if (personLines_.empty()) personLines_.resize(kRinCount);
+  if (rin >= personLines_.size())
+    personLines_.resize(std::max<std::size_t>(paf_->rinTableSize(), std::size_t{rin} + 1));
   std::unique_ptr<PersonLines>& known = personLines_[rin];
   if (!known) {
     PersonEntry person = assemblePersonEntry(*paf_, paf_->individual(rin), &nameTexts_);

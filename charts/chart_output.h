@@ -13,8 +13,9 @@
 #include "core/failure_handler.h"
 #include "lists/rin_lists.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/printer.h"
+#include "platform/text_file.h"
 
 namespace trevol {
 

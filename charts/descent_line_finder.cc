@@ -1,12 +1,21 @@
 #include "charts/descent_line_finder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "core/numbers.h"
 
 namespace trevol {
+namespace {
+
+// 48 KiB of index records a read in the first pass.
+constexpr std::int64_t kRecordsPerPassBlock = 4096;
+
+}  // namespace
 
 bool leadsTo(double ancestorNumber, double descendantNumber) {
   // A number that is not finite never halves down to anything, and no line
@@ -41,23 +50,20 @@ std::optional<double> DescentLineFinder::locateAndCount(DescentLineObserver& obs
   std::int64_t count = index_.recordCount();
   std::int64_t located = 0;
   AscendingCheck order;
-  for (std::int64_t position = 1; position <= count; ++position) {
-    IndexRecord record = index_.read(position);
-    order.next(record.ahnentafel);
-    if (located == 0 && record.rin == descendant_) {
-      located = position;
-      descendantNumber_ = record.ahnentafel;
-      // The count goes up one by one from here, the occurrences met before
-      // this record included.
-      observer.descendantLocated();
-      for (std::int64_t met = 1; met <= occurrences_; ++met) observer.occurrencesCounted(met);
-    }
-    if (record.rin == ancestor_) {
-      ++occurrences_;
-      if (located != 0) {
-        observer.occurrencesCounted(occurrences_);
-        if (leadsTo(record.ahnentafel, descendantNumber_)) noteLeading(position, record.ahnentafel);
-      }
+  // One pass in file order, in blocks read straight from the disk. The
+  // order of a block is checked in a loop of its own, which keeps its state
+  // in registers; the loop that looks for the two people calls out only
+  // where it meets one.
+  std::vector<IndexRecord> block(static_cast<std::size_t>(std::min(count, kRecordsPerPassBlock)));
+  for (std::int64_t start = 1; start <= count; start += kRecordsPerPassBlock) {
+    std::span<IndexRecord> records(block.data(),
+                                   static_cast<std::size_t>(std::min(kRecordsPerPassBlock, count - start + 1)));
+    index_.readRecords(start, records);
+    for (const IndexRecord& record : records) order.next(record.ahnentafel);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const IndexRecord& record = records[i];
+      if (record.rin != ancestor_ && (located != 0 || record.rin != descendant_)) continue;
+      meet(start + static_cast<std::int64_t>(i), record, located, observer);
     }
   }
   ascending_ = order.ascending();
@@ -76,6 +82,25 @@ std::optional<double> DescentLineFinder::locateAndCount(DescentLineObserver& obs
     if (lastBefore && lastLeading_ == 0) lastLeading_ = lastBefore->position;
   }
   return descendantNumber_;
+}
+
+void DescentLineFinder::meet(std::int64_t position, const IndexRecord& record, std::int64_t& located,
+                             DescentLineObserver& observer) {
+  if (located == 0 && record.rin == descendant_) {
+    located = position;
+    descendantNumber_ = record.ahnentafel;
+    // The count goes up one by one from here, the occurrences met before
+    // this record included.
+    observer.descendantLocated();
+    for (std::int64_t met = 1; met <= occurrences_; ++met) observer.occurrencesCounted(met);
+  }
+  if (record.rin == ancestor_) {
+    ++occurrences_;
+    if (located != 0) {
+      observer.occurrencesCounted(occurrences_);
+      if (leadsTo(record.ahnentafel, descendantNumber_)) noteLeading(position, record.ahnentafel);
+    }
+  }
 }
 
 void DescentLineFinder::noteLeading(std::int64_t position, double ahnentafel) {

@@ -77,6 +77,9 @@ class DescentLineFinder {
   bool hasFurtherLine();
 
  private:
+  // A record of the first pass that holds the descendant (before it was
+  // located) or the ancestor.
+  void meet(std::int64_t position, const IndexRecord& record, std::int64_t& located, DescentLineObserver& observer);
   void noteLeading(std::int64_t position, double ahnentafel);
   std::optional<Occurrence> findLeadingFrom(std::int64_t position) const;
 

@@ -5,7 +5,7 @@
 
 #include "charts/chart_request.h"
 #include "core/context.h"
-#include "platform/files.h"
+#include "platform/record_file.h"
 
 namespace trevol {
 

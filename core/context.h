@@ -1,11 +1,12 @@
 #pragma once
 // What every screen of the session works with: the console, the files, the
-// printer port, the error handler and the run's settings.
+// printer port, the error handler and the run's settings, which the screens
+// only read: the session alone sets them, through a reference of its own.
 
 #include "core/failure_handler.h"
 #include "core/settings.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/printer.h"
 
 namespace trevol {
@@ -23,7 +24,7 @@ struct SessionContext {
   FileSystem& files;
   PrinterPort& printer;
   FailureHandler& errors;
-  RunSettings& settings;
+  const RunSettings& settings;
 
   void closeAll() const { closeFilesAndPrinter(files, printer); }
 };

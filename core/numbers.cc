@@ -89,8 +89,4 @@ void assignNumberWithSignPosition(double value, std::string& line) {
 
 std::string printedNumber(double value) { return numberWithSignPosition(value) + " "; }
 
-bool isWholeNumberIn(double value, double low, double high) {
-  return value >= low && value <= high && std::trunc(value) == value;
-}
-
 }  // namespace trevol

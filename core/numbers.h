@@ -1,6 +1,7 @@
 #pragma once
 // Numbers as the console shows and reads them.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -41,6 +42,9 @@ void assignNumberWithSignPosition(double value, std::string& line);
 std::string numberDigits(double value);
 
 // True when the value is a whole number in [low, high].
-bool isWholeNumberIn(double value, double low, double high);
+// Inline: the charts ask it of every number they print.
+inline bool isWholeNumberIn(double value, double low, double high) {
+  return value >= low && value <= high && std::trunc(value) == value;
+}
 
 }  // namespace trevol

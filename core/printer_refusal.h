@@ -7,7 +7,7 @@
 
 #include "core/settings.h"
 #include "platform/disk.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 namespace trevol {
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "index/index_build_screen.h"
 #include "index/index_file.h"
@@ -65,6 +70,52 @@ TEST(DemoDatabase, IndexOfRinOneSpansThirteenGenerationsWithRepeatedAncestors) {
          readNameText(paf, place[1]) == "Lancaster" && readNameText(paf, place[2]) == "Pennsylvania" && place[3] == 0);
   }
   EXPECT_TRUE(lancaster);
+}
+
+// The kinds of entry the README tells a first-time user to look for in the
+// demo: a change to its plan that loses one fails here.
+TEST(DemoDatabase, HoldsEveryKindOfEntryTheReadmeShows) {
+  if (!std::filesystem::exists(kDemoDirectory + "/indiv2.dat")) {
+    GTEST_SKIP() << "no demo database in " << kDemoDirectory << " (the demo_database target writes it)";
+  }
+  FileSystem files;
+  PafFiles paf(
+      files,
+      {.individualFile = kDemoDirectory + "/indiv2.dat", .familyFile = "", .nameFile = kDemoDirectory + "/name2.dat"});
+  std::vector<IndividualRecord> people;
+  for (Rin rin = 1; rin <= paf.highestRin(); ++rin) people.push_back(paf.individual(rin));
+  auto empty = [](const PafDate& date) { return date == PafDate{}; };
+  auto dateShown = [&](std::string_view text) {
+    return [&, text](const IndividualRecord& p) {
+      return decodePafDate(p.birthDate()).find(text) != std::string::npos ||
+             decodePafDate(p.deathDate()).find(text) != std::string::npos;
+    };
+  };
+  struct Kind {
+    const char* what;
+    std::function<bool(const IndividualRecord&)> shows;
+  };
+  const Kind kinds[] = {
+      {"a dual date", dateShown("/")},
+      {"before", dateShown("Bef ")},
+      {"about", dateShown("Abt ")},
+      {"after", dateShown("Aft ")},
+      {"an exact date",
+       [](const IndividualRecord& p) {
+         std::string text = decodePafDate(p.birthDate());  // " 5 Dec 1750", " Abt 1750"
+         return text.size() > 1 && std::isdigit(static_cast<unsigned char>(text[1]));
+       }},
+      {"christening without birth",
+       [&](const IndividualRecord& p) { return empty(p.birthDate()) && !empty(p.christeningDate()); }},
+      {"burial without death",
+       [&](const IndividualRecord& p) { return empty(p.deathDate()) && !empty(p.burialDate()); }},
+      {"an UNKNOWN surname", [&](const IndividualRecord& p) { return readNameText(paf, p.surname()) == "UNKNOWN"; }},
+      {"three given names", [](const IndividualRecord& p) { return p.givenName(3) != 0; }},
+      {"no given names", [](const IndividualRecord& p) { return p.givenName(1) == 0; }},
+  };
+  for (const Kind& kind : kinds) {
+    EXPECT_TRUE(std::any_of(people.begin(), people.end(), kind.shows)) << "the demo lacks " << kind.what;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "paf/dates.h"
+#include "testing/seeded_random.h"
 #include "writer/paf_writer.h"
 
 namespace {
@@ -38,33 +39,7 @@ constexpr std::array<int, kGenerations> kGenerationSizes = {1, 2, 4, 6, 10, 16, 
 constexpr int kBaseBirthYear = 1985;
 constexpr int kYearsPerGeneration = 27;
 
-// A small deterministic generator (splitmix64), the same on every platform.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // A number from 0 to n - 1.
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-  int between(int low, int high) { return low + below(high - low + 1); }
-  bool chance(int percent) { return below(100) < percent; }
-  template <typename T>
-  const T& pick(const std::vector<T>& items) {
-    return items[static_cast<std::size_t>(below(static_cast<int>(items.size())))];
-  }
-  template <typename T>
-  void shuffle(std::vector<T>& items) {
-    for (std::size_t i = items.size(); i > 1; --i)
-      std::swap(items[i - 1], items[static_cast<std::size_t>(below(static_cast<int>(i)))]);
-  }
-
- private:
-  std::uint64_t state_;
-};
+using Random = trevol::testing::SeededRandom;
 
 const std::vector<std::string> kSurnames = {
     "ASHBY",    "BRENNER",  "CALLOWAY", "DEERING",  "ELLSWORTH", "FAIRCHILD",    "GARRICK",
@@ -148,7 +123,6 @@ class DemoFamily {
   DemoFamily() : random_(1750) { plan(); }
 
   void write(const std::string& directory) const;
-  void check() const;
 
  private:
   void plan();
@@ -467,58 +441,6 @@ void DemoFamily::write(const std::string& directory) const {
   std::printf("demo database: %zu people, %zu families in %s\n", db.personCount(), db.familyCount(), directory.c_str());
 }
 
-// The demo must show what the README promises; a change to the plan that
-// loses one of these fails the build instead of going unnoticed.
-void DemoFamily::check() const {
-  // Ancestors reached along more than one line: count the pedigree places
-  // of each person over the thirteen generations.
-  std::vector<long> places(people_.size(), 0);
-  std::vector<int> line = {base_};
-  for (int generation = 1; generation <= kGenerations && !line.empty(); ++generation) {
-    std::vector<int> above;
-    for (int person : line) {
-      ++places[static_cast<std::size_t>(person)];
-      int parents = at(person).parents;
-      if (parents < 0) continue;
-      above.push_back(couples_[static_cast<std::size_t>(parents)].husband);
-      above.push_back(couples_[static_cast<std::size_t>(parents)].wife);
-    }
-    line = std::move(above);
-  }
-  bool collapse = std::any_of(places.begin(), places.end(), [](long n) { return n > 1; });
-  auto anyone = [&](auto test) {
-    return std::any_of(people_.begin(), people_.end(), [&](const Planned& p) { return test(p.person); });
-  };
-  auto empty = [](const PafDate& date) { return date == PafDate{}; };
-  auto qualifier = [&](DateQualifier q) {
-    return anyone([&](const Person& p) {
-      return (!empty(p.birth) && (p.birth[2] & 3) == static_cast<int>(q)) ||
-             (!empty(p.death) && (p.death[2] & 3) == static_cast<int>(q));
-    });
-  };
-  struct Feature {
-    const char* what;
-    bool present;
-  };
-  const Feature features[] = {
-      {"pedigree collapse", collapse},
-      {"a founder in generation 13", places[static_cast<std::size_t>(generations_[kGenerations].front())] > 0},
-      {"a dual date", anyone([](const Person& p) { return p.birth[3] != 0 || p.death[3] != 0; })},
-      {"before", qualifier(DateQualifier::Before)},
-      {"about", qualifier(DateQualifier::About)},
-      {"exact", qualifier(DateQualifier::Exact)},
-      {"after", qualifier(DateQualifier::After)},
-      {"christening without birth", anyone([&](const Person& p) { return empty(p.birth) && !empty(p.christening); })},
-      {"burial without death", anyone([&](const Person& p) { return empty(p.death) && !empty(p.burial); })},
-      {"an UNKNOWN surname", anyone([](const Person& p) { return p.surname == "UNKNOWN"; })},
-      {"three given names", anyone([](const Person& p) { return !p.given[2].empty(); })},
-      {"no given names", anyone([](const Person& p) { return p.given[0].empty(); })},
-  };
-  for (const Feature& feature : features) {
-    if (!feature.present) throw std::runtime_error(std::string("the demo lacks ") + feature.what);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -528,7 +450,6 @@ int main(int argc, char** argv) {
   }
   try {
     DemoFamily family;
-    family.check();
     std::filesystem::create_directories(argv[1]);
     family.write(argv[1]);
   } catch (const std::exception& error) {

@@ -113,7 +113,7 @@ void runSessionOn(const std::string& pafDirectory, bool indexGiven, IndexChoice 
   ErrorHandler errors(console, files, printer, settings);
   SessionContext context{console, files, printer, errors, settings};
   try {
-    runSession(context);
+    runSession(context, settings);
   } catch (const ProgramExit&) {
     // The error handler's Abort: the program ends here, as in main.
   } catch (const ScriptEnded&) {

@@ -44,10 +44,12 @@ IndexBuilder::IndexBuilder(FileSystem& files, const std::string& individualFile,
       families_(PafFiles::openedIn(step_number::kBuildOpenFamilies, files, familyFileOnly(familyFile),
                                    {.family = step_number::kBuildReadFamily})),
       parents_(individuals_, &families_),
-      counter_([this](Rin rin) {
-        const KnownParents& known = parents_.of(rin);
-        return Parents{known.father, known.mother};
-      }) {}
+      counter_(
+          [this](Rin rin) {
+            const KnownParents& known = parents_.of(rin);
+            return Parents{known.father, known.mother};
+          },
+          individuals_.rinTableSize()) {}
 
 IndexSize IndexBuilder::count(Rin base, double bound) { return counter_.count(base, bound); }
 

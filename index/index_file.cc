@@ -11,38 +11,33 @@ namespace {
 static_assert(sizeof(double) == 8 && std::numeric_limits<double>::is_iec559,
               "the Ahnentafel number is stored as an IEEE-754 double");
 
-void putLe16(std::uint8_t* out, std::uint16_t value) {
-  out[0] = static_cast<std::uint8_t>(value & 0xFF);
-  out[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
 }  // namespace
 
-IndexRecordBytes encodeIndexRecord(const IndexRecord& record) {
-  IndexRecordBytes bytes{};
-  auto bits = std::bit_cast<std::uint64_t>(record.ahnentafel);
-  if constexpr (kIndexBytesAreNative) {
-    std::memcpy(&bytes[0], &bits, 8);
-    std::memcpy(&bytes[8], &record.rin, 2);
-    std::memcpy(&bytes[10], &record.family, 2);
-    return bytes;
-  }
-  for (int i = 0; i < 8; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
-  putLe16(&bytes[8], record.rin);
-  putLe16(&bytes[10], record.family);
-  return bytes;
-}
-
 IndexReader::IndexReader(FileSystem& files, const std::string& path, StepNumber readStep)
-    : readStep_(readStep), file_(files.openRecordFile(path, kIndexRecordLength, Access::ReadOnly)) {}
+    : readStep_(readStep),
+      file_(files.openRecordFile(path, kIndexRecordLength, Access::ReadOnly)),
+      count_(file_->recordCount()) {}
 
-IndexRecord IndexReader::read(std::int64_t position) const {
+IndexRecord IndexReader::readFromFile(std::int64_t position) const {
   IndexRecordBytes bytes{};
-  // A trailing part shorter than a record is never taken for one.
-  if (position > recordCount()) return IndexRecord{};
   StepScope scope(readStep_);
   file_->read(position, bytes);
   return decodeIndexRecord(bytes);
+}
+
+void IndexReader::readRecords(std::int64_t first, std::span<IndexRecord> out) const {
+  blockBytes_.resize(out.size() * kIndexRecordLength);
+  {
+    StepScope scope(readStep_);
+    file_->readRecords(first, blockBytes_);
+  }
+  // A trailing part shorter than a record is never taken for one.
+  std::int64_t whole = std::clamp<std::int64_t>(count_ - first + 1, 0, static_cast<std::int64_t>(out.size()));
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<std::int64_t>(i) < whole
+                 ? decodeIndexRecord(std::span<const std::uint8_t>(blockBytes_).subspan(i * kIndexRecordLength))
+                 : IndexRecord{};
+  }
 }
 
 std::int64_t IndexReader::findDown(double number, std::int64_t highest, bool ascending) const {
@@ -92,22 +87,6 @@ void IndexScan::readBlock() {
     records_[i] = decodeIndexRecord(std::span(bytes_).subspan(i * kIndexRecordLength));
   }
   inBlock_ = 0;
-}
-
-void IndexWriter::append(const IndexRecord& record) {
-  IndexRecordBytes bytes = encodeIndexRecord(record);
-  StepScope scope(writeStep_);
-  file_.write(nextPosition_, bytes);
-  ++nextPosition_;
-}
-
-IndexRecord IndexWriter::read(std::int64_t position) const {
-  IndexRecordBytes bytes{};
-  {
-    StepScope scope(readStep_);
-    file_.read(position, bytes);
-  }
-  return decodeIndexRecord(bytes);
 }
 
 }  // namespace trevol

@@ -14,7 +14,8 @@
 
 #include "core/numbers.h"
 #include "paf/records.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/record_file.h"
 
 namespace trevol {
 
@@ -41,7 +42,23 @@ using IndexRecordBytes = std::array<std::uint8_t, kIndexRecordLength>;
 // the bytes of the values themselves, copied whole.
 inline constexpr bool kIndexBytesAreNative = std::endian::native == std::endian::little;
 
-IndexRecordBytes encodeIndexRecord(const IndexRecord& record);
+// Inline, as decoding is: the builder encodes every record it writes.
+inline IndexRecordBytes encodeIndexRecord(const IndexRecord& record) {
+  IndexRecordBytes bytes{};
+  auto bits = std::bit_cast<std::uint64_t>(record.ahnentafel);
+  if constexpr (kIndexBytesAreNative) {
+    std::memcpy(&bytes[0], &bits, 8);
+    std::memcpy(&bytes[8], &record.rin, 2);
+    std::memcpy(&bytes[10], &record.family, 2);
+    return bytes;
+  }
+  for (int i = 0; i < 8; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
+  for (int i = 0; i < 2; ++i) {
+    bytes[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(record.rin >> (8 * i));
+    bytes[10 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(record.family >> (8 * i));
+  }
+  return bytes;
+}
 // Reads the first 12 bytes of `bytes`, which holds at least that many.
 // Inline: a pass over the whole index decodes tens of millions of records.
 inline IndexRecord decodeIndexRecord(std::span<const std::uint8_t> bytes) {
@@ -89,18 +106,36 @@ class IndexReader {
 
   // The whole records of the file; a trailing part shorter than a record
   // is not counted and not read.
-  std::int64_t recordCount() const { return file_->recordCount(); }
+  std::int64_t recordCount() const { return count_; }
   // Record `position` (1-based); past the last whole record it reads as
   // zeros. A position of 0 or below is the failure "bad record number".
-  IndexRecord read(std::int64_t position) const;
+  // A record the read window holds is decoded from there, inline: the
+  // charts read the index record by record.
+  IndexRecord read(std::int64_t position) const {
+    if (position > count_) return IndexRecord{};
+    if (const std::uint8_t* bytes = file_->bufferedRecord(position)) {
+      return decodeIndexRecord(std::span<const std::uint8_t>(bytes, kIndexRecordLength));
+    }
+    return readFromFile(position);
+  }
+  // The records from `first` on, as many as `out` holds, read from the
+  // disk in one go (past the last whole record they read as zeros): for a
+  // pass over the index in blocks of the caller's.
+  void readRecords(std::int64_t first, std::span<IndexRecord> out) const;
   // The highest position from `highest` down that holds the number; 0 when
   // none does. An ascending index (see AscendingCheck) is searched by
   // halving the positions; any other is read down record by record.
   std::int64_t findDown(double number, std::int64_t highest, bool ascending) const;
 
  private:
+  IndexRecord readFromFile(std::int64_t position) const;
+
   StepNumber readStep_;
   std::unique_ptr<RecordFile> file_;
+  // Read-only, so its length is that of the file when it was opened.
+  std::int64_t count_;
+  // The bytes of readRecords(), kept for the next block.
+  mutable std::vector<std::uint8_t> blockBytes_;
 };
 
 // The records of an index read once in file order, many at a time: for a
@@ -146,8 +181,23 @@ class IndexWriter {
   IndexWriter(RecordFile& file, StepNumber writeStep = {0}, StepNumber readStep = {0})
       : file_(file), writeStep_(writeStep), readStep_(readStep) {}
 
-  void append(const IndexRecord& record);
-  IndexRecord read(std::int64_t position) const;
+  // Inline, with the record file's buffering: the builder appends and
+  // reads back every record of the index.
+  void append(const IndexRecord& record) {
+    IndexRecordBytes bytes = encodeIndexRecord(record);
+    StepScope scope(writeStep_);
+    file_.write(nextPosition_, bytes);
+    ++nextPosition_;
+  }
+  IndexRecord read(std::int64_t position) const {
+    if (const std::uint8_t* bytes = file_.bufferedRecord(position)) {
+      return decodeIndexRecord(std::span<const std::uint8_t>(bytes, kIndexRecordLength));
+    }
+    IndexRecordBytes bytes{};
+    StepScope scope(readStep_);
+    file_.read(position, bytes);
+    return decodeIndexRecord(bytes);
+  }
   // The records appended so far.
   std::int64_t recordCount() const { return nextPosition_ - 1; }
 

@@ -194,6 +194,32 @@ TEST_F(IndexReaderTest, AScanGivesEveryWholeRecordInOrder) {
   }
 }
 
+// A block read gives what record-by-record reads give, past the last whole
+// record zeros (the trailing part not taken for one), and fails as a read
+// does: in the reader's step, a closed file as "bad file number".
+TEST_F(IndexReaderTest, ABlockReadGivesTheRecordsFromItsStartAndZerosBeyond) {
+  writeRecords(10, std::string_view("\x01\x02\x03", 3));
+  const StepNumber kRead{2};
+  IndexReader reader(files_, path(), kRead);
+  std::vector<IndexRecord> block(4);
+  for (std::int64_t first : {1, 7, 8, 10, 11, 20}) {
+    SCOPED_TRACE(first);
+    reader.readRecords(first, block);
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      std::int64_t position = first + static_cast<std::int64_t>(i);
+      EXPECT_EQ(block[i], position <= 10 ? recordAt(position) : IndexRecord{}) << position;
+    }
+  }
+  files_.closeAll();
+  try {
+    reader.readRecords(1, block);
+    FAIL() << "a closed index was read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), error_code::kBadFileNumber);
+    EXPECT_EQ(failure.step(), kRead);
+  }
+}
+
 TEST(AscendingCheck, EveryNumberMustBeAboveTheOneBefore) {
   struct Case {
     std::vector<double> numbers;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/file_replacement.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 namespace trevol {
 

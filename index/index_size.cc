@@ -27,7 +27,19 @@ std::uint64_t largestExpanded(double bound) {
 
 }  // namespace
 
+void IndexSizeCounter::Generation::makeRoomFor(Rin rin) {
+  if (rin < all.size()) return;
+  all.resize(std::size_t{rin} + 1);
+  below.resize(std::size_t{rin} + 1);
+}
+
+void IndexSizeCounter::Generation::addBelow(Rin rin, std::uint64_t countBelow) {
+  makeRoomFor(rin);
+  below[rin] = addSaturating(below[rin], countBelow);
+}
+
 void IndexSizeCounter::Generation::add(Rin rin, std::uint64_t count, std::uint64_t countBelow) {
+  makeRoomFor(rin);
   if (all[rin] == 0 && below[rin] == 0 && count != 0) people.push_back(rin);
   all[rin] = addSaturating(all[rin], count);
   below[rin] = addSaturating(below[rin], countBelow);
@@ -41,10 +53,19 @@ void IndexSizeCounter::Generation::clear() {
 
 std::uint64_t IndexSize::bytes() const { return multiplySaturating(records, kIndexRecordLength); }
 
-IndexSizeCounter::IndexSizeCounter(ReadParents readParents)
-    : readParents_(std::move(readParents)), parents_(kRinCount), read_(kRinCount, false) {}
+IndexSizeCounter::IndexSizeCounter(ReadParents readParents, std::size_t rinCount)
+    : readParents_(std::move(readParents)), parents_(rinCount), read_(rinCount, false) {
+  for (Generation& generation : generations_) {
+    generation.all.resize(rinCount);
+    generation.below.resize(rinCount);
+  }
+}
 
 const Parents& IndexSizeCounter::parentsOf(Rin rin) {
+  if (rin >= parents_.size()) {
+    parents_.resize(std::size_t{rin} + 1);
+    read_.resize(std::size_t{rin} + 1, false);
+  }
   if (!read_[rin]) {
     parents_[rin] = readParents_(rin);
     read_[rin] = true;
@@ -83,7 +104,7 @@ IndexSize IndexSizeCounter::count(Rin base, double bound) {
     }
     if (current.prefixHolder != 0) {
       const Parents& parents = parentsOf(current.prefixHolder);
-      if (nextDigit && parents.father != 0) next.below[parents.father] = addSaturating(next.below[parents.father], 1);
+      if (nextDigit && parents.father != 0) next.addBelow(parents.father, 1);
       next.prefixHolder = nextDigit ? parents.mother : parents.father;
     }
     std::uint64_t records = 0;
@@ -108,14 +129,14 @@ IndexSize IndexSizeCounter::count(Rin base, double bound) {
 // The first loop met on a walk up the parents of the people read, as the
 // screen names it: from a person to the same person again.
 std::vector<Rin> IndexSizeCounter::findLoop(Rin base) const {
-  if (!read_[base]) return {};
+  if (!wasRead(base)) return {};
   std::vector<Rin> found;
   PedigreeLoopFinder finder(kLargestRin);
   finder.walkFrom(
       base,
       [&](Rin rin) {
         const Parents& parents = parents_[rin];
-        auto followed = [&](Rin parent) { return read_[parent] ? parent : Rin{0}; };
+        auto followed = [&](Rin parent) { return wasRead(parent) ? parent : Rin{0}; };
         return std::array<Rin, 2>{followed(parents.father), followed(parents.mother)};
       },
       [&](std::span<const Rin> loop) {

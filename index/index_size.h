@@ -35,7 +35,9 @@ class IndexSizeCounter {
   // Reads a person's parents from the PAF files; it is asked only about
   // the people whose parents the build would read, once each.
   using ReadParents = std::function<Parents(Rin)>;
-  explicit IndexSizeCounter(ReadParents readParents);
+  // `rinCount` (the highest RIN of the database and one) sizes its tables;
+  // a RIN beyond it makes them grow.
+  IndexSizeCounter(ReadParents readParents, std::size_t rinCount);
 
   // The size of the index of `base` whose numbers below `bound` are
   // expanded, as the builder expands them.
@@ -49,19 +51,23 @@ class IndexSizeCounter {
   // (`all`) and how many lie below the prefix of the largest expanded
   // number at this generation (`below`); one number can equal the prefix,
   // held by `prefixHolder` (0 when nobody holds it). The tables are kept
-  // from count to count; only the people listed are cleared.
+  // from count to count; only the people listed are cleared. Sized by the
+  // database, they grow for a RIN beyond it.
   struct Generation {
-    std::vector<std::uint64_t> all = std::vector<std::uint64_t>(kRinCount);
-    std::vector<std::uint64_t> below = std::vector<std::uint64_t>(kRinCount);
+    std::vector<std::uint64_t> all;
+    std::vector<std::uint64_t> below;
     Rin prefixHolder = 0;
     // The people with a number in this generation, each once.
     std::vector<Rin> people;
 
     void add(Rin rin, std::uint64_t count, std::uint64_t countBelow);
+    void addBelow(Rin rin, std::uint64_t countBelow);
     void clear();
+    void makeRoomFor(Rin rin);
   };
 
   const Parents& parentsOf(Rin rin);
+  bool wasRead(Rin rin) const { return rin < read_.size() && read_[rin]; }
 
   ReadParents readParents_;
   std::array<Generation, 2> generations_;

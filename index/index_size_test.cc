@@ -44,7 +44,8 @@ std::uint64_t recordsByExpanding(const Pedigree& pedigree, Rin base, double boun
 class Counted {
  public:
   explicit Counted(Pedigree pedigree)
-      : pedigree_(std::move(pedigree)), counter_([this](Rin rin) { return parentsOf(rin); }) {}
+      // Tables sized for two RINs: every larger RIN makes them grow.
+      : pedigree_(std::move(pedigree)), counter_([this](Rin rin) { return parentsOf(rin); }, 2) {}
 
   IndexSize count(Rin base, double bound) { return counter_.count(base, bound); }
   std::vector<Rin> loop(Rin base) const { return counter_.findLoop(base); }

@@ -3,9 +3,10 @@
 namespace trevol {
 
 ParentsTable::ParentsTable(const PafFiles& individuals, const PafFiles* families)
-    : individuals_(individuals), families_(families), parents_(kRinCount) {}
+    : individuals_(individuals), families_(families), parents_(individuals.rinTableSize()) {}
 
 const KnownParents& ParentsTable::read(Rin rin) {
+  if (rin >= parents_.size()) parents_.resize(std::size_t{rin} + 1);
   KnownParents& parents = parents_[rin];
   if (parents.known) return parents;
   Link link = individuals_.individual(rin).parentsFamily();

@@ -25,8 +25,8 @@ class ParentsTable {
   // A failed read leaves the person unknown, to fail again when asked
   // again. Inline: the fit check asks for every other record of an index.
   const KnownParents& of(Rin rin) {
-    const KnownParents& parents = parents_[rin];
-    return parents.known ? parents : read(rin);
+    if (rin < parents_.size() && parents_[rin].known) return parents_[rin];
+    return read(rin);
   }
 
  private:
@@ -34,8 +34,9 @@ class ParentsTable {
 
   const PafFiles& individuals_;
   const PafFiles* families_;
-  // One entry for every RIN: memory stays bounded however long the index
-  // grows.
+  // One entry for every RIN of the individual file, more only for a RIN
+  // named beyond it: memory stays bounded however long the index grows,
+  // and small for a small database.
   std::vector<KnownParents> parents_;
 };
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/record_file.h"
+#include "platform/text_file.h"
 
 namespace trevol {
 

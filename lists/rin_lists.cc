@@ -16,7 +16,6 @@ namespace {
 // The focus file is opened with records of one byte: the byte at offset
 // 41 + rin div 8 is record 42 + rin div 8.
 constexpr std::int64_t kFirstBitmapRecord = static_cast<std::int64_t>(kFocusNameLength) + 1;
-constexpr std::int64_t kLastBitmapRecord = static_cast<std::int64_t>(kFocusFileLength);
 // "DECLST", "AHNLST".
 constexpr std::size_t kListStemLength = 6;
 
@@ -174,11 +173,7 @@ std::optional<std::string> RinSaver::close() {
 }
 
 void RinSaver::readBitmap() {
-  std::array<std::uint8_t, 1> byte{};
-  for (std::int64_t record = kFirstBitmapRecord; record <= kLastBitmapRecord; ++record) {
-    focus_->read(record, byte);
-    bitmap_[static_cast<std::size_t>(record - kFirstBitmapRecord)] = byte[0];
-  }
+  focus_->readRecords(kFirstBitmapRecord, bitmap_);
   bitmapRead_ = true;
   bufferBitmap();
 }
@@ -186,11 +181,7 @@ void RinSaver::readBitmap() {
 // The bitmap is written back as one buffered run of records, so that every
 // mark after it changes a byte of that run in memory and the file is written
 // once at the next flush.
-void RinSaver::bufferBitmap() {
-  for (std::size_t i = 0; i < bitmap_.size(); ++i) {
-    focus_->write(kFirstBitmapRecord + static_cast<std::int64_t>(i), std::span<const std::uint8_t>(&bitmap_[i], 1));
-  }
-}
+void RinSaver::bufferBitmap() { focus_->writeRecords(kFirstBitmapRecord, bitmap_); }
 
 // A RIN already marked costs no write.
 void RinSaver::markFocusBit(Rin rin) {

@@ -11,7 +11,9 @@
 
 #include "core/step_numbers.h"
 #include "paf/records.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/record_file.h"
+#include "platform/text_file.h"
 
 namespace trevol {
 

@@ -7,16 +7,21 @@
 namespace trevol {
 namespace {
 
-std::unique_ptr<RecordFile> openIfNamed(FileSystem& files, const std::string& name, std::size_t length) {
+std::unique_ptr<RecordFile> openIfNamed(FileSystem& files, const std::string& name, std::size_t length,
+                                        Access access = Access::ReadOnlyInMemory) {
   if (name.empty()) return nullptr;
-  return files.openRecordFile(name, length, Access::ReadOnlyInMemory);
+  return files.openRecordFile(name, length, access);
 }
 
 }  // namespace
 
 PafFiles::PafFiles(FileSystem& files, const Names& names, const ReadSteps& readSteps)
+    : PafFiles(files, names, readSteps, Individuals::Whole) {}
+
+PafFiles::PafFiles(FileSystem& files, const Names& names, const ReadSteps& readSteps, Individuals individuals)
     : readSteps_(readSteps),
-      individuals_(openIfNamed(files, names.individualFile, kIndividualRecordLength)),
+      individuals_(openIfNamed(files, names.individualFile, kIndividualRecordLength,
+                               individuals == Individuals::Whole ? Access::ReadOnlyInMemory : Access::ReadOnly)),
       families_(openIfNamed(files, names.familyFile, kFamilyRecordLength)),
       names_(openIfNamed(files, names.nameFile, kNameRecordLength)) {}
 

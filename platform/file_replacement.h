@@ -16,7 +16,8 @@
 
 #include "platform/disk.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/record_file.h"
 #include "platform/signals.h"
 
 namespace trevol {

@@ -134,8 +134,4 @@ void ScreenModel::blankRow(int row) {
   fillColour(&colours_[start], kScreenColumns, kBlankCell.colour);
 }
 
-std::size_t ScreenModel::rowStart(int row) const {
-  return static_cast<std::size_t>((topRow_ + row - 1) % kScreenRows * kScreenColumns);
-}
-
 }  // namespace trevol

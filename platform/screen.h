@@ -66,7 +66,10 @@ class ScreenModel {
   void newLine();
   void blankRow(int row);
   // Where the cells of screen row `row` (1-based) start in the planes.
-  std::size_t rowStart(int row) const;
+  // Inline: every character printed finds its row here.
+  std::size_t rowStart(int row) const {
+    return static_cast<std::size_t>((topRow_ + row - 1) % kScreenRows * kScreenColumns);
+  }
 
   // The characters and the colours of the cells are kept in two planes, so
   // that printing into a row is one copy and one fill: the charts print

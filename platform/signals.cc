@@ -21,6 +21,7 @@ volatile std::sig_atomic_t g_hookCount = 0;
 constexpr std::size_t kTemporaryRoom = 8;
 char g_temporaryPaths[kTemporaryRoom][PATH_MAX] = {};
 volatile std::sig_atomic_t g_temporaryInUse[kTemporaryRoom] = {};
+volatile std::sig_atomic_t g_temporaryIsDirectory[kTemporaryRoom] = {};
 
 std::array<struct sigaction, kFatalSignals.size()> g_fatalActionsBefore;
 bool g_fatalInstalled = false;
@@ -59,7 +60,10 @@ void runSignalHooks() noexcept {
   int saved = errno;
   for (int i = 0; i < g_hookCount; ++i) g_hooks[i]();
   for (std::size_t i = 0; i < kTemporaryRoom; ++i) {
-    if (g_temporaryInUse[i]) ::unlink(g_temporaryPaths[i]);
+    if (g_temporaryInUse[i] && !g_temporaryIsDirectory[i]) ::unlink(g_temporaryPaths[i]);
+  }
+  for (std::size_t i = 0; i < kTemporaryRoom; ++i) {
+    if (g_temporaryInUse[i] && g_temporaryIsDirectory[i]) ::rmdir(g_temporaryPaths[i]);
   }
   errno = saved;
 }
@@ -104,11 +108,12 @@ EndingSignalsHeld::EndingSignalsHeld() {
 
 EndingSignalsHeld::~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
-WatchedTemporaryFile::WatchedTemporaryFile(const std::string& path) {
+WatchedTemporaryFile::WatchedTemporaryFile(const std::string& path, Kind kind) {
   if (path.size() >= PATH_MAX) return;
   for (std::size_t i = 0; i < kTemporaryRoom; ++i) {
     if (g_temporaryInUse[i]) continue;
     std::memcpy(g_temporaryPaths[i], path.c_str(), path.size() + 1);
+    g_temporaryIsDirectory[i] = kind == Kind::Directory;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     g_temporaryInUse[i] = 1;
     slot_ = static_cast<int>(i);

@@ -61,12 +61,16 @@ class EndingSignalsHeld {
 
 // A temporary file that a signal ending the program removes, from its
 // making until it is given its final name (or removed by the program).
+// A temporary directory is removed after every watched file, so that the
+// files watched in it are gone first; one that still holds others stays.
 // There is room for a few at a time; a path beyond that, or too long, is
 // left to the next run's clean-up, as after a kill.
 class WatchedTemporaryFile {
  public:
+  enum class Kind { File, Directory };
+
   WatchedTemporaryFile() = default;
-  explicit WatchedTemporaryFile(const std::string& path);
+  explicit WatchedTemporaryFile(const std::string& path, Kind kind = Kind::File);
   WatchedTemporaryFile(const WatchedTemporaryFile&) = delete;
   WatchedTemporaryFile& operator=(const WatchedTemporaryFile&) = delete;
   WatchedTemporaryFile(WatchedTemporaryFile&& other) noexcept;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "testing/temp_dir.h"
@@ -61,14 +62,19 @@ Ended inChild(Body body) {
   return {status, said};
 }
 
-TEST(Signals, AnEndingOrFatalSignalRunsEachHookOnceRemovesTheWatchedFilesAndEndsByThatSignal) {
+TEST(Signals, AnEndingOrFatalSignalRunsEachHookOnceRemovesTheWatchedFilesThenDirectoriesAndEndsByThatSignal) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1}) {
     SCOPED_TRACE(::strsignal(signal));
     TempDir dir;
     dir.write("watched", "being written");
     dir.write("forgotten", "put in place");
     dir.write("unwatched", "someone else's");
+    std::filesystem::create_directory(dir.file("work"));
+    dir.write("work/index", "being built");
     Ended ended = inChild([&] {
+      // The directory is watched before the file in it.
+      WatchedTemporaryFile work(dir.file("work"), WatchedTemporaryFile::Kind::Directory);
+      WatchedTemporaryFile index(dir.file("work/index"));
       WatchedTemporaryFile watched(dir.file("watched"));
       WatchedTemporaryFile forgotten(dir.file("forgotten"));
       forgotten.forget();
@@ -77,6 +83,7 @@ TEST(Signals, AnEndingOrFatalSignalRunsEachHookOnceRemovesTheWatchedFilesAndEnds
     EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == signal) << "status " << ended.status;
     EXPECT_EQ(ended.hooksSaid, "12");
     EXPECT_FALSE(dir.exists("watched"));
+    EXPECT_FALSE(dir.exists("work")) << "the directory was not emptied first";
     EXPECT_TRUE(dir.exists("forgotten"));
     EXPECT_TRUE(dir.exists("unwatched"));
   }

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/text_file.h"
 #include "testing/temp_dir.h"
 
 namespace trevol {

@@ -153,7 +153,7 @@ TEST(HostileSession, EveryDamagedDatabaseEndsAtAScreenOrThroughTheErrorHandler) 
         std::filesystem::create_directory(run.dir_.file(name));
       }
     }
-    ProgramExit end = runSession(run.context_);
+    ProgramExit end = runSession(run.context_, run.settings_);
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(run.console_.backend().keysLeft(), 0u) << "the session ended early:\n" << run.console_.screen().text();
     std::string expected = withDirectory(c.shown, run.dir_.path());

@@ -72,7 +72,7 @@ struct ProgramRun : testing::MemoryDiskSession {
   // Runs to the end and expects the failure reported with the line of what
   // failed, then Abort.
   void expectReportedThenAborted(StepNumber step, ErrorCode code, const std::string& whatFailed) {
-    ProgramExit exit = runSession(context_);
+    ProgramExit exit = runSession(context_, settings_);
     EXPECT_EQ(exit.screen, ProgramExit::Screen::Keep) << "Abort keeps the screen";
     int r = rowOf(diagnosticLine(step, code));
     ASSERT_NE(r, 0) << "no diagnostic line " << diagnosticLine(step, code) << " on\n" << console_.screen().text();
@@ -214,7 +214,7 @@ TEST(IndexInPlace, PafFilesReachedThroughLinksAreRead) {
   }
   run.typeUpToMainMenu();
   run.console_.press("Q");
-  EXPECT_EQ(runSession(run.context_).screen, ProgramExit::Screen::Clear);
+  EXPECT_EQ(runSession(run.context_, run.settings_).screen, ProgramExit::Screen::Clear);
   EXPECT_EQ(run.disk.readFile("/paf/trevol.idx").size(), 7 * kIndexRecordLength);
 }
 
@@ -231,7 +231,7 @@ TEST(IndexInPlace, LeftoversOfAKilledRunGoWhenTheDirectoryIsTakenAndNeverCountAg
   run.disk.setCapacity(UINT64_MAX - free + 50);
   run.typeUpToMainMenu();
   run.console_.press("Q");
-  EXPECT_EQ(runSession(run.context_).screen, ProgramExit::Screen::Clear);
+  EXPECT_EQ(runSession(run.context_, run.settings_).screen, ProgramExit::Screen::Clear);
   EXPECT_EQ(run.disk.entries("/paf"), (std::vector<std::string>{"indiv2.dat", "marr2.dat", "name2.dat", "trevol.idx",
                                                                 "trevol.idx-1111111111111111.tmp"}));
   EXPECT_EQ(run.disk.readFile("/paf/trevol.idx").size(), 7 * kIndexRecordLength);
@@ -279,7 +279,7 @@ TEST(IndexInPlace, TheExistingIndexScreenSaysWhenTheIndexDoesNotFitThePafFiles) 
       }
     }
     run.console_.typeLine("/paf");
-    EXPECT_THROW(runSession(run.context_), testing::ScriptExhausted);
+    EXPECT_THROW(runSession(run.context_, run.settings_), testing::ScriptExhausted);
     int r = run.rowOf("              There is an existing index file for /paf");
     ASSERT_NE(r, 0) << run.console_.screen().text();
     EXPECT_EQ(run.console_.row(r + 1), c.said ? kNoFit : "");
@@ -429,7 +429,7 @@ std::string chartFileOfARun(const testing::TempDir& dir, Disk& disk) {
   testing::SessionFixture run(disk);
   run.console_.typeLine(dir.path()).typeLine("1").typeLine("3");
   run.console_.press("ANN").press("D").typeLine("Tim").press("QK");
-  EXPECT_EQ(runSession(run.context_).screen, ProgramExit::Screen::Clear) << run.console_.screen().text();
+  EXPECT_EQ(runSession(run.context_, run.settings_).screen, ProgramExit::Screen::Clear) << run.console_.screen().text();
   return dir.read("AHNTAF00.DAT");
 }
 

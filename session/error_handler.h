@@ -7,7 +7,7 @@
 #include "core/failure_handler.h"
 #include "core/settings.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/printer.h"
 
 namespace trevol {

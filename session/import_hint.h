@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 namespace trevol {
 

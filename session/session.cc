@@ -5,6 +5,7 @@
 #include "charts/ahnentafel_chart.h"
 #include "charts/chart_questions.h"
 #include "charts/descendant_chart.h"
+#include "core/paf_file_names.h"
 #include "core/reenter_or_quit.h"
 #include "core/step_numbers.h"
 #include "index/index_build_screen.h"
@@ -29,11 +30,11 @@ constexpr int kTerminationColumn = 20;
 // that follows.
 class Session {
  public:
-  Session(SessionContext& context, const SessionParts& parts, DirectoryLock& directoryLock)
+  Session(SessionContext& context, RunSettings& settings, const SessionParts& parts, DirectoryLock& directoryLock)
       : context_(context),
         parts_(parts),
         console_(context.console),
-        settings_(context.settings),
+        settings_(settings),
         directoryLock_(directoryLock) {}
 
   // Runs steps until one of them ends the run. A signal, or Abort at a
@@ -227,7 +228,7 @@ class Session {
 
   Step indexCheck() {
     StepScope scope(step_number::kIndexCheck);
-    settings_.indexFile = settings_.pafDirectory + "trevol.idx";
+    settings_.indexFile = settings_.pafDirectory + std::string(kIndexFileName);
     indexDirectory_ = settings_.pafDirectory;
     // The index is written only as a regular file of its own name: a link,
     // FIFO, device or directory in its place is reported, nothing written.
@@ -378,14 +379,16 @@ SessionParts SessionParts::program() {
                       }};
 }
 
-ProgramExit runSession(SessionContext& context) { return runSession(context, SessionParts::program()); }
+ProgramExit runSession(SessionContext& context, RunSettings& settings) {
+  return runSession(context, settings, SessionParts::program());
+}
 
-ProgramExit runSession(SessionContext& context, const SessionParts& parts) {
+ProgramExit runSession(SessionContext& context, RunSettings& settings, const SessionParts& parts) {
   // Released last, once every file of the directory is closed.
   DirectoryLock directoryLock(context.files.disk());
   ProgramExit exit;
   try {
-    exit = Session(context, parts, directoryLock).run();
+    exit = Session(context, settings, parts, directoryLock).run();
   } catch (const ProgramExit& ended) {
     exit = ended;
   }

@@ -7,6 +7,7 @@
 
 #include "charts/chart_request.h"
 #include "core/context.h"
+#include "core/settings.h"
 #include "index/index_file.h"
 #include "platform/program_exit.h"
 
@@ -15,8 +16,10 @@ namespace trevol {
 // Runs the session until the program ends and returns how it ends (status
 // and whether the screen is cleared). Every file is closed and the printer
 // released before it returns; a screen to be cleared is already cleared on
-// the console.
-ProgramExit runSession(SessionContext& context);
+// the console. `settings` are those the context reads: the session sets
+// them (the PAF directory chosen, the index named), its screens and charts
+// only read them.
+ProgramExit runSession(SessionContext& context, RunSettings& settings);
 
 // The parts of the program the session hands control to: the index builder
 // and the two charts. The program runs the real ones; a test of the session
@@ -31,6 +34,6 @@ struct SessionParts {
   static SessionParts program();
 };
 
-ProgramExit runSession(SessionContext& context, const SessionParts& parts);
+ProgramExit runSession(SessionContext& context, RunSettings& settings, const SessionParts& parts);
 
 }  // namespace trevol

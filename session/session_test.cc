@@ -59,7 +59,7 @@ class SessionTest : public ::testing::Test, protected testing::SessionFixture {
   void withData(const char* name = "indiv2.dat") { dir_.write(name, std::string(2 * 92, '\0')); }
   void withIndex() { dir_.write("trevol.idx", kOldIndex); }
 
-  ProgramExit run() { return runSession(context_, parts); }
+  ProgramExit run() { return runSession(context_, settings_, parts); }
   // Runs until the program waits for a key after the last one scripted.
   void runUntilWaiting() { EXPECT_THROW(run(), testing::ScriptExhausted); }
 
@@ -346,7 +346,7 @@ TEST_F(SessionTest, ADirectoryTypedWithOrWithoutItsSeparatorNamesTheSameFiles) {
     withData();
     withIndex();
     console.typeLine(withSeparator ? dir_.withSeparator() : dir_.path());
-    EXPECT_THROW(runSession(session, parts), testing::ScriptExhausted);
+    EXPECT_THROW(runSession(session, run, parts), testing::ScriptExhausted);
     EXPECT_EQ(run.pafDirectory, dir_.withSeparator());
     EXPECT_EQ(run.individualFile, dir_.file("indiv2.dat"));
     EXPECT_EQ(run.indexFile, dir_.file("trevol.idx"));
@@ -383,7 +383,7 @@ class TypedDirectoryTest : public ::testing::Test, protected testing::MemoryDisk
     disk.writeFile(directory + "/trevol.idx", std::string(12, '\1'));
   }
 
-  ProgramExit run() { return runSession(context_, parts); }
+  ProgramExit run() { return runSession(context_, settings_, parts); }
 
   testing::HomeVariable home_{"/home/anna"};
   SessionParts parts;
@@ -522,7 +522,7 @@ TEST_F(SessionTest, ReuseKeepsTheIndexAndCreateRebuildsIt) {
     withIndex();
     console.typeLine(dir_.path());
     console.press(c.keys).press("Q");
-    expectEnd(runSession(session, parts), ProgramExit::Screen::Clear);
+    expectEnd(runSession(session, run, parts), ProgramExit::Screen::Clear);
     EXPECT_EQ(builds, c.builds);
     EXPECT_EQ(dir_.read("trevol.idx"), c.index);
     EXPECT_EQ(trimmedRow(console.atWait(console.waitCount() - 1), 1), at(15, kMainMenu));
@@ -541,7 +541,7 @@ TEST_F(SessionTest, AMissingOrZeroLengthIndexIsBuiltWithoutAsking) {
     withData();
     if (zeroLength) dir_.write("trevol.idx", "");
     console.typeLine(dir_.path()).press("Q");
-    expectEnd(runSession(session, parts), ProgramExit::Screen::Clear);
+    expectEnd(runSession(session, run, parts), ProgramExit::Screen::Clear);
     EXPECT_EQ(builds, 1);
     EXPECT_FALSE(indexExistedAtBuild) << "a zero-length index is deleted before the build";
     EXPECT_EQ(screenAtBuild.find("existing"), std::string::npos);
@@ -772,7 +772,7 @@ TEST_F(SessionTest, ADirectoryHeldByAnotherRunIsReportedWithTheReenterOrQuitChoi
     SessionContext session{console.console(), files_, printer_, handler, run};
     console.typeLine(dir_.path());
     for (char key : std::string_view(c.keys)) console.press(std::string_view(&key, 1));
-    EXPECT_THROW(runSession(session, parts), testing::ScriptExhausted);
+    EXPECT_THROW(runSession(session, run, parts), testing::ScriptExhausted);
 
     EXPECT_EQ(console.row(8), "");
     const std::string directory = dir_.withSeparator();
@@ -870,7 +870,7 @@ TEST_F(SessionTest, AnIndexInADirectoryAnotherRunHoldsByNowIsKeptAtErase) {
   type("\rEANNN");
   type(empty.path());
   type("\rQE");
-  expectEnd(runSession(session, parts), ProgramExit::Screen::Clear);
+  expectEnd(runSession(session, settings_, parts), ProgramExit::Screen::Clear);
 
   ASSERT_TRUE(backend.taken) << "the run had left the first directory";
   EXPECT_EQ(dir_.read("trevol.idx"), kOldIndex) << "the other run's index stays";
@@ -959,7 +959,7 @@ TEST_F(SessionTest, TheProgramsBuilderReplacesTheIndexOnCreateAndTheMainMenuFoll
   press("C");
   console_.typeLine("1").typeLine("5");
   press("Q");
-  expectEnd(runSession(context_), ProgramExit::Screen::Clear);
+  expectEnd(runSession(context_, settings_), ProgramExit::Screen::Clear);
 
   EXPECT_EQ(trimmedRow(atLastKey(), 1), at(15, kMainMenu));
   std::string index = dir_.read("trevol.idx");

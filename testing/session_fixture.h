@@ -8,7 +8,7 @@
 #include "core/context.h"
 #include "core/settings.h"
 #include "platform/disk.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "session/error_handler.h"
 #include "testing/captured_printer.h"
 #include "testing/memory_disk.h"

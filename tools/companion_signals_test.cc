@@ -1,7 +1,8 @@
 // The companions as processes, ended while their temporary files are on
 // disk: by each signal that asks a program to end they are gone with their
-// temporary files, the file they were to replace as it was; past the file
-// size limit they report the failure instead of being ended by SIGXFSZ.
+// temporary files and what they made in TMPDIR, the file they were to
+// replace as it was; past the file size limit they report the failure
+// instead of being ended by SIGXFSZ.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,9 +12,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,10 +51,10 @@ struct Started {
 };
 
 // Starts the command with the ending signals at their default, no core
-// dump, and, when given, a file size limit; standard input is a pipe,
-// standard output goes nowhere, standard error to the file named.
-Started start(const std::vector<std::string>& argv, rlim_t fileSizeLimit = RLIM_INFINITY,
-              const std::string& errors = "/dev/null") {
+// dump, and, when given, TMPDIR and a file size limit; standard input is a
+// pipe, standard output goes nowhere, standard error to the file named.
+Started start(const std::vector<std::string>& argv, const std::string& temporaryDirectory = "",
+              rlim_t fileSizeLimit = RLIM_INFINITY, const std::string& errors = "/dev/null") {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return {-1, -1};
   pid_t pid = ::fork();
@@ -72,6 +75,7 @@ Started start(const std::vector<std::string>& argv, rlim_t fileSizeLimit = RLIM_
       fileSizeLimit, fileSizeLimit
     };
     ::setrlimit(RLIMIT_FSIZE, &size);
+    if (!temporaryDirectory.empty()) ::setenv("TMPDIR", temporaryDirectory.c_str(), 1);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -115,6 +119,32 @@ const LargeDatabase& largeDatabase() {
   return database;
 }
 
+// A pedigree full to 15 generations (the Ahnentafel number of each person
+// is its RIN), deep enough that building its index and writing its chart
+// take a while.
+constexpr int kPedigreeGenerations = 15;
+
+struct LargePedigree {
+  TempDir dir;
+
+  LargePedigree() {
+    writer::PafDatabase db;
+    constexpr Rin kPeople = (1u << kPedigreeGenerations) - 1;
+    for (Rin rin = 1; rin <= kPeople; ++rin) {
+      db.addPerson({.surname = "S" + std::to_string(rin % 4000),
+                    .given = {"G" + std::to_string(rin % 12000), "", ""},
+                    .sex = rin % 2 == 0 || rin == 1 ? 'M' : 'F'});
+    }
+    for (Rin child = 1; 2 * child + 1 <= kPeople; ++child) db.setParents(child, db.marry(2 * child, 2 * child + 1));
+    db.write(dir.path());
+  }
+};
+
+const std::string& largePedigree() {
+  static LargePedigree pedigree;
+  return pedigree.dir.path();
+}
+
 struct Companion {
   const char* name;
   // The command line, writing into the directory.
@@ -123,6 +153,9 @@ struct Companion {
   const char* temporaryPrefix;
   // Feeds standard input and keeps it open (or closes it).
   std::function<void(int input)> feed;
+  // Whether it is ended while anything of it is in TMPDIR, instead of while
+  // a temporary file of the prefix is in the directory.
+  bool endedWhileInTemporaryDirectory;
 };
 
 std::vector<Companion> companions() {
@@ -131,12 +164,12 @@ std::vector<Companion> companions() {
        [](const std::string& directory) {
          return std::vector<std::string>{TREVOL_EXPORT_COMMAND, largeDatabase().paf, "-o", directory + "/keep"};
        },
-       ".trevol-export-", [](int input) { ::close(input); }},
+       ".trevol-export-", [](int input) { ::close(input); }, false},
       {"trevol-import",
        [](const std::string& directory) {
          return std::vector<std::string>{TREVOL_IMPORT_COMMAND, largeDatabase().gedcom, directory};
        },
-       ".trevol-import-", [](int input) { ::close(input); }},
+       ".trevol-import-", [](int input) { ::close(input); }, false},
   };
 #ifdef TREVOL_PRINT_COMMAND
   // The PDF is written while the printer bytes come: an input kept open
@@ -151,8 +184,25 @@ std::vector<Companion> companions() {
          std::string pages;
          for (int i = 0; i < 200; ++i) pages += "page " + std::to_string(i) + "\r\n\f";
          [[maybe_unused]] ssize_t wrote = ::write(input, pages.data(), pages.size());
-       }});
+       },
+       false});
 #endif
+  // The index is built in a directory of its own in TMPDIR, and kept there
+  // while the chart is written beside the file it replaces: ended while
+  // building it, and while writing the chart.
+  auto chart = [](const std::string& directory) {
+    return std::vector<std::string>{TREVOL_CHART_COMMAND,
+                                    largePedigree(),
+                                    "ahnentafel",
+                                    "--base",
+                                    "1",
+                                    "--generations",
+                                    std::to_string(kPedigreeGenerations),
+                                    "--file",
+                                    directory + "/keep"};
+  };
+  all.push_back({"trevol-chart building its index", chart, ".trevol-chart-", [](int input) { ::close(input); }, true});
+  all.push_back({"trevol-chart writing its chart", chart, ".trevol-chart-", [](int input) { ::close(input); }, false});
   return all;
 }
 
@@ -161,20 +211,22 @@ TEST(CompanionSignals, AnEndingSignalRemovesTheTemporaryFilesAndLeavesTheFileAsI
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
       SCOPED_TRACE(std::string(companion.name) + " ended by " + ::strsignal(signal));
       TempDir out;
+      TempDir work;
       out.write("keep", "what was there before");
       bool caught = false;
       // The process is stopped now and again and looked at while it stands
       // still, so that the signal comes while its temporary file is there;
       // one that finished before it was caught is run again.
       for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
-        Started process = start(companion.command(out.path()));
+        Started process = start(companion.command(out.path()), work.path());
         ASSERT_GT(process.pid, 0);
         companion.feed(process.input);
         int status = 0;
         for (;;) {
           ::kill(process.pid, SIGSTOP);
           if (::waitpid(process.pid, &status, WUNTRACED) != process.pid || !WIFSTOPPED(status)) break;
-          caught = holdsTemporaryFile(out.path(), companion.temporaryPrefix);
+          caught = companion.endedWhileInTemporaryDirectory ? !entriesOf(work.path()).empty()
+                                                            : holdsTemporaryFile(out.path(), companion.temporaryPrefix);
           if (caught) ::kill(process.pid, signal);
           ::kill(process.pid, SIGCONT);
           if (caught) {
@@ -195,7 +247,51 @@ TEST(CompanionSignals, AnEndingSignalRemovesTheTemporaryFilesAndLeavesTheFileAsI
       ASSERT_TRUE(caught) << "never caught with its temporary file there";
       EXPECT_EQ(entriesOf(out.path()), std::vector<std::string>{"keep"});
       EXPECT_EQ(out.read("keep"), "what was there before");
+      EXPECT_EQ(entriesOf(work.path()), std::vector<std::string>{});
     }
+  }
+}
+
+// Whether the process (the command's shell, alone in its group by then)
+// has ended within a few seconds: gone, or a zombie that nobody has
+// reaped yet, its parent being gone.
+bool processEnds(pid_t pid) {
+  for (int wait = 0; wait < 300; ++wait) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t end = line.rfind(')');
+    if (end != std::string::npos && line.compare(end, 3, ") Z") == 0) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+TEST(CompanionSignals, TrevolChartEndedWhileItsPrinterCommandRunsKillsTheCommandsProcessGroup) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(::strsignal(signal));
+    TempDir out;
+    TempDir work;
+    // The command's shell, the leader of its process group, says who it is,
+    // takes the bytes and then keeps the chart waiting for its end.
+    std::string command = "|echo $$ > " + out.file("group.tmp") + " && mv " + out.file("group.tmp") + " " +
+                          out.file("group") + " && cat > /dev/null && exec sleep 60";
+    Started process = start({TREVOL_CHART_COMMAND, largePedigree(), "ahnentafel", "--base", "1", "--generations", "3",
+                             "--printer", "dot", "--printer-to", command},
+                            work.path());
+    ASSERT_GT(process.pid, 0);
+    ::close(process.input);
+    for (int wait = 0; wait < 500 && !out.exists("group"); ++wait) ::usleep(10000);
+    ASSERT_TRUE(out.exists("group")) << "the printer command never started";
+    pid_t shell = static_cast<pid_t>(std::stol(out.read("group")));
+    ::kill(process.pid, signal);
+    int status = waitFor(process.pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    bool ended = processEnds(shell);
+    if (!ended) ::kill(-shell, SIGKILL);
+    EXPECT_TRUE(ended) << "the printer command outlived the chart";
+    EXPECT_EQ(entriesOf(work.path()), std::vector<std::string>{});
   }
 }
 
@@ -204,8 +300,9 @@ TEST(CompanionSignals, PastTheFileSizeLimitTheFailureIsReportedAndTheFileKept) {
     SCOPED_TRACE(companion.name);
     TempDir out;
     TempDir errors;
+    TempDir work;
     out.write("keep", "what was there before");
-    Started process = start(companion.command(out.path()), 64 * 1024, errors.file("stderr"));
+    Started process = start(companion.command(out.path()), work.path(), 64 * 1024, errors.file("stderr"));
     companion.feed(process.input);
     ::close(process.input);
     int status = waitFor(process.pid);
@@ -213,6 +310,7 @@ TEST(CompanionSignals, PastTheFileSizeLimitTheFailureIsReportedAndTheFileKept) {
     EXPECT_NE(errors.read("stderr").find("File too large"), std::string::npos) << errors.read("stderr");
     EXPECT_EQ(entriesOf(out.path()), std::vector<std::string>{"keep"});
     EXPECT_EQ(out.read("keep"), "what was there before");
+    EXPECT_EQ(entriesOf(work.path()), std::vector<std::string>{});
   }
 }
 

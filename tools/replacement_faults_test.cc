@@ -14,7 +14,7 @@
 #include "index/index_file.h"
 #include "index/index_replacement.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "testing/memory_disk.h"
 #include "tools/export/output_file.h"
 #include "tools/import/database_replacement.h"

@@ -80,21 +80,26 @@ void forEachText(const std::vector<Person>& people, const std::vector<Family>& f
 // the others lie in its higher subtree.
 class NameTable {
  public:
+  // The texts as the people and families hold them are looked at first:
+  // most are repeats (a surname, a town), which then cost one lookup and no
+  // stored copy. The table lives while `people` and `families` do.
   NameTable(const std::vector<Person>& people, const std::vector<Family>& families) {
     forEachText(people, families, [this](const std::string& text) {
-      if (text.empty()) return;
+      if (text.empty() || !heldLinks_.emplace(text, 0).second) return;
       std::string stored = storedText(text);
       if (links_.emplace(stored, 0).second) entries_.push_back({searchKey(stored), stored});
     });
     std::sort(entries_.begin(), entries_.end());
     for (std::size_t i = 0; i < entries_.size(); ++i) links_[entries_[i].stored] = linkOfPosition(i);
+    for (auto& [held, link] : heldLinks_) link = links_.at(storedText(held));
   }
 
   std::size_t size() const { return entries_.size(); }
 
   Link linkOf(const std::string& text) const {
     if (text.empty()) return 0;
-    return links_.at(storedText(text));
+    auto held = heldLinks_.find(text);
+    return held != heldLinks_.end() ? held->second : links_.at(storedText(text));
   }
 
   // The whole name file: header, root, then the texts in link order.
@@ -145,6 +150,8 @@ class NameTable {
 
   std::vector<Entry> entries_;
   std::unordered_map<std::string, Link> links_;
+  // The link of each text as held, before it is cut and padded.
+  std::unordered_map<std::string_view, Link> heldLinks_;
 };
 
 PlaceLinks placeLinks(const Place& place, const NameTable& names) {

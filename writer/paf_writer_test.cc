@@ -15,7 +15,7 @@
 
 #include "core/numbers.h"
 #include "paf/paf_files.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
 

@@ -84,7 +84,7 @@ class ScreenRun : public testing::SessionFixture {
 
   void finish() {
     console_.press("Q").press("K");
-    ASSERT_EQ(runSession(context_).status, 0) << console_.screen().text();
+    ASSERT_EQ(runSession(context_, settings_).status, 0) << console_.screen().text();
   }
 
   std::string file(const std::string& name) const { return dir_.exists(name) ? dir_.read(name) : "(none)"; }

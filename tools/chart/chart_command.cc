@@ -1,5 +1,6 @@
 #include "tools/chart/chart_command.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string_view>
+#include <type_traits>
 
 #include "charts/ahnentafel_chart.h"
 #include "charts/chart_request.h"
@@ -31,6 +34,7 @@
 #include "platform/file_replacement.h"
 #include "platform/key_decoder.h"
 #include "platform/printer.h"
+#include "platform/signals.h"
 #include "tools/chart/chart_arguments.h"
 #include "tools/chart/pedigree_collapse.h"
 #ifdef TREVOL_CHART_PDF
@@ -82,34 +86,69 @@ std::string directoryOf(const std::string& path) {
 
 std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-std::string temporaryDirectory() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string base = tmp && *tmp ? tmp : "/tmp";
-  std::string pattern = base + "/trevol-chart-XXXXXX";
-  if (!::mkdtemp(pattern.data())) stop("cannot make a temporary directory in " + base);
-  return pattern + "/";
-}
-
 // A directory of the command's own in TMPDIR: the index it builds and the
-// outputs bound for standard output; removed with everything in it on
-// every ending.
+// outputs bound for standard output. It and everything in it are removed on
+// every ending: by this object, or by the signal handlers from the moment
+// each is made.
 class WorkDirectory {
  public:
   WorkDirectory() = default;
+  WorkDirectory(const WorkDirectory&) = delete;
+  WorkDirectory& operator=(const WorkDirectory&) = delete;
   ~WorkDirectory() {
-    if (path_.empty()) return;
-    for (const std::string& file : made_) ::unlink(file.c_str());
-    ::rmdir(path_.c_str());
+    for (const Made& file : made_) ::unlink(file.path.c_str());
+    if (!path_.empty()) ::rmdir(path_.c_str());
   }
-  std::string file(const std::string& name) {
-    if (path_.empty()) path_ = temporaryDirectory();
-    made_.push_back(path_ + name);
-    return made_.back();
+
+  // An empty file of that name in the directory.
+  std::string emptyFile(std::string_view name) {
+    return make(name, [](const std::string& path) {
+      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) stop("cannot create " + path);
+      ::close(fd);
+      return path;
+    });
+  }
+
+  // A new file of records of that name in the directory.
+  std::unique_ptr<RecordFile> recordFile(FileSystem& files, std::string_view name, std::size_t recordLength) {
+    return make(name, [&](const std::string& path) {
+      std::unique_ptr<RecordFile> file = files.createRecordFile(path, recordLength);
+      if (!file) stop("cannot create " + path);
+      return file;
+    });
   }
 
  private:
+  struct Made {
+    std::string path;
+    WatchedTemporaryFile watched;
+  };
+
+  // Makes the file with no ending signal taken between its making and its
+  // watching.
+  template <typename Create>
+  std::invoke_result_t<Create, const std::string&> make(std::string_view name, Create create) {
+    EndingSignalsHeld held;
+    if (path_.empty()) makeDirectory();
+    std::string path = path_ + std::string(name);
+    auto made = create(path);
+    made_.push_back({path, WatchedTemporaryFile(path)});
+    return made;
+  }
+
+  void makeDirectory() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp && *tmp ? tmp : "/tmp";
+    std::string pattern = base + "/trevol-chart-XXXXXX";
+    if (!::mkdtemp(pattern.data())) stop("cannot make a temporary directory in " + base);
+    path_ = pattern + "/";
+    watched_ = WatchedTemporaryFile(pattern, WatchedTemporaryFile::Kind::Directory);
+  }
+
   std::string path_;
-  std::vector<std::string> made_;
+  WatchedTemporaryFile watched_;
+  std::vector<Made> made_;
 };
 
 // An output under a temporary name beside its final name, renamed into
@@ -214,21 +253,20 @@ class ChartCommand {
   // DIR/trevol.idx when it fits the PAF files, has the base and reaches the
   // generations asked for; otherwise an index built in the work directory.
   std::string chooseIndex() {
-    std::string existing = settings_.pafDirectory + "trevol.idx";
+    std::string existing = settings_.pafDirectory + std::string(kIndexFileName);
     if (reusable(existing)) return existing;
-    std::string built = work_.file("trevol.idx");
     int generations = a_.generations > 0            ? a_.generations
                       : a_.kind == Kind::Descendant ? kDescendantGenerations
                                                     : kDefaultGenerations;
     indexGenerations_ = generations;
     IndexBuilder builder(files_, settings_.individualFile, settings_.familyFile);
-    std::unique_ptr<RecordFile> file = files_.createRecordFile(built, kIndexRecordLength);
-    if (!file) stop("cannot create the index " + built);
+    std::unique_ptr<RecordFile> file = work_.recordFile(files_, kIndexFileName, kIndexRecordLength);
     IndexWriter writer(*file);
     class Unseen final : public IndexBuildObserver {
       void expanded(std::int64_t) override {}
     } unseen;
     builder.build(indexBase(), expansionBound(generations), writer, unseen);
+    std::string built = file->path();
     file->close();
     return built;
   }
@@ -324,8 +362,7 @@ class ChartCommand {
     std::optional<Output> printerFile;
     std::string stdoutFile;
     if (a_.chartFile == "-") {
-      stdoutFile = work_.file("chart");
-      writeWhole(stdoutFile, "");
+      stdoutFile = work_.emptyFile("chart");
       given.chartFile = stdoutFile;
     } else if (!a_.chartFile.empty()) {
       chartFile.emplace(replacements_, a_.chartFile);
@@ -348,8 +385,7 @@ class ChartCommand {
     std::string pdfBytes;
     if (!a_.pdf.empty()) {
       if (!writtenInPlace(a_.pdf)) pdfFile.emplace(replacements_, a_.pdf);
-      pdfBytes = work_.file("printer");
-      writeWhole(pdfBytes, "");
+      pdfBytes = work_.emptyFile("printer");
       printerTarget = pdfBytes;
     } else if (given.printerOutput && !printerTarget.starts_with("|") && !writtenInPlace(printerTarget)) {
       printerFile.emplace(replacements_, a_.printerTo);

@@ -6,18 +6,24 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
-#include <csignal>
+#include <signal.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/printer_command.h"
+#include "platform/signals.h"
 #include "tools/chart/chart_command.h"
 
 int main(int argc, char** argv) {
-  // A write past the file-size limit (ulimit -f) or to a reader that has
-  // gone fails and is reported, instead of ending the command unseen.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+  // An ending signal removes the temporary outputs and the work directory
+  // with the index built there, and ends a printer command it started; a
+  // write past the file-size limit (ulimit -f) or to a reader that has gone
+  // fails and is reported, instead of ending the command unseen.
+  trevol::addSignalHook(trevol::killPrinterCommandNow);
+  trevol::endCompanionOnSignals();
+  ::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   int status = trevol::chart_command::runChartCommand(arguments, std::cout, std::cerr);
 #ifdef TREVOL_CHART_PDF

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/paf_file_names.h"
 #include "core/step_numbers.h"
 
 namespace trevol::gedcom_export {
@@ -44,10 +45,10 @@ struct Moment {
 };
 
 void refuseJournal(const std::string& directory) {
-  throw ExportRefused(directory + ": an import into it is replacing its PAF files, or was stopped before it " +
-                      "was done (its journal " + kImportJournal + " is there); nothing was exported. Wait until " +
-                      "the import ends; when none is running, the next trevol-import into " + directory +
-                      " puts the directory right");
+  throw ExportRefused(
+      directory + ": an import into it is replacing its PAF files, or was stopped before it " +
+      "was done (its journal " + gedcom::kImportJournal + " is there); nothing was exported. Wait until " +
+      "the import ends; when none is running, the next trevol-import into " + directory + " puts the directory right");
 }
 
 void requireDirectory(const std::string& directory) {
@@ -69,12 +70,12 @@ void requireFile(const std::string& path, bool mustHoldRecords) {
 DatabaseSnapshot::DatabaseSnapshot(const std::string& directory, const std::function<void()>& whileReading) {
   requireDirectory(directory);
   std::string prefix = directory.ends_with(kDirectorySeparator) ? directory : directory + kDirectorySeparator;
-  std::string journal = prefix + kImportJournal;
+  std::string journal = prefix + gedcom::kImportJournal;
   for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
     if (identityOf(journal).exists) refuseJournal(directory);
-    names_ =
-        PafFiles::Names{fileSystem_.resolveName(prefix + "indiv2.dat"), fileSystem_.resolveName(prefix + "marr2.dat"),
-                        fileSystem_.resolveName(prefix + "name2.dat")};
+    names_ = PafFiles::Names{fileSystem_.resolveName(prefix + std::string(kIndividualFileName)),
+                             fileSystem_.resolveName(prefix + std::string(kFamilyFileName)),
+                             fileSystem_.resolveName(prefix + std::string(kNameFileName))};
     Moment before;
     for (std::size_t i = 0; i < 3; ++i) before.files[i] = identityOf(pathsOf(names_)[i]);
     requireFile(names_.individualFile, true);
@@ -82,7 +83,8 @@ DatabaseSnapshot::DatabaseSnapshot(const std::string& directory, const std::func
     requireFile(names_.nameFile, false);
     try {
       StepScope scope(kReadStep);
-      paf_ = std::make_unique<PafFiles>(fileSystem_, names_, PafFiles::ReadSteps{kReadStep, kReadStep, kReadStep});
+      paf_ = std::make_unique<PafFiles>(fileSystem_, names_, PafFiles::ReadSteps{kReadStep, kReadStep, kReadStep},
+                                        PafFiles::Individuals::InOrder);
     } catch (const Failure& failure) {
       throw ExportRefused("cannot read the PAF files of " + directory + " (" + failure.what() + ")");
     }

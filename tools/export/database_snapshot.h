@@ -1,8 +1,12 @@
 #pragma once
-// The three PAF files of a directory, read whole into memory at one moment
-// at which no import was replacing them, so that the export never reads a
-// mix of an old and a new database. The directory lock is not taken: a
-// running TREVOL holds it, and TREVOL never changes the PAF files.
+// The three PAF files of a directory, opened at one moment at which no
+// import was replacing them, so that the export never reads a mix of an
+// old and a new database: an import puts new files in place by renaming
+// them, and the files opened stay the old ones, whole. The family and name
+// files are read into memory at once; the individual file, the largest,
+// is read in RIN order through a window, so that the export's memory does
+// not grow with it. The directory lock is not taken: a running TREVOL
+// holds it, and TREVOL never changes the PAF files.
 
 #include <functional>
 #include <memory>
@@ -10,7 +14,8 @@
 #include <string>
 
 #include "paf/paf_files.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "tools/import/database_replacement.h"
 
 namespace trevol::gedcom_export {
 
@@ -20,9 +25,6 @@ class ExportRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// The journal an import keeps while it replaces the PAF files.
-inline constexpr const char* kImportJournal = ".trevol-import-journal";
 
 class DatabaseSnapshot {
  public:

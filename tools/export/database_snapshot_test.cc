@@ -63,7 +63,7 @@ TEST_F(Snapshot, AFileReplacedWhileReadingIsReadAgainWithTheOthers) {
 
 TEST_F(Snapshot, AJournalThatAppearsWhileReadingStopsIt) {
   try {
-    DatabaseSnapshot database(paf_.path(), [&] { paf_.write(kImportJournal, "token\n"); });
+    DatabaseSnapshot database(paf_.path(), [&] { paf_.write(gedcom::kImportJournal, "token\n"); });
     FAIL() << "the export read a directory an import had begun to replace";
   } catch (const ExportRefused& refused) {
     EXPECT_NE(std::string(refused.what()).find("its journal .trevol-import-journal is there"), std::string::npos)

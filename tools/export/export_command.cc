@@ -1,13 +1,12 @@
 #include "tools/export/export_command.h"
 
-#include <algorithm>
-#include <cctype>
 #include <iomanip>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "core/paf_file_names.h"
+#include "platform/file_name_case.h"
 #include "platform/file_replacement.h"
 #include "tools/export/database_snapshot.h"
 #include "tools/export/gedcom_export.h"
@@ -99,12 +98,6 @@ bool sameFile(const std::string& one, const std::string& other) {
          a.device == b.device && a.inode == b.inode;
 }
 
-bool sameNameFolded(std::string_view one, std::string_view other) {
-  return one.size() == other.size() && std::equal(one.begin(), one.end(), other.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
-}
-
 // What the output names that the export must never write, as words for
 // the refusal; empty when it is free to write. The database's own files
 // are known by what they are, also through a link or another name; the
@@ -123,9 +116,10 @@ std::string protectedFileNamed(const Arguments& arguments, const DatabaseSnapsho
   std::string name = target.substr(directory.size());
   bool inPafDirectory = sameFile(directory.empty() ? "." : directory, prefix);
   if (sameFile(output, prefix + std::string(kIndexFileName)) ||
-      (inPafDirectory && sameNameFolded(name, kIndexFileName)))
+      (inPafDirectory && sameNameInAnyCase(name, kIndexFileName)))
     return "the index " + std::string(kIndexFileName) + " of the PAF directory";
-  if (sameFile(output, prefix + kImportJournal) || (inPafDirectory && sameNameFolded(name, kImportJournal)))
+  if (sameFile(output, prefix + gedcom::kImportJournal) ||
+      (inPafDirectory && sameNameInAnyCase(name, gedcom::kImportJournal)))
     return "the journal of an import into the PAF directory";
   return {};
 }

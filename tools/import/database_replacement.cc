@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/paf_file_names.h"
+#include "platform/file_name_case.h"
 #include "platform/file_replacement.h"
 #include "tools/import/gedcom_import.h"
 
@@ -22,7 +23,7 @@ const std::array<std::string, 3> kFinalNames = {std::string(kPafFileNames[0]), s
 const std::array<std::string, 3> kTemporarySuffixes = {"-" + kFinalNames[0], "-" + kFinalNames[1],
                                                        "-" + kFinalNames[2]};
 constexpr std::string_view kTemporaryPrefix = ".trevol-import-";
-const std::string kJournal = ".trevol-import-journal";
+const std::string kJournal = kImportJournal;
 const std::string kBackupPrefix = ".trevol-backup-";
 const std::string kJournalHeading = "trevol-import journal\n";
 
@@ -120,17 +121,12 @@ class TargetFiles {
 
 namespace {
 
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 bool isPafFileName(const std::string& name) {
-  std::string lower = lowerCase(name);
-  return std::find(kFinalNames.begin(), kFinalNames.end(), lower) != kFinalNames.end();
+  return std::any_of(kPafFileNames.begin(), kPafFileNames.end(),
+                     [&](std::string_view paf) { return sameNameInAnyCase(name, paf); });
 }
 
-bool isIndexName(const std::string& name) { return lowerCase(name) == "trevol.idx"; }
+bool isIndexName(const std::string& name) { return sameNameInAnyCase(name, kIndexFileName); }
 
 bool isBackupName(const std::string& name) {
   return name.starts_with(kBackupPrefix) && name.size() > kBackupPrefix.size();
@@ -277,8 +273,8 @@ Recovery recoverIn(TargetFiles& directory) {
     std::string token = directory.isRegularFile(kJournal) ? journalToken(directory) : "";
     if (token.empty()) {
       if (!backups(names).empty())
-        throw ImportRefused("the directory holds " + backups(names).front() +
-                            " and a journal .trevol-import-journal that cannot be read; move them away first");
+        throw ImportRefused("the directory holds " + backups(names).front() + " and a journal " + kJournal +
+                            " that cannot be read; move them away first");
       directory.remove(kJournal);
       removeLeftoverTemporaryFiles(directory);
       directory.sync();

@@ -40,6 +40,10 @@
 
 namespace trevol::gedcom {
 
+// The journal an import keeps in the directory while it replaces the
+// database (steps 2 to 5).
+inline constexpr const char* kImportJournal = ".trevol-import-journal";
+
 enum class Overwrite { Refuse, Replace };
 
 // A failure to write or replace the database; the message says what the

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "paf/paf_files.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "testing/temp_dir.h"
 #include "tools/import/gedcom_import.h"
 #include "writer/paf_writer.h"

@@ -22,7 +22,7 @@
 #include "paf/names.h"
 #include "paf/paf_files.h"
 #include "platform/disk.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
 #include "tools/import/charset.h"

@@ -8,7 +8,7 @@
 
 #include "paf/names.h"
 #include "paf/paf_files.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "search/name_search.h"
 #include "testing/memory_disk.h"
 #include "testing/temp_dir.h"

@@ -1,5 +1,7 @@
 #include "tools/import/gedcom_reader.h"
 
+#include <algorithm>
+
 namespace trevol::gedcom {
 namespace {
 
@@ -104,10 +106,24 @@ int LineSource::nextByte() {
   return static_cast<unsigned char>(queued_[queuedPos_++]);
 }
 
+void LineSource::takeLineBytes(std::string& line) {
+  const char* from = buffer_.data() + bufferPos_;
+  const char* end = buffer_.data() + bufferEnd_;
+  const char* stop = from;
+  while (stop != end && *stop != '\r' && *stop != '\n') ++stop;
+  auto count = static_cast<std::size_t>(stop - from);
+  std::size_t room = line.size() < kLineBytesKept ? kLineBytesKept - line.size() : 0;
+  line.append(from, std::min(count, room));
+  if (count > room) lineCut_ = true;
+  bufferPos_ += count;
+}
+
 std::optional<std::string> LineSource::next() {
   std::string line;
   lineCut_ = false;
+  bool undecoded = byteOrder_ != ByteOrder::Utf16LittleEndian && byteOrder_ != ByteOrder::Utf16BigEndian;
   while (true) {
+    if (undecoded && pendingByte_ == -2) takeLineBytes(line);
     int byte = pendingByte_ != -2 ? pendingByte_ : nextByte();
     pendingByte_ = -2;
     if (byte < 0) {

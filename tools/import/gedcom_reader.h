@@ -46,6 +46,10 @@ class LineSource {
   // The next byte after decoding, or -1 at the end.
   int nextByte();
   int rawByte();
+  // The bytes of the buffer up to the next line end or the buffer's end
+  // added to `line` (as far as it keeps them) at once: for text that needs
+  // no decoding, the hot path of reading a file.
+  void takeLineBytes(std::string& line);
   void detectByteOrder();
   std::optional<char32_t> nextUtf16Unit();
   void queueUtf8(char32_t c);

@@ -90,7 +90,7 @@ std::string sessionPrinterBytes(const std::string& script, const std::vector<std
   ErrorHandler errors(scripted.console(), files, printer, settings);
   SessionContext context{scripted.console(), files, printer, errors, settings};
   try {
-    runSession(context);
+    runSession(context, settings);
   } catch (const testing::ScriptExhausted& stuck) {
     ADD_FAILURE() << "the session waited for more keys: " << stuck.what();
   }

@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/record_file.h"
 #include "testing/memory_disk.h"
 #include "testing/temp_dir.h"
 
@@ -133,6 +136,54 @@ TEST(FilesOnAFaultyDisk, ABlockOfRecordsIsReadAsRecordByRecordReadsWould) {
   std::unique_ptr<RecordFile> reader = files.openRecordFile("/paf/f", 2, Access::ReadOnly);
   disk.addFault({DiskOperation::Read, "/paf/f", EIO});
   EXPECT_EQ(failureCodeOf([&] { reader->readRecords(1, block); }), error_code::kDeviceIoError);
+}
+
+// A run of records written at once lands as the same records written one
+// by one would: over the disk's bytes, joined to the bytes not yet written
+// and read back from them before any flush, whole records only, and a run
+// longer than the write buffer whole as well.
+TEST(FilesOnAFaultyDisk, ARunOfRecordsIsWrittenAsRecordByRecordWritesWould) {
+  struct Case {
+    const char* what;
+    std::int64_t first;
+    std::size_t bytes;
+  };
+  const Case cases[] = {
+      {"inside the file", 2, 6},
+      {"past its end", 5, 8},
+      {"not whole records", 3, 5},
+      {"longer than the write buffer", 1, 600 * 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> run(c.bytes);
+    for (std::size_t i = 0; i < run.size(); ++i) run[i] = static_cast<std::uint8_t>('A' + i % 26);
+    std::string expected;
+    for (bool oneByOne : {true, false}) {
+      testing::MemoryDisk disk;
+      disk.makeDirectory("/paf");
+      disk.writeFile("/paf/f", "aabbccdd");
+      FileSystem files(disk);
+      std::unique_ptr<RecordFile> file = files.openRecordFile("/paf/f", 2, Access::ReadWrite);
+      file->write(1, std::vector<std::uint8_t>{'Y', 'Y'});
+      if (oneByOne) {
+        for (std::size_t at = 0; at + 2 <= run.size(); at += 2) {
+          file->write(c.first + static_cast<std::int64_t>(at / 2), std::span(run).subspan(at, 2));
+        }
+      } else {
+        file->writeRecords(c.first, run);
+      }
+      std::vector<std::uint8_t> back(2);
+      file->read(c.first, back);
+      EXPECT_EQ(std::string(back.begin(), back.end()), std::string(run.begin(), run.begin() + 2));
+      file->close();
+      if (oneByOne) {
+        expected = disk.readFile("/paf/f");
+      } else {
+        EXPECT_EQ(disk.readFile("/paf/f"), expected);
+      }
+    }
+  }
 }
 
 TEST(FilesOnAFaultyDisk, NamesDifferingOnlyInCaseAreFoundThroughTheDirectoryListing) {

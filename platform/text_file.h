@@ -1,0 +1,39 @@
+#pragma once
+// Text files with CR LF line ends and the column rule.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/open_file.h"
+
+namespace trevol {
+
+// A text file written line by line. Lines end with CR LF; the column rule
+// counts the characters of the line being written.
+class TextFile final : public OpenFile {
+ public:
+  ~TextFile() override;
+
+  void print(std::string_view text);
+  // Pads with spaces to the column (counted from 1); ends the line first
+  // when the line is already beyond it.
+  void moveToColumn(int column);
+  void endLine();
+  // The text and its line end, buffered together: a full buffer is written
+  // out after a whole line, never between a line and its end.
+  void writeLine(std::string_view text);
+  int column() const { return column_; }
+
+ private:
+  friend class FileSystem;
+  TextFile(FileSystem& files, std::string path, int fd);
+  void flushBuffers() override;
+  void appendCopied(std::span<const std::uint8_t> bytes) override;
+
+  std::string buffer_;
+  int column_ = 1;
+};
+
+}  // namespace trevol
