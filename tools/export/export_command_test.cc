@@ -5,8 +5,10 @@
 
 #include "tools/export/export_command.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -336,6 +338,23 @@ TEST_F(ExportCommand, WhatTheOutputNamesDecidesHowItIsWritten) {
     }
     c.check(work, output);
   }
+}
+
+// A name that reaches a pipe only through links the system makes
+// (/dev/stdout, /proc/self/fd/N) is written in place, as the pipe it is.
+TEST_F(ExportCommand, APipeReachedThroughTheSystemsLinksIsWrittenInPlace) {
+  if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc/self/fd to name a pipe by";
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  Outcome r = run(withDirectory({"-o", "/proc/self/fd/" + std::to_string(fds[1])}));
+  ::close(fds[1]);
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  EXPECT_EQ(r.status, kExported) << r.err;
+  EXPECT_TRUE(holdsGedcom(got)) << got;
 }
 
 // The files the export reads, and those of the PAF directory that TREVOL
