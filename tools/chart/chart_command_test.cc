@@ -296,10 +296,14 @@ TEST_F(ChartCommandTest, AFifoOrDeviceIsWrittenInPlaceNotReplaced) {
     EXPECT_TRUE(fifo.stillFifo());
   }
   {
+    // The PDF is laid out by the command itself, whose fonts' caches live
+    // as long as its process does.
     FifoReader fifo(out_dir_.file("pdf"));
-    int status = run({"ahnentafel", "--base", "3", "--printer", "laser", "--pdf", out_dir_.file("pdf")});
-#ifdef TREVOL_PRINT_COMMAND
-    ASSERT_EQ(status, kChartMade) << err_.str();
+    int status = std::system((std::string(TREVOL_CHART_COMMAND) + " '" + paf_.path() +
+                              "' ahnentafel --base 3 --printer laser --pdf '" + out_dir_.file("pdf") + "'")
+                                 .c_str());
+#ifdef TREVOL_CHART_PDF
+    ASSERT_EQ(status, 0);
     EXPECT_EQ(fifo.readAll().substr(0, 5), "%PDF-");
 #else
     (void)status;
