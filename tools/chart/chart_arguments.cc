@@ -107,6 +107,8 @@ class Parser {
   }
 
   std::string option(const std::string& word, ChartArguments& a) {
+    // One value of each: a second would silently win over the first.
+    if (given(word)) return word + " is given twice";
     seen_.push_back(word);
     if (word == "--base") return rin(word, a.base);
     if (word == "--ancestor") return rin(word, a.ancestor);

@@ -56,6 +56,8 @@ TEST(ChartArguments, EveryWrongLineIsStatusTwoWithOneLineAndTheUsage) {
       {words({"/paf", "collapse", "--base", "1", "--file", "x"}), "--file is not an option of the collapse count"},
       {words({"/paf", "collapse", "--base", "1", "--top", "-1"}), "--top wants a number from 0 to 65535, not -1"},
       {words({"/paf", "collapse"}), "the collapse count needs --base RIN"},
+      {words({"/paf", "ahnentafel", "--base", "1", "--base", "2"}), "--base is given twice"},
+      {words({"/paf", "ahnentafel", "--base", "1", "--file", "a", "--file", "b"}), "--file is given twice"},
   };
   for (const Case& c : cases) {
     std::string joined;
