@@ -25,6 +25,9 @@ struct GivenOutputs {
   PrinterType printerType = PrinterType::None;
   // Empty for no chart file.
   std::string chartFile;
+  // The chart file's name as a printer command is told it, without its
+  // directory; empty when the chart file has no name of its own.
+  std::string chartFileName;
   std::string title;
   // Where a focus file goes and the name it holds.
   std::string focusFile;

@@ -73,7 +73,11 @@ OutputChoice givenOutputs(SessionContext& context, ChartPrinter& printer, const 
     choice.title = given.title;
     choice.titleAsked = true;
   }
-  if (choice.printerOutput) printer.nameChart(printedChart(context, prompts, choice));
+  if (choice.printerOutput) {
+    PrintedChart chart = printedChart(context, prompts, choice);
+    chart.fileName = given.chartFileName;
+    printer.nameChart(chart);
+  }
   return choice;
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # check-page.sh PAGE PROGRAM: the manual page says what the program does.
 #  - Options: the options of the page's OPTIONS section are the options
-#    that the program's --help lists (its usage lines and its lines that
-#    begin with an option), no more and no fewer.
+#    that the program's --help lists (its usage lines and their
+#    continuations, and its lines that begin with an option), no more and
+#    no fewer.
 #  - Exit statuses: the statuses of the page's EXIT STATUS section are the
 #    statuses that the program ends with when it is run in the ways below:
 #    --help, --version and an unknown option for every program, and for the
@@ -39,7 +40,7 @@ page_options="$(section OPTIONS | awk '/^\.TP/ { getline; print }' | options_in)
 help="$("$program" --help 2>&1)"
 help_options="$(printf '%s\n' "$help" |
   awk 'tolower($0) ~ /^usage:/ { usage = 1; print; next }
-       usage && /^ +[a-z]/ && $1 !~ /^-/ { print; next }
+       usage && /^ +[a-z[]/ && $1 !~ /^-/ { print; next }
        { usage = 0 }
        /^ +-/ { print }' | options_in)"
 if [ "$page_options" != "$help_options" ]; then

@@ -10,7 +10,8 @@ namespace trevol::chart_command {
 
 const std::string_view kChartUsage =
     R"(Usage: trevol-chart DIR ahnentafel --base RIN [--generations N] [OUTPUTS]
-       trevol-chart DIR descendant --ancestor RIN --descendant RIN [--line N | --all] [OUTPUTS]
+       trevol-chart DIR descendant --ancestor RIN --descendant RIN [--generations N]
+                    [--line N | --all] [OUTPUTS]
        trevol-chart DIR collapse --base RIN [--generations N] [--csv] [--top K]
        trevol-chart -h | --help | --version
 Outputs, any together (with none, the chart file goes to standard output):
@@ -106,6 +107,8 @@ class Parser {
   }
 
   std::string option(const std::string& word, ChartArguments& a) {
+    // One value of each: a second would silently win over the first.
+    if (given(word)) return word + " is given twice";
     seen_.push_back(word);
     if (word == "--base") return rin(word, a.base);
     if (word == "--ancestor") return rin(word, a.ancestor);
@@ -152,7 +155,8 @@ class Parser {
     if (std::string wrong = text(word, kind); !wrong.empty()) return wrong;
     if (kind != "text" && kind != "focus") return "--list wants text or focus, not " + kind;
     a.list = kind == "focus" ? ListKind::Focus : ListKind::AhnentafelList;
-    return text(word, a.listFile);
+    if (!text(word, a.listFile).empty()) return word + " " + kind + " needs a FILE";
+    return "";
   }
 
   static std::string place(const std::vector<std::string>& positional, ChartArguments& a) {
@@ -201,7 +205,7 @@ class Parser {
         if (a.ancestor == 0 || a.descendant == 0)
           return "the descendant chart needs --ancestor RIN and --descendant RIN";
         if (given("--line") && given("--all")) return "--line and --all exclude each other";
-        if (auto wrong = onlyFor({"--base", "--generations", "--csv", "--top"}, "descendant chart"); !wrong.empty()) {
+        if (auto wrong = onlyFor({"--base", "--csv", "--top"}, "descendant chart"); !wrong.empty()) {
           return wrong;
         }
         if (a.list == ListKind::AhnentafelList) a.list = ListKind::DescendantList;

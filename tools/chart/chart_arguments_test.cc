@@ -42,7 +42,8 @@ TEST(ChartArguments, EveryWrongLineIsStatusTwoWithOneLineAndTheUsage) {
       {words({"/paf", "ahnentafel", "--base", "1", "--printer", "dot", "--printer-to", "p", "--pdf", "p.pdf"}),
        "--printer-to and --pdf exclude each other"},
       {words({"/paf", "ahnentafel", "--base", "1", "--list", "html", "x"}), "--list wants text or focus, not html"},
-      {words({"/paf", "ahnentafel", "--base", "1", "--list", "text"}), "--list needs a value"},
+      {words({"/paf", "ahnentafel", "--base", "1", "--list", "text"}), "--list text needs a FILE"},
+      {words({"/paf", "ahnentafel", "--base", "1", "--list", "focus", ""}), "--list focus needs a FILE"},
       {words({"/paf", "ahnentafel", "--base", "1", "--list", "text", "l.txt", "--utf8"}), "--utf8 needs a chart file"},
       {words({"/paf", "descendant", "--ancestor", "1"}),
        "the descendant chart needs --ancestor RIN and --descendant RIN"},
@@ -55,6 +56,8 @@ TEST(ChartArguments, EveryWrongLineIsStatusTwoWithOneLineAndTheUsage) {
       {words({"/paf", "collapse", "--base", "1", "--file", "x"}), "--file is not an option of the collapse count"},
       {words({"/paf", "collapse", "--base", "1", "--top", "-1"}), "--top wants a number from 0 to 65535, not -1"},
       {words({"/paf", "collapse"}), "the collapse count needs --base RIN"},
+      {words({"/paf", "ahnentafel", "--base", "1", "--base", "2"}), "--base is given twice"},
+      {words({"/paf", "ahnentafel", "--base", "1", "--file", "a", "--file", "b"}), "--file is given twice"},
   };
   for (const Case& c : cases) {
     std::string joined;

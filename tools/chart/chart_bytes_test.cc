@@ -290,6 +290,45 @@ TEST(ChartBytes, APdfIsThePrinterStreamAsTrevolPrintLaysItOut) {
 #endif
 }
 
+std::string pdfTitle(const std::string& pdf) {
+  std::string command = "pdfinfo " + quoted(pdf) + " | sed -n 's/^Title: *//p'";
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    ::pclose(pipe);
+  }
+  return text;
+}
+
+// The PDF's title is the one a session's PDF gets: the title as the screen
+// shows it, or the chart kind's name for a chart without one.
+TEST(ChartBytes, APdfIsTitledAsASessionsPdfIs) {
+#ifndef TREVOL_PRINT_COMMAND
+  GTEST_SKIP() << "trevol-print was not built (cairo was not found); --pdf is not in trevol-chart";
+#else
+  if (!demoThere()) GTEST_SKIP() << "no demo database in " << kDemo;
+  if (std::system("command -v pdfinfo >/dev/null") != 0) GTEST_SKIP() << "pdfinfo is not installed";
+  testing::TempDir paf;
+  copyDatabase(kDemo, paf);
+  testing::TempDir out;
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"ahnentafel", "--base", "1", "--generations", "2"}, "AHNENTAFEL CHART\n"},
+      {{"descendant", "--ancestor", "18", "--descendant", "1"}, "DESCENDANT CHART\n"},
+      {{"ahnentafel", "--base", "1", "--generations", "2", "--title", "M\u00fcller \u20ac"}, "M\u00fcller ?\n"},
+  };
+  for (const auto& [chart, title] : cases) {
+    SCOPED_TRACE(title);
+    std::vector<std::string> arguments{paf.path()};
+    arguments.insert(arguments.end(), chart.begin(), chart.end());
+    for (const char* more : {"--printer", "laser", "--pdf"}) arguments.push_back(more);
+    arguments.push_back(out.file("chart.pdf"));
+    ASSERT_EQ(runCommand(arguments), 0);
+    EXPECT_EQ(pdfTitle(out.file("chart.pdf")), title);
+  }
+#endif
+}
+
 // The royal families imported by the import's own code.
 class RoyalsChart : public ::testing::Test {
  protected:

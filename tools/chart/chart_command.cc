@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +18,11 @@
 #include "charts/ahnentafel_chart.h"
 #include "charts/chart_request.h"
 #include "charts/descendant_chart.h"
+#include "charts/descent_line_finder.h"
+#include "charts/output_dialogue.h"
 #include "charts/person_entry.h"
 #include "core/context.h"
+#include "core/numbers.h"
 #include "core/paf_file_names.h"
 #include "core/settings.h"
 #include "index/index_builder.h"
@@ -27,6 +32,7 @@
 #include "platform/cp437.h"
 #include "platform/directory_lock.h"
 #include "platform/file_replacement.h"
+#include "platform/key_decoder.h"
 #include "platform/printer.h"
 #include "platform/signals.h"
 #include "tools/chart/chart_arguments.h"
@@ -77,6 +83,8 @@ std::string directoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
+
+std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // A directory of the command's own in TMPDIR: the index it builds and the
 // outputs bound for standard output. It and everything in it are removed on
@@ -148,10 +156,17 @@ class WorkDirectory {
 // on every other ending.
 class Output {
  public:
-  Output(FileSystem& files, const std::string& finalPath)
+  // An output that cannot be made beside its name is told by the name the
+  // user gave, not by the temporary one.
+  Output(FileSystem& files, const std::string& finalPath) try
       : replacement_(files, directoryOf(finalPath), TemporaryName{".trevol-chart-", ".tmp"}, 1,
                      {kCommandStep, kCommandStep}),
-        finalPath_(finalPath) {}
+        finalPath_(finalPath) {
+  } catch (const Failure& failure) {
+    FailureDetail detail = failure.detail();
+    detail.path = finalPath;
+    stop(detail.text());
+  }
   const std::string& path() const { return replacement_.temporaryPath(); }
   const std::string& finalPath() const { return finalPath_; }
   void commit() { replacement_.commit(finalPath_); }
@@ -190,11 +205,22 @@ std::string asUtf8(const std::string& codePage) {
   return out;
 }
 
+// A text of the charts as the terminal reads it: every byte of code page
+// 437 as its UTF-8 character (0x9A is Ü).
+std::string terminalText(std::string_view codePage) {
+  std::string out;
+  for (char byte : codePage) appendCp437AsUtf8(out, static_cast<unsigned char>(byte));
+  return out;
+}
+
 int generationOf(double number) { return static_cast<int>(std::floor(std::log2(number))) + 1; }
 
 class ChartCommand {
  public:
-  ChartCommand(const ChartArguments& arguments, std::ostream& out) : a_(arguments), out_(out) {
+  // The title is typed in the terminal's UTF-8, and the chart takes it in
+  // code page 437 as the screens take what is typed there.
+  ChartCommand(const ChartArguments& arguments, std::ostream& out)
+      : a_(arguments), out_(out), title_(screenTextOfTyped(a_.title)) {
     std::string directory = a_.directory;
     if (directory.empty() || directory.back() != '/') directory += '/';
     settings_.usePafDirectory(directory);
@@ -232,6 +258,7 @@ class ChartCommand {
     int generations = a_.generations > 0            ? a_.generations
                       : a_.kind == Kind::Descendant ? kDescendantGenerations
                                                     : kDefaultGenerations;
+    indexGenerations_ = generations;
     IndexBuilder builder(files_, settings_.individualFile, settings_.familyFile);
     std::unique_ptr<RecordFile> file = work_.recordFile(files_, kIndexFileName, kIndexRecordLength);
     IndexWriter writer(*file);
@@ -250,18 +277,86 @@ class ChartCommand {
     if (!indexFitsPafFiles(files_, {index, settings_.individualFile, settings_.familyFile})) return false;
     IndexReader reader(files_, index);
     if (reader.read(1).rin != indexBase()) return false;
-    if (a_.generations == 0) return true;
-    return generationOf(reader.read(reader.recordCount()).ahnentafel) >= a_.generations;
+    indexGenerations_ = generationOf(reader.read(reader.recordCount()).ahnentafel);
+    return a_.generations == 0 || indexGenerations_ >= a_.generations;
+  }
+
+  // No output takes the place of a file the chart reads: the PAF files
+  // and the index, known by what they are through any name or link, and
+  // by their names in the PAF directory whatever their case, since trevol
+  // finds its files so.
+  void refuseOutputsOverInputs() {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--file", &a_.chartFile}, {"--list", &a_.listFile}, {"--printer-to", &a_.printerTo}, {"--pdf", &a_.pdf}};
+    std::vector<std::pair<const char*, const std::string*>> named;
+    for (const auto& [option, path] : outputs) {
+      if (path->empty() || *path == "-" || path->starts_with("|")) continue;
+      const std::string_view kind(option);
+      if ((kind == "--file" || kind == "--list") && writtenInPlace(*path))
+        stop(std::string(option) + " " + *path +
+             " is a FIFO or a device, and a chart file or list is written as a file; nothing was written");
+      std::string replaced = inputNamed(*path);
+      if (!replaced.empty())
+        stop(std::string(option) + " " + *path + " would replace " + replaced + "; nothing was written");
+      for (const auto& [earlier, other] : named) {
+        if (sameOutput(*path, *other))
+          stop(std::string(earlier) + " " + *other + " and " + option + " " + *path +
+               " name one file, where one would replace the other; nothing was written");
+      }
+      named.emplace_back(option, path);
+    }
+  }
+
+  // Two outputs of one name in one directory, whether the file is there
+  // yet or not, or two names of one file.
+  bool sameOutput(const std::string& one, const std::string& other) const {
+    return sameFile(one, other) ||
+           (fileNameOf(one) == fileNameOf(other) && sameFile(directoryOf(one), directoryOf(other)));
+  }
+
+  // A FIFO or a device takes the bytes where it is, as trevol's printer
+  // device does; only a file is made anew and renamed into place.
+  bool writtenInPlace(const std::string& path) const {
+    FileStatus status;
+    return files_.disk().stat(path, status) == 0 && status.kind == FileStatus::Kind::Other;
+  }
+
+  std::string inputNamed(const std::string& output) const {
+    std::string name = fileNameOf(output);
+    bool inPafDirectory = sameFile(directoryOf(output), settings_.pafDirectory);
+    for (const std::string* paf : {&settings_.individualFile, &settings_.familyFile, &settings_.nameFile}) {
+      if (sameFile(output, *paf)) return "a file of the PAF database";
+    }
+    for (std::string_view pafName : kPafFileNames) {
+      if (inPafDirectory && sameNameFolded(name, pafName)) return "a file of the PAF database";
+    }
+    if (sameFile(output, settings_.indexFile) || (inPafDirectory && sameNameFolded(name, kIndexFileName)))
+      return "the index " + std::string(kIndexFileName) + " of the PAF directory";
+    return {};
+  }
+
+  bool sameFile(const std::string& one, const std::string& other) const {
+    FileStatus a;
+    FileStatus b;
+    return files_.disk().stat(one, a) == 0 && files_.disk().stat(other, b) == 0 && a.device == b.device &&
+           a.inode == b.inode;
+  }
+
+  static bool sameNameFolded(std::string_view one, std::string_view other) {
+    return one.size() == other.size() && std::equal(one.begin(), one.end(), other.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
   }
 
   void makeChart() {
+    refuseOutputsOverInputs();
     ChartRequest request;
     request.printRins = a_.printRins;
     request.generations = a_.generations;
     GivenOutputs given;
     given.printerType = a_.printer;
     given.printerOutput = a_.printer != PrinterType::None;
-    given.title = a_.title;
+    given.title = title_;
     std::optional<Output> chartFile;
     std::optional<Output> listFile;
     std::optional<Output> printerFile;
@@ -272,6 +367,7 @@ class ChartCommand {
     } else if (!a_.chartFile.empty()) {
       chartFile.emplace(replacements_, a_.chartFile);
       given.chartFile = chartFile->path();
+      given.chartFileName = fileNameOf(a_.chartFile);
     }
     if (a_.list != ListKind::None) {
       listFile.emplace(replacements_, a_.listFile);
@@ -279,7 +375,7 @@ class ChartCommand {
       if (a_.list == ListKind::Focus) {
         ::unlink(listFile->path().c_str());
         given.focusFile = listFile->path();
-        given.focusName = a_.title;
+        given.focusName = title_;
       } else {
         request.announcedList = ClaimedList::claimNamed(files_, listFile->path());
       }
@@ -288,10 +384,10 @@ class ChartCommand {
     std::optional<Output> pdfFile;
     std::string pdfBytes;
     if (!a_.pdf.empty()) {
-      pdfFile.emplace(replacements_, a_.pdf);
+      if (!writtenInPlace(a_.pdf)) pdfFile.emplace(replacements_, a_.pdf);
       pdfBytes = work_.emptyFile("printer");
       printerTarget = pdfBytes;
-    } else if (given.printerOutput && !printerTarget.starts_with("|")) {
+    } else if (given.printerOutput && !printerTarget.starts_with("|") && !writtenInPlace(printerTarget)) {
       printerFile.emplace(replacements_, a_.printerTo);
       printerTarget = printerFile->path();
     }
@@ -306,17 +402,49 @@ class ChartCommand {
     ChartResult result = a_.kind == Kind::Descendant ? runDescendantChart(context, std::move(request))
                                                      : runAhnentafelChart(context, std::move(request));
     context.closeAll();
-    if (result.outcome == ChartOutcome::NotJoined) {
-      stop("RIN " + std::to_string(a_.ancestor) + " is not an ancestor of RIN " + std::to_string(a_.descendant) +
-           (a_.line > 1 ? " by a line of descent " + std::to_string(a_.line) : ""));
-    }
+    if (result.outcome == ChartOutcome::NotJoined) stop(notJoined());
     if (a_.utf8) {
       const std::string& path = stdoutFile.empty() ? chartFile->path() : stdoutFile;
       writeWhole(path, asUtf8(readWhole(path)));
     }
-    if (pdfFile) layOutPdf(readWhole(pdfBytes), pdfFile->path());
+    if (!a_.pdf.empty()) layOutPdf(readWhole(pdfBytes), pdfFile ? pdfFile->path() : a_.pdf);
     commitAll({&chartFile, &listFile, &printerFile, &pdfFile});
     if (!stdoutFile.empty()) out_ << readWhole(stdoutFile);
+  }
+
+  // Why no line of descent was charted: the two are one person, or the
+  // ancestor leads to the descendant by none, or by fewer lines than the
+  // number asked for.
+  std::string notJoined() {
+    if (a_.ancestor == a_.descendant)
+      return "RIN " + std::to_string(a_.ancestor) + " is both the ancestor and the descendant";
+    std::string people = " an ancestor of RIN " + std::to_string(a_.descendant);
+    std::int64_t lines = linesOfDescent();
+    if (lines == 0) {
+      return "RIN " + std::to_string(a_.ancestor) + " is not" + people + " within " +
+             std::to_string(indexGenerations_) + " generations" +
+             (indexGenerations_ < kMostGenerations
+                  ? " (--generations takes up to " + std::to_string(static_cast<int>(kMostGenerations)) + ")"
+                  : "");
+    }
+    return "RIN " + std::to_string(a_.ancestor) + " is" + people + " by " + std::to_string(lines) +
+           (lines == 1 ? " line" : " lines") + " of descent, not " + std::to_string(a_.line);
+  }
+
+  std::int64_t linesOfDescent() {
+    IndexReader index(files_, settings_.indexFile);
+    DescentLineFinder finder(index, a_.ancestor, a_.descendant);
+    if (!finder.locateAndCount()) return 0;
+    std::int64_t lines = 0;
+    while (finder.selectNextCandidate()) ++lines;
+    return lines;
+  }
+
+  // The PDF's title as a session's PDF has it: the chart's title as the
+  // screen shows it, or the chart kind's name for a chart without one.
+  std::string pdfTitle() const {
+    if (title_.find_first_not_of(' ') != std::string::npos) return terminalText(title_);
+    return std::string(chartKindName(a_.kind == Kind::Descendant ? ChartKind::Descendant : ChartKind::Ahnentafel));
   }
 
   // The printer's bytes laid out as PDF pages by trevol-print's own code,
@@ -327,7 +455,7 @@ class ChartCommand {
     if (!file) stop("cannot write " + path);
     print::PdfPages pages(
         [file](const unsigned char* data, unsigned int length) { return std::fwrite(data, 1, length, file) == length; },
-        {.title = a_.title, .creator = "trevol-chart " TREVOL_VERSION});
+        {.title = pdfTitle(), .creator = "trevol-chart " TREVOL_VERSION});
     print::PrintStreamInterpreter interpreter(print::systemPaper().paper, pages);
     interpreter.feed(printerBytes);
     interpreter.finish();
@@ -386,7 +514,7 @@ class ChartCommand {
       std::snprintf(line, sizeof line, "%5u %9llu %6d %5d %16.0f  ", static_cast<unsigned>(person.rin),
                     static_cast<unsigned long long>(person.places), person.firstGeneration, person.lastGeneration,
                     person.lowestNumber);
-      out_ << line << name.substr(0, kNameColumns) << "\n";
+      out_ << line << terminalText(std::string_view(name).substr(0, kNameColumns)) << "\n";
     }
   }
 
@@ -406,6 +534,9 @@ class ChartCommand {
 
   const ChartArguments& a_;
   std::ostream& out_;
+  std::string title_;
+  // The generations of the index the chart reads.
+  int indexGenerations_ = 0;
   FileSystem files_;
   // The outputs' replacements keep their files open on files of their own:
   // the charts close every file of theirs when they end.
@@ -413,6 +544,19 @@ class ChartCommand {
   RunSettings settings_;
   WorkDirectory work_;
 };
+
+// What failed, on one line: with the failed party's own last words (a
+// printer command's standard error), their control bytes as "?" so that
+// nothing of them acts on the terminal.
+std::string failureLine(const Failure& failure) {
+  const FailureDetail& detail = failure.detail();
+  if (detail.empty()) return failure.what();
+  std::string line = detail.text();
+  if (detail.note.empty()) return line;
+  line += "; it said: ";
+  for (char c : detail.note) line += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
+  return line;
+}
 
 }  // namespace
 
@@ -436,8 +580,7 @@ int runChartCommand(const std::vector<std::string>& arguments, std::ostream& out
     err << "trevol-chart: " << error.line << "\n";
     return kChartFailed;
   } catch (const Failure& failure) {
-    err << "trevol-chart: " << (failure.detail().empty() ? std::string(failure.what()) : failure.detail().text())
-        << "\n";
+    err << "trevol-chart: " << failureLine(failure) << "\n";
     return kChartFailed;
   }
   out.flush();

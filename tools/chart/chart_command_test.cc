@@ -4,9 +4,11 @@
 
 #include "tools/chart/chart_command.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -77,9 +79,33 @@ TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
   const Case cases[] = {
       {{"ahnentafel", "--base", "9", "--file", chart}, "RIN 9 is no person of " + paf_.withSeparator()},
       {{"descendant", "--ancestor", "4", "--descendant", "3", "--file", chart, "--list", "text", list},
-       "RIN 4 is not an ancestor of RIN 3"},
+       "RIN 4 is not an ancestor of RIN 3 within 20 generations (--generations takes up to 53)"},
       {{"descendant", "--ancestor", "1", "--descendant", "3", "--line", "2", "--file", chart},
-       "RIN 1 is not an ancestor of RIN 3 by a line of descent 2"},
+       "RIN 1 is an ancestor of RIN 3 by 1 line of descent, not 2"},
+      {{"descendant", "--ancestor", "4", "--descendant", "3", "--line", "2", "--generations", "53", "--file", chart},
+       "RIN 4 is not an ancestor of RIN 3 within 53 generations"},
+      {{"descendant", "--ancestor", "3", "--descendant", "3", "--file", chart},
+       "RIN 3 is both the ancestor and the descendant"},
+      {{"ahnentafel", "--base", "3", "--file", out_dir_.file("none/chart.dat")},
+       "Could not create " + out_dir_.file("none/chart.dat") + ": No such file or directory"},
+      {{"ahnentafel", "--base", "3", "--list", "focus", out_dir_.file("none/focus.dat")},
+       "Could not create " + out_dir_.file("none/focus.dat") + ": No such file or directory"},
+      {{"ahnentafel", "--base", "3", "--file", paf_.file("indiv2.dat")},
+       "--file " + paf_.file("indiv2.dat") + " would replace a file of the PAF database; nothing was written"},
+      {{"ahnentafel", "--base", "3", "--list", "text", paf_.file("NAME2.DAT")},
+       "--list " + paf_.file("NAME2.DAT") + " would replace a file of the PAF database; nothing was written"},
+      {{"ahnentafel", "--base", "3", "--printer", "laser", "--pdf", paf_.path() + "/./marr2.dat"},
+       "--pdf " + paf_.path() + "/./marr2.dat would replace a file of the PAF database; nothing was written"},
+      {{"ahnentafel", "--base", "3", "--printer", "dot", "--printer-to", paf_.file("Trevol.IDX")},
+       "--printer-to " + paf_.file("Trevol.IDX") +
+           " would replace the index trevol.idx of the PAF directory; nothing was written"},
+      {{"ahnentafel", "--base", "3", "--file", chart, "--list", "text", out_dir_.path() + "/./chart.dat"},
+       "--file " + chart + " and --list " + out_dir_.path() +
+           "/./chart.dat name one file, where one would replace the other; nothing was written"},
+      {{"ahnentafel", "--base", "3", "--file", chart, "--printer", "dot", "--printer-to",
+        "|printf 'no queue\\033]0;x\\n' >&2; exit 4"},
+       "Could not print through |printf 'no queue\\033]0;x\\n' >&2; exit 4: it ended with status 4; it said: no "
+       "queue?]0;x"},
       {{"ahnentafel", "--base", "3", "--file", chart, "--printer", "dot", "--printer-to", "|exit 3"},
        "Could not print through |exit 3: it ended with status 3"},
   };
@@ -133,9 +159,186 @@ TEST_F(ChartCommandTest, AFittingIndexIsReadOnlyAndTheChartGoesToStandardOutput)
 }
 
 TEST_F(ChartCommandTest, Utf8ChartsHaveLineFeedsAndUtf8Characters) {
-  ASSERT_EQ(run({"ahnentafel", "--base", "3", "--utf8", "--title", "\x8e"}), kChartMade) << err_.str();
+  ASSERT_EQ(run({"ahnentafel", "--base", "3", "--utf8", "--title", "\u00c4"}), kChartMade) << err_.str();
   EXPECT_EQ(out_.str().find('\r'), std::string::npos);
   EXPECT_NE(out_.str().find("\xc3\x84\n"), std::string::npos) << "code page 437's 0x8E is A with diaeresis";
+}
+
+// A printer command is told the chart's names: the chart file by the name
+// given with --file, never the temporary name it is written under nor a
+// numbered name of the PAF directory that no one writes.
+TEST_F(ChartCommandTest, APrinterCommandIsToldTheChartFileByTheNameGiven) {
+  struct Case {
+    std::vector<std::string> outputs;
+    std::string names;
+  };
+  const std::string names = out_dir_.file("names");
+  const std::string command =
+      "|printf '%s|%s' \"$TREVOL_CHART_FILE\" \"$TREVOL_CHART_TITLE\" > '" + names + "'; cat > /dev/null";
+  const Case cases[] = {
+      {{"--file", out_dir_.file("MILLER.DAT"), "--title", "Millers"}, "MILLER.DAT|Millers"},
+      {{"--file", "-"}, "|AHNENTAFEL CHART"},
+      {{}, "|AHNENTAFEL CHART"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names);
+    std::vector<std::string> arguments{"ahnentafel", "--base", "3", "--printer", "laser", "--printer-to", command};
+    arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
+    ASSERT_EQ(run(arguments), kChartMade) << err_.str();
+    EXPECT_EQ(out_dir_.read("names"), c.names);
+  }
+}
+
+// The working directory for a test: outputs named without a directory.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& path) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~WorkingDirectory() { std::filesystem::current_path(before_); }
+
+ private:
+  std::filesystem::path before_;
+};
+
+// Outputs named without a directory: the printer command is told the whole
+// name, and a PAF file's name in another case is refused in the PAF
+// directory itself.
+TEST_F(ChartCommandTest, AnOutputNamedWithoutADirectoryIsKnownByItsWholeName) {
+  WorkingDirectory here(paf_.path());
+  const std::string told = out_dir_.file("names");
+  ASSERT_EQ(runChartCommand({".", "ahnentafel", "--base", "3", "--file", "MILLER.DAT", "--printer", "dot",
+                             "--printer-to", "|printf '%s' \"$TREVOL_CHART_FILE\" > '" + told + "'; cat > /dev/null"},
+                            out_, err_),
+            kChartMade)
+      << err_.str();
+  EXPECT_EQ(out_dir_.read("names"), "MILLER.DAT");
+  err_.str("");
+  EXPECT_EQ(runChartCommand({".", "ahnentafel", "--base", "3", "--file", "Indiv2.Dat"}, out_, err_), kChartFailed);
+  EXPECT_EQ(err_.str(),
+            "trevol-chart: --file Indiv2.Dat would replace a file of the PAF database; nothing was written\n");
+  EXPECT_EQ(names(paf_.path()), (std::vector<std::string>{"MILLER.DAT", "indiv2.dat", "marr2.dat", "name2.dat"}));
+}
+
+// An ancestor further up than the index built for the descendant chart
+// reaches is found with more --generations; without them the line says
+// how far the search went.
+TEST(ChartCommandDepth, AnAncestorBeyondTwentyGenerationsIsFoundWithMoreGenerations) {
+  testing::TempDir paf;
+  testing::TempDir tmp;
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  writer::PafDatabase db;
+  // RIN 1 is the ancestor 24 generations above RIN 25.
+  Rin parent = db.addPerson(person("ELDER", "Adam", 'M', 1300));
+  for (int generation = 1; generation < 25; ++generation) {
+    Rin child = db.addPerson(person("ELDER", "Son", 'M', 1300 + 25 * generation));
+    db.setParents(child, db.marry(parent, 0));
+    parent = child;
+  }
+  db.write(paf.path());
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(runChartCommand({paf.path(), "descendant", "--ancestor", "1", "--descendant", "25"}, out, err),
+            kChartFailed);
+  EXPECT_EQ(err.str(),
+            "trevol-chart: RIN 1 is not an ancestor of RIN 25 within 20 generations (--generations takes up to 53)\n");
+  err.str("");
+  EXPECT_EQ(runChartCommand({paf.path(), "descendant", "--ancestor", "1", "--descendant", "25", "--generations", "25"},
+                            out, err),
+            kChartMade)
+      << err.str();
+  EXPECT_NE(out.str().find("25> Son"), std::string::npos) << out.str();
+  ::unsetenv("TMPDIR");
+}
+
+// What a FIFO opened for reading beforehand holds after the chart: the
+// FIFO is opened without waiting for a writer, and read once the chart
+// has written all of it (a small chart fits the FIFO's buffer).
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path) : path_(path) {
+    ::mkfifo(path.c_str(), 0600);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  }
+  ~FifoReader() { ::close(fd_); }
+  std::string readAll() {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    return bytes;
+  }
+  bool stillFifo() const {
+    struct stat status {};
+    return ::stat(path_.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// A FIFO or a device named for the printer's bytes or the PDF is written
+// in place, as trevol writes its printer device, never replaced by a
+// file; a chart file or list must be a file, and a FIFO named for one is
+// refused.
+TEST_F(ChartCommandTest, AFifoOrDeviceIsWrittenInPlaceNotReplaced) {
+  ASSERT_EQ(run({"ahnentafel", "--base", "3", "--printer", "laser", "--printer-to", out_dir_.file("chart.prn")}),
+            kChartMade)
+      << err_.str();
+  const std::string printerBytes = out_dir_.read("chart.prn");
+  {
+    FifoReader fifo(out_dir_.file("printer"));
+    ASSERT_EQ(run({"ahnentafel", "--base", "3", "--printer", "laser", "--printer-to", out_dir_.file("printer")}),
+              kChartMade)
+        << err_.str();
+    EXPECT_EQ(fifo.readAll(), printerBytes);
+    EXPECT_TRUE(fifo.stillFifo());
+  }
+  {
+    // The PDF is laid out by the command itself, whose fonts' caches live
+    // as long as its process does.
+    FifoReader fifo(out_dir_.file("pdf"));
+    int status = std::system((std::string(TREVOL_CHART_COMMAND) + " '" + paf_.path() +
+                              "' ahnentafel --base 3 --printer laser --pdf '" + out_dir_.file("pdf") + "'")
+                                 .c_str());
+#ifdef TREVOL_CHART_PDF
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(fifo.readAll().substr(0, 5), "%PDF-");
+#else
+    (void)status;
+#endif
+    EXPECT_TRUE(fifo.stillFifo());
+  }
+  FifoReader fifo(out_dir_.file("chart"));
+  EXPECT_EQ(run({"ahnentafel", "--base", "3", "--file", out_dir_.file("chart")}), kChartFailed);
+  EXPECT_EQ(err_.str(), "trevol-chart: --file " + out_dir_.file("chart") +
+                            " is a FIFO or a device, and a chart file or list is written as a file; nothing was "
+                            "written\n");
+  EXPECT_TRUE(fifo.stillFifo());
+}
+
+// The title is typed in the terminal's UTF-8, as at the screens: the chart
+// file and the focus file's name hold it in code page 437, a character the
+// code page lacks as "?", and the UTF-8 chart file shows it as typed.
+TEST_F(ChartCommandTest, TheTitleIsReadAsTypedAtTheScreens) {
+  struct Case {
+    std::vector<std::string> outputs;
+    std::string file;  // the output's name in out_dir_
+    std::string holds;
+  };
+  const Case cases[] = {
+      {{"--file", out_dir_.file("chart.dat")}, "chart.dat", "M\x81ller ?\r\n"},
+      {{"--file", out_dir_.file("chart.txt"), "--utf8"}, "chart.txt", "M\u00fcller ?\n"},
+      {{"--list", "focus", out_dir_.file("focus.dat")}, "focus.dat", "M\x81ller ?      "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> arguments{"ahnentafel", "--base", "3", "--title", "M\u00fcller \u20ac"};
+    arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
+    ASSERT_EQ(run(arguments), kChartMade) << err_.str();
+    EXPECT_NE(out_dir_.read(c.file).find(c.holds), std::string::npos) << out_dir_.read(c.file);
+  }
 }
 
 // An output named in the PAF directory is renamed there under its lock: a

@@ -156,5 +156,27 @@ TEST_F(CollapseCount, TheTableFitsEightyColumnsAndNamesTheMostFrequentAncestors)
   EXPECT_NE(table.find("    2         2      4     4                9  ELDER, Eve\n"), std::string::npos) << table;
 }
 
+// The table is read on the terminal: a name's letters of the PC character
+// set are their UTF-8 characters, and a control byte is "?" as on the
+// charts, never a byte that acts on the terminal.
+TEST_F(CollapseCount, TheTableShowsNamesInTheTerminalsUtf8) {
+  testing::TempDir dir;
+  writer::PafDatabase db;
+  Rin father = db.addPerson(person("M\x9aLLER", "J\x82r\x93me", 'M', 1900));
+  Rin mother = db.addPerson(person("\x8eLAND", "Ann\x1b]0;x", 'F', 1902));
+  Rin child = db.addPerson(person("M\x9aLLER", "Paul", 'M', 1930));
+  db.setParents(child, db.marry(father, mother));
+  db.write(dir.path());
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(runChartCommand({dir.path(), "collapse", "--base", "3", "--generations", "2"}, out, err), kChartMade)
+      << err.str();
+  EXPECT_NE(out.str().find("    1         1      2     2                2  M\u00dcLLER, J\u00e9r\u00f4me\n"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("    2         1      2     2                3  \u00c4LAND, Ann?]0;x\n"), std::string::npos)
+      << out.str();
+}
+
 }  // namespace
 }  // namespace trevol::chart_command

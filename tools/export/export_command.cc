@@ -124,19 +124,23 @@ std::string protectedFileNamed(const Arguments& arguments, const DatabaseSnapsho
   return {};
 }
 
+std::string counted(std::size_t count, const char* singular, const char* plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
 void printNotices(const ExportReport& report, std::ostream& err) {
   for (const Notice& n : report.notices) err << n.record << ": " << n.detail << "\n";
   for (std::size_t i = 0; i < kDoubtCount; ++i) {
     if (report.counts[i] <= kNoticesKept) continue;
     err << "... and " << report.counts[i] - kNoticesKept
-        << " more notices not shown of: " << doubtSummary(static_cast<Doubt>(i)) << "\n";
+        << " more notices not shown of: " << doubtSummary(static_cast<Doubt>(i), report.counts[i]) << "\n";
   }
 }
 
 void printSummary(const ExportReport& report, const std::string& directory, const std::string& destination,
                   std::ostream& err) {
-  err << "Exported " << report.individuals << " individuals and " << report.families << " families of " << directory
-      << " to " << destination << ".\n";
+  err << "Exported " << counted(report.individuals, "individual", "individuals") << " and "
+      << counted(report.families, "family", "families") << " of " << directory << " to " << destination << ".\n";
   bool any = false;
   for (std::size_t count : report.counts) any |= count > 0;
   if (!any) {
@@ -146,7 +150,7 @@ void printSummary(const ExportReport& report, const std::string& directory, cons
   err << "Doubtful or not carried over as it stands:\n";
   for (std::size_t i = 0; i < kDoubtCount; ++i) {
     if (report.counts[i] == 0) continue;
-    err << std::setw(7) << report.counts[i] << " " << doubtSummary(static_cast<Doubt>(i)) << "\n";
+    err << std::setw(7) << report.counts[i] << " " << doubtSummary(static_cast<Doubt>(i), report.counts[i]) << "\n";
   }
 }
 

@@ -5,8 +5,10 @@
 
 #include "tools/export/export_command.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -100,7 +102,7 @@ TEST_F(ExportCommand, WritesToStandardOutputWithTheSummaryOnStandardError) {
   EXPECT_EQ(r.status, kExported);
   EXPECT_EQ(r.out.rfind("0 HEAD\n", 0), 0u);
   EXPECT_TRUE(r.out.ends_with("0 TRLR\n"));
-  EXPECT_EQ(r.err, "Exported 4 individuals and 1 families of " + paf_.path() +
+  EXPECT_EQ(r.err, "Exported 4 individuals and 1 family of " + paf_.path() +
                        " to standard output.\nEverything was carried over.\n");
 }
 
@@ -190,7 +192,7 @@ TEST_F(ExportCommand, TheListsChartsSave) {
   EXPECT_EQ(list.status, kExported) << list.err;
   EXPECT_NE(list.out.find("0 @I3@ INDI"), std::string::npos);
   EXPECT_EQ(list.out.find("0 @I4@ INDI"), std::string::npos);
-  EXPECT_NE(list.err.find("Exported 3 individuals and 1 families"), std::string::npos);
+  EXPECT_NE(list.err.find("Exported 3 individuals and 1 family"), std::string::npos);
   Outcome focused = run(withDirectory({"--focus", work_.file("IFOCUS00.DAT")}));
   EXPECT_EQ(focused.status, kExported) << focused.err;
   EXPECT_NE(focused.out.find("0 @F1@ FAM\n1 CHIL @I4@\n0 @U1@"), std::string::npos) << focused.out;
@@ -202,6 +204,26 @@ TEST_F(ExportCommand, TheListsChartsSave) {
   Outcome notFocus = run(withDirectory({"--focus", work_.file("AHNLST00.DAT")}));
   EXPECT_EQ(notFocus.status, kNotExported);
   EXPECT_NE(notFocus.err.find("not the 8233 bytes of a focus file"), std::string::npos) << notFocus.err;
+}
+
+// A file that is no RIN list, such as a chart file with a laser printer's
+// sequences at its head, is quoted with every byte that is no printable
+// ASCII as "\xNN", so that nothing of it acts on the terminal.
+TEST_F(ExportCommand, ALineThatIsNoRinIsQuotedWithoutItsControlBytes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"three", "'three'"},
+      {"\x1b(s0p12h0s0b499T\x1b&a5L  Title", "'\\x1b(s0p12h0s0b499T\\x1b&a5'"},
+      {"12\x82", "'12\\x82'"},
+      {"\x1b]0;x\x07", "'\\x1b]0;x\\x07'"},
+  };
+  for (const auto& [line, quoted] : cases) {
+    SCOPED_TRACE(quoted);
+    work_.write("bad.dat", line + "\r\n");
+    Outcome bad = run(withDirectory({"--rins", work_.file("bad.dat")}));
+    EXPECT_EQ(bad.status, kNotExported);
+    EXPECT_EQ(bad.err, "trevol-export: " + work_.file("bad.dat") + " line 1: " + quoted +
+                           " is not a RIN (1 to 65535): no RIN list; nothing was exported\n");
+  }
 }
 
 std::vector<std::string> entriesOf(const std::string& directory) {
@@ -318,6 +340,23 @@ TEST_F(ExportCommand, WhatTheOutputNamesDecidesHowItIsWritten) {
   }
 }
 
+// A name that reaches a pipe only through links the system makes
+// (/dev/stdout, /proc/self/fd/N) is written in place, as the pipe it is.
+TEST_F(ExportCommand, APipeReachedThroughTheSystemsLinksIsWrittenInPlace) {
+  if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc/self/fd to name a pipe by";
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  Outcome r = run(withDirectory({"-o", "/proc/self/fd/" + std::to_string(fds[1])}));
+  ::close(fds[1]);
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  EXPECT_EQ(r.status, kExported) << r.err;
+  EXPECT_TRUE(holdsGedcom(got)) << got;
+}
+
 // The files the export reads, and those of the PAF directory that TREVOL
 // and the import keep, are never its output, by any name.
 TEST_F(ExportCommand, NeverWritesOverWhatItReadsNorTheIndexNorTheImportsJournal) {
@@ -370,14 +409,14 @@ TEST_F(ExportCommand, AListsSummaryCountsOnlyItsOwnNotices) {
   EXPECT_EQ(list.status, kExported) << list.err;
   EXPECT_EQ(list.err,
             "F2: names I1 as husband, whose own family is F1\n"
-            "Exported 1 individuals and 1 families of " +
+            "Exported 1 individual and 1 family of " +
                 paf.path() +
                 " to standard output.\n"
                 "Doubtful or not carried over as it stands:\n"
-                "      1 families naming a spouse whose own family is another: a further marriage, or a "
-                "wrong link (exported as the files hold them)\n");
+                "      1 family naming a spouse whose own family is another: a further marriage, or a "
+                "wrong link (exported as the files hold it)\n");
   Outcome whole = run({paf.path()});
-  EXPECT_NE(whole.err.find("\n      1 texts that are a number alone, which the charts show as nothing (left out)\n"),
+  EXPECT_NE(whole.err.find("\n      1 text that is a number alone, which the charts show as nothing (left out)\n"),
             std::string::npos)
       << whole.err;
 }

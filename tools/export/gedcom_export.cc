@@ -553,38 +553,57 @@ ExportReport writeGedcom(const PafFiles& paf, const RinSelection& selection, std
   return Exporter(paf, selection, out).run(version);
 }
 
-std::string doubtSummary(Doubt doubt) {
+std::string doubtSummary(Doubt doubt, std::size_t count) {
+  const bool one = count == 1;
+  auto either = [one](std::string singular, std::string plural) { return one ? singular : plural; };
   switch (doubt) {
-    case Doubt::LinkPastEnd: return "links past the end of their file (left out)";
-    case Doubt::LinkToEmptySlot: return "links to record slots that hold no person (left out)";
-    case Doubt::EmptySlot: return "record slots that hold no person (left out)";
-    case Doubt::EmptyFamily: return "family records that name no one and hold no marriage (left out)";
+    case Doubt::LinkPastEnd:
+      return either("link past the end of its file", "links past the end of their file") + " (left out)";
+    case Doubt::LinkToEmptySlot:
+      return either("link to a record slot that holds", "links to record slots that hold") + " no person (left out)";
+    case Doubt::EmptySlot: return either("record slot that holds", "record slots that hold") + " no person (left out)";
+    case Doubt::EmptyFamily:
+      return either("family record that names no one and holds", "family records that name no one and hold") +
+             " no marriage (left out)";
     case Doubt::SpouseOfOtherFamily:
-      return "families naming a spouse whose own family is another: a further marriage, or a wrong "
-             "link "
-             "(exported as the files hold them)";
+      return either("family", "families") +
+             " naming a spouse whose own family is another: a further marriage, or a wrong link (exported as the "
+             "files hold " +
+             either("it", "them") + ")";
     case Doubt::NotInOwnFamily:
-      return "people whose own family does not name them as husband or wife (not linked to it)";
+      return either("person", "people") + " whose own family does not name them as husband or wife (not linked to it)";
     case Doubt::PedigreeLoop:
-      return "loops in the pedigree, people who are their own ancestors (exported as the files "
-             "hold them)";
+      return either("loop", "loops") +
+             " in the pedigree, people who are their own ancestors (exported as the files hold them)";
     case Doubt::DateNotShown:
-      return "dates after " + std::to_string(kLastShownYear) + ", which the charts show as no date (left out)";
-    case Doubt::DayWithoutMonth: return "dates with a day but no month (written without the day)";
-    case Doubt::MonthBeyondTwelve: return "dates with a month number above 12 (written without the month)";
-    case Doubt::DualYearsApart: return "dual years a century or more apart (written without the second year)";
-    case Doubt::ListedNotInDatabase: return "RINs of the list that hold no person (left out)";
-    case Doubt::DayNotInMonth: return "dates with a day their month does not have (written without the day)";
-    case Doubt::NumberText: return "texts that are a number alone, which the charts show as nothing (left out)";
-    case Doubt::SlashInName: return "names with a slash in a text (NAME without it, GIVN or SURN as stored)";
-    case Doubt::CommaInSurname: return "surnames with a comma (in NAME only, no SURN line)";
+      return either("date", "dates") + " after " + std::to_string(kLastShownYear) +
+             ", which the charts show as no date (left out)";
+    case Doubt::DayWithoutMonth: return either("date", "dates") + " with a day but no month (written without the day)";
+    case Doubt::MonthBeyondTwelve:
+      return either("date", "dates") + " with a month number above 12 (written without the month)";
+    case Doubt::DualYearsApart:
+      return either("dual year", "dual years") + " a century or more apart (written without the second year)";
+    case Doubt::ListedNotInDatabase:
+      return either("RIN of the list that holds", "RINs of the list that hold") + " no person (left out)";
+    case Doubt::DayNotInMonth:
+      return either("date with a day its month does not have", "dates with a day their month does not have") +
+             " (written without the day)";
+    case Doubt::NumberText:
+      return either("text that is", "texts that are") + " a number alone, which the charts show as nothing (left out)";
+    case Doubt::SlashInName:
+      return either("name", "names") + " with a slash in a text (NAME without it, GIVN or SURN as stored)";
+    case Doubt::CommaInSurname: return either("surname", "surnames") + " with a comma (in NAME only, no SURN line)";
     case Doubt::CommaInPlaceLevel:
-      return "place levels with a comma (written as they stand; they read back as more levels)";
+      return either("place level with a comma (written as it stands; it reads",
+                    "place levels with a comma (written as they stand; they read") +
+             " back as more levels)";
     case Doubt::SpouseOfOtherSex:
-      return "families with a man as wife or a woman as husband (written as the files hold them)";
+      return either("family", "families") + " with a man as wife or a woman as husband (written as the files hold " +
+             either("it", "them") + ")";
     case Doubt::SameSpouseTwice:
-      return "families with one person as both husband and wife (written as the files hold them)";
-    case Doubt::BlanksAtStart: return "texts beginning with blanks (written without them)";
+      return either("family", "families") + " with one person as both husband and wife (written as the files hold " +
+             either("it", "them") + ")";
+    case Doubt::BlanksAtStart: return either("text", "texts") + " beginning with blanks (written without them)";
     case Doubt::GivenNamesApart:
       return "given names of more than three words or with a comma (an import takes them apart)";
   }

@@ -86,7 +86,7 @@ std::string gedcomPlace(const std::array<std::string, 4>& levels);
 ExportReport writeGedcom(const PafFiles& paf, const RinSelection& selection, std::ostream& out,
                          std::string_view version);
 
-// The summary's name of a kind of notice.
-std::string doubtSummary(Doubt doubt);
+// The summary's name of a kind of notice, singular for a count of 1.
+std::string doubtSummary(Doubt doubt, std::size_t count);
 
 }  // namespace trevol::gedcom_export

@@ -18,9 +18,15 @@ constexpr TemporaryName kTemporaryName{".trevol-export-", ".ged"};
 }  // namespace
 
 OutputFile::OutputFile(Disk& disk, const std::string& path) : disk_(disk), path_(path), stream_(nullptr) {
-  if (followLinks(disk_, path_, target_) != 0) failBeside(errno, path_);
+  // A FIFO or a device is known through every link, also the system's own
+  // (/dev/stdout to /proc/self/fd/1 to a pipe that has no name to follow).
   FileStatus status;
-  bool special = disk_.stat(target_, status) == 0 && status.kind == FileStatus::Kind::Other;
+  bool special = disk_.stat(path_, status) == 0 && status.kind == FileStatus::Kind::Other;
+  if (special) {
+    target_ = path_;
+  } else if (followLinks(disk_, path_, target_) != 0) {
+    failBeside(errno, path_);
+  }
   int fd = -1;
   if (special) {
     // A FIFO is opened as a shell's redirection opens it: the export waits

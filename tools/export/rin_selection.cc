@@ -29,6 +29,25 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// A line of the file as a message quotes it: printable ASCII as it is,
+// every other byte as "\xNN", so that nothing of the file acts on the
+// terminal.
+std::string quoted(std::string_view line) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "'";
+  for (char c : line) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte < 127) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out + "'";
+}
+
 }  // namespace
 
 std::vector<bool> rinListFromBytes(const std::string& bytes, const std::string& path) {
@@ -45,8 +64,8 @@ std::vector<bool> rinListFromBytes(const std::string& bytes, const std::string& 
     bool digits = line.size() <= 5 && line.find_first_not_of("0123456789") == std::string_view::npos;
     unsigned long rin = digits ? std::stoul(std::string(line)) : 0;
     if (!digits || rin == 0 || rin >= kRinCount)
-      throw SelectionUnreadable(path + " line " + std::to_string(lineNumber) + ": '" + std::string(line.substr(0, 20)) +
-                                "' is not a RIN (1 to " + std::to_string(kLargestRin) + "): no RIN list");
+      throw SelectionUnreadable(path + " line " + std::to_string(lineNumber) + ": " + quoted(line.substr(0, 20)) +
+                                " is not a RIN (1 to " + std::to_string(kLargestRin) + "): no RIN list");
     chosen[rin] = true;
   }
   return chosen;

@@ -204,6 +204,8 @@ class Importer {
                             "warning)");
       result_.endsWithoutTrailerAt = records.lastLine();
     }
+    result_.individuals = result_.database.personCount();
+    result_.families = result_.database.familyCount();
     keepExportNumbers();
     link();
     reportLoops();

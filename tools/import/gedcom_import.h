@@ -44,6 +44,10 @@ struct ImportResult {
   // The file's last line when it does not end with a 0 TRLR record (it may
   // have been cut short); 0 when it does.
   std::size_t endsWithoutTrailerAt = 0;
+  // The INDI and FAM records of the file; fewer than the database's
+  // records where the file's numbers are kept with empty slots between.
+  std::size_t individuals = 0;
+  std::size_t families = 0;
 };
 
 // The file is no GEDCOM file, or exceeds what the PAF files can hold, or is

@@ -128,12 +128,27 @@ void warnOfMissingTrailer(const ImportResult& result, std::ostream& out) {
       << " without 0 TRLR; it may have been cut short.\n";
 }
 
+// Where the file's numbers are kept, the numbers it leaves out are empty
+// record slots: how far the RINs and family numbers go.
+void printKeptNumbers(const ImportResult& result, std::ostream& out) {
+  std::size_t slots = result.database.personCount();
+  std::size_t familySlots = result.database.familyCount();
+  std::vector<std::string> ranges;
+  if (slots > result.individuals) ranges.push_back("RINs 1 to " + std::to_string(slots));
+  if (familySlots > result.families) ranges.push_back("family numbers 1 to " + std::to_string(familySlots));
+  if (ranges.empty()) return;
+  out << "The file's numbers are kept: " << ranges.front();
+  if (ranges.size() > 1) out << " and " << ranges.back();
+  out << ", those it leaves out as empty record slots.\n";
+}
+
 void printSummary(const ImportResult& result, const Replacement& replacement, const std::string& directory,
                   std::ostream& out) {
-  out << "Wrote " << counted(result.database.personCount(), "individual", "individuals") << ", "
-      << counted(result.database.familyCount(), "family", "families") << " and "
+  out << "Wrote " << counted(result.individuals, "individual", "individuals") << ", "
+      << counted(result.families, "family", "families") << " and "
       << counted(result.database.nameTextCount(), "different name or place", "different names and places") << " to "
       << directory << " (characters read as " << result.charset << ").\n";
+  printKeptNumbers(result, out);
   if (replacement.replacedDatabase) out << "They replace the PAF files that " << directory << " held before.\n";
   if (!replacement.removedIndex.empty())
     out << "Removed the index " << replacement.removedIndex

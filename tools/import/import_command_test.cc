@@ -153,6 +153,43 @@ TEST(ImportCommandReport, SaysWhatWasReplacedRemovedAndMayBeMissing) {
   EXPECT_EQ(contentsOf(dir), db.newContents) << "the same database as the whole file gives";
 }
 
+// A file numbered as trevol-export numbers keeps its numbers, those it
+// leaves out as empty record slots: the summary counts the people and
+// families of the file, not the slots, and says how far the numbers go.
+TEST(ImportCommandReport, CountsThePeopleOfAFileThatKeepsItsNumbersNotItsSlots) {
+  TempDir work;
+  struct Case {
+    std::string ged;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {"0 HEAD\n1 CHAR ASCII\n0 @I2@ INDI\n1 NAME Adam /Ash/\n1 FAMS @F3@\n0 @I5@ INDI\n1 NAME Beth /Lee/\n"
+       "1 FAMS @F3@\n0 @F3@ FAM\n1 HUSB @I2@\n1 WIFE @I5@\n0 TRLR\n",
+       "Wrote 2 individuals, 1 family and 4 different names and places to DIR (characters read as ASCII, as the file's "
+       "CHAR line says).\n"
+       "The file's numbers are kept: RINs 1 to 5 and family numbers 1 to 3, those it leaves out as empty record "
+       "slots.\n"},
+      {"0 HEAD\n1 CHAR ASCII\n0 @I1@ INDI\n1 NAME Adam /Ash/\n0 @I3@ INDI\n1 NAME Beth /Lee/\n0 TRLR\n",
+       "Wrote 2 individuals, 0 families and 4 different names and places to DIR (characters read as ASCII, as the "
+       "file's CHAR line says).\n"
+       "The file's numbers are kept: RINs 1 to 3, those it leaves out as empty record slots.\n"},
+      {kFamily,
+       "Wrote 3 individuals, 1 family and 5 different names and places to DIR (characters read as ASCII, as the file's "
+       "CHAR line says).\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    work.write("numbered.ged", c.ged);
+    std::string dir = work.file("paf" + std::to_string(n++));
+    CommandRun imported = run({work.file("numbered.ged"), dir});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    std::string summary = c.summary;
+    summary.replace(summary.find("DIR"), 3, dir);
+    EXPECT_EQ(imported.out.substr(0, summary.size()), summary) << imported.out;
+  }
+}
+
 TEST(ImportCommandReport, AHugeLineIsReadButQuotedShort) {
   TempDir work;
   work.write("long.ged", "0 HEAD\n0 @I1@ INDI\n1 NAME " + std::string(3 << 20, 'x') + "\n0 TRLR\n");

@@ -785,6 +785,17 @@ TEST_F(PrintCommand, ARunEndedByASignalLeavesTheFileAsItWas) {
   EXPECT_EQ(namesIn(dir.file("out")), std::vector<std::string>{"keep.pdf"});
 }
 
+// -o /dev/stdout on a pipe reaches the pipe through the system's own links
+// (/proc/self/fd/1, then a pipe with no name): written in place.
+TEST_F(PrintCommand, OutputToDevStdoutOnAPipeIsWrittenInPlace) {
+  if (!fs::exists("/dev/stdout")) GTEST_SKIP() << "no /dev/stdout";
+  dir.write("pages", manyPages());
+  Result result =
+      run(dir, "{ { " + kCommand + " -o /dev/stdout <" + dir.file("pages") + "; echo status=$? >&2; } | cat; }");
+  EXPECT_NE(result.err.find("status=0"), std::string::npos) << result.err;
+  EXPECT_TRUE(result.out.starts_with("%PDF-")) << result.err;
+}
+
 // A reader that has gone is an error that is reported, not a signal.
 TEST_F(PrintCommand, AClosedPipeIsReported) {
   Result result = run(dir, "{ { " + kCommand + "; echo status=$? >&2; } | head -c 1 >/dev/null; }", manyPages());
