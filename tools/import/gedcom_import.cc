@@ -679,27 +679,27 @@ class Importer {
     auto& db = result_.database;
     for (std::size_t i = 0; i < people_.size(); ++i) {
       PendingPerson& p = people_[i];
-      Person& person = db.person(static_cast<Rin>(i + 1));
-      person.ownFamily = resolve(familiesById_, p.ownFamily, p.ownFamilyLine, p.id);
+      auto rin = static_cast<Rin>(i + 1);
+      db.setOwnFamily(rin, resolve(familiesById_, p.ownFamily, p.ownFamilyLine, p.id));
       if (const ParentsLink* famc = birthFamily(p))
-        person.parentsFamily = resolve(familiesById_, famc->family, famc->line, p.id);
+        db.setParents(rin, resolve(familiesById_, famc->family, famc->line, p.id));
     }
     for (std::size_t i = 0; i < families_.size(); ++i) {
       const PendingFamily& f = families_[i];
       auto link = static_cast<Link>(i + 1);
-      Family& family = db.family(link);
-      family.husband = resolve(peopleById_, f.husband, f.husbandLine, f.id);
-      family.wife = resolve(peopleById_, f.wife, f.wifeLine, f.id);
-      for (Rin spouse : {family.husband, family.wife}) {
-        if (spouse != 0 && db.person(spouse).ownFamily == 0) db.person(spouse).ownFamily = link;
+      Rin husband = resolve(peopleById_, f.husband, f.husbandLine, f.id);
+      Rin wife = resolve(peopleById_, f.wife, f.wifeLine, f.id);
+      db.setSpouses(link, husband, wife);
+      for (Rin spouse : {husband, wife}) {
+        if (spouse != 0 && db.ownFamily(spouse) == 0) db.setOwnFamily(spouse, link);
       }
       for (const ChildLink& child : f.children) {
         Rin rin = resolve(peopleById_, child.id, child.line, f.id);
-        if (rin == 0 || db.person(rin).parentsFamily != 0) continue;
+        if (rin == 0 || db.parentsFamily(rin) != 0) continue;
         PendingPerson& p = people_[rin - 1u];
         if (p.otherByFamc) continue;
         if (child.relation.empty()) {
-          db.person(rin).parentsFamily = link;
+          db.setParents(rin, link);
         } else if (p.otherFamily.empty()) {
           p.otherFamily = f.id;
           p.otherRelation = child.relation;
@@ -709,7 +709,7 @@ class Importer {
     }
     for (std::size_t i = 0; i < people_.size(); ++i) {
       const PendingPerson& p = people_[i];
-      if (db.person(static_cast<Rin>(i + 1)).parentsFamily == 0 && !p.otherFamily.empty())
+      if (db.parentsFamily(static_cast<Rin>(i + 1)) == 0 && !p.otherFamily.empty())
         notice(Problem::NoBirthFamily, p.otherLine, p.id,
                "no birth family, only '" + shownId(p.otherFamily) + "' (" + p.otherRelation + "); no parents linked");
     }
@@ -721,9 +721,9 @@ class Importer {
   // The parents of a person as RINs (0 for none).
   std::array<Rin, 2> parents(Rin rin) {
     auto& db = result_.database;
-    Link family = db.person(rin).parentsFamily;
+    Link family = db.parentsFamily(rin);
     if (family == 0) return {0, 0};
-    return {db.family(family).husband, db.family(family).wife};
+    return {db.husband(family), db.wife(family)};
   }
 
   std::string recordName(Rin rin) const {
