@@ -100,7 +100,7 @@ class ExportNumbering {
     std::size_t number = exportNumber(id, letter_);
     numbered_ = numbered_ && number > last_ && number <= largest_;
     last_ = number;
-    numbers_.push_back(number);
+    numbers_.push_back(static_cast<std::uint32_t>(number));
   }
   bool keeps() const { return numbered_ && !numbers_.empty() && last_ != numbers_.size(); }
   // The number of the record that came k-th (from 0).
@@ -112,13 +112,18 @@ class ExportNumbering {
   std::size_t largest_;
   bool numbered_ = true;
   std::size_t last_ = 0;
-  std::vector<std::size_t> numbers_;
+  // At most five digits each.
+  std::vector<std::uint32_t> numbers_;
 };
+
+// A relation other than birth is rare: the links hold the number of its
+// text in the importer's list of them, 0 for a birth relation.
+using RelationNumber = std::uint32_t;
 
 // A FAMC line of a person: the family and the pedigree it gives.
 struct ParentsLink {
   std::string family;
-  std::string relation;
+  RelationNumber relation = 0;
   std::size_t line = 0;
 };
 
@@ -129,20 +134,23 @@ struct PendingPerson {
   std::string ownFamily;
   std::size_t ownFamilyLine = 0;
   std::vector<ParentsLink> parentFamilies;
-  // The first parents' family that is no birth family (adoptive, step,
-  // foster, sealing): never linked, but reported when there is no birth
-  // family.
-  std::string otherFamily;
-  std::string otherRelation;
-  std::size_t otherLine = 0;
+};
+
+// The first parents' family of a person that is no birth family (adoptive,
+// step, foster, sealing): never linked, but reported when there is no birth
+// family. Few people have one, so they are kept apart from the people.
+struct OtherFamily {
+  std::string family;
+  std::string relation;
+  std::size_t line = 0;
   // Whether a FAMC line named such a family; then the families that name
   // the person as child are not looked at.
-  bool otherByFamc = false;
+  bool byFamc = false;
 };
 
 struct ChildLink {
   std::string id;
-  std::string relation;  // as relationOf
+  RelationNumber relation = 0;  // of a text as relationOf
   std::size_t line = 0;
 };
 
@@ -327,7 +335,7 @@ class Importer {
     recordId_ = record.xref;
     Person person;
     person.sex = 'U';
-    PendingPerson pending{record.xref, record.lineNumber, "", 0, {}, "", "", 0, false};
+    PendingPerson pending{record.xref, record.lineNumber, "", 0, {}};
     bool named = false;
     const Node* christening = record.child("CHR");
     for (const Node& n : record.children) {
@@ -370,7 +378,8 @@ class Importer {
   // families' child lines are read too.
   void parentsFamily(const Node& n, PendingPerson& pending) {
     std::string id(trimBlanks(n.value));
-    pending.parentFamilies.push_back({std::move(id), relationOf("PEDI", n.child("PEDI")), n.lineNumber});
+    pending.parentFamilies.push_back(
+        {std::move(id), relationNumber(relationOf("PEDI", n.child("PEDI"))), n.lineNumber});
   }
 
   // The NAME split at its slashes: "Given names /Surname/ suffix".
@@ -577,7 +586,7 @@ class Importer {
       if (n.tag == "CHIL") {
         std::string relation = childRelation(n);
         if (!relation.empty()) childRelations_.emplace(record.xref + '\n' + id, relation);
-        pending.children.push_back({id, std::move(relation), n.lineNumber});
+        pending.children.push_back({id, relationNumber(std::move(relation)), n.lineNumber});
       }
     }
     if (const Node* marriage = record.child("MARR")) event(marriage, family.marriage, family.marriagePlace);
@@ -595,6 +604,12 @@ class Importer {
     if (it != map.end()) return it->second;
     notice(Problem::MissingRecord, line, from, "refers to '" + shownId(id) + "', which the file does not have");
     return none;
+  }
+
+  RelationNumber relationNumber(std::string relation) {
+    if (relation.empty()) return 0;
+    relations_.push_back(std::move(relation));
+    return static_cast<RelationNumber>(relations_.size() - 1);
   }
 
   // What a family's child line says of the child's parents: _FREL and
@@ -618,17 +633,14 @@ class Importer {
 
   // The first FAMC that is a birth family both by its PEDI and by the
   // family's child line; the first that is not, for the notice.
-  const ParentsLink* birthFamily(PendingPerson& p) const {
+  const ParentsLink* birthFamily(std::size_t person) {
+    const PendingPerson& p = people_[person];
     for (const ParentsLink& famc : p.parentFamilies) {
       if (famc.family == kNoRecord) continue;
-      std::string relation = famc.relation.empty() ? childRelation(famc.family, p.id) : famc.relation;
+      std::string relation = famc.relation == 0 ? childRelation(famc.family, p.id) : relations_[famc.relation];
       if (relation.empty()) return &famc;
-      if (!p.otherByFamc) {
-        p.otherFamily = famc.family;
-        p.otherRelation = relation;
-        p.otherLine = famc.line;
-        p.otherByFamc = true;
-      }
+      if (!otherFamilies_.contains(person))
+        otherFamilies_.emplace(person, OtherFamily{famc.family, relation, famc.line, true});
     }
     return nullptr;
   }
@@ -681,7 +693,7 @@ class Importer {
       PendingPerson& p = people_[i];
       auto rin = static_cast<Rin>(i + 1);
       db.setOwnFamily(rin, resolve(familiesById_, p.ownFamily, p.ownFamilyLine, p.id));
-      if (const ParentsLink* famc = birthFamily(p))
+      if (const ParentsLink* famc = birthFamily(i))
         db.setParents(rin, resolve(familiesById_, famc->family, famc->line, p.id));
     }
     for (std::size_t i = 0; i < families_.size(); ++i) {
@@ -696,22 +708,22 @@ class Importer {
       for (const ChildLink& child : f.children) {
         Rin rin = resolve(peopleById_, child.id, child.line, f.id);
         if (rin == 0 || db.parentsFamily(rin) != 0) continue;
-        PendingPerson& p = people_[rin - 1u];
-        if (p.otherByFamc) continue;
-        if (child.relation.empty()) {
+        auto other = otherFamilies_.find(rin - 1u);
+        if (other != otherFamilies_.end() && other->second.byFamc) continue;
+        if (child.relation == 0) {
           db.setParents(rin, link);
-        } else if (p.otherFamily.empty()) {
-          p.otherFamily = f.id;
-          p.otherRelation = child.relation;
-          p.otherLine = child.line;
+        } else if (other == otherFamilies_.end() || other->second.family.empty()) {
+          otherFamilies_[rin - 1u] = OtherFamily{f.id, relations_[child.relation], child.line, false};
         }
       }
     }
     for (std::size_t i = 0; i < people_.size(); ++i) {
-      const PendingPerson& p = people_[i];
-      if (db.parentsFamily(static_cast<Rin>(i + 1)) == 0 && !p.otherFamily.empty())
-        notice(Problem::NoBirthFamily, p.otherLine, p.id,
-               "no birth family, only '" + shownId(p.otherFamily) + "' (" + p.otherRelation + "); no parents linked");
+      auto other = otherFamilies_.find(i);
+      if (other == otherFamilies_.end()) continue;
+      const OtherFamily& o = other->second;
+      if (db.parentsFamily(static_cast<Rin>(i + 1)) == 0 && !o.family.empty())
+        notice(Problem::NoBirthFamily, o.line, people_[i].id,
+               "no birth family, only '" + shownId(o.family) + "' (" + o.relation + "); no parents linked");
     }
     if (db.nameTextCount() > kMaxImportNameTexts)
       throw ImportRefused("the file holds more than " + std::to_string(kMaxImportNameTexts) +
@@ -770,11 +782,15 @@ class Importer {
   bool charsetUnknown_ = false;
   std::size_t textsAsUtf8_ = 0;
   std::size_t textsAsAnsel_ = 0;
+  // The texts of the relations other than birth, from number 1.
+  std::vector<std::string> relations_{""};
   // The child lines of families that give a relation other than birth,
   // by family id and child id.
   std::unordered_map<std::string, std::string> childRelations_;
   std::string recordId_;
   std::vector<PendingPerson> people_;
+  // By the person's place in people_, once the references are resolved.
+  std::unordered_map<std::size_t, OtherFamily> otherFamilies_;
   std::vector<PendingFamily> families_;
   std::unordered_map<std::string, Rin> peopleById_;
   std::unordered_map<std::string, Link> familiesById_;
