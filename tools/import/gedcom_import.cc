@@ -127,13 +127,23 @@ struct ParentsLink {
   std::size_t line = 0;
 };
 
+// The lines of one kind of one record (its FAMC lines, a family's CHIL
+// lines), which stand together in the importer's one list of that kind
+// rather than in an allocation of their own. A record has at most
+// kRecordLinesKept lines and there are at most 65,535 records, so the
+// positions fit 32 bits.
+struct LinkRun {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+};
+
 // People and families as read, with their references still as ids.
 struct PendingPerson {
   std::string id;
   std::size_t line = 0;
   std::string ownFamily;
   std::size_t ownFamilyLine = 0;
-  std::vector<ParentsLink> parentFamilies;
+  LinkRun parentFamilies;
 };
 
 // The first parents' family of a person that is no birth family (adoptive,
@@ -161,7 +171,7 @@ struct PendingFamily {
   std::string wife;
   std::size_t husbandLine = 0;
   std::size_t wifeLine = 0;
-  std::vector<ChildLink> children;
+  LinkRun children;
 };
 
 // A record slot that holds no person: every byte 0, as trevol-export
@@ -335,7 +345,7 @@ class Importer {
     recordId_ = record.xref;
     Person person;
     person.sex = 'U';
-    PendingPerson pending{record.xref, record.lineNumber, "", 0, {}};
+    PendingPerson pending{record.xref, record.lineNumber, "", 0, {static_cast<std::uint32_t>(parentsLinks_.size()), 0}};
     bool named = false;
     const Node* christening = record.child("CHR");
     for (const Node& n : record.children) {
@@ -378,8 +388,8 @@ class Importer {
   // families' child lines are read too.
   void parentsFamily(const Node& n, PendingPerson& pending) {
     std::string id(trimBlanks(n.value));
-    pending.parentFamilies.push_back(
-        {std::move(id), relationNumber(relationOf("PEDI", n.child("PEDI"))), n.lineNumber});
+    parentsLinks_.push_back({std::move(id), relationNumber(relationOf("PEDI", n.child("PEDI"))), n.lineNumber});
+    ++pending.parentFamilies.count;
   }
 
   // The NAME split at its slashes: "Given names /Surname/ suffix".
@@ -572,7 +582,8 @@ class Importer {
                           " families, more than a PAF database can link");
     recordId_ = record.xref;
     Family family;
-    PendingFamily pending{record.xref, record.lineNumber, "", "", 0, 0, {}};
+    PendingFamily pending{
+        record.xref, record.lineNumber, "", "", 0, 0, {static_cast<std::uint32_t>(childLinks_.size()), 0}};
     for (const Node& n : record.children) {
       std::string id(trimBlanks(n.value));
       if (n.tag == "HUSB" && pending.husband.empty()) {
@@ -586,7 +597,8 @@ class Importer {
       if (n.tag == "CHIL") {
         std::string relation = childRelation(n);
         if (!relation.empty()) childRelations_.emplace(record.xref + '\n' + id, relation);
-        pending.children.push_back({id, relationNumber(std::move(relation)), n.lineNumber});
+        childLinks_.push_back({id, relationNumber(std::move(relation)), n.lineNumber});
+        ++pending.children.count;
       }
     }
     if (const Node* marriage = record.child("MARR")) event(marriage, family.marriage, family.marriagePlace);
@@ -594,6 +606,11 @@ class Importer {
     familyNumbers_.take(record.xref);
     if (!record.xref.empty()) familiesById_.emplace(record.xref, link);
     families_.push_back(std::move(pending));
+  }
+
+  template <typename Line>
+  static std::span<const Line> linksOf(const std::vector<Line>& lines, LinkRun run) {
+    return std::span<const Line>(lines).subspan(run.first, run.count);
   }
 
   template <typename Map>
@@ -635,7 +652,7 @@ class Importer {
   // family's child line; the first that is not, for the notice.
   const ParentsLink* birthFamily(std::size_t person) {
     const PendingPerson& p = people_[person];
-    for (const ParentsLink& famc : p.parentFamilies) {
+    for (const ParentsLink& famc : linksOf(parentsLinks_, p.parentFamilies)) {
       if (famc.family == kNoRecord) continue;
       std::string relation = famc.relation == 0 ? childRelation(famc.family, p.id) : relations_[famc.relation];
       if (relation.empty()) return &famc;
@@ -705,7 +722,7 @@ class Importer {
       for (Rin spouse : {husband, wife}) {
         if (spouse != 0 && db.ownFamily(spouse) == 0) db.setOwnFamily(spouse, link);
       }
-      for (const ChildLink& child : f.children) {
+      for (const ChildLink& child : linksOf(childLinks_, f.children)) {
         Rin rin = resolve(peopleById_, child.id, child.line, f.id);
         if (rin == 0 || db.parentsFamily(rin) != 0) continue;
         auto other = otherFamilies_.find(rin - 1u);
@@ -789,6 +806,8 @@ class Importer {
   std::unordered_map<std::string, std::string> childRelations_;
   std::string recordId_;
   std::vector<PendingPerson> people_;
+  std::vector<ParentsLink> parentsLinks_;
+  std::vector<ChildLink> childLinks_;
   // By the person's place in people_, once the references are resolved.
   std::unordered_map<std::size_t, OtherFamily> otherFamilies_;
   std::vector<PendingFamily> families_;
