@@ -137,9 +137,14 @@ struct LinkRun {
   std::uint32_t count = 0;
 };
 
-// People and families as read, with their references still as ids.
+// The id of a record that has none.
+const std::string kNoId;
+
+// People and families as read, with their references still as ids. A
+// record's own id is the key of the importer's map of ids, which keeps it
+// in place (kNoId for a record without one).
 struct PendingPerson {
-  std::string id;
+  const std::string* id = &kNoId;
   std::size_t line = 0;
   std::string ownFamily;
   std::size_t ownFamilyLine = 0;
@@ -165,7 +170,7 @@ struct ChildLink {
 };
 
 struct PendingFamily {
-  std::string id;
+  const std::string* id = &kNoId;
   std::size_t line = 0;
   std::string husband;
   std::string wife;
@@ -345,7 +350,7 @@ class Importer {
     recordId_ = record.xref;
     Person person;
     person.sex = 'U';
-    PendingPerson pending{record.xref, record.lineNumber, "", 0, {static_cast<std::uint32_t>(parentsLinks_.size()), 0}};
+    PendingPerson pending{&kNoId, record.lineNumber, "", 0, {static_cast<std::uint32_t>(parentsLinks_.size()), 0}};
     bool named = false;
     const Node* christening = record.child("CHR");
     for (const Node& n : record.children) {
@@ -368,7 +373,7 @@ class Importer {
     event(record.child("BURI"), person.burial, person.burialPlace);
     Rin rin = result_.database.addPerson(person);
     personNumbers_.take(record.xref);
-    if (!record.xref.empty()) peopleById_.emplace(record.xref, rin);
+    if (!record.xref.empty()) pending.id = &peopleById_.emplace(record.xref, rin).first->first;
     people_.push_back(std::move(pending));
   }
 
@@ -582,8 +587,7 @@ class Importer {
                           " families, more than a PAF database can link");
     recordId_ = record.xref;
     Family family;
-    PendingFamily pending{
-        record.xref, record.lineNumber, "", "", 0, 0, {static_cast<std::uint32_t>(childLinks_.size()), 0}};
+    PendingFamily pending{&kNoId, record.lineNumber, "", "", 0, 0, {static_cast<std::uint32_t>(childLinks_.size()), 0}};
     for (const Node& n : record.children) {
       std::string id(trimBlanks(n.value));
       if (n.tag == "HUSB" && pending.husband.empty()) {
@@ -604,7 +608,7 @@ class Importer {
     if (const Node* marriage = record.child("MARR")) event(marriage, family.marriage, family.marriagePlace);
     Link link = result_.database.addFamily(family);
     familyNumbers_.take(record.xref);
-    if (!record.xref.empty()) familiesById_.emplace(record.xref, link);
+    if (!record.xref.empty()) pending.id = &familiesById_.emplace(record.xref, link).first->first;
     families_.push_back(std::move(pending));
   }
 
@@ -654,7 +658,7 @@ class Importer {
     const PendingPerson& p = people_[person];
     for (const ParentsLink& famc : linksOf(parentsLinks_, p.parentFamilies)) {
       if (famc.family == kNoRecord) continue;
-      std::string relation = famc.relation == 0 ? childRelation(famc.family, p.id) : relations_[famc.relation];
+      std::string relation = famc.relation == 0 ? childRelation(famc.family, *p.id) : relations_[famc.relation];
       if (relation.empty()) return &famc;
       if (!otherFamilies_.contains(person))
         otherFamilies_.emplace(person, OtherFamily{famc.family, relation, famc.line, true});
@@ -682,7 +686,7 @@ class Importer {
       std::size_t from = personAt[rin];
       placed.addPerson(from != 0 ? db.person(static_cast<Rin>(from)) : emptySlot());
       placedPeople.push_back(from != 0 ? std::move(people_[from - 1]) : PendingPerson{});
-      if (from != 0 && !placedPeople.back().id.empty()) peopleById_[placedPeople.back().id] = static_cast<Rin>(rin);
+      if (from != 0 && !placedPeople.back().id->empty()) peopleById_[*placedPeople.back().id] = static_cast<Rin>(rin);
     }
     std::vector<PendingFamily> placedFamilies;
     std::vector<std::size_t> familyAt(familySlots + 1, 0);
@@ -691,8 +695,8 @@ class Importer {
       std::size_t from = familyAt[number];
       placed.addFamily(from != 0 ? db.family(static_cast<Link>(from)) : Family{});
       placedFamilies.push_back(from != 0 ? std::move(families_[from - 1]) : PendingFamily{});
-      if (from != 0 && !placedFamilies.back().id.empty())
-        familiesById_[placedFamilies.back().id] = static_cast<Link>(number);
+      if (from != 0 && !placedFamilies.back().id->empty())
+        familiesById_[*placedFamilies.back().id] = static_cast<Link>(number);
     }
     db = std::move(placed);
     people_ = std::move(placedPeople);
@@ -709,28 +713,28 @@ class Importer {
     for (std::size_t i = 0; i < people_.size(); ++i) {
       PendingPerson& p = people_[i];
       auto rin = static_cast<Rin>(i + 1);
-      db.setOwnFamily(rin, resolve(familiesById_, p.ownFamily, p.ownFamilyLine, p.id));
+      db.setOwnFamily(rin, resolve(familiesById_, p.ownFamily, p.ownFamilyLine, *p.id));
       if (const ParentsLink* famc = birthFamily(i))
-        db.setParents(rin, resolve(familiesById_, famc->family, famc->line, p.id));
+        db.setParents(rin, resolve(familiesById_, famc->family, famc->line, *p.id));
     }
     for (std::size_t i = 0; i < families_.size(); ++i) {
       const PendingFamily& f = families_[i];
       auto link = static_cast<Link>(i + 1);
-      Rin husband = resolve(peopleById_, f.husband, f.husbandLine, f.id);
-      Rin wife = resolve(peopleById_, f.wife, f.wifeLine, f.id);
+      Rin husband = resolve(peopleById_, f.husband, f.husbandLine, *f.id);
+      Rin wife = resolve(peopleById_, f.wife, f.wifeLine, *f.id);
       db.setSpouses(link, husband, wife);
       for (Rin spouse : {husband, wife}) {
         if (spouse != 0 && db.ownFamily(spouse) == 0) db.setOwnFamily(spouse, link);
       }
       for (const ChildLink& child : linksOf(childLinks_, f.children)) {
-        Rin rin = resolve(peopleById_, child.id, child.line, f.id);
+        Rin rin = resolve(peopleById_, child.id, child.line, *f.id);
         if (rin == 0 || db.parentsFamily(rin) != 0) continue;
         auto other = otherFamilies_.find(rin - 1u);
         if (other != otherFamilies_.end() && other->second.byFamc) continue;
         if (child.relation == 0) {
           db.setParents(rin, link);
         } else if (other == otherFamilies_.end() || other->second.family.empty()) {
-          otherFamilies_[rin - 1u] = OtherFamily{f.id, relations_[child.relation], child.line, false};
+          otherFamilies_[rin - 1u] = OtherFamily{*f.id, relations_[child.relation], child.line, false};
         }
       }
     }
@@ -739,7 +743,7 @@ class Importer {
       if (other == otherFamilies_.end()) continue;
       const OtherFamily& o = other->second;
       if (db.parentsFamily(static_cast<Rin>(i + 1)) == 0 && !o.family.empty())
-        notice(Problem::NoBirthFamily, o.line, people_[i].id,
+        notice(Problem::NoBirthFamily, o.line, *people_[i].id,
                "no birth family, only '" + shownId(o.family) + "' (" + o.relation + "); no parents linked");
     }
     if (db.nameTextCount() > kMaxImportNameTexts)
@@ -756,7 +760,7 @@ class Importer {
   }
 
   std::string recordName(Rin rin) const {
-    const std::string& id = people_[rin - 1u].id;
+    const std::string& id = *people_[rin - 1u].id;
     return id.empty() ? "RIN " + std::to_string(rin) : shownId(id);
   }
 
