@@ -486,7 +486,7 @@ TEST(ShortLines, EachEndsAsItsPeopleAndFamiliesAllow) {
          db.addPerson(person("Fink", "Jakob", 'M'));
          Link family = db.addFamily({2, 0, encodePafDate(1800), {}});
          db.setParents(1, family);
-         db.person(2).ownFamily = family;
+         db.setOwnFamily(2, family);
          return std::vector<IndexRecord>{{1, 1, 0}, {2, 2, family}};
        },
        2,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/paf_file_names.h"
 #include "paf/names.h"
@@ -58,49 +59,31 @@ std::array<std::uint8_t, N> headerRecord(std::size_t value) {
   return bytes;
 }
 
-template <typename Visit>
-void forEachText(const std::vector<Person>& people, const std::vector<Family>& families, Visit visit) {
-  auto visitPlace = [&](const Place& place) {
-    for (const auto& level : place) visit(level);
-  };
-  for (const auto& person : people) {
-    visit(person.surname);
-    for (const auto& given : person.given) visit(given);
-    visitPlace(person.birthPlace);
-    visitPlace(person.christeningPlace);
-    visitPlace(person.deathPlace);
-    visitPlace(person.burialPlace);
-  }
-  for (const auto& family : families) visitPlace(family.marriagePlace);
-}
+using TextNumber = PafDatabase::TextNumber;
+using PlaceTexts = PafDatabase::PlaceTexts;
 
 // The name file's texts in the order of the name tree, and the link of
-// each. Texts that fold to the same key stay separate records; among them
-// the one whose stored bytes sort first is the one the search finds, and
-// the others lie in its higher subtree.
+// each text of the database. Held texts that cut and pad alike are one
+// record. Texts that fold to the same key stay separate records; among
+// them the one whose stored bytes sort first is the one the search finds,
+// and the others lie in its higher subtree.
 class NameTable {
  public:
-  // The texts as the people and families hold them are looked at first:
-  // most are repeats (a surname, a town), which then cost one lookup and no
-  // stored copy. The table lives while `people` and `families` do.
-  NameTable(const std::vector<Person>& people, const std::vector<Family>& families) {
-    forEachText(people, families, [this](const std::string& text) {
-      if (text.empty() || !heldLinks_.emplace(text, 0).second) return;
+  explicit NameTable(const std::deque<std::string>& texts) : linkOfText_(texts.size() + 1, 0) {
+    std::unordered_map<std::string, Link> links;
+    for (const std::string& text : texts) {
       std::string stored = storedText(text);
-      if (links_.emplace(stored, 0).second) entries_.push_back({searchKey(stored), stored});
-    });
+      if (links.emplace(stored, 0).second) entries_.push_back({searchKey(stored), stored});
+    }
     std::sort(entries_.begin(), entries_.end());
-    for (std::size_t i = 0; i < entries_.size(); ++i) links_[entries_[i].stored] = linkOfPosition(i);
-    for (auto& [held, link] : heldLinks_) link = links_.at(storedText(held));
+    for (std::size_t i = 0; i < entries_.size(); ++i) links[entries_[i].stored] = linkOfPosition(i);
+    for (std::size_t number = 1; number <= texts.size(); ++number)
+      linkOfText_[number] = links.at(storedText(texts[number - 1]));
   }
 
   std::size_t size() const { return entries_.size(); }
 
-  Link linkOf(const std::string& text) const {
-    if (text.empty()) return 0;
-    auto held = heldLinks_.find(text);
-    return held != heldLinks_.end() ? held->second : links_.at(storedText(text));
-  }
+  Link linkOf(TextNumber number) const { return linkOfText_[number]; }
 
   // The whole name file: header, root, then the texts in link order.
   std::string fileBytes() const {
@@ -149,24 +132,23 @@ class NameTable {
   }
 
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, Link> links_;
-  // The link of each text as held, before it is cut and padded.
-  std::unordered_map<std::string_view, Link> heldLinks_;
+  // The link of each text number (0 for none).
+  std::vector<Link> linkOfText_;
 };
 
-PlaceLinks placeLinks(const Place& place, const NameTable& names) {
+PlaceLinks placeLinks(const PlaceTexts& place, const NameTable& names) {
   PlaceLinks links{};
   for (std::size_t level = 0; level < place.size(); ++level) links[level] = names.linkOf(place[level]);
   return links;
 }
 
-void putEvent(std::span<std::uint8_t> bytes, const EventFields& at, const PafDate& date, const Place& place,
+void putEvent(std::span<std::uint8_t> bytes, const EventFields& at, const PafDate& date, const PlaceTexts& place,
               const NameTable& names) {
   putDateAt(bytes, at.date, date);
   putPlaceAt(bytes, at.place, placeLinks(place, names));
 }
 
-IndividualRecord individualRecord(const Person& p, const NameTable& names) {
+IndividualRecord individualRecord(const PafDatabase::StoredPerson& p, const NameTable& names) {
   namespace field = individual_field;
   IndividualRecord record;
   putFieldAt(record.bytes, field::kSurname, names.linkOf(p.surname));
@@ -182,7 +164,7 @@ IndividualRecord individualRecord(const Person& p, const NameTable& names) {
   return record;
 }
 
-FamilyRecord familyRecord(const Family& f, const NameTable& names) {
+FamilyRecord familyRecord(const PafDatabase::StoredFamily& f, const NameTable& names) {
   FamilyRecord record;
   putFieldAt(record.bytes, family_field::kHusband, f.husband);
   putFieldAt(record.bytes, family_field::kWife, f.wife);
@@ -190,18 +172,18 @@ FamilyRecord familyRecord(const Family& f, const NameTable& names) {
   return record;
 }
 
-std::string individualFileBytes(const std::vector<Person>& people, const NameTable& names) {
+std::string individualFileBytes(const std::vector<PafDatabase::StoredPerson>& people, const NameTable& names) {
   std::string bytes;
   bytes.reserve((people.size() + 1) * kIndividualRecordLength);
   bytes += asText(headerRecord<kIndividualRecordLength>(people.size()));
-  for (const Person& person : people) bytes += asText(individualRecord(person, names).bytes);
+  for (const auto& person : people) bytes += asText(individualRecord(person, names).bytes);
   return bytes;
 }
 
-std::string familyFileBytes(const std::vector<Family>& families, const NameTable& names) {
+std::string familyFileBytes(const std::vector<PafDatabase::StoredFamily>& families, const NameTable& names) {
   std::string bytes(kFamilyRecordLength, '\0');
   bytes.reserve((families.size() + 1) * kFamilyRecordLength);
-  for (const Family& family : families) bytes += asText(familyRecord(family, names).bytes);
+  for (const auto& family : families) bytes += asText(familyRecord(family, names).bytes);
   return bytes;
 }
 
@@ -233,30 +215,117 @@ PafDate encodePafDate(int year, int month, int day, DateQualifier qualifier, int
                                    static_cast<unsigned>(day), qualifier, static_cast<unsigned>(dualOffset)});
 }
 
+PafDatabase::PafDatabase(const PafDatabase& other)
+    : people_(other.people_), families_(other.families_), texts_(other.texts_) {
+  for (std::size_t i = 0; i < texts_.size(); ++i) textNumbers_.emplace(texts_[i], static_cast<TextNumber>(i + 1));
+}
+
+PafDatabase& PafDatabase::operator=(const PafDatabase& other) {
+  if (this != &other) *this = PafDatabase(other);
+  return *this;
+}
+
+TextNumber PafDatabase::numberOf(const std::string& text) {
+  if (text.empty()) return 0;
+  auto found = textNumbers_.find(text);
+  if (found != textNumbers_.end()) return found->second;
+  texts_.push_back(text);
+  auto number = static_cast<TextNumber>(texts_.size());
+  textNumbers_.emplace(texts_.back(), number);
+  return number;
+}
+
+PlaceTexts PafDatabase::numbersOf(const Place& place) {
+  PlaceTexts numbers{};
+  for (std::size_t level = 0; level < place.size(); ++level) numbers[level] = numberOf(place[level]);
+  return numbers;
+}
+
+const std::string& PafDatabase::textOf(TextNumber number) const {
+  static const std::string kNoText;
+  return number == 0 ? kNoText : texts_[number - 1];
+}
+
+Place PafDatabase::placeOf(const PlaceTexts& numbers) const {
+  Place place;
+  for (std::size_t level = 0; level < numbers.size(); ++level) place[level] = textOf(numbers[level]);
+  return place;
+}
+
 Rin PafDatabase::addPerson(const Person& person) {
   if (people_.size() >= kMaxPeople) throw std::invalid_argument("more than " + std::to_string(kMaxPeople) + " people");
-  people_.push_back(person);
+  StoredPerson stored;
+  stored.surname = numberOf(person.surname);
+  for (std::size_t g = 0; g < person.given.size(); ++g) stored.given[g] = numberOf(person.given[g]);
+  stored.sex = person.sex;
+  stored.birth = person.birth;
+  stored.birthPlace = numbersOf(person.birthPlace);
+  stored.christening = person.christening;
+  stored.christeningPlace = numbersOf(person.christeningPlace);
+  stored.death = person.death;
+  stored.deathPlace = numbersOf(person.deathPlace);
+  stored.burial = person.burial;
+  stored.burialPlace = numbersOf(person.burialPlace);
+  stored.ownFamily = person.ownFamily;
+  stored.parentsFamily = person.parentsFamily;
+  people_.push_back(stored);
   return static_cast<Rin>(people_.size());
 }
 
 Link PafDatabase::addFamily(const Family& family) {
   if (families_.size() >= kMaxFamilies)
     throw std::invalid_argument("more than " + std::to_string(kMaxFamilies) + " families");
-  families_.push_back(family);
+  families_.push_back(StoredFamily{family.husband, family.wife, family.marriage, numbersOf(family.marriagePlace)});
   return static_cast<Link>(families_.size());
 }
 
 Link PafDatabase::marry(Rin husband, Rin wife, PafDate date, const Place& place) {
   Link link = addFamily(Family{husband, wife, date, place});
   for (Rin spouse : {husband, wife}) {
-    if (spouse != 0 && person(spouse).ownFamily == 0) person(spouse).ownFamily = link;
+    if (spouse != 0 && ownFamily(spouse) == 0) setOwnFamily(spouse, link);
   }
   return link;
 }
 
-void PafDatabase::setParents(Rin child, Link family) { person(child).parentsFamily = family; }
+void PafDatabase::setParents(Rin child, Link family) { people_.at(child - 1u).parentsFamily = family; }
 
-std::size_t PafDatabase::nameTextCount() const { return NameTable(people_, families_).size(); }
+void PafDatabase::setOwnFamily(Rin rin, Link family) { people_.at(rin - 1u).ownFamily = family; }
+
+void PafDatabase::setSpouses(Link family, Rin husband, Rin wife) {
+  StoredFamily& stored = families_.at(family - 1u);
+  stored.husband = husband;
+  stored.wife = wife;
+}
+
+Person PafDatabase::person(Rin rin) const {
+  const StoredPerson& stored = people_.at(rin - 1u);
+  Person person;
+  person.surname = textOf(stored.surname);
+  for (std::size_t g = 0; g < stored.given.size(); ++g) person.given[g] = textOf(stored.given[g]);
+  person.sex = stored.sex;
+  person.birth = stored.birth;
+  person.birthPlace = placeOf(stored.birthPlace);
+  person.christening = stored.christening;
+  person.christeningPlace = placeOf(stored.christeningPlace);
+  person.death = stored.death;
+  person.deathPlace = placeOf(stored.deathPlace);
+  person.burial = stored.burial;
+  person.burialPlace = placeOf(stored.burialPlace);
+  person.ownFamily = stored.ownFamily;
+  person.parentsFamily = stored.parentsFamily;
+  return person;
+}
+
+Family PafDatabase::family(Link link) const {
+  const StoredFamily& stored = families_.at(link - 1u);
+  return Family{stored.husband, stored.wife, stored.marriage, placeOf(stored.marriagePlace)};
+}
+
+std::size_t PafDatabase::nameTextCount() const {
+  std::unordered_set<std::string> stored;
+  for (const std::string& text : texts_) stored.insert(storedText(text));
+  return stored.size();
+}
 
 void PafDatabase::write(const std::string& directory, Disk& disk) const {
   PafFileContents bytes = contents();
@@ -266,7 +335,7 @@ void PafDatabase::write(const std::string& directory, Disk& disk) const {
 }
 
 PafFileContents PafDatabase::contents() const {
-  NameTable names(people_, families_);
+  NameTable names(texts_);
   if (names.size() > kMaxNameTexts)
     throw std::invalid_argument("more than " + std::to_string(kMaxNameTexts) + " name texts");
   return PafFileContents{individualFileBytes(people_, names), familyFileBytes(families_, names), names.fileBytes()};

@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "paf/dates.h"
@@ -24,7 +27,7 @@ PafDate encodePafDate(int year, int month = 0, int day = 0, DateQualifier qualif
                       int dualOffset = 0);
 
 // Up to four place levels, level 1 first; empty levels are stored as link 0.
-using Place = std::array<std::string, 4>;
+using Place = std::array<std::string, kPlaceLevels>;
 
 struct Person {
   std::string surname;
@@ -66,6 +69,12 @@ inline constexpr std::size_t kMaxNameTexts = kLargestLink - 1;
 
 class PafDatabase {
  public:
+  PafDatabase() = default;
+  PafDatabase(const PafDatabase& other);
+  PafDatabase& operator=(const PafDatabase& other);
+  PafDatabase(PafDatabase&&) = default;
+  PafDatabase& operator=(PafDatabase&&) = default;
+
   // RINs and family links count from 1 in the order of adding. Adding
   // beyond kMaxPeople or kMaxFamilies is std::invalid_argument.
   Rin addPerson(const Person& person);
@@ -75,9 +84,17 @@ class PafDatabase {
   Link marry(Rin husband, Rin wife, PafDate date = {}, const Place& place = {});
   // Makes the child a child of the family.
   void setParents(Rin child, Link family);
+  void setOwnFamily(Rin rin, Link family);
+  void setSpouses(Link family, Rin husband, Rin wife);
 
-  Person& person(Rin rin) { return people_.at(rin - 1u); }
-  Family& family(Link link) { return families_.at(link - 1u); }
+  // A person and a family as they were added, with the links set since. A
+  // RIN or link that was never added is std::out_of_range.
+  Person person(Rin rin) const;
+  Family family(Link link) const;
+  Link ownFamily(Rin rin) const { return people_.at(rin - 1u).ownFamily; }
+  Link parentsFamily(Rin rin) const { return people_.at(rin - 1u).parentsFamily; }
+  Rin husband(Link link) const { return families_.at(link - 1u).husband; }
+  Rin wife(Link link) const { return families_.at(link - 1u).wife; }
   std::size_t personCount() const { return people_.size(); }
   std::size_t familyCount() const { return families_.size(); }
   // The number of distinct stored texts (names and place levels, each cut
@@ -97,9 +114,51 @@ class PafDatabase {
   // The bytes that write() writes, with the same checks.
   PafFileContents contents() const;
 
+  // The number of a text in the order of first adding, from 1; 0 is no
+  // text.
+  using TextNumber = std::uint32_t;
+  using PlaceTexts = std::array<TextNumber, kPlaceLevels>;
+
+  // A person and a family as the database holds them: every name and place
+  // level as the number of its text, held once for all who share it, as the
+  // PAF files hold name links, so that a database of 65,535 people stays
+  // small.
+  struct StoredPerson {
+    TextNumber surname = 0;
+    std::array<TextNumber, 3> given{};
+    char sex = 'M';
+    PafDate birth{};
+    PlaceTexts birthPlace{};
+    PafDate christening{};
+    PlaceTexts christeningPlace{};
+    PafDate death{};
+    PlaceTexts deathPlace{};
+    PafDate burial{};
+    PlaceTexts burialPlace{};
+    Link ownFamily = 0;
+    Link parentsFamily = 0;
+  };
+
+  struct StoredFamily {
+    Rin husband = 0;
+    Rin wife = 0;
+    PafDate marriage{};
+    PlaceTexts marriagePlace{};
+  };
+
  private:
-  std::vector<Person> people_;
-  std::vector<Family> families_;
+  TextNumber numberOf(const std::string& text);
+  PlaceTexts numbersOf(const Place& place);
+  const std::string& textOf(TextNumber number) const;
+  Place placeOf(const PlaceTexts& numbers) const;
+
+  std::vector<StoredPerson> people_;
+  std::vector<StoredFamily> families_;
+  // The texts in the order of first adding, and the number of each: the
+  // keys view the texts, which a deque keeps in place as it grows and as it
+  // moves (a copy makes its own keys).
+  std::deque<std::string> texts_;
+  std::unordered_map<std::string_view, TextNumber> textNumbers_;
 };
 
 }  // namespace trevol::writer

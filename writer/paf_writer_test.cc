@@ -160,6 +160,64 @@ TEST(PafWriter, WritesEveryFieldOfPeopleAndFamilies) {
   EXPECT_EQ(std::filesystem::file_size(dir.file("indiv2.dat")), 4 * kIndividualRecordLength);
 }
 
+// The database holds each text once, as a number; a person and a family
+// read back are as they were added, with the links set since, and a copy
+// (whose texts are its own) goes on sharing texts after the original is gone.
+TEST(PafWriter, GivesBackWhatWasAddedAndCopiesKeepTheirTexts) {
+  std::optional<PafDatabase> original(std::in_place);
+  Person added;
+  added.surname = "Ashworth of Lancaster County";
+  added.given = {"John", "", "Paul "};
+  added.sex = 'F';
+  added.death = encodePafDate(1810);
+  added.burialPlace = {"", "York", "", "England"};
+  original->addPerson(added);
+  original->addPerson(Person{});
+  Link family = original->addFamily({2, 0, encodePafDate(1775), {"York", "", "", ""}});
+  original->setOwnFamily(1, family);
+  original->setParents(2, family);
+  original->setSpouses(family, 1, 2);
+
+  PafDatabase copy = *original;
+  PafDatabase assigned;
+  assigned = *original;
+  original.reset();
+  for (PafDatabase* db : {&copy, &assigned}) {
+    Person held = db->person(1);
+    EXPECT_EQ(held.surname, added.surname) << "held whole, cut only in the file";
+    EXPECT_EQ(held.given, added.given);
+    EXPECT_EQ(held.sex, 'F');
+    EXPECT_EQ(held.death, added.death);
+    EXPECT_EQ(held.burialPlace, added.burialPlace);
+    EXPECT_EQ(held.ownFamily, family);
+    EXPECT_EQ(db->person(2).parentsFamily, family);
+    EXPECT_EQ(db->person(2).surname, "");
+    Family f = db->family(family);
+    EXPECT_EQ(f.husband, 1);
+    EXPECT_EQ(f.wife, 2);
+    EXPECT_EQ(f.marriagePlace, (Place{"York", "", "", ""}));
+    EXPECT_THROW(db->person(3), std::out_of_range);
+    EXPECT_THROW(db->family(2), std::out_of_range);
+
+    Person sharing;
+    sharing.surname = "Ashworth of Lancaster County";
+    sharing.given = {"Paul ", "York", "England"};
+    db->addPerson(sharing);
+    EXPECT_EQ(db->nameTextCount(), 5u) << "each stored text once";
+    TempDir dir;
+    db->write(dir.path());
+    ReadBack back(dir);
+    IndividualRecord first = back.paf.individual(1);
+    IndividualRecord third = back.paf.individual(3);
+    EXPECT_EQ(back.text(first.surname()), "Ashworth of Lanca");
+    EXPECT_EQ(third.surname(), first.surname());
+    EXPECT_EQ(third.givenName(1), first.givenName(3));
+    EXPECT_EQ(third.givenName(2), first.burialPlace()[1]);
+    EXPECT_EQ(third.givenName(3), first.burialPlace()[3]);
+    EXPECT_EQ(back.paf.family(1).marriagePlace()[0], first.burialPlace()[1]);
+  }
+}
+
 TEST(PafWriter, HeadersHoldTheirNumbersAsText) {
   PafDatabase db;
   for (int i = 0; i < 12; ++i) db.addPerson(Person{.surname = "Lee"});

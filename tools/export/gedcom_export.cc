@@ -89,6 +89,45 @@ bool holdsPerson(const IndividualRecord& r) {
   return r.ownFamily() != 0 || r.parentsFamily() != 0;
 }
 
+// A list of numbers for each of many owners (the families of each spouse,
+// the children of each family) in one table: most lists hold one or two
+// numbers, which a vector each would hold in an allocation of its own.
+// The entries are counted first, then placed, then added in the order
+// they are to stand in.
+template <typename Number>
+class NumberLists {
+ public:
+  void assign(std::size_t owners) {
+    starts_.assign(owners + 1, 0);
+    entries_.clear();
+  }
+  void count(std::size_t owner) { ++starts_[owner + 1]; }
+  // The counts become where each list starts; the next place of each list
+  // is kept apart until the last is added.
+  void place() {
+    for (std::size_t i = 1; i < starts_.size(); ++i) starts_[i] += starts_[i - 1];
+    entries_.assign(starts_.back(), 0);
+    filled_.assign(starts_.begin(), starts_.end() - 1);
+  }
+  void add(std::size_t owner, Number number) { entries_[filled_[owner]++] = number; }
+  // After the last is added the next places are let go.
+  void finish() {
+    filled_.clear();
+    filled_.shrink_to_fit();
+  }
+  std::span<Number> of(std::size_t owner) {
+    return std::span<Number>(entries_).subspan(starts_[owner], starts_[owner + 1] - starts_[owner]);
+  }
+  std::span<const Number> of(std::size_t owner) const {
+    return std::span<const Number>(entries_).subspan(starts_[owner], starts_[owner + 1] - starts_[owner]);
+  }
+
+ private:
+  std::vector<std::uint32_t> starts_;
+  std::vector<std::uint32_t> filled_;
+  std::vector<Number> entries_;
+};
+
 // What the export knows of the database before it writes a line: who is
 // there, who is whose child and spouse, and what it doubts.
 class Exporter {
@@ -124,12 +163,42 @@ class Exporter {
     sex_.assign(present_.size(), 0);
     ownFamily_.assign(present_.size(), 0);
     parentsFamily_.assign(present_.size(), 0);
-    spouseFamilies_.assign(present_.size(), {});
-    children_.assign(static_cast<std::size_t>(families) + 1, {});
-    spouses_.assign(children_.size(), {0, 0});
+    spouses_.assign(static_cast<std::size_t>(families) + 1, {0, 0});
     for (std::size_t r = 1; r < present_.size(); ++r) surveyIndividual(static_cast<Rin>(r));
-    for (std::size_t f = 1; f < children_.size(); ++f) surveyFamily(static_cast<Link>(f));
+    listChildren();
+    for (std::size_t f = 1; f < spouses_.size(); ++f) surveyFamily(static_cast<Link>(f));
+    listSpouseFamilies();
     for (std::size_t r = 1; r < present_.size(); ++r) checkOwnFamily(static_cast<Rin>(r));
+  }
+
+  // The children of each family in RIN order.
+  void listChildren() {
+    children_.assign(spouses_.size());
+    for (std::size_t r = 1; r < present_.size(); ++r) {
+      if (parentsFamily_[r] != 0) children_.count(parentsFamily_[r]);
+    }
+    children_.place();
+    for (std::size_t r = 1; r < present_.size(); ++r) {
+      if (parentsFamily_[r] != 0) children_.add(parentsFamily_[r], static_cast<Rin>(r));
+    }
+    children_.finish();
+  }
+
+  // The families of each spouse in family order. One person as both
+  // husband and wife is one FAMS.
+  void listSpouseFamilies() {
+    auto forEachSpouse = [this](auto visit) {
+      for (std::size_t f = 1; f < spouses_.size(); ++f) {
+        const std::array<Rin, 2>& spouses = spouses_[f];
+        if (spouses[0] != 0) visit(spouses[0], static_cast<Link>(f));
+        if (spouses[1] != 0 && spouses[1] != spouses[0]) visit(spouses[1], static_cast<Link>(f));
+      }
+    };
+    spouseFamilies_.assign(present_.size());
+    forEachSpouse([this](Rin spouse, Link) { spouseFamilies_.count(spouse); });
+    spouseFamilies_.place();
+    forEachSpouse([this](Rin spouse, Link family) { spouseFamilies_.add(spouse, family); });
+    spouseFamilies_.finish();
   }
 
   void surveyIndividual(Rin rin) {
@@ -143,14 +212,13 @@ class Exporter {
     ownFamily_[rin] = checkedFamily(record.ownFamily(), rin, "own family");
     Link parents = checkedFamily(record.parentsFamily(), rin, "parents' family");
     parentsFamily_[rin] = parents;
-    if (parents != 0) children_[parents].push_back(rin);
   }
 
   Link checkedFamily(Link family, Rin rin, std::string_view what) {
-    if (family == 0 || family < children_.size()) return family;
+    if (family == 0 || family < spouses_.size()) return family;
     notice(Doubt::LinkPastEnd, person(rin),
            "the " + std::string(what) + " " + familyRecord(family) + " is past the end of the family file (" +
-               std::to_string(children_.size() - 1) + " families); left out");
+               std::to_string(spouses_.size() - 1) + " families); left out");
     return 0;
   }
 
@@ -163,7 +231,6 @@ class Exporter {
       Rin spouse = spouses[i];
       // One person as both husband and wife is one FAMS.
       if (spouse == 0 || (i == 1 && spouse == spouses[0])) continue;
-      spouseFamilies_[spouse].push_back(family);
       if (ownFamily_[spouse] != family) {
         std::string own = ownFamily_[spouse] == 0 ? "who names no own family"
                                                   : "whose own family is " + familyRecord(ownFamily_[spouse]);
@@ -171,7 +238,7 @@ class Exporter {
                std::string("names ") + personRecord(spouse) + " as " + (i == 0 ? "husband" : "wife") + ", " + own);
       }
     }
-    holdsMarriage_.resize(children_.size(), false);
+    holdsMarriage_.resize(spouses_.size(), false);
     holdsMarriage_[family] = !isZero(record.marriageDate()) || holdsPlace(record.marriagePlace());
   }
 
@@ -193,7 +260,7 @@ class Exporter {
 
   // The own family first, then the person's other families as spouse.
   void checkOwnFamily(Rin rin) {
-    std::vector<Link>& families = spouseFamilies_[rin];
+    std::span<Link> families = spouseFamilies_.of(rin);
     Link own = ownFamily_[rin];
     if (own == 0) return;
     auto it = std::find(families.begin(), families.end(), own);
@@ -238,11 +305,12 @@ class Exporter {
       }
       for (std::size_t r = 1; r < exported_.size(); ++r) exported_[r] = exported_[r] && r < chosen.size() && chosen[r];
     }
-    familyExported_.assign(children_.size(), false);
-    for (std::size_t f = 1; f < children_.size(); ++f) {
+    familyExported_.assign(spouses_.size(), false);
+    for (std::size_t f = 1; f < spouses_.size(); ++f) {
+      std::span<const Rin> children = children_.of(f);
       bool named = std::any_of(spouses_[f].begin(), spouses_[f].end(), [&](Rin r) { return r != 0 && exported_[r]; }) ||
-                   std::any_of(children_[f].begin(), children_[f].end(), [&](Rin r) { return exported_[r]; });
-      bool empty = spouses_[f] == std::array<Rin, 2>{0, 0} && children_[f].empty() && !holdsMarriage_[f];
+                   std::any_of(children.begin(), children.end(), [&](Rin r) { return exported_[r]; });
+      bool empty = spouses_[f] == std::array<Rin, 2>{0, 0} && children.empty() && !holdsMarriage_[f];
       if (!selection_ && empty)
         notice(Doubt::EmptyFamily, familyOf(static_cast<Link>(f)),
                "the family names no one and holds no marriage; left out");
@@ -309,7 +377,7 @@ class Exporter {
     writeEvent("CHR", record.christeningDate(), record.christeningPlace());
     writeEvent("DEAT", record.deathDate(), record.deathPlace());
     writeEvent("BURI", record.burialDate(), record.burialPlace());
-    for (Link family : spouseFamilies_[rin]) line("1 FAMS " + familyId(family));
+    for (Link family : spouseFamilies_.of(rin)) line("1 FAMS " + familyId(family));
     if (parentsFamily_[rin] != 0) line("1 FAMC " + familyId(parentsFamily_[rin]));
   }
 
@@ -403,7 +471,7 @@ class Exporter {
       notice(Doubt::SameSpouseTwice, subject_,
              "names " + personRecord(spouses[0]) +
                  " as both husband and wife; written as the files hold it, which another program may refuse");
-    for (Rin child : children_[family]) {
+    for (Rin child : children_.of(family)) {
       if (exported_[child]) line("1 CHIL " + personId(child));
     }
     if (holdsMarriage_[family]) {
@@ -482,9 +550,9 @@ class Exporter {
   std::vector<unsigned char> sex_;
   std::vector<Link> ownFamily_;
   std::vector<Link> parentsFamily_;
-  std::vector<std::vector<Link>> spouseFamilies_;
+  NumberLists<Link> spouseFamilies_;
   // By family number.
-  std::vector<std::vector<Rin>> children_;
+  NumberLists<Rin> children_;
   std::vector<std::array<Rin, 2>> spouses_;
   std::vector<bool> holdsMarriage_;
   std::vector<bool> familyExported_;

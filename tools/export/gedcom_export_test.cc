@@ -334,6 +334,33 @@ TEST(GedcomFamily, SpousesOfTheOtherSexAndOnePersonAsBothAreReported) {
   EXPECT_EQ(shown, expected);
 }
 
+// A person's families as spouse are written own family first, then in
+// family order, one person as both spouses once; a family's children in
+// RIN order, whatever order they were linked in.
+TEST(GedcomFamily, FamiliesAndChildrenStandInTheirOrder) {
+  writer::PafDatabase db;
+  Rin man = db.addPerson(writer::Person{.surname = "Doe", .sex = 'M'});
+  Rin first = db.addPerson(writer::Person{.surname = "Roe", .sex = 'F'});
+  Rin second = db.addPerson(writer::Person{.surname = "Poe", .sex = 'F'});
+  Rin older = db.addPerson(writer::Person{.surname = "Doe", .sex = 'M'});
+  Rin younger = db.addPerson(writer::Person{.surname = "Doe", .sex = 'F'});
+  Link f1 = db.marry(man, first);
+  Link f2 = db.marry(man, second);
+  db.marry(man, man);
+  db.setOwnFamily(man, f2);
+  db.setParents(younger, f1);
+  db.setParents(older, f1);
+  ::trevol::testing::TempDir dir;
+  db.write(dir.path());
+  std::string gedcom = fixture::exportToString(dir.path(), {}, nullptr);
+  EXPECT_NE(gedcom.find("1 SEX M\n1 FAMS @F2@\n1 FAMS @F1@\n1 FAMS @F3@\n0 @I2@"), std::string::npos) << gedcom;
+  EXPECT_NE(gedcom.find("0 @I2@ INDI\n1 NAME /Roe/\n2 SURN Roe\n1 SEX F\n1 FAMS @F1@\n0 @I3@"), std::string::npos)
+      << gedcom;
+  EXPECT_NE(gedcom.find("0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I4@\n1 CHIL @I5@\n0 @F2@"), std::string::npos)
+      << gedcom;
+  EXPECT_NE(gedcom.find("0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n0 @F3@"), std::string::npos) << gedcom;
+}
+
 // A place level holding a comma reads back as two levels: said so.
 TEST(GedcomPlace, ALevelWithACommaIsReported) {
   writer::PafDatabase db;

@@ -129,8 +129,8 @@ TEST(RoundTrip, EveryDateFormAndKindOfLink) {
   writer::Family alone;
   alone.wife = 8;
   Link widow = db.addFamily(alone);
-  db.person(5).ownFamily = second;
-  db.person(8).ownFamily = widow;
+  db.setOwnFamily(5, second);
+  db.setOwnFamily(8, widow);
   for (Rin child : {3, 4}) db.setParents(child, first);
   for (Rin child : {6, 7}) db.setParents(child, second);
   db.setParents(9, widow);

@@ -100,7 +100,7 @@ class ExportNumbering {
     std::size_t number = exportNumber(id, letter_);
     numbered_ = numbered_ && number > last_ && number <= largest_;
     last_ = number;
-    numbers_.push_back(number);
+    numbers_.push_back(static_cast<std::uint32_t>(number));
   }
   bool keeps() const { return numbered_ && !numbers_.empty() && last_ != numbers_.size(); }
   // The number of the record that came k-th (from 0).
@@ -112,48 +112,79 @@ class ExportNumbering {
   std::size_t largest_;
   bool numbered_ = true;
   std::size_t last_ = 0;
-  std::vector<std::size_t> numbers_;
+  // At most five digits each.
+  std::vector<std::uint32_t> numbers_;
 };
+
+// A relation other than birth is rare: the links hold the number of its
+// text in the importer's list of them, 0 for a birth relation.
+using RelationNumber = std::uint32_t;
+
+// Every id of one kind (people's, families') that the file names, by a
+// record of its own or in a reference, with the number of its record: 0
+// until the record is read, and for an id that no record has. A record's
+// id and a reference are the entry of the id, which the map keeps in
+// place; nullptr where there is no id.
+using IdNumbers = std::unordered_map<std::string, std::uint16_t>;
+using IdEntry = IdNumbers::value_type;
+
+// The id of a record that has none.
+const std::string kNoId;
+
+const std::string& idText(const IdEntry* id) { return id ? id->first : kNoId; }
 
 // A FAMC line of a person: the family and the pedigree it gives.
 struct ParentsLink {
-  std::string family;
-  std::string relation;
+  IdEntry* family = nullptr;
+  RelationNumber relation = 0;
   std::size_t line = 0;
+};
+
+// The lines of one kind of one record (its FAMC lines, a family's CHIL
+// lines), which stand together in the importer's one list of that kind
+// rather than in an allocation of their own. A record has at most
+// kRecordLinesKept lines and there are at most 65,535 records, so the
+// positions fit 32 bits.
+struct LinkRun {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
 };
 
 // People and families as read, with their references still as ids.
 struct PendingPerson {
-  std::string id;
+  IdEntry* id = nullptr;
   std::size_t line = 0;
-  std::string ownFamily;
+  IdEntry* ownFamily = nullptr;
   std::size_t ownFamilyLine = 0;
-  std::vector<ParentsLink> parentFamilies;
-  // The first parents' family that is no birth family (adoptive, step,
-  // foster, sealing): never linked, but reported when there is no birth
-  // family.
-  std::string otherFamily;
-  std::string otherRelation;
-  std::size_t otherLine = 0;
+  LinkRun parentFamilies;
+};
+
+// The first parents' family of a person that is no birth family (adoptive,
+// step, foster, sealing): never linked, but reported when there is no birth
+// family. Few people have one, so they are kept apart from the people.
+struct OtherFamily {
+  std::string family;
+  std::string relation;
+  std::size_t line = 0;
   // Whether a FAMC line named such a family; then the families that name
   // the person as child are not looked at.
-  bool otherByFamc = false;
+  bool byFamc = false;
 };
 
 struct ChildLink {
-  std::string id;
-  std::string relation;  // as relationOf
+  IdEntry* id = nullptr;
+  RelationNumber relation = 0;  // of a text as relationOf
   std::size_t line = 0;
 };
 
 struct PendingFamily {
-  std::string id;
+  IdEntry* id = nullptr;
   std::size_t line = 0;
-  std::string husband;
-  std::string wife;
+  IdEntry* husband = nullptr;
+  IdEntry* wife = nullptr;
   std::size_t husbandLine = 0;
   std::size_t wifeLine = 0;
-  std::vector<ChildLink> children;
+  LinkRun children;
 };
 
 // A record slot that holds no person: every byte 0, as trevol-export
@@ -329,7 +360,8 @@ class Importer {
     recordId_ = record.xref;
     Person person;
     person.sex = 'U';
-    PendingPerson pending{record.xref, record.lineNumber, "", 0, {}, "", "", 0, false};
+    PendingPerson pending{
+        nullptr, record.lineNumber, nullptr, 0, {static_cast<std::uint32_t>(parentsLinks_.size()), 0}};
     bool named = false;
     const Node* christening = record.child("CHR");
     for (const Node& n : record.children) {
@@ -352,27 +384,28 @@ class Importer {
     event(record.child("BURI"), person.burial, person.burialPlace);
     Rin rin = result_.database.addPerson(person);
     personNumbers_.take(record.xref);
-    if (!record.xref.empty()) peopleById_.emplace(record.xref, rin);
+    pending.id = ownId(peopleById_, record.xref, rin);
     people_.push_back(std::move(pending));
   }
 
   void ownFamily(const Node& n, PendingPerson& pending) {
-    std::string id(trimBlanks(n.value));
-    if (pending.ownFamily.empty()) {
-      pending.ownFamily = id;
+    std::string_view id = trimBlanks(n.value);
+    if (!pending.ownFamily) {
+      pending.ownFamily = entryOf(familiesById_, id);
       pending.ownFamilyLine = n.lineNumber;
       return;
     }
-    notice(
-        Problem::FurtherFamily, n.lineNumber, recordId_,
-        "a further own family " + shownId(id) + "; the person keeps " + shownId(pending.ownFamily) + " as own family");
+    notice(Problem::FurtherFamily, n.lineNumber, recordId_,
+           "a further own family " + shownId(id) + "; the person keeps " + shownId(pending.ownFamily->first) +
+               " as own family");
   }
 
   // A FAMC with its PEDI; which is the birth family is decided once the
   // families' child lines are read too.
   void parentsFamily(const Node& n, PendingPerson& pending) {
-    std::string id(trimBlanks(n.value));
-    pending.parentFamilies.push_back({std::move(id), relationOf("PEDI", n.child("PEDI")), n.lineNumber});
+    parentsLinks_.push_back({entryOf(familiesById_, trimBlanks(n.value)),
+                             relationNumber(relationOf("PEDI", n.child("PEDI"))), n.lineNumber});
+    ++pending.parentFamilies.count;
   }
 
   // The NAME split at its slashes: "Given names /Surname/ suffix".
@@ -565,38 +598,62 @@ class Importer {
                           " families, more than a PAF database can link");
     recordId_ = record.xref;
     Family family;
-    PendingFamily pending{record.xref, record.lineNumber, "", "", 0, 0, {}};
+    PendingFamily pending{
+        nullptr, record.lineNumber, nullptr, nullptr, 0, 0, {static_cast<std::uint32_t>(childLinks_.size()), 0}};
     for (const Node& n : record.children) {
       std::string id(trimBlanks(n.value));
-      if (n.tag == "HUSB" && pending.husband.empty()) {
-        pending.husband = id;
+      if (n.tag == "HUSB" && !pending.husband) {
+        pending.husband = entryOf(peopleById_, id);
         pending.husbandLine = n.lineNumber;
       }
-      if (n.tag == "WIFE" && pending.wife.empty()) {
-        pending.wife = id;
+      if (n.tag == "WIFE" && !pending.wife) {
+        pending.wife = entryOf(peopleById_, id);
         pending.wifeLine = n.lineNumber;
       }
       if (n.tag == "CHIL") {
         std::string relation = childRelation(n);
         if (!relation.empty()) childRelations_.emplace(record.xref + '\n' + id, relation);
-        pending.children.push_back({id, std::move(relation), n.lineNumber});
+        childLinks_.push_back({entryOf(peopleById_, id), relationNumber(std::move(relation)), n.lineNumber});
+        ++pending.children.count;
       }
     }
     if (const Node* marriage = record.child("MARR")) event(marriage, family.marriage, family.marriagePlace);
     Link link = result_.database.addFamily(family);
     familyNumbers_.take(record.xref);
-    if (!record.xref.empty()) familiesById_.emplace(record.xref, link);
+    pending.id = ownId(familiesById_, record.xref, link);
     families_.push_back(std::move(pending));
   }
 
-  template <typename Map>
-  auto resolve(const Map& map, const std::string& id, std::size_t line, const std::string& from) {
-    typename Map::mapped_type none = 0;
-    if (id.empty() || id == kNoRecord) return none;
-    auto it = map.find(id);
-    if (it != map.end()) return it->second;
-    notice(Problem::MissingRecord, line, from, "refers to '" + shownId(id) + "', which the file does not have");
-    return none;
+  template <typename Line>
+  static std::span<const Line> linksOf(const std::vector<Line>& lines, LinkRun run) {
+    return std::span<const Line>(lines).subspan(run.first, run.count);
+  }
+
+  // The entry of an id; nullptr for none.
+  static IdEntry* entryOf(IdNumbers& ids, std::string_view id) {
+    if (id.empty()) return nullptr;
+    return &*ids.try_emplace(std::string(id), 0).first;
+  }
+
+  // The entry of a record's own id, which takes the record's number unless
+  // an earlier record of that id has it.
+  static IdEntry* ownId(IdNumbers& ids, std::string_view id, std::uint16_t number) {
+    IdEntry* entry = entryOf(ids, id);
+    if (entry && entry->second == 0) entry->second = number;
+    return entry;
+  }
+
+  std::uint16_t resolve(const IdEntry* id, std::size_t line, const std::string& from) {
+    if (!id || id->first == kNoRecord) return 0;
+    if (id->second != 0) return id->second;
+    notice(Problem::MissingRecord, line, from, "refers to '" + shownId(id->first) + "', which the file does not have");
+    return 0;
+  }
+
+  RelationNumber relationNumber(std::string relation) {
+    if (relation.empty()) return 0;
+    relations_.push_back(std::move(relation));
+    return static_cast<RelationNumber>(relations_.size() - 1);
   }
 
   // What a family's child line says of the child's parents: _FREL and
@@ -620,17 +677,15 @@ class Importer {
 
   // The first FAMC that is a birth family both by its PEDI and by the
   // family's child line; the first that is not, for the notice.
-  const ParentsLink* birthFamily(PendingPerson& p) const {
-    for (const ParentsLink& famc : p.parentFamilies) {
-      if (famc.family == kNoRecord) continue;
-      std::string relation = famc.relation.empty() ? childRelation(famc.family, p.id) : famc.relation;
+  const ParentsLink* birthFamily(std::size_t person) {
+    const PendingPerson& p = people_[person];
+    for (const ParentsLink& famc : linksOf(parentsLinks_, p.parentFamilies)) {
+      const std::string& family = idText(famc.family);
+      if (family == kNoRecord) continue;
+      std::string relation = famc.relation == 0 ? childRelation(family, idText(p.id)) : relations_[famc.relation];
       if (relation.empty()) return &famc;
-      if (!p.otherByFamc) {
-        p.otherFamily = famc.family;
-        p.otherRelation = relation;
-        p.otherLine = famc.line;
-        p.otherByFamc = true;
-      }
+      if (!otherFamilies_.contains(person))
+        otherFamilies_.emplace(person, OtherFamily{family, relation, famc.line, true});
     }
     return nullptr;
   }
@@ -655,7 +710,7 @@ class Importer {
       std::size_t from = personAt[rin];
       placed.addPerson(from != 0 ? db.person(static_cast<Rin>(from)) : emptySlot());
       placedPeople.push_back(from != 0 ? std::move(people_[from - 1]) : PendingPerson{});
-      if (from != 0 && !placedPeople.back().id.empty()) peopleById_[placedPeople.back().id] = static_cast<Rin>(rin);
+      if (from != 0 && placedPeople.back().id) placedPeople.back().id->second = static_cast<Rin>(rin);
     }
     std::vector<PendingFamily> placedFamilies;
     std::vector<std::size_t> familyAt(familySlots + 1, 0);
@@ -664,8 +719,7 @@ class Importer {
       std::size_t from = familyAt[number];
       placed.addFamily(from != 0 ? db.family(static_cast<Link>(from)) : Family{});
       placedFamilies.push_back(from != 0 ? std::move(families_[from - 1]) : PendingFamily{});
-      if (from != 0 && !placedFamilies.back().id.empty())
-        familiesById_[placedFamilies.back().id] = static_cast<Link>(number);
+      if (from != 0 && placedFamilies.back().id) placedFamilies.back().id->second = static_cast<Link>(number);
     }
     db = std::move(placed);
     people_ = std::move(placedPeople);
@@ -681,39 +735,38 @@ class Importer {
     auto& db = result_.database;
     for (std::size_t i = 0; i < people_.size(); ++i) {
       PendingPerson& p = people_[i];
-      Person& person = db.person(static_cast<Rin>(i + 1));
-      person.ownFamily = resolve(familiesById_, p.ownFamily, p.ownFamilyLine, p.id);
-      if (const ParentsLink* famc = birthFamily(p))
-        person.parentsFamily = resolve(familiesById_, famc->family, famc->line, p.id);
+      auto rin = static_cast<Rin>(i + 1);
+      db.setOwnFamily(rin, resolve(p.ownFamily, p.ownFamilyLine, idText(p.id)));
+      if (const ParentsLink* famc = birthFamily(i)) db.setParents(rin, resolve(famc->family, famc->line, idText(p.id)));
     }
     for (std::size_t i = 0; i < families_.size(); ++i) {
       const PendingFamily& f = families_[i];
       auto link = static_cast<Link>(i + 1);
-      Family& family = db.family(link);
-      family.husband = resolve(peopleById_, f.husband, f.husbandLine, f.id);
-      family.wife = resolve(peopleById_, f.wife, f.wifeLine, f.id);
-      for (Rin spouse : {family.husband, family.wife}) {
-        if (spouse != 0 && db.person(spouse).ownFamily == 0) db.person(spouse).ownFamily = link;
+      Rin husband = resolve(f.husband, f.husbandLine, idText(f.id));
+      Rin wife = resolve(f.wife, f.wifeLine, idText(f.id));
+      db.setSpouses(link, husband, wife);
+      for (Rin spouse : {husband, wife}) {
+        if (spouse != 0 && db.ownFamily(spouse) == 0) db.setOwnFamily(spouse, link);
       }
-      for (const ChildLink& child : f.children) {
-        Rin rin = resolve(peopleById_, child.id, child.line, f.id);
-        if (rin == 0 || db.person(rin).parentsFamily != 0) continue;
-        PendingPerson& p = people_[rin - 1u];
-        if (p.otherByFamc) continue;
-        if (child.relation.empty()) {
-          db.person(rin).parentsFamily = link;
-        } else if (p.otherFamily.empty()) {
-          p.otherFamily = f.id;
-          p.otherRelation = child.relation;
-          p.otherLine = child.line;
+      for (const ChildLink& child : linksOf(childLinks_, f.children)) {
+        Rin rin = resolve(child.id, child.line, idText(f.id));
+        if (rin == 0 || db.parentsFamily(rin) != 0) continue;
+        auto other = otherFamilies_.find(rin - 1u);
+        if (other != otherFamilies_.end() && other->second.byFamc) continue;
+        if (child.relation == 0) {
+          db.setParents(rin, link);
+        } else if (other == otherFamilies_.end() || other->second.family.empty()) {
+          otherFamilies_[rin - 1u] = OtherFamily{idText(f.id), relations_[child.relation], child.line, false};
         }
       }
     }
     for (std::size_t i = 0; i < people_.size(); ++i) {
-      const PendingPerson& p = people_[i];
-      if (db.person(static_cast<Rin>(i + 1)).parentsFamily == 0 && !p.otherFamily.empty())
-        notice(Problem::NoBirthFamily, p.otherLine, p.id,
-               "no birth family, only '" + shownId(p.otherFamily) + "' (" + p.otherRelation + "); no parents linked");
+      auto other = otherFamilies_.find(i);
+      if (other == otherFamilies_.end()) continue;
+      const OtherFamily& o = other->second;
+      if (db.parentsFamily(static_cast<Rin>(i + 1)) == 0 && !o.family.empty())
+        notice(Problem::NoBirthFamily, o.line, idText(people_[i].id),
+               "no birth family, only '" + shownId(o.family) + "' (" + o.relation + "); no parents linked");
     }
     if (db.nameTextCount() > kMaxImportNameTexts)
       throw ImportRefused("the file holds more than " + std::to_string(kMaxImportNameTexts) +
@@ -723,13 +776,13 @@ class Importer {
   // The parents of a person as RINs (0 for none).
   std::array<Rin, 2> parents(Rin rin) {
     auto& db = result_.database;
-    Link family = db.person(rin).parentsFamily;
+    Link family = db.parentsFamily(rin);
     if (family == 0) return {0, 0};
-    return {db.family(family).husband, db.family(family).wife};
+    return {db.husband(family), db.wife(family)};
   }
 
   std::string recordName(Rin rin) const {
-    const std::string& id = people_[rin - 1u].id;
+    const std::string& id = idText(people_[rin - 1u].id);
     return id.empty() ? "RIN " + std::to_string(rin) : shownId(id);
   }
 
@@ -772,14 +825,20 @@ class Importer {
   bool charsetUnknown_ = false;
   std::size_t textsAsUtf8_ = 0;
   std::size_t textsAsAnsel_ = 0;
+  // The texts of the relations other than birth, from number 1.
+  std::vector<std::string> relations_{""};
   // The child lines of families that give a relation other than birth,
   // by family id and child id.
   std::unordered_map<std::string, std::string> childRelations_;
   std::string recordId_;
   std::vector<PendingPerson> people_;
+  std::vector<ParentsLink> parentsLinks_;
+  std::vector<ChildLink> childLinks_;
+  // By the person's place in people_, once the references are resolved.
+  std::unordered_map<std::size_t, OtherFamily> otherFamilies_;
   std::vector<PendingFamily> families_;
-  std::unordered_map<std::string, Rin> peopleById_;
-  std::unordered_map<std::string, Link> familiesById_;
+  IdNumbers peopleById_;
+  IdNumbers familiesById_;
   ExportNumbering personNumbers_{'I', kMaxImportPeople};
   ExportNumbering familyNumbers_{'F', kMaxImportFamilies};
 };

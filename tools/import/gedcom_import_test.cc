@@ -285,6 +285,62 @@ TEST(GedcomImport, ReportsEveryLossWithItsLineAndRecord) {
   EXPECT_EQ(plain.detail, "'Ren\u00E9' stored as 'Rene': PAF readers drop an accented last letter");
 }
 
+// A reference finds the record of its id among the records of its kind,
+// wherever in the file that record stands; the first record of an id is
+// the one; @VOID@ and an empty value are no one.
+TEST(GedcomImport, ReferencesFindTheFirstRecordOfTheirIdAndKind) {
+  struct Case {
+    const char* what;
+    std::string records;
+    std::vector<Link> ownFamilies;            // by RIN
+    std::vector<Link> parentsFamilies;        // by RIN
+    std::vector<std::array<Rin, 2>> spouses;  // by family number
+    std::vector<std::string> missing;
+  };
+  const Case cases[] = {
+      {"a reference before its record, one id for a person and a family",
+       "0 @X1@ FAM\n1 HUSB @X1@\n1 CHIL @I2@\n0 @X1@ INDI\n1 NAME /A/\n1 FAMS @X1@\n0 @I2@ INDI\n1 NAME /B/\n",
+       {1, 0},
+       {0, 1},
+       {{1, 0}},
+       {}},
+      {"two records of one id",
+       "0 @I1@ INDI\n1 NAME /A/\n0 @I1@ INDI\n1 NAME /B/\n0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I9@\n1 CHIL @I1@\n",
+       {1, 0},
+       {1, 0},
+       {{1, 0}},
+       {"refers to '@I9@', which the file does not have"}},
+      {"no one",
+       "0 @I1@ INDI\n1 FAMC @VOID@\n1 FAMC @F1@\n0 @I2@ INDI\n1 FAMS\n1 FAMS @VOID@\n0 @F1@ FAM\n1 HUSB\n"
+       "1 HUSB @I2@\n1 WIFE @VOID@\n1 CHIL @I1@\n",
+       {0, 1},
+       {1, 0},
+       {{2, 0}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    ImportResult result = importText("0 HEAD\n1 CHAR UTF-8\n" + c.records + "0 TRLR\n");
+    const writer::PafDatabase& db = result.database;
+    std::vector<Link> own;
+    std::vector<Link> parents;
+    for (std::size_t rin = 1; rin <= db.personCount(); ++rin) {
+      own.push_back(db.ownFamily(static_cast<Rin>(rin)));
+      parents.push_back(db.parentsFamily(static_cast<Rin>(rin)));
+    }
+    std::vector<std::array<Rin, 2>> spouses;
+    for (std::size_t f = 1; f <= db.familyCount(); ++f)
+      spouses.push_back({db.husband(static_cast<Link>(f)), db.wife(static_cast<Link>(f))});
+    std::vector<std::string> missing;
+    for (const Notice& n : result.notices) {
+      if (n.problem == Problem::MissingRecord) missing.push_back(n.detail);
+    }
+    EXPECT_EQ(own, c.ownFamilies) << c.what;
+    EXPECT_EQ(parents, c.parentsFamilies) << c.what;
+    EXPECT_EQ(spouses, c.spouses) << c.what;
+    EXPECT_EQ(missing, c.missing) << c.what;
+  }
+}
+
 // A file numbered as trevol-export numbers its records keeps the numbers,
 // the ones it leaves out as empty slots; any other file is numbered in
 // the order of its records.
