@@ -182,7 +182,7 @@ void benchmarkAhnentafelChart() {
   std::printf("  screen: %+.1f %% of the chart time, %" PRId64 " bytes drawn\n",
               100 * (rendered.measurement.seconds - scripted.measurement.seconds) / scripted.measurement.seconds,
               rendered.measurement.outputBytes);
-  std::printf("  saving RINs: text list %+.1f %%, focus file %+.1f %% of the chart time (target at most 20 %%)\n",
+  std::printf("  saving RINs: text list %+.1f %%, focus file %+.1f %% of the chart time (target at most 10 %%)\n",
               100 * (withList.measurement.seconds - scripted.measurement.seconds) / scripted.measurement.seconds,
               100 * (withFocus.measurement.seconds - scripted.measurement.seconds) / scripted.measurement.seconds);
   std::printf("  printer / chart file: %.2f (printer file), %.2f (printer command); target at most 1.5\n",

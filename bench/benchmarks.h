@@ -13,5 +13,6 @@ void benchmarkTerminal();
 void benchmarkExport();
 void benchmarkPrinter();
 void benchmarkPrograms();
+void benchmarkCollapseCount();
 
 }  // namespace trevol::bench

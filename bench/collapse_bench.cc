@@ -1,61 +1,72 @@
 // The pedigree collapse count of trevol-chart against one read of the same
 // index in blocks, the least a count in one streaming read can take; target
 // at most 1.5 times that read, in fixed memory.
-//
-// Called by the harness once the index of the collapsed benchmark pedigree
-// of 32 generations stands at `indexFile` (the index benchmark builds it):
-//   trevol::bench::benchmarkCollapseCount(indexFile, 32);
-// with this file among trevol_bench's sources and trevol_chart linked.
 
-#include <algorithm>
-#include <chrono>
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "bench/benchmarks.h"
+#include "bench/databases.h"
+#include "bench/harness.h"
 #include "index/index_file.h"
+#include "platform/files.h"
+#include "testing/temp_dir.h"
 #include "tools/chart/pedigree_collapse.h"
 
 namespace trevol::bench {
-
 namespace {
 
-constexpr int kCollapseRuns = 5;
+// The collapsed pedigree's index of 32 generations, as trevol-chart counts
+// it.
+constexpr int kCollapseGenerations = 32;
+// The generations of the count's table, as trevol-chart shows them.
+constexpr std::size_t kTopPeople = 10;
 
-// The fastest of a few runs, in seconds.
-template <typename Run>
-double fastestOf(Run run) {
-  double best = 1e300;
-  for (int i = 0; i < kCollapseRuns; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
+// One read of the index in blocks, every record's RIN summed so that the
+// read is not left out.
+Measurement readIndexOf(const std::string& indexFile) {
+  FileSystem files;
+  Clock::time_point start = Clock::now();
+  IndexScan scan(files, indexFile);
+  Measurement m;
+  m.items = scan.recordCount();
+  std::uint64_t sum = 0;
+  while (scan.more()) sum += scan.next().rin;
+  m.seconds = secondsSince(start);
+  m.outputBytes = static_cast<std::int64_t>(sum % 2);
+  return m;
+}
+
+Measurement countCollapseOf(const std::string& indexFile) {
+  FileSystem files;
+  Clock::time_point start = Clock::now();
+  chart_command::CollapseCounts counts =
+      chart_command::countCollapse(files, indexFile, kCollapseGenerations, kTopPeople);
+  Measurement m;
+  m.seconds = secondsSince(start);
+  m.items = static_cast<std::int64_t>(counts.total.known);
+  return m;
 }
 
 }  // namespace
 
-void benchmarkCollapseCount(const std::string& indexFile, int generations) {
-  FileSystem files;
-  std::int64_t records = 0;
-  std::uint64_t sum = 0;
-  double read = fastestOf([&] {
-    IndexScan scan(files, indexFile);
-    records = scan.recordCount();
-    while (scan.more()) sum += scan.next().rin;
+void benchmarkCollapseCount() {
+  testing::TempDir dir;
+  inChildProcess([&] {
+    Pedigree pedigree = collapsedPedigree();
+    pedigree.db.write(dir.path());
+    buildIndexOf(dir.path(), kCollapseGenerations);
   });
-  chart_command::CollapseCounts counts;
-  double counted = fastestOf([&] { counts = chart_command::countCollapse(files, indexFile, generations, 10); });
-  std::printf("Collapse count: the index of %d generations, %lld records\n", generations,
-              static_cast<long long>(records));
-  std::printf("  one read of the index in blocks: %.4f s (baseline; checksum %llu)\n", read,
-              static_cast<unsigned long long>(sum));
-  std::printf("  the collapse count: %.4f s, %llu known places, %llu people, implex %.4f\n", counted,
-              static_cast<unsigned long long>(counts.total.known),
-              static_cast<unsigned long long>(counts.total.distinct), counts.implex);
-  std::printf("  count / read: %.2f (target at most 1.5)%s\n", counted / read,
-              static_cast<std::int64_t>(counts.total.known) == records ? "" : " (! places unlike the records)");
+  const std::string indexFile = dir.file("trevol.idx");
+  std::printf("Collapse count: the index of RIN 1 of the collapsed pedigree, %d generations\n", kCollapseGenerations);
+  Result counted = measure([&] { return countCollapseOf(indexFile); });
+  Result read = measure([&] { return readIndexOf(indexFile); });
+  printRecordsLine("the collapse count (known places)", counted);
+  printRecordsLine("baseline: one read of the index in blocks", read);
+  std::printf("  count / read: %.2f (target at most 1.5)%s\n", counted.measurement.seconds / read.measurement.seconds,
+              counted.measurement.items == read.measurement.items ? "" : " (! places unlike the records)");
 }
 
 }  // namespace trevol::bench

@@ -146,7 +146,7 @@ void benchmarkDescendantChart() {
   printPhase("baseline: read every record in order", baseline);
   std::printf("  first line / baseline: %.2f (target at most 1.5); further line %.3f ms (target under 1 ms)\n",
               first.measurement.seconds / baseline.measurement.seconds, 1000 * further.measurement.seconds);
-  std::printf("  saving RINs: text list %+.1f %%, focus file %+.1f %% of the first line (target at most 20 %%)\n",
+  std::printf("  saving RINs: text list %+.1f %%, focus file %+.1f %% of the first line (target at most 10 %%)\n",
               100 * (withList.measurement.seconds - first.measurement.seconds) / first.measurement.seconds,
               100 * (withFocus.measurement.seconds - first.measurement.seconds) / first.measurement.seconds);
   std::printf("  records %.1fx, peak RSS %.1f MiB and %.1f MiB\n",

@@ -17,15 +17,21 @@ namespace trevol::bench {
 namespace {
 
 constexpr std::int64_t kPrinterLines = 1'000'000;
+// The Ahnentafel chart's page: the printer is handed its bytes at each
+// page end, as a chart hands them on.
+constexpr std::int64_t kPageLines = 68;
 
-// A million 100-byte lines, sent as a chart sends them and ended as a chart
-// ends its printer output.
+// A million 100-byte lines, sent as a chart sends them, a page at a time,
+// and ended as a chart ends its printer output.
 Measurement printLinesTo(const std::string& target) {
   ::signal(SIGPIPE, SIG_IGN);
   const std::string line = std::string(98, 'x') + "\r\n";
   DevicePrinter printer(target);
   Clock::time_point start = Clock::now();
-  for (std::int64_t i = 0; i < kPrinterLines; ++i) printer.write(line);
+  for (std::int64_t i = 1; i <= kPrinterLines; ++i) {
+    printer.write(line);
+    if (i % kPageLines == 0) printer.flush();
+  }
   printer.finish();
   Measurement m;
   m.seconds = secondsSince(start);

@@ -30,10 +30,11 @@ struct NamedBenchmark {
 // the file to bench/CMakeLists.txt. Its name is what `trevol_bench NAME`
 // and `make bench BENCH_ONLY=NAME` run.
 constexpr NamedBenchmark kBenchmarks[] = {
-    {"index", trevol::bench::benchmarkIndexBuild},  {"ahnentafel", trevol::bench::benchmarkAhnentafelChart},
-    {"search", trevol::bench::benchmarkNameSearch}, {"descendant", trevol::bench::benchmarkDescendantChart},
-    {"terminal", trevol::bench::benchmarkTerminal}, {"export", trevol::bench::benchmarkExport},
-    {"printer", trevol::bench::benchmarkPrinter},   {"programs", trevol::bench::benchmarkPrograms},
+    {"index", trevol::bench::benchmarkIndexBuild},       {"ahnentafel", trevol::bench::benchmarkAhnentafelChart},
+    {"search", trevol::bench::benchmarkNameSearch},      {"descendant", trevol::bench::benchmarkDescendantChart},
+    {"terminal", trevol::bench::benchmarkTerminal},      {"export", trevol::bench::benchmarkExport},
+    {"printer", trevol::bench::benchmarkPrinter},        {"programs", trevol::bench::benchmarkPrograms},
+    {"collapse", trevol::bench::benchmarkCollapseCount},
 };
 
 // Each benchmark runs in a process of its own, started afresh: a forked

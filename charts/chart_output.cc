@@ -97,10 +97,12 @@ void ChartWriter::keepOnDisk(RinSaver& rins) {
   if (chartFile_) {
     std::string lost = chartFile_->path();
     StepScope scope(chartFileStep_);
-    if (std::optional<std::string> now = keepReachable(chartFile_)) tellWrittenAgain(console_, lost, *now);
+    if (std::optional<std::string> now = keepReachableAtPageEnd(chartFile_, chartFileWatch_)) {
+      tellWrittenAgain(console_, lost, *now);
+    }
   }
   std::string lost = rins.name();
-  if (std::optional<std::string> now = rins.keepOnDisk()) tellWrittenAgain(console_, lost, *now);
+  if (std::optional<std::string> now = rins.keepOnDiskAtPageEnd()) tellWrittenAgain(console_, lost, *now);
 }
 
 void ChartWriter::closeList(RinSaver& rins) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/failure_handler.h"
+#include "lists/output_file_names.h"
 #include "lists/rin_lists.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -76,9 +77,10 @@ struct PageRule {
 // The lines are counted and the page rule kept whether or not the chart
 // is printed: at the end of every page the chart file and the chart's RIN
 // list or focus file go to disk, so that a hard kill loses at most one
-// page of each. There, and when they are closed, a file taken away since
-// (removed, or its name holding another file) is written again under a
-// new name (keepReachable), and a row of its own on the screen says where.
+// page of each. There (at most every NameWatch::kNameLookUpInterval), and
+// when they are closed, a file taken away since (removed, or its name
+// holding another file) is written again under a new name (keepReachable),
+// and a row of its own on the screen says where.
 class ChartWriter {
  public:
   // The chart file is written and closed in `chartFileStep`, the chart's
@@ -112,7 +114,7 @@ class ChartWriter {
   // the chart file and `rins` go to disk.
   void breakPageIfFull(RinSaver& rins);
   // The chart file and `rins` to disk, each written again elsewhere when it
-  // was taken away.
+  // was taken away and its name's look-up is due.
   void keepOnDisk(RinSaver& rins);
   void closeList(RinSaver& rins);
   void closeChartFile();
@@ -126,6 +128,7 @@ class ChartWriter {
   PageRule rule_;
   int lineCounter_ = 0;
   int pageNumber_ = 1;
+  NameWatch chartFileWatch_;
 };
 
 // The row that says a file taken away while it was written is now all in

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "lists/output_file_names.h"
 #include "lists/rin_lists.h"
@@ -160,6 +162,65 @@ TEST(FilesTakenAwayWhileWritten, ThatCannotBeWrittenAgainAreAFailureThatSaysSo) 
     EXPECT_EQ(failure.detail().text(),
               "Could not keep /paf/DESDAT00.DAT: taken away while written; no new file holds it");
     EXPECT_EQ(failure.detail().note, "Could not create /paf/DESDAT00.DAT: Permission denied");
+  }
+}
+
+// At a page end the bytes go to disk every time, so that a hard kill loses
+// at most a page, while the name is looked up only once its interval has
+// passed: a file taken away is noticed at the first page end after that.
+TEST(FilesTakenAwayWhileWritten, AtAPageEndGoToDiskEveryTimeAndAreNoticedOnceTheLookUpIsDue) {
+  struct PageEndCase {
+    Kind kind;
+    const char* name;
+    std::string firstPages;
+    std::string whole;
+  };
+  const PageEndCase cases[] = {
+      {Kind::ChartFile, "/paf/AHNTAF00.DAT", "page 1\r\npage 2\r\n", "page 1\r\npage 2\r\npage 3\r\n"},
+      {Kind::RinList, "/paf/AHNLST00.DAT", " 1 \r\n 2 \r\n", " 1 \r\n 2 \r\n 3 \r\n"},
+      {Kind::FocusFile, "/paf/IFOCUS00.DAT", focusBytes({1, 2}), focusBytes({1, 2, 3})},
+  };
+  for (const PageEndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::MemoryDisk disk;
+    disk.makeDirectory("/paf");
+    FileSystem files(disk);
+    StepScope scope(kStep);
+    std::unique_ptr<TextFile> chart;
+    std::optional<RinSaver> rins;
+    NameWatch watch;
+    if (c.kind == Kind::ChartFile) chart = claimOutputTextFile(files, "/paf/", "AHNTAF");
+    if (c.kind == Kind::RinList) rins.emplace(claimOutputTextFile(files, "/paf/", "AHNLST"));
+    if (c.kind == Kind::FocusFile) rins.emplace(createFocusFile(files, "/paf/", "Carters"));
+    auto writePage = [&](int page) {
+      if (chart) {
+        chart->writeLine("page " + std::to_string(page));
+      } else {
+        rins->save(static_cast<Rin>(page));
+      }
+    };
+    auto pageEnd = [&] { return chart ? keepReachableAtPageEnd(chart, watch) : rins->keepOnDiskAtPageEnd(); };
+
+    writePage(1);
+    EXPECT_EQ(pageEnd(), std::nullopt) << "the first page end looks the name up";
+    writePage(2);
+    EXPECT_EQ(pageEnd(), std::nullopt);
+    EXPECT_EQ(disk.readFile(c.name), c.firstPages) << "each page on disk at its end";
+
+    ASSERT_EQ(disk.unlink(c.name), 0);
+    std::this_thread::sleep_for(NameWatch::kNameLookUpInterval + std::chrono::milliseconds(10));
+    writePage(3);
+    // A removed file's own name is free again.
+    const std::string now = c.name;
+    EXPECT_EQ(pageEnd(), now) << "noticed once the look-up is due";
+    EXPECT_EQ(disk.readFile(now), c.whole);
+    if (chart) {
+      EXPECT_EQ(keepReachable(chart), std::nullopt) << "noticed once";
+      chart->close();
+    } else {
+      EXPECT_EQ(rins->close(), std::nullopt) << "noticed once";
+    }
+    EXPECT_EQ(disk.openDescriptors(), 0u);
   }
 }
 

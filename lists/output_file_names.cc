@@ -85,4 +85,18 @@ std::optional<std::string> keepReachable(std::unique_ptr<RecordFile>& file) {
   });
 }
 
+bool NameWatch::lookUpDue() {
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+  if (lastLookUp_ && now - *lastLookUp_ < kNameLookUpInterval) return false;
+  lastLookUp_ = now;
+  return true;
+}
+
+std::optional<std::string> keepReachableAtPageEnd(std::unique_ptr<TextFile>& file, NameWatch& watch) {
+  if (!file) return std::nullopt;
+  if (watch.lookUpDue()) return keepReachable(file);
+  file->flush();
+  return std::nullopt;
+}
+
 }  // namespace trevol

@@ -2,6 +2,7 @@
 // Numbered names of the program's output files, so that no earlier output
 // is overwritten.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,5 +37,26 @@ std::unique_ptr<RecordFile> claimOutputRecordFile(FileSystem& files, const std::
 // force.
 std::optional<std::string> keepReachable(std::unique_ptr<TextFile>& file);
 std::optional<std::string> keepReachable(std::unique_ptr<RecordFile>& file);
+
+// When a file a chart writes has its name looked up at the end of a page.
+// The look-up costs more than the page's write does (a chart of a million
+// entries has some 30,000 pages), so it is made at the first page end at
+// least kNameLookUpInterval after the last one (the first page end always
+// makes one), and keepReachable at the close makes the last. A file taken
+// away is then noticed within a tenth of a second of the chart's work, and
+// never later than its close.
+class NameWatch {
+ public:
+  static constexpr std::chrono::milliseconds kNameLookUpInterval{100};
+  // Whether the name is to be looked up now; it counts as looked up.
+  bool lookUpDue();
+
+ private:
+  std::optional<std::chrono::steady_clock::time_point> lastLookUp_;
+};
+
+// At the end of a page: the buffered bytes written out, and the file kept
+// reachable as keepReachable does when `watch` says the look-up is due.
+std::optional<std::string> keepReachableAtPageEnd(std::unique_ptr<TextFile>& file, NameWatch& watch);
 
 }  // namespace trevol

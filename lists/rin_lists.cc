@@ -142,13 +142,26 @@ void RinSaver::save(Rin rin) {
   }
 }
 
-std::optional<std::string> RinSaver::keepOnDisk() {
+std::optional<std::string> RinSaver::keepOnDisk() { return keepOnDisk(true); }
+
+std::optional<std::string> RinSaver::keepOnDiskAtPageEnd() { return keepOnDisk(watch_.lookUpDue()); }
+
+std::optional<std::string> RinSaver::keepOnDisk(bool lookUpName) {
   StepScope scope(step_);
-  if (list_) return keepReachable(list_);
+  if (list_) {
+    if (lookUpName) return keepReachable(list_);
+    list_->flush();
+    return std::nullopt;
+  }
   if (!focus_) return std::nullopt;
   // A bitmap unchanged since it went to disk is not written again.
-  if (!marksSinceFlush_ && focus_->reachableByName()) return std::nullopt;
-  std::optional<std::string> moved = keepReachable(focus_);
+  if (!marksSinceFlush_ && (!lookUpName || focus_->reachableByName())) return std::nullopt;
+  std::optional<std::string> moved;
+  if (lookUpName) {
+    moved = keepReachable(focus_);
+  } else {
+    focus_->flush();
+  }
   marksSinceFlush_ = false;
   // The marks after this one change the bitmap in one buffered run again.
   if (bitmapRead_) bufferBitmap();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/step_numbers.h"
+#include "lists/output_file_names.h"
 #include "paf/records.h"
 #include "platform/file_system.h"
 #include "platform/record_file.h"
@@ -98,10 +99,14 @@ class RinSaver {
   // Puts what is buffered on disk; a file taken away meanwhile is written
   // again under a new name (keepReachable), which is returned.
   std::optional<std::string> keepOnDisk();
+  // The same at the end of a chart's page: what is buffered goes to disk,
+  // and the name is looked up when the saver's NameWatch says it is due.
+  std::optional<std::string> keepOnDiskAtPageEnd();
   // Keeps the file on disk as keepOnDisk does, then closes it.
   std::optional<std::string> close();
 
  private:
+  std::optional<std::string> keepOnDisk(bool lookUpName);
   std::optional<std::string> keepFileReachable();
   void readBitmap();
   void bufferBitmap();
@@ -112,6 +117,7 @@ class RinSaver {
   StepNumber step_{0};
   bool bitmapRead_ = false;
   bool marksSinceFlush_ = false;
+  NameWatch watch_;
   // The focus file's bitmap as written to it, so that a RIN already marked
   // costs no write.
   std::array<std::uint8_t, kFocusFileLength - kFocusNameLength> bitmap_{};
