@@ -11,7 +11,7 @@
 #include "bench/databases.h"
 #include "bench/harness.h"
 #include "index/index_file.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "testing/temp_dir.h"
 #include "tools/chart/pedigree_collapse.h"
 

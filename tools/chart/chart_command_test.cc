@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,11 +48,20 @@ std::vector<std::string> names(const std::string& directory) {
 
 class ChartCommandTest : public ::testing::Test {
  protected:
+  // trevol-chart ignores SIGPIPE, as its main does: a printer command that
+  // ends before it has read the chart is a failure that is reported, not
+  // the end of the test program.
   ChartCommandTest() {
     writeFamily(paf_.path());
     ::setenv("TMPDIR", tmp_.path().c_str(), 1);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previousPipeAction_);
   }
-  ~ChartCommandTest() override { ::unsetenv("TMPDIR"); }
+  ~ChartCommandTest() override {
+    ::sigaction(SIGPIPE, &previousPipeAction_, nullptr);
+    ::unsetenv("TMPDIR");
+  }
 
   int run(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), paf_.path());
@@ -65,6 +75,7 @@ class ChartCommandTest : public ::testing::Test {
   testing::TempDir tmp_;
   std::ostringstream out_;
   std::ostringstream err_;
+  struct sigaction previousPipeAction_ {};
 };
 
 // Every failure is status 1 with one line; no output stays under its name
