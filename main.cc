@@ -181,7 +181,7 @@ int runProgram() {
       environmentValue(trevol::kPrinterVariable, trevol::kDefaultPrinterDevice), printerCommandLimits(),
       [&console] { console.showNow(); },
       [&files, &settings](const std::string& path, const trevol::FileStatus& device) {
-        return runFileThatIs(files, settings, path, device);
+        return printerRefusalReason(files, settings, path, device);
       });
   trevol::ErrorHandler errors(console, files, printer, settings);
   trevol::SessionContext context{console, files, printer, errors, settings};

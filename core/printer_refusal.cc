@@ -54,4 +54,14 @@ std::optional<std::string> runFileThatIs(const FileSystem& files, const RunSetti
   return std::nullopt;
 }
 
+std::optional<std::string> printerRefusalReason(const FileSystem& files, const RunSettings& settings,
+                                                const std::string& printerPath, const FileStatus& printer) {
+  std::optional<std::string> refused = runFileThatIs(files, settings, printerPath, printer);
+  if (!refused) return std::nullopt;
+  // Named by its own name, so that the row keeps the reason whole.
+  std::string name = refused->substr(refused->rfind('/') + 1);
+  bool chartsFile = files.openFileThatIs(printer).has_value();
+  return std::string(chartsFile ? "it is the chart's file " : "it is the database's file ") + name;
+}
+
 }  // namespace trevol

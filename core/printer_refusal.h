@@ -20,4 +20,10 @@ namespace trevol {
 std::optional<std::string> runFileThatIs(const FileSystem& files, const RunSettings& settings,
                                          const std::string& printerPath, const FileStatus& printer);
 
+// Why the printer is refused, naming the file by its own name: the
+// database's file (a PAF file, the index) or the chart's (its chart file,
+// RIN list or focus file); nothing for a printer that may be used.
+std::optional<std::string> printerRefusalReason(const FileSystem& files, const RunSettings& settings,
+                                                const std::string& printerPath, const FileStatus& printer);
+
 }  // namespace trevol

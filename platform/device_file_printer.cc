@@ -56,10 +56,7 @@ void DeviceFilePrinter::refuseProgramFile(bool created) {
   ::close(fd_);
   fd_ = -1;
   if (created) ::unlink(path_.c_str());
-  // Named by its own name, so that the row keeps the reason whole.
-  std::string name = refused->substr(refused->rfind('/') + 1);
-  fail(error_code::kPrinterDeviceFault,
-       FailureDetail::ofReason("open the printer", path_, "it is the database's file " + name));
+  fail(error_code::kPrinterDeviceFault, FailureDetail::ofReason("open the printer", path_, *refused));
 }
 
 void DeviceFilePrinter::write(std::string_view bytes) {

@@ -15,9 +15,9 @@
 
 namespace trevol {
 
-// Names the program's own file (a file of the database, a file the chart
-// writes) that the opened printer, named `path`, is or would be taken for,
-// if it is one: such a printer is refused.
+// Says why the opened printer, named `path`, is refused when it is, or
+// would be taken for, the program's own file (a file of the database, a
+// file the chart writes).
 using PrinterRefusal = std::function<std::optional<std::string>(const std::string& path, const FileStatus& printer)>;
 
 // The printer is opened without waiting: a FIFO that no program reads, or

@@ -100,8 +100,9 @@ TEST(DevicePrinterTest, APrinterThatIsAFileOfTheProgramOrNotReadyIsRefusedAtOnce
   // A name the database's file is found by is refused before any byte
   // goes to the file the open made.
   PrinterRefusal refuse = [&](const std::string& path, const FileStatus& printer) -> std::optional<std::string> {
-    if (printer.device == guarded.st_dev && printer.inode == guarded.st_ino) return dir.file("indiv2.dat");
-    if (path == dir.file("INDIV2.DAT")) return dir.file("indiv2.dat");
+    if (printer.device == guarded.st_dev && printer.inode == guarded.st_ino)
+      return "it is the database's file indiv2.dat";
+    if (path == dir.file("INDIV2.DAT")) return "it is the database's file indiv2.dat";
     return std::nullopt;
   };
   struct Case {
