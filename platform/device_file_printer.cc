@@ -42,8 +42,9 @@ bool DeviceFilePrinter::openDescriptor() {
   if (fd_ >= 0 || errno != ENOENT || !mayCreate(path_)) return false;
   fd_ = ::open(path_.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0644);
   if (fd_ >= 0) return true;
-  // Made by another program meanwhile: its file is appended to.
-  if (errno == EEXIST) fd_ = ::open(path_.c_str(), kOpenFlags);
+  // A link whose target is missing (its target is made, as the name says),
+  // or a file another program made meanwhile (appended to).
+  if (errno == EEXIST) fd_ = ::open(path_.c_str(), kOpenFlags | O_CREAT, 0644);
   return false;
 }
 
