@@ -180,7 +180,9 @@ int runProgram() {
   trevol::DevicePrinter printer(
       environmentValue(trevol::kPrinterVariable, trevol::kDefaultPrinterDevice), printerCommandLimits(),
       [&console] { console.showNow(); },
-      [&files, &settings](const trevol::FileStatus& device) { return runFileThatIs(files, settings, device); });
+      [&files, &settings](const std::string& path, const trevol::FileStatus& device) {
+        return printerRefusalReason(files, settings, path, device);
+      });
   trevol::ErrorHandler errors(console, files, printer, settings);
   trevol::SessionContext context{console, files, printer, errors, settings};
   trevol::ProgramExit end = runToEnd(context, settings);

@@ -126,6 +126,8 @@ NextLine endDescendantLine(SessionContext& context, const ChartRequest& request,
     writer.closeChartFile();
     return NextLine::Another;
   }
+  // The line printed so far is on the paper while the question waits.
+  if (writer.printerOutput()) writer.printer().flush();
   Console& console = context.console;
   console.endLine();
   console.endLine();

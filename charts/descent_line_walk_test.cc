@@ -272,6 +272,22 @@ TEST_F(PedigreeCollapse, EachLineChoosesItsOwnOutput) {
   EXPECT_EQ(dir_.read("DESDAT01.DAT").substr(0, 43), spaces(42) + "S");
 }
 
+// The printer holds a page's bytes until the page ends; a line of descent
+// that ends inside a page is handed on before the question waits for the
+// user, who looks at what it printed.
+TEST_F(PedigreeCollapse, ThePrintedLineIsHandedOnBeforeTheQuestionOfAnother) {
+  request_.listKind = ListKind::None;
+  pick(10, 1);
+  console_.press("BL");
+  console_.typeLine("First");
+  console_.press(" ");
+  console_.press("N");
+  EXPECT_EQ(run(), ChartOutcome::Finished);
+  EXPECT_EQ(furtherLineQuestions(), 1);
+  ASSERT_FALSE(printer_.bytes().empty());
+  EXPECT_EQ(printer_.flushedAt(), std::vector<std::size_t>{printer_.bytes().size()});
+}
+
 TEST_F(PedigreeCollapse, NoAtTheQuestionEndsTheRun) {
   pick(10, 1);
   console_.press("N");

@@ -13,8 +13,17 @@ namespace trevol {
 
 // The PAF files and the index of the run's directory, and every file the
 // run holds open (a chart's file, its RIN list or focus file): the name of
-// the one that `printer` is, or nothing.
+// the one that `printer` is, or nothing. A printer named `printerPath` in
+// the PAF directory by a PAF file's or the index's name in other capitals
+// is that file too, as the run finds its files whatever their case: the
+// printer's bytes would be read as the database or the index.
 std::optional<std::string> runFileThatIs(const FileSystem& files, const RunSettings& settings,
-                                         const FileStatus& printer);
+                                         const std::string& printerPath, const FileStatus& printer);
+
+// Why the printer is refused, naming the file by its own name: the
+// database's file (a PAF file, the index) or the chart's (its chart file,
+// RIN list or focus file); nothing for a printer that may be used.
+std::optional<std::string> printerRefusalReason(const FileSystem& files, const RunSettings& settings,
+                                                const std::string& printerPath, const FileStatus& printer);
 
 }  // namespace trevol

@@ -15,10 +15,12 @@ namespace {
 // A page of the widest chart, and more: the bytes handed on in one write.
 constexpr std::size_t kBufferBytes = 64 * 1024;
 
+constexpr int kOpenFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
 // A file named as the printer is created when missing, so that the bytes
 // can be collected in it; a device is not: a printer that is not attached
 // must be reported as not on line, not replaced by a plain file in /dev.
-int createFlagFor(const std::string& path) { return path.rfind("/dev/", 0) == 0 ? 0 : O_CREAT; }
+bool mayCreate(const std::string& path) { return path.rfind("/dev/", 0) != 0; }
 
 [[noreturn]] void failAsPrinter(const std::string& operation, const std::string& path, int error) {
   fail(error_code::kPrinterDeviceFault, FailureDetail::ofError(operation, path, error));
@@ -28,25 +30,34 @@ int createFlagFor(const std::string& path) { return path.rfind("/dev/", 0) == 0 
 
 void DeviceFilePrinter::open() {
   if (fd_ >= 0) return;
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | createFlagFor(path_), 0644);
+  bool created = openDescriptor();
   if (fd_ < 0) failAsPrinter("open the printer", path_, errno);
-  refuseProgramFile();
+  refuseProgramFile(created);
   // Opened; from now on the device is waited for as it takes the bytes.
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
-void DeviceFilePrinter::refuseProgramFile() {
+bool DeviceFilePrinter::openDescriptor() {
+  fd_ = ::open(path_.c_str(), kOpenFlags);
+  if (fd_ >= 0 || errno != ENOENT || !mayCreate(path_)) return false;
+  fd_ = ::open(path_.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0644);
+  if (fd_ >= 0) return true;
+  // A link whose target is missing (its target is made, as the name says),
+  // or a file another program made meanwhile (appended to).
+  if (errno == EEXIST) fd_ = ::open(path_.c_str(), kOpenFlags | O_CREAT, 0644);
+  return false;
+}
+
+void DeviceFilePrinter::refuseProgramFile(bool created) {
   if (!refuse_) return;
   FileStatus status;
   std::optional<std::string> refused;
-  if (posixDisk().fstat(fd_, status) == 0) refused = refuse_(status);
+  if (posixDisk().fstat(fd_, status) == 0) refused = refuse_(path_, status);
   if (!refused) return;
   ::close(fd_);
   fd_ = -1;
-  // Named by its own name, so that the row keeps the reason whole.
-  std::string name = refused->substr(refused->rfind('/') + 1);
-  fail(error_code::kPrinterDeviceFault,
-       FailureDetail::ofReason("open the printer", path_, "it is the database's file " + name));
+  if (created) ::unlink(path_.c_str());
+  fail(error_code::kPrinterDeviceFault, FailureDetail::ofReason("open the printer", path_, *refused));
 }
 
 void DeviceFilePrinter::write(std::string_view bytes) {

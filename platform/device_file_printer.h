@@ -15,10 +15,10 @@
 
 namespace trevol {
 
-// Names the program's own file (a file of the database, a file the chart
-// writes) that the opened printer is, if it is one: such a printer is
-// refused.
-using PrinterRefusal = std::function<std::optional<std::string>(const FileStatus& printer)>;
+// Says why the opened printer, named `path`, is refused when it is, or
+// would be taken for, the program's own file (a file of the database, a
+// file the chart writes).
+using PrinterRefusal = std::function<std::optional<std::string>(const std::string& path, const FileStatus& printer)>;
 
 // The printer is opened without waiting: a FIFO that no program reads, or
 // a device that is not ready, is a printer that is not on line.
@@ -47,8 +47,12 @@ class DeviceFilePrinter final : public PrinterPort {
   void close() override;
 
  private:
-  // Fails when the open descriptor is a file the printer must not be.
-  void refuseProgramFile();
+  // Opens the path, creating a missing file where that is allowed; true
+  // when the open made the file.
+  bool openDescriptor();
+  // Fails when the open descriptor is a file the printer must not be; a
+  // file that the open made is then removed again.
+  void refuseProgramFile(bool created);
   // The write the device failed in, `done` bytes into the buffer, is lost.
   void loseFailedWrite(std::size_t done);
   // Writes the bytes; the errno of a failure, 0 when all went, with `done`

@@ -97,8 +97,12 @@ TEST(DevicePrinterTest, APrinterThatIsAFileOfTheProgramOrNotReadyIsRefusedAtOnce
   ASSERT_EQ(::mkfifo(dir.file("unread.fifo").c_str(), 0600), 0);
   struct stat guarded {};
   ASSERT_EQ(::stat(dir.file("indiv2.dat").c_str(), &guarded), 0);
-  PrinterRefusal refuse = [&](const FileStatus& printer) -> std::optional<std::string> {
-    if (printer.device == guarded.st_dev && printer.inode == guarded.st_ino) return dir.file("indiv2.dat");
+  // A name the database's file is found by is refused before any byte
+  // goes to the file the open made.
+  PrinterRefusal refuse = [&](const std::string& path, const FileStatus& printer) -> std::optional<std::string> {
+    if (printer.device == guarded.st_dev && printer.inode == guarded.st_ino)
+      return "it is the database's file indiv2.dat";
+    if (path == dir.file("INDIV2.DAT")) return "it is the database's file indiv2.dat";
     return std::nullopt;
   };
   struct Case {
@@ -109,6 +113,7 @@ TEST(DevicePrinterTest, APrinterThatIsAFileOfTheProgramOrNotReadyIsRefusedAtOnce
   const Case cases[] = {
       {dir.file("indiv2.dat"), "Could not open the printer " + dir.file("indiv2.dat") + refused},
       {dir.file("link.prn"), "Could not open the printer " + dir.file("link.prn") + refused},
+      {dir.file("INDIV2.DAT"), "Could not open the printer " + dir.file("INDIV2.DAT") + refused},
       {dir.file("unread.fifo"),
        "Could not open the printer " + dir.file("unread.fifo") + ": No such device or address"},
       {dir.file("printout.prn"), ""},
@@ -132,6 +137,8 @@ TEST(DevicePrinterTest, APrinterThatIsAFileOfTheProgramOrNotReadyIsRefusedAtOnce
     }
   }
   EXPECT_EQ(dir.read("indiv2.dat"), "records");
+  // The file the refused open made is not left for the run to find.
+  EXPECT_NE(::access(dir.file("INDIV2.DAT").c_str(), F_OK), 0);
 }
 
 TEST(DevicePrinterTest, AFifoThatIsReadTakesEveryByte) {

@@ -52,14 +52,18 @@ std::string homeDirectory() {
   return {};
 }
 
-std::string resolveTypedPath(std::string_view typed, const std::string& home, Disk& disk) {
-  // The readings in the order tried: as typed, without the blanks around
-  // it, without the quotes inside those blanks, and without blanks that
-  // stood inside the quotes.
+std::vector<std::string> typedPathReadings(std::string_view typed, const std::string& home) {
   const std::string_view unblanked = withoutBlanksAround(typed);
   const std::string_view unquoted = withoutQuotesAround(unblanked);
+  std::vector<std::string> readings;
   for (std::string_view reading : {typed, unblanked, unquoted, withoutBlanksAround(unquoted)}) {
-    std::string path = withHomeRead(reading, home);
+    readings.push_back(withHomeRead(reading, home));
+  }
+  return readings;
+}
+
+std::string resolveTypedPath(std::string_view typed, const std::string& home, Disk& disk) {
+  for (const std::string& path : typedPathReadings(typed, home)) {
     if (namesDirectory(path, disk)) return path;
   }
   return withHomeRead(typed, home);

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/disk.h"
 
@@ -24,5 +25,10 @@ std::string homeDirectory();
 // as typed, with "~" read, is given: what is not there is reported by those
 // who use it.
 std::string resolveTypedPath(std::string_view typed, const std::string& home, Disk& disk);
+
+// The readings of the typed text in the order they are tried, "~" read:
+// as typed, without the blanks around it, without the quotes inside those
+// blanks, and without blanks that stood inside the quotes.
+std::vector<std::string> typedPathReadings(std::string_view typed, const std::string& home);
 
 }  // namespace trevol

@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include <memory>
+#include <vector>
 
 #include "charts/ahnentafel_chart.h"
 #include "charts/chart_questions.h"
@@ -129,7 +130,8 @@ class Session {
   // only without them it names a directory.
   Step directoryPrompt() {
     console_.printMarkedAt(kPromptColumn, "Enter {drive:\\path} of {PAF} data files ?  ");
-    std::string directory = resolveTypedPath(console_.readLine(kPathField), homeDirectory(), context_.files.disk());
+    typedPath_ = console_.readLine(kPathField);
+    std::string directory = resolveTypedPath(typedPath_, homeDirectory(), context_.files.disk());
     if (directory.empty() || directory.back() != kDirectorySeparator) directory += kDirectorySeparator;
     settings_.usePafDirectory(directory);
     return Step::DataFileCheck;
@@ -213,13 +215,19 @@ class Session {
   }
 
   // A GEDCOM file typed, or a directory of GEDCOM files without PAF data:
-  // a row of its own under the choice gives the command that imports it.
+  // a row of its own under the choice gives the command that imports it. A
+  // GEDCOM file's path pasted with quotes or blanks around it is found as a
+  // directory's is.
   void pointToTheImport() {
-    std::optional<std::string> hint =
-        importHint(context_.files, settings_.pafDirectory, static_cast<std::size_t>(kScreenColumns - 1));
-    if (!hint) return;
-    console_.printAt(1, *hint);
-    console_.endLine();
+    std::vector<std::string> paths = {settings_.pafDirectory};
+    for (std::string& reading : typedPathReadings(typedPath_, homeDirectory())) paths.push_back(std::move(reading));
+    for (const std::string& path : paths) {
+      std::optional<std::string> hint = importHint(context_.files, path, static_cast<std::size_t>(kScreenColumns - 1));
+      if (!hint) continue;
+      console_.printAt(1, *hint);
+      console_.endLine();
+      return;
+    }
   }
 
   Step dataNotFoundKeys() {
@@ -360,6 +368,8 @@ class Session {
   Console& console_;
   RunSettings& settings_;
   DirectoryLock& directoryLock_;
+  // The text typed at the first prompt, as typed.
+  std::string typedPath_;
   // The directory the lock is held on, as typed; empty when none is held.
   std::string lockedDirectory_;
   // The directory of the index file last named.

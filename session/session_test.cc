@@ -211,10 +211,13 @@ TEST_F(SessionTest, AGedcomFileOrADirectoryOfThemGetsARowWithTheImportCommand) {
     std::string typed;     // in the temporary directory
     bool dataNotFound;     // or the path-not-found report
     std::string hintFile;  // empty: no row
+    bool pasted = false;   // typed in quotes with blanks after, as a pasted path comes
   };
   const std::string deep = std::string(60, 'g');
   const Case cases[] = {
       {"a GEDCOM file", {"ROYALS.GED"}, "ROYALS.GED", false, "ROYALS.GED"},
+      {"a GEDCOM file pasted", {"ROYALS.GED"}, "ROYALS.GED", false, "ROYALS.GED", true},
+      {"a file of another kind pasted", {"notes.txt"}, "notes.txt", false, "", true},
       {"a directory of GEDCOM files", {"tree/b.ged", "tree/a.ged", "tree/notes.txt"}, "tree", true, "tree/a.ged"},
       {"a directory with an empty individual file", {"tree/a.ged", "tree/indiv2.dat"}, "tree", true, ""},
       {"a directory with a name file", {"tree/a.ged", "tree/NAME2.DAT"}, "tree", true, ""},
@@ -228,7 +231,7 @@ TEST_F(SessionTest, AGedcomFileOrADirectoryOfThemGetsARowWithTheImportCommand) {
       std::filesystem::create_directories(std::filesystem::path(paf.file(file)).parent_path());
       paf.write(file, "");
     }
-    console_.typeLine(paf.file(c.typed));
+    console_.typeLine(c.pasted ? "'" + paf.file(c.typed) + "'  " : paf.file(c.typed));
     press("Q");
     press("K");
     run();

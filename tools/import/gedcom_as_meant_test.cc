@@ -337,7 +337,7 @@ TEST(ImportWords, CountsReadAsSentencesAndNoticesComeInTheOrderOfTheLines) {
           " (characters read as ASCII (the file has no CHAR line, and no other characters)).\n"
           "Not carried over as the file has it:\n"
           "      1 place belongs to an event without a date (the charts show a place only beside its date): @I1@\n"
-          "      1 date was not recognised (stored as no date)\n"
+          "      1 date is in no form PAF can hold (stored as no date)\n"
           "      1 reference names a record the file does not have\n"
           "      1 loop in the pedigree (people who are their own ancestors, linked as the file has them): @I1@\n");
 }

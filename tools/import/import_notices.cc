@@ -34,7 +34,7 @@ constexpr ProblemWords kProblemWords[] = {
      "a number alone, such as a postal code (left out)", false},
     {Problem::PlaceWithoutDate, "place belongs", "places belong",
      "to an event without a date (the charts show a place only beside its date)", true},
-    {Problem::DateNotRecognised, "date was", "dates were", "not recognised (stored as no date)", false},
+    {Problem::DateNotRecognised, "date is", "dates are", "in no form PAF can hold (stored as no date)", false},
     {Problem::DateReadFromWords, "date was", "dates were",
      "written in words or as an ISO date (read as the date it names)", false},
     {Problem::JulianDate, "date is", "dates are", "of the Julian calendar (stored as written)", true},
