@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,18 +99,18 @@ std::optional<std::string> secondLine(const PersonEntry& person) {
 struct PersonLines {
   // Two spaces, the name, the RIN text, then the birth (or, without a birth
   // date, the christening).
-  std::string afterNumber;
-  std::optional<std::string> second;
+  std::string_view afterNumber;
+  std::optional<std::string_view> second;
 };
 
-PersonLines personLines(const PersonEntry& person, std::string_view rin) {
-  std::string line = joinTexts({"  ", person.nameText(), rin});
+// Appends the person's part of the main line to `texts`.
+void appendAfterNumber(const PersonEntry& person, std::string_view rin, std::string& texts) {
+  appendTexts(texts, {"  ", person.nameText(), rin});
   if (!person.birth.date.empty()) {
-    appendTexts(line, {" b:", person.birth.date, " ", person.birth.placeText()});
+    appendTexts(texts, {" b:", person.birth.date, " ", person.birth.placeText()});
   } else if (!person.christening.date.empty()) {
-    appendTexts(line, {" ch:", person.christening.date, " ", person.christening.placeText()});
+    appendTexts(texts, {" ch:", person.christening.date, " ", person.christening.placeText()});
   }
-  return PersonLines{std::move(line), secondLine(person)};
 }
 
 // The main line: the Ahnentafel number with its sign position and every
@@ -119,6 +120,19 @@ void buildMainLine(double number, const PersonLines& person, std::string& line) 
   assignNumberWithSignPosition(number, line);
   line += person.afterNumber;
 }
+
+// Where a listed person's lines stand in the chart's text of every person's
+// lines; a person not listed yet has no main line (every main line holds
+// at least its two leading spaces).
+struct PersonLinesAt {
+  static constexpr std::uint32_t kNoSecondLine = std::numeric_limits<std::uint32_t>::max();
+
+  std::uint32_t start = 0;
+  std::uint32_t afterNumberLength = 0;
+  std::uint32_t secondLength = kNoSecondLine;
+
+  bool known() const { return afterNumberLength > 0; }
+};
 
 // The base individual's spouse: the name, the RIN text, the birth date and
 // the first three pieces of the birth place, with no christening in its
@@ -195,11 +209,11 @@ class AhnentafelChart {
   // printer.
   void printAhnentafelEntry(const IndexRecord& record);
 
-  const PersonLines& linesOf(Rin rin);
+  PersonLines linesOf(Rin rin);
   // Returns false when the base individual's family names no spouse: such
   // an entry ends without a paging check.
   bool printSpouse(const IndividualRecord& base, Link family);
-  void writeEntryLines(std::string_view first, const std::optional<std::string>& second);
+  void writeEntryLines(std::string_view first, std::optional<std::string_view> second);
 
   SessionContext& context_;
   const ChartRequest request_;
@@ -220,8 +234,11 @@ class AhnentafelChart {
   // The lines of every person listed so far, by RIN, so that a person who
   // stands in the index many times is read and assembled once. There are
   // at most kRinCount RINs, so this stays bounded however long the index is;
-  // sized by the database's highest RIN.
-  std::vector<std::unique_ptr<PersonLines>> personLines_;
+  // sized by the database's highest RIN. The texts stand one after another
+  // in one string: an entry reads its person's lines from one place, and
+  // the chart holds no allocation per person.
+  std::vector<PersonLinesAt> personLines_;
+  std::string personTexts_;
   // The name and place texts the people share, read once each.
   NameTextCache nameTexts_;
   // The main line being written, kept to spare an allocation per entry.
@@ -358,7 +375,7 @@ void AhnentafelChart::startNextGeneration() {
 
 void AhnentafelChart::printAhnentafelEntry(const IndexRecord& record) {
   rins_->save(record.rin);
-  const PersonLines& person = linesOf(record.rin);
+  PersonLines person = linesOf(record.rin);
   buildMainLine(record.ahnentafel, person, mainLine_);
   writeEntryLines(mainLine_, person.second);
   if (record.ahnentafel == kBaseIndividualNumber && record.family > 0 &&
@@ -368,15 +385,26 @@ void AhnentafelChart::printAhnentafelEntry(const IndexRecord& record) {
   writer_.breakPageIfFull(*rins_);
 }
 
-const PersonLines& AhnentafelChart::linesOf(Rin rin) {
+PersonLines AhnentafelChart::linesOf(Rin rin) {
   if (rin >= personLines_.size())
     personLines_.resize(std::max<std::size_t>(paf_->rinTableSize(), std::size_t{rin} + 1));
-  std::unique_ptr<PersonLines>& known = personLines_[rin];
-  if (!known) {
+  PersonLinesAt& at = personLines_[rin];
+  if (!at.known()) {
     PersonEntry person = assemblePersonEntry(*paf_, paf_->individual(rin), &nameTexts_);
-    known = std::make_unique<PersonLines>(personLines(person, rinText(rinDisplay_, rin)));
+    at.start = static_cast<std::uint32_t>(personTexts_.size());
+    appendAfterNumber(person, rinText(rinDisplay_, rin), personTexts_);
+    at.afterNumberLength = static_cast<std::uint32_t>(personTexts_.size() - at.start);
+    if (std::optional<std::string> second = secondLine(person)) {
+      at.secondLength = static_cast<std::uint32_t>(second->size());
+      personTexts_ += *second;
+    }
   }
-  return *known;
+  std::string_view texts(personTexts_);
+  PersonLines lines{texts.substr(at.start, at.afterNumberLength), std::nullopt};
+  if (at.secondLength != PersonLinesAt::kNoSecondLine) {
+    lines.second = texts.substr(at.start + at.afterNumberLength, at.secondLength);
+  }
+  return lines;
 }
 
 bool AhnentafelChart::printSpouse(const IndividualRecord& base, Link family) {
@@ -390,11 +418,13 @@ bool AhnentafelChart::printSpouse(const IndividualRecord& base, Link family) {
   Rin spouseRin = base.sex() == 'M' ? marriage.wife() : marriage.husband();
   if (spouseRin == 0) return false;
   PersonEntry spouse = assemblePersonEntry(*paf_, paf_->individual(spouseRin), &nameTexts_);
-  writeEntryLines(spouseLine(spouse, rinText(rinDisplay_, spouseRin)), secondLine(spouse));
+  std::optional<std::string> second = secondLine(spouse);
+  writeEntryLines(spouseLine(spouse, rinText(rinDisplay_, spouseRin)),
+                  second ? std::optional<std::string_view>(*second) : std::nullopt);
   return true;
 }
 
-void AhnentafelChart::writeEntryLines(std::string_view first, const std::optional<std::string>& second) {
+void AhnentafelChart::writeEntryLines(std::string_view first, std::optional<std::string_view> second) {
   Console& console = context_.console;
   console.printLine(first);
   writer_.toChartFile(first);

@@ -43,6 +43,8 @@ constexpr std::size_t kMostDigits = 320;
 // integer conversion.
 char* writeDigits(char* out, double value) {
   double whole = std::fabs(std::trunc(value));
+  // Most numbers fit 32 bits, whose conversion is quicker still.
+  if (whole < 0x1p32) return std::to_chars(out, out + kMostDigits, static_cast<std::uint32_t>(whole)).ptr;
   std::to_chars_result written = whole < 0x1p63
                                      ? std::to_chars(out, out + kMostDigits, static_cast<std::uint64_t>(whole))
                                      : std::to_chars(out, out + kMostDigits, whole, std::chars_format::fixed, 0);

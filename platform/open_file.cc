@@ -72,9 +72,7 @@ FileStatus OpenFile::status() const {
   return info;
 }
 
-void OpenFile::requireOpen() const {
-  if (fd_ < 0) fail(error_code::kBadFileNumber);
-}
+void OpenFile::failClosed() { fail(error_code::kBadFileNumber); }
 
 std::size_t OpenFile::readAll(Disk& disk, int fd, std::span<std::uint8_t> out, std::uint64_t offset,
                               const std::string& path) {

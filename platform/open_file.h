@@ -51,7 +51,10 @@ class OpenFile {
   virtual void appendCopied(std::span<const std::uint8_t> bytes) = 0;
   Disk& disk() const;
   // Fails with "bad file number" when the file was closed (by close all).
-  void requireOpen() const;
+  // Inline: every line and record written asks it.
+  void requireOpen() const {
+    if (fd_ < 0) failClosed();
+  }
   int fd() const { return fd_; }
   // Reads from the offset until `out` is full or the file ends; the number of
   // bytes read.
@@ -59,6 +62,8 @@ class OpenFile {
                              const std::string& path);
 
  private:
+  [[noreturn]] static void failClosed();
+
   FileSystem& files_;
   std::string path_;
   int fd_;

@@ -72,7 +72,10 @@ void TextFile::appendCopied(std::span<const std::uint8_t> bytes) {
 void TextFile::writeLine(std::string_view text) {
   requireOpen();
   buffer_.append(text);
-  buffer_.append("\r\n");
+  // Two characters added in place: a call to append them costs more than
+  // the copy.
+  buffer_ += '\r';
+  buffer_ += '\n';
   column_ = 1;
   if (buffer_.size() >= kTextBufferBytes) flushBuffers();
 }
