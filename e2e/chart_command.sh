@@ -20,13 +20,7 @@ mkdir -p "$paf" "$work/out"
 cp "$demo_dir/indiv2.dat" "$demo_dir/marr2.dat" "$demo_dir/name2.dat" "$paf/"
 
 start_program "TREVOL_PRINTER=$printer"
-wait_for "Enter drive:\\path of PAF data files ?"
-type_line "$paf"
-wait_for "Enter base RIN  <ENTER> IF 1 :"
-type_line ""
-wait_for "Enter Number of Generations"
-type_line 6
-wait_for "<D>escendant chart or <A>hnentafel or <Q>uit ?"
+open_database_and_build 6
 cp "$paf/trevol.idx" "$work/index.built"
 
 "$chart_command" "$paf" ahnentafel --base 1 --generations 6 --file "$work/out/chart.dat" --printer laser \

@@ -4,12 +4,7 @@
 #   charts.sh JOURNEY PROGRAM JOURNEY_DB_TOOL SCREEN_MARKS_TOOL DEMO_DIR
 set -u
 
-case_name=$1
-program=$2
-journey_db=$3
-screen_marks=$4
-demo_dir=$5
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/journey.sh"
 
 # An event line of the descendant chart file: the label from column 12, the
 # place from column 41.

@@ -4,12 +4,7 @@
 #   companions.sh JOURNEY PROGRAM JOURNEY_DB_TOOL SCREEN_MARKS_TOOL DEMO_DIR
 set -u
 
-case_name=$1
-program=$2
-journey_db=$3
-screen_marks=$4
-demo_dir=$5
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/journey.sh"
 
 # The people of an Ahnentafel chart out to another program: the RIN list
 # the chart saved is exported while TREVOL still runs on the directory

@@ -5,12 +5,7 @@
 #   menus.sh JOURNEY PROGRAM JOURNEY_DB_TOOL SCREEN_MARKS_TOOL DEMO_DIR
 set -u
 
-case_name=$1
-program=$2
-journey_db=$3
-screen_marks=$4
-demo_dir=$5
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/journey.sh"
 
 journey_quit_main_menu() {
   use_kemper_database

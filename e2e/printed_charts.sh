@@ -4,12 +4,7 @@
 #   printed_charts.sh JOURNEY PROGRAM JOURNEY_DB_TOOL SCREEN_MARKS_TOOL DEMO_DIR
 set -u
 
-case_name=$1
-program=$2
-journey_db=$3
-screen_marks=$4
-demo_dir=$5
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/journey.sh"
 
 # The printer setting of the README's example that keeps every chart, as
 # it stands there (a command run from the source tree's root).
