@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +30,7 @@
 #include "paf/paf_files.h"
 #include "platform/cp437.h"
 #include "platform/directory_lock.h"
+#include "platform/file_name_case.h"
 #include "platform/file_replacement.h"
 #include "platform/key_decoder.h"
 #include "platform/printer.h"
@@ -328,9 +328,9 @@ class ChartCommand {
       if (sameFile(output, *paf)) return "a file of the PAF database";
     }
     for (std::string_view pafName : kPafFileNames) {
-      if (inPafDirectory && sameNameFolded(name, pafName)) return "a file of the PAF database";
+      if (inPafDirectory && sameNameInAnyCase(name, pafName)) return "a file of the PAF database";
     }
-    if (sameFile(output, settings_.indexFile) || (inPafDirectory && sameNameFolded(name, kIndexFileName)))
+    if (sameFile(output, settings_.indexFile) || (inPafDirectory && sameNameInAnyCase(name, kIndexFileName)))
       return "the index " + std::string(kIndexFileName) + " of the PAF directory";
     return {};
   }
@@ -340,12 +340,6 @@ class ChartCommand {
     FileStatus b;
     return files_.disk().stat(one, a) == 0 && files_.disk().stat(other, b) == 0 && a.device == b.device &&
            a.inode == b.inode;
-  }
-
-  static bool sameNameFolded(std::string_view one, std::string_view other) {
-    return one.size() == other.size() && std::equal(one.begin(), one.end(), other.begin(), [](char a, char b) {
-             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
   }
 
   void makeChart() {
