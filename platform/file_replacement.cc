@@ -119,6 +119,14 @@ Replaced AtomicFile::putInPlace(const std::string& target) {
   return {};
 }
 
+int outputTarget(Disk& disk, const std::string& path, std::string& target, bool& special) {
+  FileStatus status;
+  special = disk.stat(path, status) == 0 && status.kind == FileStatus::Kind::Other;
+  if (!special) return followLinks(disk, path, target);
+  target = path;
+  return 0;
+}
+
 std::string directoryPartOf(const std::string& path) {
   std::size_t slash = path.rfind(kDirectorySeparator);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

@@ -127,6 +127,14 @@ class AtomicFile {
 // errno (ELOOP for a chain of links too long).
 int followLinks(Disk& disk, const std::string& path, std::string& target);
 
+// The file that an output the user names goes to. A FIFO or a device is
+// known through every link, also the system's own (/dev/stdout to
+// /proc/self/fd/1 to a pipe that has no name to follow): it is the name
+// itself, written in place (`special`). Anything else is where the name's
+// links lead, which the output replaces whole. 0, or -1 with errno as
+// followLinks gives it.
+int outputTarget(Disk& disk, const std::string& path, std::string& target, bool& special);
+
 // The directory part of a path, ending in the separator; empty for a bare
 // name.
 std::string directoryPartOf(const std::string& path);

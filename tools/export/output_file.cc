@@ -18,15 +18,8 @@ constexpr TemporaryName kTemporaryName{".trevol-export-", ".ged"};
 }  // namespace
 
 OutputFile::OutputFile(Disk& disk, const std::string& path) : disk_(disk), path_(path), stream_(nullptr) {
-  // A FIFO or a device is known through every link, also the system's own
-  // (/dev/stdout to /proc/self/fd/1 to a pipe that has no name to follow).
-  FileStatus status;
-  bool special = disk_.stat(path_, status) == 0 && status.kind == FileStatus::Kind::Other;
-  if (special) {
-    target_ = path_;
-  } else if (followLinks(disk_, path_, target_) != 0) {
-    failBeside(errno, path_);
-  }
+  bool special = false;
+  if (outputTarget(disk_, path_, target_, special) != 0) failBeside(errno, path_);
   int fd = -1;
   if (special) {
     // A FIFO is opened as a shell's redirection opens it: the export waits

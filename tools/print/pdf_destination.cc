@@ -42,15 +42,9 @@ bool PdfDestination::commit() {
 }
 
 bool PdfDestination::open() {
-  // A FIFO or a device is known through every link, also the system's own
-  // (/dev/stdout to /proc/self/fd/1 to a pipe that has no name to follow).
+  bool special = false;
+  if (outputTarget(disk_, file_, target_, special) != 0) return failed(errno);
   FileStatus status;
-  bool special = disk_.stat(file_, status) == 0 && status.kind == FileStatus::Kind::Other;
-  if (special) {
-    target_ = file_;
-  } else if (followLinks(disk_, file_, target_) != 0) {
-    return failed(errno);
-  }
   int fd = -1;
   if (special || (disk_.stat(target_, status) == 0 && status.kind != FileStatus::Kind::Regular)) {
     inPlace_ = disk_.open(target_, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
