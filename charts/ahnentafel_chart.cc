@@ -1,5 +1,6 @@
 #include "charts/ahnentafel_chart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,10 @@ constexpr int kLaserPageLines = 72;
 // The line counter after the title block and after a page break.
 constexpr int kLinesAfterTitleBlock = 7;
 constexpr int kLinesAfterPageBreak = 3;
+// The texts the name cache makes room for, for each entry of the index: the
+// people of a chart share most of their surnames and places, so a small
+// chart needs far fewer than the twenty texts a person can name.
+constexpr std::int64_t kTextsCachedPerEntry = 4;
 constexpr int kFirstNumberedPage = 2;
 
 enum class RinDisplay { Hidden, Shown };
@@ -239,8 +244,9 @@ class AhnentafelChart {
   // the chart holds no allocation per person.
   std::vector<PersonLinesAt> personLines_;
   std::string personTexts_;
-  // The name and place texts the people share, read once each.
-  NameTextCache nameTexts_;
+  // The name and place texts the people share, read once each; sized by
+  // the name file and the index once they are open.
+  std::optional<NameTextCache> nameTexts_;
   // The main line being written, kept to spare an allocation per entry.
   std::string mainLine_;
 };
@@ -344,6 +350,7 @@ void AhnentafelChart::listIndex() {
   }
   const IndexReader& index = givenIndex_ ? *givenIndex_ : *opened;
   std::int64_t count = index.recordCount();
+  nameTexts_.emplace(std::min(paf_->nameRecordCount(), kTextsCachedPerEntry * count));
   for (std::int64_t i = 1; i <= count; ++i) {
     IndexRecord record = [&] {
       StepScope scope(step_number::kAhnentafelReadIndex);
@@ -390,7 +397,7 @@ PersonLines AhnentafelChart::linesOf(Rin rin) {
     personLines_.resize(std::max<std::size_t>(paf_->rinTableSize(), std::size_t{rin} + 1));
   PersonLinesAt& at = personLines_[rin];
   if (!at.known()) {
-    PersonEntry person = assemblePersonEntry(*paf_, paf_->individual(rin), &nameTexts_);
+    PersonEntry person = assemblePersonEntry(*paf_, paf_->individual(rin), &*nameTexts_);
     at.start = static_cast<std::uint32_t>(personTexts_.size());
     appendAfterNumber(person, rinText(rinDisplay_, rin), personTexts_);
     at.afterNumberLength = static_cast<std::uint32_t>(personTexts_.size() - at.start);
@@ -417,7 +424,7 @@ bool AhnentafelChart::printSpouse(const IndividualRecord& base, Link family) {
   }();
   Rin spouseRin = base.sex() == 'M' ? marriage.wife() : marriage.husband();
   if (spouseRin == 0) return false;
-  PersonEntry spouse = assemblePersonEntry(*paf_, paf_->individual(spouseRin), &nameTexts_);
+  PersonEntry spouse = assemblePersonEntry(*paf_, paf_->individual(spouseRin), &*nameTexts_);
   std::optional<std::string> second = secondLine(spouse);
   writeEntryLines(spouseLine(spouse, rinText(rinDisplay_, spouseRin)),
                   second ? std::optional<std::string_view>(*second) : std::nullopt);

@@ -1,5 +1,8 @@
 #include "charts/person_entry.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <string_view>
 
 #include "paf/dates.h"
@@ -7,6 +10,13 @@
 
 namespace trevol {
 namespace {
+
+// Links run from 1, so a power of two above the count gives each of the
+// links of a name file of that many records its own slot.
+std::size_t slotCountFor(std::int64_t texts) {
+  auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(texts, 0)) + 1;
+  return std::bit_ceil(std::min(wanted, NameTextCache::kSlots));
+}
 
 std::string nameText(const PafFiles& paf, Link link, NameTextCache* cache) {
   return cache ? cache->text(paf, link) : readNameText(paf, link);
@@ -52,8 +62,10 @@ EventTexts eventTextsWhenDated(const PafFiles& paf, const PafDate& date, const P
 
 }  // namespace
 
+NameTextCache::NameTextCache(std::int64_t texts) : slots_(slotCountFor(texts)), slotMask_(slots_.size() - 1) {}
+
 const std::string& NameTextCache::text(const PafFiles& paf, Link link) {
-  Slot& slot = slots_[static_cast<std::size_t>(link) % kSlots];
+  Slot& slot = slots_[static_cast<std::size_t>(link) & slotMask_];
   if (!slot.filled || slot.link != link) {
     slot.text = readNameText(paf, link);
     slot.link = link;

@@ -57,15 +57,16 @@ struct PersonEntry {
 };
 
 // The texts of the name links read so far, so that a text that many people
-// share (a surname, a town, a given name) is read and trimmed once. It
-// holds at most kSlots texts, whatever the size of the name file: a link
-// takes the slot of its number modulo kSlots, replacing the text there.
-// The name file must not change while the cache is used.
+// share (a surname, a town, a given name) is read and trimmed once. It has
+// room for the texts it is made for (at least that many slots, a power of
+// two) and at most kSlots: a link takes the slot of its number modulo the
+// slot count, replacing the text there. The name file must not change
+// while the cache is used.
 class NameTextCache {
  public:
   static constexpr std::size_t kSlots = 8192;
 
-  NameTextCache() : slots_(kSlots) {}
+  explicit NameTextCache(std::int64_t texts);
   const std::string& text(const PafFiles& paf, Link link);
 
  private:
@@ -75,6 +76,8 @@ class NameTextCache {
     std::string text;
   };
   std::vector<Slot> slots_;
+  // The slot count less one: the count is a power of two.
+  std::size_t slotMask_;
 };
 
 // The texts of a record the caller has already read, its name texts read

@@ -159,7 +159,7 @@ TEST_F(PersonEntryTest, TheNameCacheGivesTheTextsReadWithoutItWhateverSharesItsS
     db.addPerson(person);
   }
   PafFiles paf = open(db);
-  NameTextCache cache;
+  NameTextCache cache(paf.nameRecordCount());
   for (int round = 0; round < 2; ++round) {
     for (Rin rin = 1; rin <= static_cast<Rin>(people); rin += 37) {
       SCOPED_TRACE("RIN " + std::to_string(rin) + ", round " + std::to_string(round));

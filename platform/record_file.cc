@@ -70,7 +70,7 @@ void RecordFile::readBytes(std::uint64_t offset, std::span<std::uint8_t> out) {
   std::uint64_t pendingEnd = pendingStart_ + pending_.size();
   bool pendingOverlaps = !pending_.empty() && offset < pendingEnd && pendingStart_ < end;
   if (!inMemory_ && !pendingOverlaps && offset >= readWindowStart_ && end <= readWindowStart_ + readWindowLength_) {
-    std::memcpy(out.data(), readWindow_.data() + (offset - readWindowStart_), out.size());
+    std::memcpy(out.data(), readWindow_.get() + (offset - readWindowStart_), out.size());
     return;
   }
   std::fill(out.begin(), out.end(), 0);
@@ -85,7 +85,7 @@ void RecordFile::readBytes(std::uint64_t offset, std::span<std::uint8_t> out) {
     std::uint64_t windowEnd = readWindowStart_ + readWindowLength_;
     if (offset >= readWindowStart_ && offset < windowEnd) {
       std::size_t count = static_cast<std::size_t>(std::min(end, windowEnd) - offset);
-      std::memcpy(out.data(), readWindow_.data() + (offset - readWindowStart_), count);
+      std::memcpy(out.data(), readWindow_.get() + (offset - readWindowStart_), count);
     }
   }
   // Bytes written but not yet on disk take the place of what the disk holds.
@@ -103,11 +103,14 @@ void RecordFile::fillReadWindow(std::uint64_t offset) {
   // reading forwards.
   std::uint64_t windowBytes = std::max<std::uint64_t>(1, kReadWindowBytes / recordLength_) * recordLength_;
   // The buffer is allocated once and keeps its size; the length says how
-  // much of it holds the file.
-  if (readWindow_.size() != windowBytes) readWindow_.resize(static_cast<std::size_t>(windowBytes));
+  // much of it holds the file. It is not cleared: only what a read fills is
+  // ever touched, so a small file costs the memory of its own bytes.
+  auto bytes = static_cast<std::size_t>(windowBytes);
+  if (!readWindow_) readWindow_ = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
   readWindowStart_ = offset / windowBytes * windowBytes;
   readWindowLength_ = 0;
-  readWindowLength_ = readAll(disk(), fd(), readWindow_, readWindowStart_, path());
+  readWindowLength_ =
+      readAll(disk(), fd(), std::span<std::uint8_t>(readWindow_.get(), bytes), readWindowStart_, path());
 }
 
 void RecordFile::writeThroughBuffers(std::int64_t k, std::span<const std::uint8_t> record) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ class RecordFile final : public OpenFile {
     }
     if (inMemory_) return end <= diskLength_ ? contents_.data() + offset : nullptr;
     if (offset < readWindowStart_ || end > readWindowStart_ + readWindowLength_) return nullptr;
-    return readWindow_.data() + (offset - readWindowStart_);
+    return readWindow_.get() + (offset - readWindowStart_);
   }
   // Reads the records from k on into `out` (whole records, as many as it
   // holds) as read() does, but from the disk straight into `out` when no
@@ -107,7 +108,7 @@ class RecordFile final : public OpenFile {
   bool inMemory_ = false;
   // Other files: a window of bytes read from disk, and one contiguous
   // run of bytes written but not yet on disk.
-  std::vector<std::uint8_t> readWindow_;
+  std::unique_ptr<std::uint8_t[]> readWindow_;
   std::size_t readWindowLength_ = 0;
   std::uint64_t readWindowStart_ = 0;
   std::vector<std::uint8_t> pending_;
