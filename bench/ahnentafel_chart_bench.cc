@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -42,6 +43,10 @@ struct ChartRun {
 };
 
 const ChartRun kToDisk{.screen = Screen::ScriptedOnly, .list = ListKind::None, .printer = ""};
+
+// The lines of a dot-matrix page the chart file gets between two page ends:
+// the page's 68 lines less the three its head takes, counted from 3.
+constexpr std::size_t kChartFileLinesPerPage = 66;
 
 // Answers the chart's prompts: a focus file is named first, as the chart
 // asks for it; then the destination (with the printer's type) and the
@@ -95,24 +100,46 @@ Measurement chartOf(const std::string& directory, const ChartRun& run, const std
   return m;
 }
 
-// The bytes of a chart file written again, line by line, through the same
-// buffered text file, a new file written once as the chart writes its own:
-// what the disk and the buffering allow.
-Measurement writeLinesOf(const std::string& reference, const std::string& directory, std::int64_t records) {
-  std::ifstream in(reference, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// The lines of a file kept aside, as views into its bytes, which they
+// keep: lines side by side in memory, as a chart makes them one after
+// another.
+struct Lines {
+  std::string bytes;
   std::vector<std::string_view> lines;
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t end = bytes.find("\r\n", at);
-    lines.push_back(std::string_view(bytes).substr(at, end - at));
+};
+
+Lines linesOf(std::string bytes) {
+  Lines kept{std::move(bytes), {}};
+  std::string_view all(kept.bytes);
+  for (std::size_t at = 0; at < all.size();) {
+    std::size_t end = all.find("\r\n", at);
+    kept.lines.push_back(all.substr(at, end - at));
     at = end + 2;
   }
+  return kept;
+}
+
+Lines linesOfFile(const std::string& reference) {
+  std::ifstream in(reference, std::ios::binary);
+  return linesOf(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+// Lines written line by line through the buffered text file a chart
+// writes, a new file written once; handed to the disk after every
+// `linesPerPage` lines as a chart hands its files at each page end, or only
+// when the buffer is full where that is 0: what the disk and the buffering
+// allow, with and without the page ends.
+Measurement writeLines(const std::vector<std::string_view>& lines, const std::string& directory, std::int64_t records,
+                       std::size_t linesPerPage) {
   FileSystem files;
   std::string path = directory + "/baseline.txt";
   Clock::time_point start = Clock::now();
   {
     std::unique_ptr<TextFile> file = files.claimTextFile(path);
-    for (std::string_view line : lines) file->writeLine(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      file->writeLine(lines[i]);
+      if (linesPerPage > 0 && (i + 1) % linesPerPage == 0) file->flush();
+    }
     file->close();
   }
   Measurement m;
@@ -121,6 +148,21 @@ Measurement writeLinesOf(const std::string& reference, const std::string& direct
   m.outputBytes = static_cast<std::int64_t>(files.fileLength(path).value_or(0));
   ::unlink(path.c_str());
   return m;
+}
+
+// The lines of a chart file kept aside, read in the measuring process as a
+// chart makes its own.
+Measurement writeLinesOf(const std::string& reference, const std::string& directory, std::int64_t records,
+                         std::size_t linesPerPage = 0) {
+  return writeLines(linesOfFile(reference).lines, directory, records, linesPerPage);
+}
+
+// A RIN list of the chart's length (" 1234 " lines of the RINs the
+// pedigree names).
+Measurement writeRinListOf(const std::string& directory, std::int64_t records, std::size_t rinsPerPage) {
+  std::string bytes;
+  for (std::int64_t i = 0; i < records; ++i) bytes += " " + std::to_string(1 + i % kChartPeople) + " \r\n";
+  return writeLines(linesOf(std::move(bytes)).lines, directory, records, rinsPerPage);
 }
 
 void printChartLine(const char* what, const Result& r) {
@@ -166,6 +208,13 @@ void benchmarkAhnentafelChart() {
   std::string reference = kept.file("reference.txt");
   measureOnce([&] { return chartOf(dir.path(), kToDisk, reference); });
   Result baseline = measure([&] { return writeLinesOf(reference, dir.path(), records); });
+  Result pageByPage = measure([&] { return writeLinesOf(reference, dir.path(), records, kChartFileLinesPerPage); });
+  // The list's page ends fall where the chart file's do: a page holds the
+  // RINs of the entries on it.
+  std::size_t chartFileLines = linesOfFile(reference).lines.size();
+  std::size_t rinsPerPage = std::max<std::size_t>(
+      1, static_cast<std::size_t>(records) * kChartFileLinesPerPage / std::max<std::size_t>(chartFileLines, 1));
+  Result listPageByPage = measure([&] { return writeRinListOf(dir.path(), records, rinsPerPage); });
 
   printChartLine("chart, scripted console", scripted);
   printChartLine("chart, terminal renderer", rendered);
@@ -175,7 +224,16 @@ void benchmarkAhnentafelChart() {
   printChartLine("chart to a printer file instead", toPrinterFile);
   printChartLine("chart to the printer command |cat >/dev/null", toPrinterCommand);
   printChartLine("baseline: the same lines through a text file", baseline);
-  std::printf("  %.1f MB written\n", static_cast<double>(baseline.measurement.outputBytes) / 1e6);
+  printChartLine("baseline: the same, written at each page end", pageByPage);
+  printChartLine("baseline: a RIN list, written at page ends", listPageByPage);
+  std::printf("  %.1f MB written, %zu pages of %zu lines\n",
+              static_cast<double>(baseline.measurement.outputBytes) / 1e6, chartFileLines / kChartFileLinesPerPage,
+              kChartFileLinesPerPage);
+  std::printf(
+      "  the page ends' writes alone: chart file +%.3f s over the buffered lines, a RIN list %.3f s (%+.1f %% of "
+      "the chart time)\n",
+      pageByPage.measurement.seconds - baseline.measurement.seconds, listPageByPage.measurement.seconds,
+      100 * listPageByPage.measurement.seconds / scripted.measurement.seconds);
   std::printf("  chart time / baseline time: %.1f (scripted), %.1f (terminal renderer); target at most 1.5\n",
               scripted.measurement.seconds / baseline.measurement.seconds,
               rendered.measurement.seconds / baseline.measurement.seconds);
