@@ -237,6 +237,8 @@ void benchmarkAhnentafelChart() {
   std::printf("  chart time / baseline time: %.1f (scripted), %.1f (terminal renderer); target at most 1.5\n",
               scripted.measurement.seconds / baseline.measurement.seconds,
               rendered.measurement.seconds / baseline.measurement.seconds);
+  std::printf("  chart time / the same lines written at each page end, as the chart writes them: %.2f (scripted)\n",
+              scripted.measurement.seconds / pageByPage.measurement.seconds);
   std::printf("  screen: %+.1f %% of the chart time, %" PRId64 " bytes drawn\n",
               100 * (rendered.measurement.seconds - scripted.measurement.seconds) / scripted.measurement.seconds,
               rendered.measurement.outputBytes);
