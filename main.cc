@@ -44,9 +44,14 @@ void printUsage(std::FILE* out) {
                "it needs a terminal of at least 80 columns by 25 rows.\n"
                "\n"
                "Setting:\n"
-               "  %s  the printer: a device file (default %s), or \"|command\"\n"
-               "                  whose standard input receives the printer bytes,\n"
-               "                  for example \"|lp -d QUEUE -o raw\".\n",
+               "  %s  where charts sent to the printer go, as ESC/P or PCL bytes:\n"
+               "                  a device, such as /dev/usb/lp0, takes them as they are\n"
+               "                  (unset or empty, the printer is the device %s);\n"
+               "                  a file gets them appended, and is made when missing\n"
+               "                  (a missing name under /dev/ is a printer not on line);\n"
+               "                  \"|command\" is run by /bin/sh once for each chart, with\n"
+               "                  the bytes on its standard input: \"|lp -d QUEUE -o raw\",\n"
+               "                  or \"|trevol-print | lp\" for PDF pages on any printer.\n",
                trevol::kPrinterVariable, trevol::kDefaultPrinterDevice);
 }
 

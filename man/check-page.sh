@@ -4,6 +4,7 @@
 #    that the program's --help lists (its usage lines and their
 #    continuations, and its lines that begin with an option), no more and
 #    no fewer.
+#  - Width: every line of --help fits 80 columns.
 #  - Exit statuses: the statuses of the page's EXIT STATUS section are the
 #    statuses that the program ends with when it is run in the ways below:
 #    --help, --version and an unknown option for every program, and for the
@@ -47,6 +48,14 @@ if [ "$page_options" != "$help_options" ]; then
   fail "the OPTIONS section and --help name other options"
   diff <(printf '%s\n' "$page_options") <(printf '%s\n' "$help_options") | sed -n 's/^</  only in the page:  /p; s/^>/  only in --help:    /p'
 fi
+
+# --- the help's width -----------------------------------------------------------
+# --help is read in the terminal the program runs in: 80 columns.
+help_line=0
+while IFS= read -r text; do
+  help_line=$((help_line + 1))
+  [ "$(printf '%s' "$text" | LC_ALL=C.UTF-8 wc -m)" -le 80 ] || fail "--help line $help_line is wider than 80 columns: $text"
+done <<<"$help"
 
 # --- exit statuses -----------------------------------------------------------
 page_statuses="$(section "EXIT STATUS" | awk '/^\.TP/ { getline; if ($2 ~ /^[0-9]+$/) print $2 }' | sort -un)"

@@ -10,8 +10,8 @@ namespace trevol::chart_command {
 
 const std::string_view kChartUsage =
     R"(Usage: trevol-chart DIR ahnentafel --base RIN [--generations N] [OUTPUTS]
-       trevol-chart DIR descendant --ancestor RIN --descendant RIN [--generations N]
-                    [--line N | --all] [OUTPUTS]
+       trevol-chart DIR descendant --ancestor RIN --descendant RIN
+                    [--generations N] [--line N | --all] [OUTPUTS]
        trevol-chart DIR collapse --base RIN [--generations N] [--csv] [--top K]
        trevol-chart -h | --help | --version
 Outputs, any together (with none, the chart file goes to standard output):

@@ -284,13 +284,15 @@ class ChartCommand {
   // No output takes the place of a file the chart reads: the PAF files
   // and the index, known by what they are through any name or link, and
   // by their names in the PAF directory whatever their case, since trevol
-  // finds its files so.
+  // finds its files so. An output that names a directory is refused too,
+  // before the chart is made: no file can be renamed into its place.
   void refuseOutputsOverInputs() {
     const std::pair<const char*, const std::string*> outputs[] = {
         {"--file", &a_.chartFile}, {"--list", &a_.listFile}, {"--printer-to", &a_.printerTo}, {"--pdf", &a_.pdf}};
     std::vector<std::pair<const char*, const std::string*>> named;
     for (const auto& [option, path] : outputs) {
       if (path->empty() || *path == "-" || path->starts_with("|")) continue;
+      if (isDirectory(*path)) stop(std::string(option) + " " + *path + " is a directory; nothing was written");
       const std::string_view kind(option);
       if ((kind == "--file" || kind == "--list") && writtenInPlace(*path))
         stop(std::string(option) + " " + *path +
@@ -312,6 +314,11 @@ class ChartCommand {
   bool sameOutput(const std::string& one, const std::string& other) const {
     return sameFile(one, other) ||
            (fileNameOf(one) == fileNameOf(other) && sameFile(directoryOf(one), directoryOf(other)));
+  }
+
+  bool isDirectory(const std::string& path) const {
+    FileStatus status;
+    return files_.disk().stat(path, status) == 0 && status.kind == FileStatus::Kind::Directory;
   }
 
   // A FIFO or a device takes the bytes where it is, as trevol's printer

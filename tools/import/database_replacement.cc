@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 #include "core/paf_file_names.h"
@@ -378,9 +377,11 @@ Replacement replaceIn(TargetFiles& directory, const writer::PafFileContents& fil
 }  // namespace
 
 void makeTargetDirectory(Disk& disk, const std::string& directory) {
-  if (makeDirectories(disk, directory) != 0)
-    throw std::filesystem::filesystem_error("cannot create directories", directory,
-                                            std::error_code(errno, std::generic_category()));
+  if (makeDirectories(disk, directory) == 0) return;
+  int error = errno;
+  FileStatus status;
+  if (disk.stat(directory, status) == 0) throw ImportRefused(directory + " is not a directory");
+  throw ImportRefused("cannot make the directory " + directory + ": " + std::strerror(error));
 }
 
 ImportTarget::ImportTarget(Disk& disk, std::string directory) : disk_(disk), path_(std::move(directory)), lock_(disk) {}

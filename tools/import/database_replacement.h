@@ -87,8 +87,8 @@ struct Replacement {
 Replacement replaceDatabase(Disk& disk, const std::string& directory, const writer::PafFileContents& files,
                             Overwrite overwrite);
 
-// Creates the directory and those above it when missing; a failure is
-// std::filesystem::filesystem_error.
+// Creates the directory and those above it when missing; ImportRefused
+// when it cannot, before anything was written.
 void makeTargetDirectory(Disk& disk, const std::string& directory);
 
 // The directory an import writes into, taken in the one order every import
@@ -106,10 +106,10 @@ class ImportTarget {
   bool exists() const;
   // Creates the directory when it is missing, locks it and recovers what a
   // stopped import left there: the line that says what the recovery did,
-  // or empty. ImportRefused when another run holds the lock, when it cannot
-  // be taken, or for backups the recovery cannot account for;
-  // std::filesystem::filesystem_error when the directory cannot be made;
-  // std::system_error for a call of the recovery that failed.
+  // or empty. ImportRefused when the directory cannot be made, when another
+  // run holds the lock, when it cannot be taken, or for backups the recovery
+  // cannot account for; std::system_error for a call of the recovery that
+  // failed.
   std::string take();
   // Whether the directory holds a PAF file, its name in any case; only once
   // it was taken.

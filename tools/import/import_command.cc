@@ -225,8 +225,8 @@ int import(const std::string& file, const std::string& directory, const Argument
     err << "trevol-import: " << failed.what() << "\n";
     return 1;
   } catch (const std::system_error& failed) {
-    // Before the replacement began: creating, opening or recovering the
-    // directory (a recovery cut short is taken up again by the next run).
+    // Before the replacement began: opening or recovering the directory (a recovery cut short is taken up again by the
+    // next run).
     err << "trevol-import: " << failed.what() << "; the PAF files of " << directory << " were not replaced\n";
     return 1;
   }

@@ -105,6 +105,27 @@ TEST(ImportCommandRefusals, WhatIsRefusedWritesNothing) {
   }
 }
 
+TEST(ImportCommandRefusals, ADirectoryThatCannotBeMadeIsSaidInOneLine) {
+  TempDir work;
+  work.write("family.ged", kFamily);
+  struct Case {
+    std::string target;
+    std::string why;
+  };
+  const Case cases[] = {
+      {work.file("family.ged"), work.file("family.ged") + " is not a directory"},
+      {work.file("family.ged/paf"), "cannot make the directory " + work.file("family.ged/paf") + ": Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    CommandRun refused = run({work.file("family.ged"), c.target});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "trevol-import: " + c.why + "; nothing was written\n");
+    EXPECT_EQ(work.read("family.ged"), kFamily);
+  }
+}
+
 TEST(ImportCommandRefusals, ADirectoryInUseByAnotherRunIsLeftAlone) {
   Databases db;
   DirectoryLock other;

@@ -620,14 +620,16 @@ TEST_F(PrintCommand, WrongOptionsAreRefused) {
   for (const char* options : {"--paper b5", "--paper", "-x", "-o"}) {
     Result result = run(dir, kCommand + " " + options, "text\r\n");
     EXPECT_EQ(result.status, 2) << options;
-    EXPECT_NE(result.err.find("usage: trevol-print"), std::string::npos) << options;
+    EXPECT_NE(result.err.find("Usage: trevol-print"), std::string::npos) << options;
   }
 }
 
 TEST_F(PrintCommand, HelpAndVersion) {
   Result help = run(dir, kCommand + " --help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: trevol-print [-o FILE.pdf] [--paper letter|a4] [--cut] [--title TITLE]\n"))
+  EXPECT_TRUE(
+      help.out.starts_with("Usage: trevol-print [-o FILE.pdf] [--paper letter|a4] [--cut] [--title TITLE]\n"
+                           "       trevol-print --help | --version\n\n"))
       << help.out;
   Result version = run(dir, kCommand + " --version");
   EXPECT_EQ(version.status, 0);

@@ -22,7 +22,9 @@ namespace trevol::print {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: trevol-print [-o FILE.pdf] [--paper letter|a4] [--cut] [--title TITLE]\n"
+    "Usage: trevol-print [-o FILE.pdf] [--paper letter|a4] [--cut] [--title TITLE]\n"
+    "       trevol-print --help | --version\n"
+    "\n"
     "Reads on standard input the bytes that a TREVOL chart sends to a dot-matrix\n"
     "(ESC/P) or laser (PCL) printer and writes them as PDF pages, laid out as that\n"
     "printer prints them: to FILE.pdf, or to standard output when it is not a\n"
