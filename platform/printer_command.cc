@@ -119,6 +119,11 @@ void killPrinterCommandNow() noexcept {
 PrinterCommandRun::PrinterCommandRun(const std::string& command, const PrinterCommandLimits& limits,
                                      const WaitTick& tick, const std::vector<std::string>& environment)
     : command_(command), limits_(limits), tick_(tick) {
+  // The shell would run an empty command and end well, and the chart would
+  // go nowhere without a word.
+  if (command_.find_first_not_of(" \t") == std::string::npos) {
+    fail(error_code::kPrinterDeviceFault, commandDetail(command_, "start", 0, "no command follows the |"));
+  }
   // Made before the fork: the child may only make async-signal-safe calls.
   std::vector<std::string> variables = environmentWith(environment);
   std::vector<char*> childEnvironment;

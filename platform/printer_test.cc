@@ -305,6 +305,17 @@ TEST_F(CommandPrinterTest, ACommandThatFailsIsAPrinterFaultThatSaysWhatFailed) {
 // The command of a chart that named itself finds the chart's names in its
 // environment, also when the chart's first bytes went out before its name;
 // a chart without names leaves the environment as it is.
+TEST_F(CommandPrinterTest, ABarWithNoCommandAfterItIsAPrinterFaultThatSaysSo) {
+  for (const std::string command : {"", "   ", "\t"}) {
+    SCOPED_TRACE("\"|" + command + "\"");
+    DevicePrinter printer("|" + command, shortLimits());
+    std::optional<Failure> failure = chart(printer, "line\r\n");
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->code(), error_code::kPrinterDeviceFault);
+    EXPECT_EQ(failure->detail().text(), "Could not start |" + command + ": no command follows the |");
+  }
+}
+
 TEST_F(CommandPrinterTest, TheCommandFindsTheNamedChartsNamesInItsEnvironment) {
   ::setenv("TREVOL_CHART_FILE", "INHERITED.DAT", 1);
   struct Case {
