@@ -88,7 +88,7 @@ TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
   const std::string chart = out_dir_.file("chart.dat");
   const std::string list = out_dir_.file("list.dat");
   const Case cases[] = {
-      {{"ahnentafel", "--base", "9", "--file", chart}, "RIN 9 is no person of " + paf_.withSeparator()},
+      {{"ahnentafel", "--base", "9", "--file", chart}, "RIN 9 is no person of " + paf_.path()},
       {{"descendant", "--ancestor", "4", "--descendant", "3", "--file", chart, "--list", "text", list},
        "RIN 4 is not an ancestor of RIN 3 within 20 generations (--generations takes up to 53)"},
       {{"descendant", "--ancestor", "1", "--descendant", "3", "--line", "2", "--file", chart},
@@ -135,6 +135,29 @@ TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
   }
   testing::TempDir empty;
   EXPECT_EQ(runChartCommand({empty.path(), "ahnentafel", "--base", "1"}, out_, err_), kChartFailed);
+}
+
+// The PAF directory is named in a failure as it was typed, with or without
+// its separator; a file typed in its place is said to be no directory, in
+// the words of trevol-export and trevol-import.
+TEST_F(ChartCommandTest, ThePafDirectoryIsNamedAsTyped) {
+  testing::TempDir empty;
+  const std::string file = paf_.file("indiv2.dat");
+  const std::pair<std::string, std::string> cases[] = {
+      {paf_.path(), "RIN 9 is no person of " + paf_.path()},
+      {paf_.withSeparator(), "RIN 9 is no person of " + paf_.withSeparator()},
+      {empty.path(), "PAF data not found in " + empty.path()},
+      {file, file + " is not a directory"},
+      {file + "/", file + "/ is not a directory"},
+  };
+  for (const auto& [directory, line] : cases) {
+    SCOPED_TRACE(directory);
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(runChartCommand({directory, "ahnentafel", "--base", "9"}, out_, err_), kChartFailed);
+    EXPECT_EQ(err_.str(), "trevol-chart: " + line + "\n");
+    EXPECT_EQ(out_.str(), "");
+  }
 }
 
 // An index that fits, of the base and deep enough, is read and kept as it
@@ -215,6 +238,42 @@ class WorkingDirectory {
  private:
   std::filesystem::path before_;
 };
+
+// "-" names standard output for every output: what goes there is what the
+// file of a name holds, and no file named "-" is made.
+TEST_F(ChartCommandTest, EachOutputGoesToStandardOutputAsDash) {
+  WorkingDirectory here(out_dir_.path());
+  const std::vector<std::vector<std::string>> outputs = {
+      {"--file"},
+      {"--printer", "dot", "--printer-to"},
+      {"--list", "text"},
+      {"--list", "focus"},
+#ifdef TREVOL_CHART_PDF
+      {"--printer", "laser", "--pdf"},
+#endif
+  };
+  for (const std::vector<std::string>& output : outputs) {
+    std::vector<std::string> arguments{"ahnentafel", "--base", "3", "--title", "Millers"};
+    arguments.insert(arguments.end(), output.begin(), output.end());
+    SCOPED_TRACE(output.front() + " " + output.back());
+    arguments.push_back(out_dir_.file("named"));
+    ASSERT_EQ(run(arguments), kChartMade) << err_.str();
+    std::string named = out_dir_.read("named");
+    std::filesystem::remove(out_dir_.file("named"));
+    arguments.back() = "-";
+    ASSERT_EQ(run(arguments), kChartMade) << err_.str();
+    if (output.back() == "--pdf") {
+      // Each PDF holds the moment it was made.
+      EXPECT_TRUE(out_.str().starts_with("%PDF-")) << out_.str().substr(0, 16);
+      EXPECT_TRUE(out_.str().ends_with("%%EOF\n"));
+      EXPECT_EQ(out_.str().size(), named.size());
+    } else {
+      EXPECT_EQ(out_.str(), named);
+    }
+    EXPECT_EQ(names(out_dir_.path()), std::vector<std::string>{});
+    EXPECT_EQ(names(tmp_.path()), std::vector<std::string>{});
+  }
+}
 
 // Outputs named without a directory: the printer command is told the whole
 // name, and a PAF file's name in another case is refused in the PAF
@@ -364,8 +423,8 @@ TEST_F(ChartCommandTest, AnOutputInThePafDirectoryWaitsForNoRunThatHoldsIt) {
     DirectoryLock trevol;
     ASSERT_EQ(trevol.tryAcquire(paf_.withSeparator()), DirectoryLock::Result::Held);
     EXPECT_EQ(run({"ahnentafel", "--base", "3", "--file", chart}), kChartFailed);
-    EXPECT_EQ(err_.str(), "trevol-chart: the PAF directory " + paf_.withSeparator() +
-                              " is in use by another run: " + chart + " is not written\n");
+    EXPECT_EQ(err_.str(), "trevol-chart: the PAF directory " + paf_.path() + " is in use by another run: " + chart +
+                              " is not written\n");
     EXPECT_FALSE(std::filesystem::exists(chart));
     // A chart whose outputs lie elsewhere is made meanwhile.
     EXPECT_EQ(run({"ahnentafel", "--base", "3", "--file", out_dir_.file("chart")}), kChartMade) << err_.str();
