@@ -38,6 +38,7 @@
 #include "platform/signals.h"
 #include "tools/chart/chart_arguments.h"
 #include "tools/chart/pedigree_collapse.h"
+#include "tools/output_directory_text.h"
 #include "tools/paf_directory_text.h"
 #ifdef TREVOL_CHART_PDF
 #include "tools/print/paper.h"
@@ -158,14 +159,18 @@ class WorkDirectory {
 // on every other ending.
 class Output {
  public:
-  // An output that cannot be made beside its name is told by the name the
-  // user gave, not by the temporary one.
-  Output(FileSystem& files, const std::string& finalPath) try
+  // An output that cannot be made beside its name is told by the option
+  // and the name the user gave, not by the temporary one: by its
+  // directory where the fault is the directory's.
+  Output(FileSystem& files, std::string_view option, const std::string& finalPath) try
       : replacement_(files, directoryOf(finalPath), TemporaryName{".trevol-chart-", ".tmp"}, 1,
                      {kCommandStep, kCommandStep}),
         finalPath_(finalPath) {
   } catch (const Failure& failure) {
     FailureDetail detail = failure.detail();
+    std::string fault =
+        outputDirectoryFault(std::string(option) + " " + finalPath, directoryPartOf(finalPath), detail.error);
+    if (!fault.empty()) stop(fault + "; nothing was written");
     detail.path = finalPath;
     stop(detail.text());
   }
@@ -383,7 +388,7 @@ class ChartCommand {
     if (a_.chartFile == "-") {
       chartPath = stdoutFile = work_.emptyFile("chart");
     } else if (!a_.chartFile.empty()) {
-      chartFile.emplace(replacements_, a_.chartFile);
+      chartFile.emplace(replacements_, "--file", a_.chartFile);
       chartPath = chartFile->path();
       given.chartFileName = fileNameOf(a_.chartFile);
     }
@@ -393,7 +398,7 @@ class ChartCommand {
       if (a_.listFile == "-") {
         listPath = stdoutFile = work_.emptyFile("list");
       } else {
-        listFile.emplace(replacements_, a_.listFile);
+        listFile.emplace(replacements_, "--list", a_.listFile);
         listPath = listFile->path();
       }
       request.listKind = a_.list;
@@ -413,7 +418,7 @@ class ChartCommand {
       if (a_.pdf == "-") {
         pdfPath = stdoutFile = work_.emptyFile("pdf");
       } else if (!writtenInPlace(a_.pdf)) {
-        pdfFile.emplace(replacements_, a_.pdf);
+        pdfFile.emplace(replacements_, "--pdf", a_.pdf);
         pdfPath = pdfFile->path();
       }
       pdfBytes = work_.emptyFile("printer");
@@ -421,7 +426,7 @@ class ChartCommand {
     } else if (printerTarget == "-") {
       printerTarget = stdoutFile = work_.emptyFile("printer");
     } else if (given.printerOutput && !printerTarget.starts_with("|") && !writtenInPlace(printerTarget)) {
-      printerFile.emplace(replacements_, a_.printerTo);
+      printerFile.emplace(replacements_, "--printer-to", a_.printerTo);
       printerTarget = printerFile->path();
     }
     if (a_.kind == Kind::Descendant) request.descent = GivenDescent{a_.ancestor, a_.descendant, a_.line};

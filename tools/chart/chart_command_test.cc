@@ -98,9 +98,14 @@ TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
       {{"descendant", "--ancestor", "3", "--descendant", "3", "--file", chart},
        "RIN 3 is both the ancestor and the descendant"},
       {{"ahnentafel", "--base", "3", "--file", out_dir_.file("none/chart.dat")},
-       "Could not create " + out_dir_.file("none/chart.dat") + ": No such file or directory"},
+       "the directory " + out_dir_.file("none") + " of --file " + out_dir_.file("none/chart.dat") +
+           " does not exist; nothing was written"},
       {{"ahnentafel", "--base", "3", "--list", "focus", out_dir_.file("none/focus.dat")},
-       "Could not create " + out_dir_.file("none/focus.dat") + ": No such file or directory"},
+       "the directory " + out_dir_.file("none") + " of --list " + out_dir_.file("none/focus.dat") +
+           " does not exist; nothing was written"},
+      {{"ahnentafel", "--base", "3", "--printer", "laser", "--printer-to", paf_.file("indiv2.dat/chart.prn")},
+       "the directory " + paf_.file("indiv2.dat") + " of --printer-to " + paf_.file("indiv2.dat/chart.prn") +
+           " does not exist; nothing was written"},
       {{"ahnentafel", "--base", "3", "--file", out_dir_.path()},
        "--file " + out_dir_.path() + " is a directory; nothing was written"},
       {{"ahnentafel", "--base", "3", "--printer", "laser", "--printer-to", out_dir_.path() + "/"},

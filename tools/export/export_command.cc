@@ -185,6 +185,8 @@ int exportDatabase(const Arguments& arguments, std::ostream& out, std::ostream& 
     return refuse(std::string(unreadable.what()) + "; nothing was exported");
   } catch (const ExportRefused& refused) {
     return refuse(refused.what());
+  } catch (const OutputNotMade& notMade) {
+    return refuse(std::string(notMade.what()) + "; nothing was exported");
   } catch (const Failure& failure) {
     return refuse("cannot read the PAF files of " + arguments.directory + " (" + failure.what() +
                   "); nothing was exported");

@@ -131,9 +131,14 @@ TEST_F(ExportCommand, TheNamedFileIsReplacedOnlyWhenComplete) {
   for (const auto& entry : std::filesystem::directory_iterator(work_.path())) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"out.ged"}) << "no temporary file is left";
 
-  Outcome failed = run(withDirectory({"-o", work_.file("missing/out.ged")}));
-  EXPECT_EQ(failed.status, kNotExported);
-  EXPECT_NE(failed.err.find("cannot write beside"), std::string::npos) << failed.err;
+  // An output whose directory is missing, or is a file, is said of that
+  // directory.
+  for (const std::string& directory : {work_.file("missing"), work_.file("out.ged")}) {
+    Outcome failed = run(withDirectory({"-o", directory + "/out.ged"}));
+    EXPECT_EQ(failed.status, kNotExported);
+    EXPECT_EQ(failed.err, "trevol-export: the directory " + directory + " of " + directory +
+                              "/out.ged does not exist; nothing was exported\n");
+  }
 }
 
 TEST_F(ExportCommand, NeverWritesOverAPafFile) {

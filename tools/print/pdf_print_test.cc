@@ -636,11 +636,18 @@ TEST_F(PrintCommand, HelpAndVersion) {
   EXPECT_TRUE(std::regex_match(version.out, std::regex("trevol-print [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << version.out;
 }
 
+// An output whose directory is missing, a file in its place, is said of
+// that directory, for a plain and a numbered name alike.
 TEST_F(PrintCommand, AFileThatCannotBeWrittenIsReported) {
-  Result result = run(dir, kCommand + " -o " + dir.file("no-such-dir/out.pdf"), "text\r\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "trevol-print: cannot write " + dir.file("no-such-dir/out.pdf") + ": No such file or directory\n");
+  dir.write("a-file", "");
+  for (const std::string& output : {dir.file("no-such-dir/out.pdf"), dir.file("no-such-dir/out-##.pdf"),
+                                    dir.file("a-file/out.pdf"), dir.file("a-file/out-##.pdf")}) {
+    SCOPED_TRACE(output);
+    Result result = run(dir, kCommand + " -o " + output, "text\r\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "trevol-print: the directory " + output.substr(0, output.rfind('/')) + " of " + output +
+                              " does not exist; no PDF written\n");
+  }
 }
 
 // Without --paper, the paper is the system's: the variable PAPERSIZE, the

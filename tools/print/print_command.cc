@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_replacement.h"
 #include "platform/signals.h"
+#include "tools/output_directory_text.h"
 #include "tools/print/numbered_output.h"
 #include "tools/print/paper.h"
 #include "tools/print/pdf_destination.h"
@@ -155,6 +157,15 @@ bool interpretInput(std::FILE* input, PrintStreamInterpreter& interpreter) {
   return true;
 }
 
+// Why no number of the name could be claimed: all are taken, or its
+// directory is at fault, or the name itself.
+std::string numberedNameFault(const std::string& pattern, int error) {
+  if (error == EEXIST) return "cannot write " + pattern + ": every number of the name is taken";
+  std::string fault = outputDirectoryFault(pattern, directoryPartOf(pattern), error);
+  if (!fault.empty()) return fault + "; no PDF written";
+  return "cannot write " + pattern + ": " + std::strerror(error);
+}
+
 void reportLeftOff(std::FILE* errors, const PrintStreamInterpreter& interpreter) {
   if (interpreter.leftOffCount() == 0) return;
   say(errors, "left off " + std::to_string(interpreter.leftOffCount()) + " character(s) past what a page holds (" +
@@ -201,8 +212,7 @@ int runPrintCommand(int argc, const char* const* argv, std::FILE* input, std::FI
       numberedName ? NumberedOutput::claim(options->outputFile) : std::optional<NumberedOutput>();
   if (numberedName) {
     if (!numbered) {
-      say(errors, "cannot write " + options->outputFile + ": " +
-                      (errno == EEXIST ? std::string("every number of the name is taken") : std::strerror(errno)));
+      say(errors, numberedNameFault(options->outputFile, errno));
       return kNotPrinted;
     }
     options->outputFile = numbered->name();
@@ -231,7 +241,7 @@ int runPrintCommand(int argc, const char* const* argv, std::FILE* input, std::FI
   }
   bool made = pages.finish();
   if (made && commitUnderTheClaim(destination, numbered)) return kPrinted;
-  say(errors, destination.ok() ? std::string("the PDF could not be made") : "cannot write " + destination.error());
+  say(errors, destination.ok() ? std::string("the PDF could not be made") : destination.error());
   return kNotPrinted;
 }
 
