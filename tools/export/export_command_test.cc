@@ -106,6 +106,22 @@ TEST_F(ExportCommand, WritesToStandardOutputWithTheSummaryOnStandardError) {
                        " to standard output.\nEverything was carried over.\n");
 }
 
+// -o - is standard output, as no -o is, and makes no file named "-".
+TEST_F(ExportCommand, OutputDashIsStandardOutput) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(work_.path());
+  Outcome dash = run(withDirectory({"-o", "-"}));
+  Outcome terminal = run(withDirectory({"-o", "-"}), true);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(dash.status, kExported) << dash.err;
+  EXPECT_EQ(dash.out, run({paf_.path()}).out);
+  EXPECT_EQ(dash.err, "Exported 4 individuals and 1 family of " + paf_.path() +
+                          " to standard output.\nEverything was carried over.\n");
+  EXPECT_EQ(terminal.status, kUsageError);
+  EXPECT_NE(terminal.err.find("standard output is a terminal"), std::string::npos);
+  EXPECT_FALSE(work_.exists("-"));
+}
+
 TEST_F(ExportCommand, StandardOutputThatCannotBeWrittenIsAFailure) {
   std::ostringstream out;
   out.setstate(std::ios::badbit);

@@ -593,6 +593,14 @@ TEST_F(PrintCommand, EmptyInputWritesNoFile) {
   EXPECT_FALSE(dir.exists("out.pdf"));
 }
 
+// -o - is standard output, as no -o is, and makes no file named "-".
+TEST_F(PrintCommand, OutputDashIsStandardOutput) {
+  Result result = run(dir, "cd " + dir.path() + " && " + kCommand + " -o -", "text\r\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("%PDF-")) << result.out.substr(0, 16);
+  EXPECT_FALSE(dir.exists("-"));
+}
+
 TEST_F(PrintCommand, UnknownSequencesAreReportedOnce) {
   std::string bytes = "\x1bzone\r\n\x1b&k2Gtwo\x07\r\n\x1b(s0p";
   Result result = run(dir, kCommand, bytes);

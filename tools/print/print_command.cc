@@ -34,7 +34,8 @@ constexpr std::string_view kUsage =
     "  -o FILE.pdf         the PDF file to write; it is replaced only once the new\n"
     "                      PDF is whole, and kept as it was when that fails; a run\n"
     "                      of # in its name is a number, the first whose file does\n"
-    "                      not exist (chart-##.pdf: chart-00.pdf, chart-01.pdf, ...)\n"
+    "                      not exist (chart-##.pdf: chart-00.pdf, chart-01.pdf, ...);\n"
+    "                      - is standard output\n"
     "  --paper letter|a4   the paper size; without it the system's (PAPERSIZE,\n"
     "                      /etc/papersize, LC_PAPER), letter when none says\n"
     "  --cut               cut lines at the right edge of the paper, as the printer\n"
@@ -51,6 +52,7 @@ constexpr std::string_view kUsage =
 constexpr std::size_t kReadChunk = 64 * 1024;
 
 struct Options {
+  // Empty for standard output.
   std::string outputFile;
   std::string title;
   std::optional<Paper> paper;
@@ -110,7 +112,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::FILE
       say(errors, "-o needs a file name");
       return std::nullopt;
     } else {
-      options.outputFile = *value;
+      options.outputFile = *value == "-" ? std::string() : std::string(*value);
     }
   }
   return options;
