@@ -593,9 +593,20 @@ std::string failureLine(const Failure& failure) {
   return line;
 }
 
+// The output bound for standard output whose bytes are no text (the PDF,
+// the printer's control sequences, the focus file's records), which would
+// act on a terminal rather than be read there; null for none.
+const char* binaryOnStandardOutput(const ChartArguments& a) {
+  if (a.pdf == "-") return "--pdf";
+  if (a.printerTo == "-") return "--printer-to";
+  if (a.list == ListKind::Focus && a.listFile == "-") return "--list focus";
+  return nullptr;
+}
+
 }  // namespace
 
-int runChartCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int runChartCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                    bool outIsTerminal) {
   ParsedArguments parsed = parseChartArguments(arguments);
   if (!parsed.wrong.empty()) {
     err << "trevol-chart: " << parsed.wrong << "\n" << kChartUsage;
@@ -608,6 +619,11 @@ int runChartCommand(const std::vector<std::string>& arguments, std::ostream& out
   if (parsed.arguments.version) {
     out << "trevol-chart " << TREVOL_VERSION << "\n";
     return kChartMade;
+  }
+  if (const char* option = binaryOnStandardOutput(parsed.arguments); option && outIsTerminal) {
+    err << "trevol-chart: standard output is a terminal: name a file for " << option
+        << ", or send the output on (> FILE, | another program)\n";
+    return kUsageError;
   }
   try {
     ChartCommand(parsed.arguments, out).run();

@@ -280,6 +280,36 @@ TEST_F(ChartCommandTest, EachOutputGoesToStandardOutputAsDash) {
   }
 }
 
+// Standard output that is a terminal takes the chart file and the RIN list,
+// which are text, and no output of other bytes, which would act on it.
+TEST_F(ChartCommandTest, AnOutputThatIsNoTextGoesToNoTerminal) {
+  const std::vector<std::vector<std::string>> text = {{}, {"--file", "-"}, {"--list", "text", "-"}};
+  for (const std::vector<std::string>& outputs : text) {
+    std::vector<std::string> arguments{paf_.path(), "ahnentafel", "--base", "3"};
+    arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+    EXPECT_EQ(runChartCommand(arguments, out_, err_, true), kChartMade) << err_.str();
+  }
+  const std::vector<std::pair<std::vector<std::string>, std::string>> binary = {
+#ifdef TREVOL_CHART_PDF
+      {{"--printer", "laser", "--pdf", "-"}, "--pdf"},
+#endif
+      {{"--printer", "dot", "--printer-to", "-"}, "--printer-to"},
+      {{"--list", "focus", "-"}, "--list focus"},
+  };
+  for (const auto& [outputs, option] : binary) {
+    SCOPED_TRACE(option);
+    std::vector<std::string> arguments{paf_.path(), "ahnentafel", "--base", "3"};
+    arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(runChartCommand(arguments, out_, err_, true), kUsageError);
+    EXPECT_EQ(err_.str(), "trevol-chart: standard output is a terminal: name a file for " + option +
+                              ", or send the output on (> FILE, | another program)\n");
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(runChartCommand(arguments, out_, err_, false), kChartMade) << err_.str();
+  }
+}
+
 // Outputs named without a directory: the printer command is told the whole
 // name, and a PAF file's name in another case is refused in the PAF
 // directory itself.
