@@ -245,7 +245,8 @@ class WorkingDirectory {
 };
 
 // "-" names standard output for every output: what goes there is what the
-// file of a name holds, and no file named "-" is made.
+// file of a name holds, and no file named "-" is made. (The PDF, laid out
+// with the fonts the process keeps, is checked through the command.)
 TEST_F(ChartCommandTest, EachOutputGoesToStandardOutputAsDash) {
   WorkingDirectory here(out_dir_.path());
   const std::vector<std::vector<std::string>> outputs = {
@@ -253,9 +254,6 @@ TEST_F(ChartCommandTest, EachOutputGoesToStandardOutputAsDash) {
       {"--printer", "dot", "--printer-to"},
       {"--list", "text"},
       {"--list", "focus"},
-#ifdef TREVOL_CHART_PDF
-      {"--printer", "laser", "--pdf"},
-#endif
   };
   for (const std::vector<std::string>& output : outputs) {
     std::vector<std::string> arguments{"ahnentafel", "--base", "3", "--title", "Millers"};
@@ -267,14 +265,7 @@ TEST_F(ChartCommandTest, EachOutputGoesToStandardOutputAsDash) {
     std::filesystem::remove(out_dir_.file("named"));
     arguments.back() = "-";
     ASSERT_EQ(run(arguments), kChartMade) << err_.str();
-    if (output.back() == "--pdf") {
-      // Each PDF holds the moment it was made.
-      EXPECT_TRUE(out_.str().starts_with("%PDF-")) << out_.str().substr(0, 16);
-      EXPECT_TRUE(out_.str().ends_with("%%EOF\n"));
-      EXPECT_EQ(out_.str().size(), named.size());
-    } else {
-      EXPECT_EQ(out_.str(), named);
-    }
+    EXPECT_EQ(out_.str(), named);
     EXPECT_EQ(names(out_dir_.path()), std::vector<std::string>{});
     EXPECT_EQ(names(tmp_.path()), std::vector<std::string>{});
   }
@@ -306,7 +297,10 @@ TEST_F(ChartCommandTest, AnOutputThatIsNoTextGoesToNoTerminal) {
     EXPECT_EQ(err_.str(), "trevol-chart: standard output is a terminal: name a file for " + option +
                               ", or send the output on (> FILE, | another program)\n");
     EXPECT_EQ(out_.str(), "");
-    EXPECT_EQ(runChartCommand(arguments, out_, err_, false), kChartMade) << err_.str();
+    // A PDF laid out here would keep the process's fonts.
+    if (option != "--pdf") {
+      EXPECT_EQ(runChartCommand(arguments, out_, err_, false), kChartMade) << err_.str();
+    }
   }
 }
 
