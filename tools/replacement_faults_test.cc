@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "index/index_file.h"
@@ -203,6 +204,45 @@ TEST(ReplacementFaults, WithoutAFaultEveryWriterPutsTheNewFileInPlaceWithTheOldF
       }
     }
     EXPECT_EQ(disk.entries(kDirectory), namesOf(w.after));
+  }
+}
+
+// A companion's output whose file cannot be made is said of its directory
+// where the fault is the directory's, in the same words from the export and
+// the PDF, and of the output itself otherwise; never of the temporary file.
+TEST(ReplacementFaults, AnOutputThatCannotBeMadeIsSaidOfItsDirectory) {
+  struct Case {
+    // 0 for a directory that is not there.
+    int error;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {0, "the directory /d of /d/out does not exist"},
+      {EACCES, "the directory /d of /d/out cannot be written: Permission denied"},
+      {EROFS, "the directory /d of /d/out cannot be written: Read-only file system"},
+      {ENOSPC, "cannot write /d/out: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    MemoryDisk disk;
+    if (c.error != 0) {
+      disk.makeDirectory(kDirectory);
+      disk.addFault({DiskOperation::Open, ".trevol-", c.error});
+    }
+    std::string output = std::string(kDirectory) + "/out";
+    std::string exported;
+    try {
+      gedcom_export::OutputFile file(disk, output);
+    } catch (const gedcom_export::OutputNotMade& notMade) {
+      exported = notMade.what();
+    } catch (const std::system_error& failed) {
+      exported = failed.what();
+    }
+    EXPECT_EQ(exported, c.fault);
+    print::PdfDestination pdf(disk, output, nullptr);
+    const unsigned char byte = '%';
+    EXPECT_FALSE(pdf.write(&byte, 1));
+    EXPECT_EQ(pdf.error(), c.error == ENOSPC ? c.fault : c.fault + "; no PDF written");
   }
 }
 

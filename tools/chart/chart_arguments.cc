@@ -17,12 +17,13 @@ const std::string_view kChartUsage =
 Outputs, any together (with none, the chart file goes to standard output):
   --file FILE|-            the chart file's bytes
   --printer dot|laser      the printer type, with --printer-to or --pdf
-  --printer-to FILE|'|command'  the printer's bytes, into a file or to a command
-  --pdf FILE.pdf           the printer's bytes laid out as trevol-print does
+  --printer-to FILE|'|command'|-  the printer's bytes, to a file or a command
+  --pdf FILE.pdf|-         the printer's bytes laid out as trevol-print does
   --title TEXT             the chart's title
   --print-rins             each person's RIN on the chart
-  --list text|focus FILE   the RIN list or focus file of the chart
+  --list text|focus FILE|- the RIN list or focus file of the chart
   --utf8                   the chart file in UTF-8 with LF line ends
+A FILE of - is standard output, which takes one output.
 Exit status: 0 done, 1 the chart failed, 2 a bad argument.
 )";
 
@@ -224,11 +225,27 @@ class Parser {
       return "--printer needs --printer-to FILE|'|command' or --pdf FILE.pdf, and they need --printer";
     }
     if (!a.printerTo.empty() && !a.pdf.empty()) return "--printer-to and --pdf exclude each other";
+    if (std::string wrong = oneOnStandardOutput(a); !wrong.empty()) return wrong;
 #ifndef TREVOL_CHART_PDF
     if (!a.pdf.empty()) return "--pdf needs cairo, which this trevol-chart was built without";
 #endif
     if (a.chartFile.empty() && a.printer == PrinterType::None && a.list == ListKind::None) a.chartFile = "-";
     if (a.utf8 && a.chartFile.empty()) return "--utf8 needs a chart file";
+    return "";
+  }
+
+  // "-" is standard output for each output, and standard output takes
+  // one of them: two would run together there.
+  static std::string oneOnStandardOutput(const ChartArguments& a) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--file", &a.chartFile}, {"--printer-to", &a.printerTo}, {"--pdf", &a.pdf}, {"--list", &a.listFile}};
+    const char* first = nullptr;
+    for (const auto& [option, path] : outputs) {
+      if (*path != "-") continue;
+      if (first)
+        return std::string(first) + " - and " + option + " - both name standard output, which takes one output";
+      first = option;
+    }
     return "";
   }
 

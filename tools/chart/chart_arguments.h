@@ -27,10 +27,11 @@ struct ChartArguments {
   Rin descendant = 0;
   // The line of descent of that number, counted from 1; 0 for all.
   int line = 1;
-  // "-" for standard output; empty for none.
+  // Each output is a file, or "-" for standard output (one of them at
+  // most); empty for none.
   std::string chartFile;
   PrinterType printer = PrinterType::None;
-  // A file, or "|command".
+  // A file, "|command" or "-".
   std::string printerTo;
   std::string pdf;
   std::string title;

@@ -58,6 +58,11 @@ TEST(ChartArguments, EveryWrongLineIsStatusTwoWithOneLineAndTheUsage) {
       {words({"/paf", "collapse"}), "the collapse count needs --base RIN"},
       {words({"/paf", "ahnentafel", "--base", "1", "--base", "2"}), "--base is given twice"},
       {words({"/paf", "ahnentafel", "--base", "1", "--file", "a", "--file", "b"}), "--file is given twice"},
+      {words({"/paf", "ahnentafel", "--base", "1", "--file", "-", "--printer", "dot", "--pdf", "-"}),
+       "--file - and --pdf - both name standard output, which takes one output"},
+      {words({"/paf", "descendant", "--ancestor", "1", "--descendant", "2", "--printer", "laser", "--printer-to", "-",
+              "--list", "focus", "-"}),
+       "--printer-to - and --list - both name standard output, which takes one output"},
   };
   for (const Case& c : cases) {
     std::string joined;

@@ -286,6 +286,13 @@ TEST(ChartBytes, APdfIsThePrinterStreamAsTrevolPrintLaysItOut) {
     std::string text = pdfText(out.file("chart.pdf"));
     EXPECT_NE(text.find("HOLLOWAY, Daniel Walter"), std::string::npos) << text;
     EXPECT_EQ(text, pdfText(out.file("print.pdf")));
+    // --pdf - is the same PDF on standard output, and no file named "-".
+    std::string toStandardOutput = "cd " + quoted(out.path()) + " && " + quoted(TREVOL_CHART_COMMAND) + " " +
+                                   quoted(paf.path()) + " ahnentafel --base 1 --generations 5 --printer " + printer +
+                                   " --pdf - --title Demo > " + quoted(out.file("stdout.pdf"));
+    ASSERT_EQ(std::system(toStandardOutput.c_str()), 0);
+    EXPECT_EQ(pdfText(out.file("stdout.pdf")), text);
+    EXPECT_FALSE(out.exists("-"));
   }
 #endif
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,8 @@
 #include "platform/signals.h"
 #include "tools/chart/chart_arguments.h"
 #include "tools/chart/pedigree_collapse.h"
+#include "tools/output_directory_text.h"
+#include "tools/paf_directory_text.h"
 #ifdef TREVOL_CHART_PDF
 #include "tools/print/paper.h"
 #include "tools/print/pdf_pages.h"
@@ -156,14 +159,18 @@ class WorkDirectory {
 // on every other ending.
 class Output {
  public:
-  // An output that cannot be made beside its name is told by the name the
-  // user gave, not by the temporary one.
-  Output(FileSystem& files, const std::string& finalPath) try
+  // An output that cannot be made beside its name is told by the option
+  // and the name the user gave, not by the temporary one: by its
+  // directory where the fault is the directory's.
+  Output(FileSystem& files, std::string_view option, const std::string& finalPath) try
       : replacement_(files, directoryOf(finalPath), TemporaryName{".trevol-chart-", ".tmp"}, 1,
                      {kCommandStep, kCommandStep}),
         finalPath_(finalPath) {
   } catch (const Failure& failure) {
     FailureDetail detail = failure.detail();
+    std::string fault =
+        outputDirectoryFault(std::string(option) + " " + finalPath, directoryPartOf(finalPath), detail.error);
+    if (!fault.empty()) stop(fault + "; nothing was written");
     detail.path = finalPath;
     stop(detail.text());
   }
@@ -237,15 +244,28 @@ class ChartCommand {
   }
 
  private:
+  // The directory is named as the user typed it, without the separator
+  // the settings add to it.
   void checkDataFiles() {
+    refuseWhatIsNoDirectory();
     std::optional<std::uint64_t> length = files_.fileLength(settings_.individualFile);
-    if (length.value_or(0) == 0) stop("PAF data not found in " + settings_.pafDirectory);
+    if (length.value_or(0) == 0) stop("PAF data not found in " + a_.directory);
     PafFiles paf(files_, PafFiles::Names{settings_.individualFile, "", settings_.nameFile});
     for (Rin rin : {a_.base, a_.ancestor, a_.descendant}) {
       if (rin != 0 && (rin > paf.highestRin() || assemblePersonEntry(paf, rin).nameText().empty())) {
-        stop("RIN " + std::to_string(rin) + " is no person of " + settings_.pafDirectory);
+        stop("RIN " + std::to_string(rin) + " is no person of " + a_.directory);
       }
     }
+  }
+
+  // A file given for the directory (a GEDCOM file not yet imported, say)
+  // is said to be no directory, as the export and the import say it,
+  // rather than by the PAF file that cannot be looked up in it.
+  void refuseWhatIsNoDirectory() const {
+    FileStatus status;
+    bool found = files_.disk().stat(a_.directory, status) == 0;
+    if ((found && status.kind != FileStatus::Kind::Directory) || (!found && errno == ENOTDIR))
+      stop(notADirectory(a_.directory));
   }
 
   Rin indexBase() const { return a_.kind == Kind::Descendant ? a_.descendant : a_.base; }
@@ -361,35 +381,52 @@ class ChartCommand {
     std::optional<Output> chartFile;
     std::optional<Output> listFile;
     std::optional<Output> printerFile;
+    // The one output bound for standard output is made in the work
+    // directory and copied there once the chart is made.
     std::string stdoutFile;
+    std::string chartPath;
     if (a_.chartFile == "-") {
-      stdoutFile = work_.emptyFile("chart");
-      given.chartFile = stdoutFile;
+      chartPath = stdoutFile = work_.emptyFile("chart");
     } else if (!a_.chartFile.empty()) {
-      chartFile.emplace(replacements_, a_.chartFile);
-      given.chartFile = chartFile->path();
+      chartFile.emplace(replacements_, "--file", a_.chartFile);
+      chartPath = chartFile->path();
       given.chartFileName = fileNameOf(a_.chartFile);
     }
+    given.chartFile = chartPath;
     if (a_.list != ListKind::None) {
-      listFile.emplace(replacements_, a_.listFile);
+      std::string listPath;
+      if (a_.listFile == "-") {
+        listPath = stdoutFile = work_.emptyFile("list");
+      } else {
+        listFile.emplace(replacements_, "--list", a_.listFile);
+        listPath = listFile->path();
+      }
       request.listKind = a_.list;
       if (a_.list == ListKind::Focus) {
-        ::unlink(listFile->path().c_str());
-        given.focusFile = listFile->path();
+        ::unlink(listPath.c_str());
+        given.focusFile = listPath;
         given.focusName = title_;
       } else {
-        request.announcedList = ClaimedList::claimNamed(files_, listFile->path());
+        request.announcedList = ClaimedList::claimNamed(files_, listPath);
       }
     }
     std::string printerTarget = a_.printerTo;
     std::optional<Output> pdfFile;
     std::string pdfBytes;
+    std::string pdfPath = a_.pdf;
     if (!a_.pdf.empty()) {
-      if (!writtenInPlace(a_.pdf)) pdfFile.emplace(replacements_, a_.pdf);
+      if (a_.pdf == "-") {
+        pdfPath = stdoutFile = work_.emptyFile("pdf");
+      } else if (!writtenInPlace(a_.pdf)) {
+        pdfFile.emplace(replacements_, "--pdf", a_.pdf);
+        pdfPath = pdfFile->path();
+      }
       pdfBytes = work_.emptyFile("printer");
       printerTarget = pdfBytes;
+    } else if (printerTarget == "-") {
+      printerTarget = stdoutFile = work_.emptyFile("printer");
     } else if (given.printerOutput && !printerTarget.starts_with("|") && !writtenInPlace(printerTarget)) {
-      printerFile.emplace(replacements_, a_.printerTo);
+      printerFile.emplace(replacements_, "--printer-to", a_.printerTo);
       printerTarget = printerFile->path();
     }
     if (a_.kind == Kind::Descendant) request.descent = GivenDescent{a_.ancestor, a_.descendant, a_.line};
@@ -404,11 +441,8 @@ class ChartCommand {
                                                      : runAhnentafelChart(context, std::move(request));
     context.closeAll();
     if (result.outcome == ChartOutcome::NotJoined) stop(notJoined());
-    if (a_.utf8) {
-      const std::string& path = stdoutFile.empty() ? chartFile->path() : stdoutFile;
-      writeWhole(path, asUtf8(readWhole(path)));
-    }
-    if (!a_.pdf.empty()) layOutPdf(readWhole(pdfBytes), pdfFile ? pdfFile->path() : a_.pdf);
+    if (a_.utf8) writeWhole(chartPath, asUtf8(readWhole(chartPath)));
+    if (!a_.pdf.empty()) layOutPdf(readWhole(pdfBytes), pdfPath);
     commitAll({&chartFile, &listFile, &printerFile, &pdfFile});
     if (!stdoutFile.empty()) out_ << readWhole(stdoutFile);
   }
@@ -476,7 +510,7 @@ class ChartCommand {
       if (!*output) continue;
       if (directoryOf((*output)->finalPath()) == settings_.pafDirectory && !lock.held()) {
         if (lock.tryAcquire(settings_.pafDirectory) == DirectoryLock::Result::InUse) {
-          stop("the PAF directory " + settings_.pafDirectory + " is in use by another run: " + (*output)->finalPath() +
+          stop("the PAF directory " + a_.directory + " is in use by another run: " + (*output)->finalPath() +
                " is not written");
         }
       }
@@ -559,9 +593,20 @@ std::string failureLine(const Failure& failure) {
   return line;
 }
 
+// The output bound for standard output whose bytes are no text (the PDF,
+// the printer's control sequences, the focus file's records), which would
+// act on a terminal rather than be read there; null for none.
+const char* binaryOnStandardOutput(const ChartArguments& a) {
+  if (a.pdf == "-") return "--pdf";
+  if (a.printerTo == "-") return "--printer-to";
+  if (a.list == ListKind::Focus && a.listFile == "-") return "--list focus";
+  return nullptr;
+}
+
 }  // namespace
 
-int runChartCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int runChartCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                    bool outIsTerminal) {
   ParsedArguments parsed = parseChartArguments(arguments);
   if (!parsed.wrong.empty()) {
     err << "trevol-chart: " << parsed.wrong << "\n" << kChartUsage;
@@ -574,6 +619,11 @@ int runChartCommand(const std::vector<std::string>& arguments, std::ostream& out
   if (parsed.arguments.version) {
     out << "trevol-chart " << TREVOL_VERSION << "\n";
     return kChartMade;
+  }
+  if (const char* option = binaryOnStandardOutput(parsed.arguments); option && outIsTerminal) {
+    err << "trevol-chart: standard output is a terminal: name a file for " << option
+        << ", or send the output on (> FILE, | another program)\n";
+    return kUsageError;
   }
   try {
     ChartCommand(parsed.arguments, out).run();

@@ -13,6 +13,9 @@ inline constexpr int kChartMade = 0;
 inline constexpr int kChartFailed = 1;
 inline constexpr int kUsageError = 2;
 
-int runChartCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// `outIsTerminal`: whether standard output is a terminal, which takes no
+// output of bytes that are no text.
+int runChartCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                    bool outIsTerminal = false);
 
 }  // namespace trevol::chart_command

@@ -88,7 +88,7 @@ TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
   const std::string chart = out_dir_.file("chart.dat");
   const std::string list = out_dir_.file("list.dat");
   const Case cases[] = {
-      {{"ahnentafel", "--base", "9", "--file", chart}, "RIN 9 is no person of " + paf_.withSeparator()},
+      {{"ahnentafel", "--base", "9", "--file", chart}, "RIN 9 is no person of " + paf_.path()},
       {{"descendant", "--ancestor", "4", "--descendant", "3", "--file", chart, "--list", "text", list},
        "RIN 4 is not an ancestor of RIN 3 within 20 generations (--generations takes up to 53)"},
       {{"descendant", "--ancestor", "1", "--descendant", "3", "--line", "2", "--file", chart},
@@ -98,9 +98,14 @@ TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
       {{"descendant", "--ancestor", "3", "--descendant", "3", "--file", chart},
        "RIN 3 is both the ancestor and the descendant"},
       {{"ahnentafel", "--base", "3", "--file", out_dir_.file("none/chart.dat")},
-       "Could not create " + out_dir_.file("none/chart.dat") + ": No such file or directory"},
+       "the directory " + out_dir_.file("none") + " of --file " + out_dir_.file("none/chart.dat") +
+           " does not exist; nothing was written"},
       {{"ahnentafel", "--base", "3", "--list", "focus", out_dir_.file("none/focus.dat")},
-       "Could not create " + out_dir_.file("none/focus.dat") + ": No such file or directory"},
+       "the directory " + out_dir_.file("none") + " of --list " + out_dir_.file("none/focus.dat") +
+           " does not exist; nothing was written"},
+      {{"ahnentafel", "--base", "3", "--printer", "laser", "--printer-to", paf_.file("indiv2.dat/chart.prn")},
+       "the directory " + paf_.file("indiv2.dat") + " of --printer-to " + paf_.file("indiv2.dat/chart.prn") +
+           " does not exist; nothing was written"},
       {{"ahnentafel", "--base", "3", "--file", out_dir_.path()},
        "--file " + out_dir_.path() + " is a directory; nothing was written"},
       {{"ahnentafel", "--base", "3", "--printer", "laser", "--printer-to", out_dir_.path() + "/"},
@@ -135,6 +140,29 @@ TEST_F(ChartCommandTest, AFailedChartIsStatusOneWithOneLineAndLeavesNothing) {
   }
   testing::TempDir empty;
   EXPECT_EQ(runChartCommand({empty.path(), "ahnentafel", "--base", "1"}, out_, err_), kChartFailed);
+}
+
+// The PAF directory is named in a failure as it was typed, with or without
+// its separator; a file typed in its place is said to be no directory, in
+// the words of trevol-export and trevol-import.
+TEST_F(ChartCommandTest, ThePafDirectoryIsNamedAsTyped) {
+  testing::TempDir empty;
+  const std::string file = paf_.file("indiv2.dat");
+  const std::pair<std::string, std::string> cases[] = {
+      {paf_.path(), "RIN 9 is no person of " + paf_.path()},
+      {paf_.withSeparator(), "RIN 9 is no person of " + paf_.withSeparator()},
+      {empty.path(), "PAF data not found in " + empty.path()},
+      {file, file + " is not a directory"},
+      {file + "/", file + "/ is not a directory"},
+  };
+  for (const auto& [directory, line] : cases) {
+    SCOPED_TRACE(directory);
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(runChartCommand({directory, "ahnentafel", "--base", "9"}, out_, err_), kChartFailed);
+    EXPECT_EQ(err_.str(), "trevol-chart: " + line + "\n");
+    EXPECT_EQ(out_.str(), "");
+  }
 }
 
 // An index that fits, of the base and deep enough, is read and kept as it
@@ -215,6 +243,66 @@ class WorkingDirectory {
  private:
   std::filesystem::path before_;
 };
+
+// "-" names standard output for every output: what goes there is what the
+// file of a name holds, and no file named "-" is made. (The PDF, laid out
+// with the fonts the process keeps, is checked through the command.)
+TEST_F(ChartCommandTest, EachOutputGoesToStandardOutputAsDash) {
+  WorkingDirectory here(out_dir_.path());
+  const std::vector<std::vector<std::string>> outputs = {
+      {"--file"},
+      {"--printer", "dot", "--printer-to"},
+      {"--list", "text"},
+      {"--list", "focus"},
+  };
+  for (const std::vector<std::string>& output : outputs) {
+    std::vector<std::string> arguments{"ahnentafel", "--base", "3", "--title", "Millers"};
+    arguments.insert(arguments.end(), output.begin(), output.end());
+    SCOPED_TRACE(output.front() + " " + output.back());
+    arguments.push_back(out_dir_.file("named"));
+    ASSERT_EQ(run(arguments), kChartMade) << err_.str();
+    std::string named = out_dir_.read("named");
+    std::filesystem::remove(out_dir_.file("named"));
+    arguments.back() = "-";
+    ASSERT_EQ(run(arguments), kChartMade) << err_.str();
+    EXPECT_EQ(out_.str(), named);
+    EXPECT_EQ(names(out_dir_.path()), std::vector<std::string>{});
+    EXPECT_EQ(names(tmp_.path()), std::vector<std::string>{});
+  }
+}
+
+// Standard output that is a terminal takes the chart file and the RIN list,
+// which are text, and no output of other bytes, which would act on it.
+TEST_F(ChartCommandTest, AnOutputThatIsNoTextGoesToNoTerminal) {
+  const std::vector<std::vector<std::string>> text = {{}, {"--file", "-"}, {"--list", "text", "-"}};
+  for (const std::vector<std::string>& outputs : text) {
+    std::vector<std::string> arguments{paf_.path(), "ahnentafel", "--base", "3"};
+    arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+    EXPECT_EQ(runChartCommand(arguments, out_, err_, true), kChartMade) << err_.str();
+  }
+  const std::vector<std::pair<std::vector<std::string>, std::string>> binary = {
+#ifdef TREVOL_CHART_PDF
+      {{"--printer", "laser", "--pdf", "-"}, "--pdf"},
+#endif
+      {{"--printer", "dot", "--printer-to", "-"}, "--printer-to"},
+      {{"--list", "focus", "-"}, "--list focus"},
+  };
+  for (const auto& [outputs, option] : binary) {
+    SCOPED_TRACE(option);
+    std::vector<std::string> arguments{paf_.path(), "ahnentafel", "--base", "3"};
+    arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(runChartCommand(arguments, out_, err_, true), kUsageError);
+    EXPECT_EQ(err_.str(), "trevol-chart: standard output is a terminal: name a file for " + option +
+                              ", or send the output on (> FILE, | another program)\n");
+    EXPECT_EQ(out_.str(), "");
+    // A PDF laid out here would keep the process's fonts.
+    if (option != "--pdf") {
+      EXPECT_EQ(runChartCommand(arguments, out_, err_, false), kChartMade) << err_.str();
+    }
+  }
+}
 
 // Outputs named without a directory: the printer command is told the whole
 // name, and a PAF file's name in another case is refused in the PAF
@@ -364,8 +452,8 @@ TEST_F(ChartCommandTest, AnOutputInThePafDirectoryWaitsForNoRunThatHoldsIt) {
     DirectoryLock trevol;
     ASSERT_EQ(trevol.tryAcquire(paf_.withSeparator()), DirectoryLock::Result::Held);
     EXPECT_EQ(run({"ahnentafel", "--base", "3", "--file", chart}), kChartFailed);
-    EXPECT_EQ(err_.str(), "trevol-chart: the PAF directory " + paf_.withSeparator() +
-                              " is in use by another run: " + chart + " is not written\n");
+    EXPECT_EQ(err_.str(), "trevol-chart: the PAF directory " + paf_.path() + " is in use by another run: " + chart +
+                              " is not written\n");
     EXPECT_FALSE(std::filesystem::exists(chart));
     // A chart whose outputs lie elsewhere is made meanwhile.
     EXPECT_EQ(run({"ahnentafel", "--base", "3", "--file", out_dir_.file("chart")}), kChartMade) << err_.str();

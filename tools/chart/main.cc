@@ -7,6 +7,7 @@
 #endif
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <string>
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   trevol::endCompanionOnSignals();
   ::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  int status = trevol::chart_command::runChartCommand(arguments, std::cout, std::cerr);
+  int status = trevol::chart_command::runChartCommand(arguments, std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1);
 #ifdef TREVOL_CHART_PDF
   // Cairo and fontconfig keep caches for the life of the process; they are
   // given back so that leak checkers see a clean end.

@@ -8,6 +8,7 @@
 
 #include "core/paf_file_names.h"
 #include "core/step_numbers.h"
+#include "tools/paf_directory_text.h"
 
 namespace trevol::gedcom_export {
 namespace {
@@ -55,7 +56,7 @@ void requireDirectory(const std::string& directory) {
   struct stat status {};
   if (::stat(directory.c_str(), &status) != 0)
     throw ExportRefused("cannot read " + directory + ": " + std::strerror(errno));
-  if (!S_ISDIR(status.st_mode)) throw ExportRefused(directory + " is not a directory");
+  if (!S_ISDIR(status.st_mode)) throw ExportRefused(notADirectory(directory));
 }
 
 void requireFile(const std::string& path, bool mustHoldRecords) {

@@ -27,7 +27,8 @@ are only read.
 
   -o, --output FILE.ged
                  the file to write; it is written beside its name and put
-                 in place when complete, replacing a file of that name
+                 in place when complete, replacing a file of that name;
+                 - is standard output
   --rins LIST    only the people of a RIN list a chart saved (AHNLST00.DAT,
                  DECLST00.DAT ...), and their families
   --focus FILE   only the people of a focus file a chart saved (IFOCUS00.DAT)
@@ -48,6 +49,7 @@ struct Arguments {
   bool help = false;
   bool version = false;
   std::string directory;
+  // Empty for standard output.
   std::string output;
   std::string rinList;
   std::string focusFile;
@@ -83,6 +85,7 @@ Arguments parse(const std::vector<std::string>& arguments) {
     }
   }
   if (!parsed.wrong.empty() || parsed.help || parsed.version) return parsed;
+  if (parsed.output == "-") parsed.output.clear();
   if (!parsed.rinList.empty() && !parsed.focusFile.empty()) parsed.wrong = "give --rins or --focus, not both";
   if (directories.size() != 1)
     parsed.wrong = directories.empty() ? "no PAF directory given" : "more than one PAF directory given";
@@ -185,6 +188,8 @@ int exportDatabase(const Arguments& arguments, std::ostream& out, std::ostream& 
     return refuse(std::string(unreadable.what()) + "; nothing was exported");
   } catch (const ExportRefused& refused) {
     return refuse(refused.what());
+  } catch (const OutputNotMade& notMade) {
+    return refuse(std::string(notMade.what()) + "; nothing was exported");
   } catch (const Failure& failure) {
     return refuse("cannot read the PAF files of " + arguments.directory + " (" + failure.what() +
                   "); nothing was exported");

@@ -106,6 +106,22 @@ TEST_F(ExportCommand, WritesToStandardOutputWithTheSummaryOnStandardError) {
                        " to standard output.\nEverything was carried over.\n");
 }
 
+// -o - is standard output, as no -o is, and makes no file named "-".
+TEST_F(ExportCommand, OutputDashIsStandardOutput) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(work_.path());
+  Outcome dash = run(withDirectory({"-o", "-"}));
+  Outcome terminal = run(withDirectory({"-o", "-"}), true);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(dash.status, kExported) << dash.err;
+  EXPECT_EQ(dash.out, run({paf_.path()}).out);
+  EXPECT_EQ(dash.err, "Exported 4 individuals and 1 family of " + paf_.path() +
+                          " to standard output.\nEverything was carried over.\n");
+  EXPECT_EQ(terminal.status, kUsageError);
+  EXPECT_NE(terminal.err.find("standard output is a terminal"), std::string::npos);
+  EXPECT_FALSE(work_.exists("-"));
+}
+
 TEST_F(ExportCommand, StandardOutputThatCannotBeWrittenIsAFailure) {
   std::ostringstream out;
   out.setstate(std::ios::badbit);
@@ -131,9 +147,14 @@ TEST_F(ExportCommand, TheNamedFileIsReplacedOnlyWhenComplete) {
   for (const auto& entry : std::filesystem::directory_iterator(work_.path())) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"out.ged"}) << "no temporary file is left";
 
-  Outcome failed = run(withDirectory({"-o", work_.file("missing/out.ged")}));
-  EXPECT_EQ(failed.status, kNotExported);
-  EXPECT_NE(failed.err.find("cannot write beside"), std::string::npos) << failed.err;
+  // An output whose directory is missing, or is a file, is said of that
+  // directory.
+  for (const std::string& directory : {work_.file("missing"), work_.file("out.ged")}) {
+    Outcome failed = run(withDirectory({"-o", directory + "/out.ged"}));
+    EXPECT_EQ(failed.status, kNotExported);
+    EXPECT_EQ(failed.err, "trevol-export: the directory " + directory + " of " + directory +
+                              "/out.ged does not exist; nothing was exported\n");
+  }
 }
 
 TEST_F(ExportCommand, NeverWritesOverAPafFile) {

@@ -6,20 +6,26 @@
 #include <cstring>
 #include <system_error>
 
+#include "tools/output_directory_text.h"
+
 namespace trevol::gedcom_export {
 namespace {
 
 constexpr TemporaryName kTemporaryName{".trevol-export-", ".ged"};
 
-[[noreturn]] void failBeside(int error, const std::string& path) {
-  throw std::system_error(error, std::generic_category(), "cannot write beside " + path);
+// The output's file could not be made, nor its name followed to it: said
+// of the output's directory where the fault is the directory's.
+[[noreturn]] void failToMake(int error, const std::string& path, const std::string& target) {
+  std::string fault = outputDirectoryFault(path, directoryPartOf(target), error);
+  if (!fault.empty()) throw OutputNotMade(fault);
+  throw std::system_error(error, std::generic_category(), "cannot write " + path);
 }
 
 }  // namespace
 
 OutputFile::OutputFile(Disk& disk, const std::string& path) : disk_(disk), path_(path), stream_(nullptr) {
   bool special = false;
-  if (outputTarget(disk_, path_, target_, special) != 0) failBeside(errno, path_);
+  if (outputTarget(disk_, path_, target_, special) != 0) failToMake(errno, path_, path_);
   int fd = -1;
   if (special) {
     // A FIFO is opened as a shell's redirection opens it: the export waits
@@ -29,7 +35,7 @@ OutputFile::OutputFile(Disk& disk, const std::string& path) : disk_(disk), path_
     fd = inPlace_;
   } else {
     replacement_.emplace(disk_, directoryPartOf(target_), kTemporaryName, 0666);
-    if (replacement_->createError() != 0) failBeside(replacement_->createError(), path_);
+    if (replacement_->createError() != 0) failToMake(replacement_->createError(), path_, target_);
     fd = replacement_->fd();
   }
   buffer_ = std::make_unique<DiskOutputBuffer>(disk_, fd);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "platform/disk.h"
@@ -18,9 +19,18 @@
 
 namespace trevol::gedcom_export {
 
+// The output's directory does not exist or cannot be written: the message
+// says which.
+class OutputNotMade : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class OutputFile {
  public:
-  // std::system_error when the file cannot be made or opened.
+  // OutputNotMade when the file cannot be made for a fault of its
+  // directory, std::system_error for any other when it cannot be made or
+  // opened.
   OutputFile(Disk& disk, const std::string& path);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;

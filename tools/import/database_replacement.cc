@@ -13,6 +13,7 @@
 #include "platform/file_name_case.h"
 #include "platform/file_replacement.h"
 #include "tools/import/gedcom_import.h"
+#include "tools/paf_directory_text.h"
 
 namespace trevol::gedcom {
 namespace {
@@ -380,7 +381,7 @@ void makeTargetDirectory(Disk& disk, const std::string& directory) {
   if (makeDirectories(disk, directory) == 0) return;
   int error = errno;
   FileStatus status;
-  if (disk.stat(directory, status) == 0) throw ImportRefused(directory + " is not a directory");
+  if (disk.stat(directory, status) == 0) throw ImportRefused(notADirectory(directory));
   throw ImportRefused("cannot make the directory " + directory + ": " + std::strerror(error));
 }
 

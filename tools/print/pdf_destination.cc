@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/output_directory_text.h"
+
 namespace trevol::print {
 namespace {
 
@@ -43,7 +45,7 @@ bool PdfDestination::commit() {
 
 bool PdfDestination::open() {
   bool special = false;
-  if (outputTarget(disk_, file_, target_, special) != 0) return failed(errno);
+  if (outputTarget(disk_, file_, target_, special) != 0) return failedToMake(errno, file_);
   FileStatus status;
   int fd = -1;
   if (special || (disk_.stat(target_, status) == 0 && status.kind != FileStatus::Kind::Regular)) {
@@ -52,11 +54,21 @@ bool PdfDestination::open() {
     fd = inPlace_;
   } else {
     replacement_.emplace(disk_, directoryPartOf(target_), kTemporaryName, 0666);
-    if (replacement_->createError() != 0) return failed(replacement_->createError());
+    if (replacement_->createError() != 0) return failedToMake(replacement_->createError(), target_);
     fd = replacement_->fd();
   }
   buffer_ = std::make_unique<DiskOutputBuffer>(disk_, fd);
   return true;
+}
+
+std::string PdfDestination::error() const {
+  if (!directoryFault_.empty()) return directoryFault_ + "; no PDF written";
+  return "cannot write " + (file_.empty() ? std::string("standard output") : file_) + ": " + error_;
+}
+
+bool PdfDestination::failedToMake(int error, const std::string& path) {
+  directoryFault_ = outputDirectoryFault(file_, directoryPartOf(path), error);
+  return failed(error);
 }
 
 bool PdfDestination::failed(int error) {

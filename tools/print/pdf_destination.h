@@ -32,10 +32,15 @@ class PdfDestination {
   bool commit();
 
   bool ok() const { return error_.empty(); }
-  std::string error() const { return (file_.empty() ? std::string("standard output") : file_) + ": " + error_; }
+  // What failed, on one line: the output's directory where the fault is
+  // its directory's, else the output.
+  std::string error() const;
 
  private:
   bool open();
+  // The file of the PDF could not be made at `path`, nor its name
+  // followed there.
+  bool failedToMake(int error, const std::string& path);
   bool failed(int error);
 
   Disk& disk_;
@@ -46,6 +51,7 @@ class PdfDestination {
   int inPlace_ = -1;  // the descriptor of a file written in place
   std::unique_ptr<DiskOutputBuffer> buffer_;
   std::string error_;
+  std::string directoryFault_;
 };
 
 }  // namespace trevol::print

@@ -593,6 +593,14 @@ TEST_F(PrintCommand, EmptyInputWritesNoFile) {
   EXPECT_FALSE(dir.exists("out.pdf"));
 }
 
+// -o - is standard output, as no -o is, and makes no file named "-".
+TEST_F(PrintCommand, OutputDashIsStandardOutput) {
+  Result result = run(dir, "cd " + dir.path() + " && " + kCommand + " -o -", "text\r\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("%PDF-")) << result.out.substr(0, 16);
+  EXPECT_FALSE(dir.exists("-"));
+}
+
 TEST_F(PrintCommand, UnknownSequencesAreReportedOnce) {
   std::string bytes = "\x1bzone\r\n\x1b&k2Gtwo\x07\r\n\x1b(s0p";
   Result result = run(dir, kCommand, bytes);
@@ -636,11 +644,18 @@ TEST_F(PrintCommand, HelpAndVersion) {
   EXPECT_TRUE(std::regex_match(version.out, std::regex("trevol-print [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << version.out;
 }
 
+// An output whose directory is missing, a file in its place, is said of
+// that directory, for a plain and a numbered name alike.
 TEST_F(PrintCommand, AFileThatCannotBeWrittenIsReported) {
-  Result result = run(dir, kCommand + " -o " + dir.file("no-such-dir/out.pdf"), "text\r\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "trevol-print: cannot write " + dir.file("no-such-dir/out.pdf") + ": No such file or directory\n");
+  dir.write("a-file", "");
+  for (const std::string& output : {dir.file("no-such-dir/out.pdf"), dir.file("no-such-dir/out-##.pdf"),
+                                    dir.file("a-file/out.pdf"), dir.file("a-file/out-##.pdf")}) {
+    SCOPED_TRACE(output);
+    Result result = run(dir, kCommand + " -o " + output, "text\r\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "trevol-print: the directory " + output.substr(0, output.rfind('/')) + " of " + output +
+                              " does not exist; no PDF written\n");
+  }
 }
 
 // Without --paper, the paper is the system's: the variable PAPERSIZE, the

@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_replacement.h"
 #include "platform/signals.h"
+#include "tools/output_directory_text.h"
 #include "tools/print/numbered_output.h"
 #include "tools/print/paper.h"
 #include "tools/print/pdf_destination.h"
@@ -32,7 +34,8 @@ constexpr std::string_view kUsage =
     "  -o FILE.pdf         the PDF file to write; it is replaced only once the new\n"
     "                      PDF is whole, and kept as it was when that fails; a run\n"
     "                      of # in its name is a number, the first whose file does\n"
-    "                      not exist (chart-##.pdf: chart-00.pdf, chart-01.pdf, ...)\n"
+    "                      not exist (chart-##.pdf: chart-00.pdf, chart-01.pdf, ...);\n"
+    "                      - is standard output\n"
     "  --paper letter|a4   the paper size; without it the system's (PAPERSIZE,\n"
     "                      /etc/papersize, LC_PAPER), letter when none says\n"
     "  --cut               cut lines at the right edge of the paper, as the printer\n"
@@ -49,6 +52,7 @@ constexpr std::string_view kUsage =
 constexpr std::size_t kReadChunk = 64 * 1024;
 
 struct Options {
+  // Empty for standard output.
   std::string outputFile;
   std::string title;
   std::optional<Paper> paper;
@@ -108,7 +112,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::FILE
       say(errors, "-o needs a file name");
       return std::nullopt;
     } else {
-      options.outputFile = *value;
+      options.outputFile = *value == "-" ? std::string() : std::string(*value);
     }
   }
   return options;
@@ -153,6 +157,15 @@ bool interpretInput(std::FILE* input, PrintStreamInterpreter& interpreter) {
   }
   interpreter.finish();
   return true;
+}
+
+// Why no number of the name could be claimed: all are taken, or its
+// directory is at fault, or the name itself.
+std::string numberedNameFault(const std::string& pattern, int error) {
+  if (error == EEXIST) return "cannot write " + pattern + ": every number of the name is taken";
+  std::string fault = outputDirectoryFault(pattern, directoryPartOf(pattern), error);
+  if (!fault.empty()) return fault + "; no PDF written";
+  return "cannot write " + pattern + ": " + std::strerror(error);
 }
 
 void reportLeftOff(std::FILE* errors, const PrintStreamInterpreter& interpreter) {
@@ -201,8 +214,7 @@ int runPrintCommand(int argc, const char* const* argv, std::FILE* input, std::FI
       numberedName ? NumberedOutput::claim(options->outputFile) : std::optional<NumberedOutput>();
   if (numberedName) {
     if (!numbered) {
-      say(errors, "cannot write " + options->outputFile + ": " +
-                      (errno == EEXIST ? std::string("every number of the name is taken") : std::strerror(errno)));
+      say(errors, numberedNameFault(options->outputFile, errno));
       return kNotPrinted;
     }
     options->outputFile = numbered->name();
@@ -231,7 +243,7 @@ int runPrintCommand(int argc, const char* const* argv, std::FILE* input, std::FI
   }
   bool made = pages.finish();
   if (made && commitUnderTheClaim(destination, numbered)) return kPrinted;
-  say(errors, destination.ok() ? std::string("the PDF could not be made") : "cannot write " + destination.error());
+  say(errors, destination.ok() ? std::string("the PDF could not be made") : destination.error());
   return kNotPrinted;
 }
 
