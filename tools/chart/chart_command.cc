@@ -504,11 +504,13 @@ class ChartCommand {
 
   // The outputs named in the PAF directory are renamed into place under
   // its lock, which a running trevol holds for as long as it works there.
+  // The directory is known by what it is, not by how it was named
+  // ("royal/./X", or an absolute path to it).
   void commitAll(std::initializer_list<std::optional<Output>*> outputs) {
     DirectoryLock lock(files_.disk());
     for (std::optional<Output>* output : outputs) {
       if (!*output) continue;
-      if (directoryOf((*output)->finalPath()) == settings_.pafDirectory && !lock.held()) {
+      if (!lock.held() && sameFile(directoryOf((*output)->finalPath()), settings_.pafDirectory)) {
         if (lock.tryAcquire(settings_.pafDirectory) == DirectoryLock::Result::InUse) {
           stop("the PAF directory " + a_.directory + " is in use by another run: " + (*output)->finalPath() +
                " is not written");

@@ -445,16 +445,21 @@ TEST_F(ChartCommandTest, TheTitleIsReadAsTypedAtTheScreens) {
 }
 
 // An output named in the PAF directory is renamed there under its lock: a
-// running trevol holds it, so the output is refused and said why.
+// running trevol holds it, so the output is refused and said why, however
+// the directory is named in the output's path.
 TEST_F(ChartCommandTest, AnOutputInThePafDirectoryWaitsForNoRunThatHoldsIt) {
   const std::string chart = paf_.file("CHART.DAT");
   {
     DirectoryLock trevol;
     ASSERT_EQ(trevol.tryAcquire(paf_.withSeparator()), DirectoryLock::Result::Held);
-    EXPECT_EQ(run({"ahnentafel", "--base", "3", "--file", chart}), kChartFailed);
-    EXPECT_EQ(err_.str(), "trevol-chart: the PAF directory " + paf_.path() + " is in use by another run: " + chart +
-                              " is not written\n");
-    EXPECT_FALSE(std::filesystem::exists(chart));
+    for (const std::string& output : {chart, paf_.path() + "/./CHART.DAT"}) {
+      SCOPED_TRACE(output);
+      err_.str("");
+      EXPECT_EQ(run({"ahnentafel", "--base", "3", "--file", output}), kChartFailed);
+      EXPECT_EQ(err_.str(), "trevol-chart: the PAF directory " + paf_.path() + " is in use by another run: " + output +
+                                " is not written\n");
+      EXPECT_FALSE(std::filesystem::exists(chart));
+    }
     // A chart whose outputs lie elsewhere is made meanwhile.
     EXPECT_EQ(run({"ahnentafel", "--base", "3", "--file", out_dir_.file("chart")}), kChartMade) << err_.str();
   }
