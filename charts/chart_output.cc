@@ -95,28 +95,24 @@ void ChartWriter::breakPageIfFull(RinSaver& rins) {
 
 void ChartWriter::keepOnDisk(RinSaver& rins) {
   if (chartFile_) {
-    std::string lost = chartFile_->path();
     StepScope scope(chartFileStep_);
-    if (std::optional<std::string> now = keepReachableAtPageEnd(chartFile_, chartFileWatch_)) {
-      tellWrittenAgain(console_, lost, *now);
-    }
+    tellIfWrittenAgain(keepReachableAtPageEnd(chartFile_, chartFileWatch_));
   }
-  std::string lost = rins.name();
-  if (std::optional<std::string> now = rins.keepOnDiskAtPageEnd()) tellWrittenAgain(console_, lost, *now);
+  tellIfWrittenAgain(rins.keepOnDiskAtPageEnd());
 }
 
-void ChartWriter::closeList(RinSaver& rins) {
-  std::string lost = rins.name();
-  if (std::optional<std::string> now = rins.close()) tellWrittenAgain(console_, lost, *now);
-}
+void ChartWriter::closeList(RinSaver& rins) { tellIfWrittenAgain(rins.close()); }
 
 void ChartWriter::closeChartFile() {
   if (!chartFile_) return;
   StepScope scope(chartFileStep_);
-  std::string lost = chartFile_->path();
-  if (std::optional<std::string> now = keepReachable(chartFile_)) tellWrittenAgain(console_, lost, *now);
+  tellIfWrittenAgain(keepReachable(chartFile_));
   std::unique_ptr<TextFile> file = std::move(chartFile_);
   file->close();
+}
+
+void ChartWriter::tellIfWrittenAgain(const std::optional<WrittenAgain>& moved) {
+  if (moved) tellWrittenAgain(console_, moved->lost, moved->now);
 }
 
 RinSaver takeAnnouncedList(Console& console, FileSystem& files, const ClaimedList& list) {

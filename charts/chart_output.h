@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,6 +121,9 @@ class ChartWriter {
   void closeChartFile();
 
  private:
+  // The row that says where a file taken away now is, when one was.
+  void tellIfWrittenAgain(const std::optional<WrittenAgain>& moved);
+
   Console& console_;
   ChartPrinter& printer_;
   StepNumber chartFileStep_;
