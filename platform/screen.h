@@ -2,6 +2,7 @@
 // The 80 x 25 text screen as an in-memory cell model: the single truth of
 // what is shown. Backends draw it; tests read it.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -64,11 +65,28 @@ class ScreenModel {
 
   void putChar(unsigned char ch);
   void newLine();
-  void blankRow(int row);
+  // Where the `count` cells from the cursor on are stored, counted as
+  // written; the stale cells of the row before the cursor are blanked
+  // first, so that the written cells of a row stay one run. Inline, as
+  // rowStart.
+  std::size_t claimCellsAtCursor(std::size_t count) {
+    std::size_t row = storedRow(row_);
+    auto column = static_cast<std::size_t>(column_ - 1);
+    std::uint8_t& written = written_[row];
+    if (written < column) blankStaleCells(row * kScreenColumns + written, column - written);
+    written = static_cast<std::uint8_t>(std::max(static_cast<std::size_t>(written), column + count));
+    return row * kScreenColumns + column;
+  }
+  // The stale cells from `at` on made blank; seldom needed, as lines start
+  // where the written cells of their row end.
+  void blankStaleCells(std::size_t at, std::size_t count);
   // Where the cells of screen row `row` (1-based) start in the planes.
   // Inline: every character printed finds its row here.
-  std::size_t rowStart(int row) const {
-    return static_cast<std::size_t>((topRow_ + row - 1) % kScreenRows * kScreenColumns);
+  std::size_t rowStart(int row) const { return storedRow(row) * kScreenColumns; }
+  // Without a division: topRow_ + row - 1 is below twice the rows.
+  std::size_t storedRow(int row) const {
+    int stored = topRow_ + row - 1;
+    return static_cast<std::size_t>(stored < kScreenRows ? stored : stored - kScreenRows);
   }
 
   // The characters and the colours of the cells are kept in two planes, so
@@ -78,6 +96,11 @@ class ScreenModel {
   // (0-based), the next rows follow it.
   std::array<unsigned char, kCells> chars_{};
   std::array<Colour, kCells> colours_{};
+  // The leading cells of each stored row that have been written since it
+  // was blanked; the planes' cells after them are stale and show blank. A
+  // row is blanked by its count alone: a chart scrolls a row in for every
+  // line it shows.
+  std::array<std::uint8_t, kScreenRows> written_{};
   int topRow_ = 0;
   int row_ = 1;
   int column_ = 1;
