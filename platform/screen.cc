@@ -36,6 +36,7 @@ ScreenModel::ScreenModel() { clear(); }
 
 void ScreenModel::clear() {
   written_.fill(0);
+  coloured_.fill(false);
   topRow_ = 0;
   row_ = 1;
   column_ = 1;
@@ -55,6 +56,14 @@ void ScreenModel::moveToColumn(int column) {
   ++version_;
 }
 
+void ScreenModel::colourCells(std::size_t row, std::size_t at, std::size_t count) {
+  if (!coloured_[row]) {
+    fillColour(&colours_[row * kScreenColumns], kScreenColumns, Colour::Normal);
+    coloured_[row] = true;
+  }
+  fillColour(&colours_[at], count, colour_);
+}
+
 void ScreenModel::blankStaleCells(std::size_t at, std::size_t count) {
   std::fill_n(&chars_[at], count, kBlankCell.ch);
   fillColour(&colours_[at], count, kBlankCell.colour);
@@ -65,9 +74,7 @@ void ScreenModel::print(std::string_view text) {
   while (!text.empty()) {
     std::size_t room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
     std::size_t count = std::min(room, text.size());
-    std::size_t at = claimCellsAtCursor(count);
-    std::memcpy(&chars_[at], text.data(), count);
-    fillColour(&colours_[at], count, colour_);
+    putAtCursor(reinterpret_cast<const unsigned char*>(text.data()), count);
     text.remove_prefix(count);
     column_ += static_cast<int>(count);
     if (column_ > kScreenColumns) newLine();
@@ -84,7 +91,7 @@ Cell ScreenModel::cell(int row, int column) const {
   assert(row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns && "screen cell out of range");
   if (column > written_[storedRow(row)]) return kBlankCell;
   std::size_t at = rowStart(row) + static_cast<std::size_t>(column - 1);
-  return Cell{chars_[at], colours_[at]};
+  return Cell{chars_[at], coloured_[storedRow(row)] ? colours_[at] : Colour::Normal};
 }
 
 bool ScreenModel::operator==(const ScreenModel& other) const {
@@ -114,9 +121,7 @@ std::string ScreenModel::text() const {
 }
 
 void ScreenModel::putChar(unsigned char ch) {
-  std::size_t at = claimCellsAtCursor(1);
-  chars_[at] = ch;
-  colours_[at] = colour_;
+  putAtCursor(&ch, 1);
   if (++column_ > kScreenColumns) newLine();
 }
 
@@ -128,6 +133,7 @@ void ScreenModel::newLine() {
   }
   // The old top row becomes the new, empty bottom row.
   written_[static_cast<std::size_t>(topRow_)] = 0;
+  coloured_[static_cast<std::size_t>(topRow_)] = false;
   topRow_ = topRow_ + 1 < kScreenRows ? topRow_ + 1 : 0;
 }
 

@@ -110,6 +110,15 @@ TEST(ScreenModel, ARowScrolledInAgainShowsNothingOfWhatItHeld) {
   same.print("x");
   EXPECT_EQ(same, screen);
   EXPECT_EQ(same.text(), screen.text());
+
+  // A bright cell on that row leaves the others as they were.
+  screen.setColour(Colour::Bright);
+  screen.moveTo(kScreenRows, 60);
+  screen.print("B");
+  EXPECT_EQ(screen.cell(kScreenRows, 40), (Cell{'n', Colour::Normal}));
+  EXPECT_EQ(screen.cell(kScreenRows, 55), Cell{});
+  EXPECT_EQ(screen.cell(kScreenRows, 60), (Cell{'B', Colour::Bright}));
+  EXPECT_EQ(screen.cell(kScreenRows - 1, 60), (Cell{'o', Colour::Bright}));
 }
 
 TEST(ScreenModel, KeepsTheColourOfEachCell) {
