@@ -81,11 +81,6 @@ void TextFile::writeLine(std::string_view text) {
   if (used_ >= kTextBufferBytes) flushBuffers();
 }
 
-char* TextFile::bufferRoom(std::size_t count) {
-  if (buffer_.size() - used_ < count) buffer_.resize(std::max(kTextBufferBytes + kLineRoom, used_ + count));
-  char* room = buffer_.data() + used_;
-  used_ += count;
-  return room;
-}
+void TextFile::growBuffer(std::size_t count) { buffer_.resize(std::max(kTextBufferBytes + kLineRoom, used_ + count)); }
 
 }  // namespace trevol

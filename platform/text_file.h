@@ -33,8 +33,15 @@ class TextFile final : public OpenFile {
   void flushBuffers() override;
   void appendCopied(std::span<const std::uint8_t> bytes) override;
   // Room for `count` more bytes at the end of those buffered, counted as
-  // buffered: the bytes are copied straight into it.
-  char* bufferRoom(std::size_t count);
+  // buffered: the bytes are copied straight into it. Inline: every line
+  // takes its room here.
+  char* bufferRoom(std::size_t count) {
+    if (buffer_.size() - used_ < count) growBuffer(count);
+    char* room = buffer_.data() + used_;
+    used_ += count;
+    return room;
+  }
+  void growBuffer(std::size_t count);
 
   // Sized once for a full buffer and a line after it (and more only for a
   // longer line); its first used_ bytes wait to be written. A chart writes
