@@ -59,28 +59,16 @@ void ChartWriter::line(std::string_view text) {
   printerLine(text);
 }
 
-void ChartWriter::printerLine(std::string_view text) {
-  if (printerOutput_) printer_.writeLine(text);
-  ++lineCounter_;
-}
-
 void ChartWriter::uncountedLines(std::initializer_list<std::string_view> lines) {
   for (std::string_view text : lines) toChartFile(text);
   for (std::string_view text : lines) toPrinter(text);
-}
-
-void ChartWriter::toChartFile(std::string_view text) {
-  if (!chartFile_) return;
-  StepScope scope(chartFileStep_);
-  chartFile_->writeLine(text);
 }
 
 void ChartWriter::toPrinter(std::string_view text) {
   if (printerOutput_) printer_.writeLine(text);
 }
 
-void ChartWriter::breakPageIfFull(RinSaver& rins) {
-  if (lineCounter_ <= rule_.lastLine) return;
+void ChartWriter::breakPage(RinSaver& rins) {
   if (printerOutput_) {
     printer_.writeLine(printer_codes::kFormFeed);
     printer_.flush();

@@ -15,6 +15,7 @@
 #include "lists/output_file_names.h"
 #include "lists/rin_lists.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/printer.h"
 #include "platform/text_file.h"
@@ -103,17 +104,28 @@ class ChartWriter {
   void line(std::string_view text);
   // All the lines to the chart file, then all to the printer, uncounted.
   void uncountedLines(std::initializer_list<std::string_view> lines);
-  void toChartFile(std::string_view text);
+  // Inline, as printerLine and the page rule's check: the charts write
+  // every line through them.
+  void toChartFile(std::string_view text) {
+    if (!chartFile_) return;
+    StepScope scope(chartFileStep_);
+    chartFile_->writeLine(text);
+  }
   // To the printer alone, uncounted or counted.
   void toPrinter(std::string_view text);
-  void printerLine(std::string_view text);
+  void printerLine(std::string_view text) {
+    if (printerOutput_) printer_.writeLine(text);
+    ++lineCounter_;
+  }
   int printerLineCount() const { return lineCounter_; }
   void setPrinterLineCount(int count) { lineCounter_ = count; }
   void addToPrinterLineCount(int count) { lineCounter_ += count; }
   // The page rule: a new page when the counter has passed its last line;
   // the printer, when on, gets the form feed and the page's head lines, and
   // the chart file and `rins` go to disk.
-  void breakPageIfFull(RinSaver& rins);
+  void breakPageIfFull(RinSaver& rins) {
+    if (lineCounter_ > rule_.lastLine) breakPage(rins);
+  }
   // The chart file and `rins` to disk, each written again elsewhere when it
   // was taken away and its name's look-up is due.
   void keepOnDisk(RinSaver& rins);
@@ -121,6 +133,7 @@ class ChartWriter {
   void closeChartFile();
 
  private:
+  void breakPage(RinSaver& rins);
   // The row that says where a file taken away now is, when one was.
   void tellIfWrittenAgain(const std::optional<WrittenAgain>& moved);
 

@@ -134,10 +134,11 @@ std::string RinSaver::name() const {
 }
 
 void RinSaver::save(Rin rin) {
-  StepScope scope(step_);
   if (list_) {
+    StepScope scope(step_);
     list_->writeLine(RinLine(rin));
   } else if (focus_) {
+    StepScope scope(step_);
     markFocusBit(rin);
   }
 }
