@@ -13,16 +13,20 @@ namespace trevol {
 void ChartPrinter::sendControl(std::string_view bytes) { send(bytes); }
 
 void ChartPrinter::writeLine(std::string_view text) {
-  line_.clear();
+  constexpr std::string_view kLineEnd = "\r\n";
   std::size_t width = static_cast<std::size_t>(std::max(width_, 1));
-  while (text.size() > width) {
-    line_.append(text.substr(0, width));
-    line_.append("\r\n");
-    text.remove_prefix(width);
+  std::size_t pieces = text.empty() ? 1 : (text.size() + width - 1) / width;
+  // The line's bytes are copied into the kept storage, which grows only
+  // for a longer line than any before.
+  std::size_t length = text.size() + pieces * kLineEnd.size();
+  if (line_.size() < length) line_.resize(length);
+  char* out = line_.data();
+  for (std::size_t piece = 0; piece < pieces; ++piece) {
+    std::string_view part = text.substr(piece * width, width);
+    out = std::copy(part.begin(), part.end(), out);
+    out = std::copy(kLineEnd.begin(), kLineEnd.end(), out);
   }
-  line_.append(text);
-  line_.append("\r\n");
-  send(line_);
+  send(std::string_view(line_.data(), length));
 }
 
 void ChartPrinter::nameChart(const PrintedChart& chart) {
@@ -42,7 +46,8 @@ void ChartPrinter::finish() {
 
 void ChartPrinter::send(std::string_view bytes) {
   StepScope scope(step_);
-  errors_.sendToPrinter([&] { port_.write(bytes); });
+  sending_ = bytes;
+  errors_.sendToPrinter(writeSending_);
 }
 
 void ChartWriter::start(std::unique_ptr<TextFile> chartFile, bool printerOutput, PageRule rule) {

@@ -29,7 +29,10 @@ class ChartPrinter {
   // Every printer failure is in `step`, the chart's printing step; a step
   // of 0 prints in the step in force.
   ChartPrinter(PrinterPort& port, FailureHandler& errors, StepNumber step = {0})
-      : port_(port), errors_(errors), step_(step) {}
+      : port_(port), errors_(errors), step_(step), writeSending_([this] { port_.write(sending_); }) {}
+  // The write handed to the failure handler refers to this printer.
+  ChartPrinter(const ChartPrinter&) = delete;
+  ChartPrinter& operator=(const ChartPrinter&) = delete;
 
   // A printed line longer than the width continues on the next printed
   // line.
@@ -57,6 +60,10 @@ class ChartPrinter {
   int width_ = 80;
   // The bytes of the line being sent, kept for the next line's.
   std::string line_;
+  // The bytes being sent, and their write as the failure handler runs it:
+  // made once, as a chart sends a line at a time.
+  std::string_view sending_;
+  std::function<void()> writeSending_;
 };
 
 // When a chart's printer output starts a new page: after the line during
