@@ -133,14 +133,14 @@ std::string RinSaver::name() const {
   return "";
 }
 
-void RinSaver::save(Rin rin) {
-  if (list_) {
-    StepScope scope(step_);
-    list_->writeLine(RinLine(rin));
-  } else if (focus_) {
-    StepScope scope(step_);
-    markFocusBit(rin);
-  }
+void RinSaver::appendToList(Rin rin) {
+  StepScope scope(step_);
+  list_->writeLine(RinLine(rin));
+}
+
+void RinSaver::markInFocusFile(Rin rin) {
+  StepScope scope(step_);
+  markFocusBit(rin);
 }
 
 std::optional<WrittenAgain> RinSaver::keepOnDisk() { return keepOnDisk(true); }

@@ -95,7 +95,14 @@ class RinSaver {
 
   // The file's name; empty when nothing is saved.
   std::string name() const;
-  void save(Rin rin);
+  // Inline: a chart saves every RIN it lists, most often to nothing.
+  void save(Rin rin) {
+    if (list_) {
+      appendToList(rin);
+    } else if (focus_) {
+      markInFocusFile(rin);
+    }
+  }
   // Puts what is buffered on disk; a file taken away meanwhile is written
   // again under a new name (keepReachable), which is returned with the
   // name it was lost under.
@@ -109,6 +116,8 @@ class RinSaver {
  private:
   std::optional<WrittenAgain> keepOnDisk(bool lookUpName);
   std::optional<WrittenAgain> keepFileReachable();
+  void appendToList(Rin rin);
+  void markInFocusFile(Rin rin);
   void readBitmap();
   void bufferBitmap();
   void markFocusBit(Rin rin);
