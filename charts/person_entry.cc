@@ -42,7 +42,9 @@ std::string surnameText(const PafFiles& paf, Link link, NameTextCache* cache) {
 
 std::string behind(std::string_view separator, std::string_view name) {
   if (name.empty()) return {};
-  return joinTexts({separator, name});
+  std::string text(separator);
+  text += name;
+  return text;
 }
 
 std::array<std::string, 4> placePieces(const PafFiles& paf, const PlaceLinks& links, NameTextCache* cache) {
