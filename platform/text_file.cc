@@ -9,8 +9,10 @@ namespace trevol {
 namespace {
 
 constexpr std::size_t kTextBufferBytes = 64 * 1024;
-// The room after a full buffer for the line that fills it.
+// The room after a full buffer for the line that fills it, and the room
+// a file's first line finds: a small file's buffer stays small.
 constexpr std::size_t kLineRoom = 4 * 1024;
+constexpr std::size_t kFirstRoom = 1024;
 
 void appendAll(Disk& disk, int fd, const char* data, std::size_t size, const std::string& path) {
   while (size > 0) {
@@ -81,6 +83,11 @@ void TextFile::writeLine(std::string_view text) {
   if (used_ >= kTextBufferBytes) flushBuffers();
 }
 
-void TextFile::growBuffer(std::size_t count) { buffer_.resize(std::max(kTextBufferBytes + kLineRoom, used_ + count)); }
+// Doubled up to a full buffer and a line's room, and beyond that only for a
+// line that needs more: after a full buffer the bytes go to disk.
+void TextFile::growBuffer(std::size_t count) {
+  std::size_t doubled = std::min(2 * buffer_.size(), kTextBufferBytes + kLineRoom);
+  buffer_.resize(std::max({used_ + count, doubled, kFirstRoom}));
+}
 
 }  // namespace trevol

@@ -43,9 +43,9 @@ class TextFile final : public OpenFile {
   }
   void growBuffer(std::size_t count);
 
-  // Sized once for a full buffer and a line after it (and more only for a
-  // longer line); its first used_ bytes wait to be written. A chart writes
-  // a line into it with one copy and no other check than the room.
+  // Grown to hold a full buffer and a line after it; its first used_ bytes
+  // wait to be written. A chart writes a line into it with one copy and no
+  // other check than the room.
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   int column_ = 1;
