@@ -86,16 +86,25 @@ std::string rinText(RinDisplay display, Rin rin) {
   return "";
 }
 
+// The label, the event's date, a space and its place, appended to `text`
+// piece by piece.
+void appendEvent(std::string& text, std::string_view label, const EventTexts& event) {
+  const auto& place = event.place;
+  appendTexts(text, {label, event.date, " ", place[0], place[1], place[2], place[3]});
+}
+
 // The death (or, without a death date, the burial); nothing when the
 // person has neither.
 std::optional<std::string> secondLine(const PersonEntry& person) {
+  std::string line;
   if (!person.death.date.empty()) {
-    return joinTexts({kDeathLabel, person.death.date, " ", person.death.placeText()});
+    appendEvent(line, kDeathLabel, person.death);
+  } else if (!person.burial.date.empty()) {
+    appendEvent(line, kBurialLabel, person.burial);
+  } else {
+    return std::nullopt;
   }
-  if (!person.burial.date.empty()) {
-    return joinTexts({kBurialLabel, person.burial.date, " ", person.burial.placeText()});
-  }
-  return std::nullopt;
+  return line;
 }
 
 // The lines of one listed ancestor apart from the Ahnentafel number: they
@@ -110,11 +119,11 @@ struct PersonLines {
 
 // Appends the person's part of the main line to `texts`.
 void appendAfterNumber(const PersonEntry& person, std::string_view rin, std::string& texts) {
-  appendTexts(texts, {"  ", person.nameText(), rin});
+  appendTexts(texts, {"  ", person.surname, person.given1, person.given2, person.given3, rin});
   if (!person.birth.date.empty()) {
-    appendTexts(texts, {" b:", person.birth.date, " ", person.birth.placeText()});
+    appendEvent(texts, " b:", person.birth);
   } else if (!person.christening.date.empty()) {
-    appendTexts(texts, {" ch:", person.christening.date, " ", person.christening.placeText()});
+    appendEvent(texts, " ch:", person.christening);
   }
 }
 

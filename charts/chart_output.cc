@@ -13,16 +13,20 @@ namespace trevol {
 void ChartPrinter::sendControl(std::string_view bytes) { send(bytes); }
 
 void ChartPrinter::writeLine(std::string_view text) {
-  line_.clear();
+  constexpr std::string_view kLineEnd = "\r\n";
   std::size_t width = static_cast<std::size_t>(std::max(width_, 1));
-  while (text.size() > width) {
-    line_.append(text.substr(0, width));
-    line_.append("\r\n");
-    text.remove_prefix(width);
+  std::size_t pieces = text.empty() ? 1 : (text.size() + width - 1) / width;
+  // The line's bytes are copied into the kept storage, which grows only
+  // for a longer line than any before.
+  std::size_t length = text.size() + pieces * kLineEnd.size();
+  if (line_.size() < length) line_.resize(length);
+  char* out = line_.data();
+  for (std::size_t piece = 0; piece < pieces; ++piece) {
+    std::string_view part = text.substr(piece * width, width);
+    out = std::copy(part.begin(), part.end(), out);
+    out = std::copy(kLineEnd.begin(), kLineEnd.end(), out);
   }
-  line_.append(text);
-  line_.append("\r\n");
-  send(line_);
+  send(std::string_view(line_.data(), length));
 }
 
 void ChartPrinter::nameChart(const PrintedChart& chart) {
@@ -42,7 +46,8 @@ void ChartPrinter::finish() {
 
 void ChartPrinter::send(std::string_view bytes) {
   StepScope scope(step_);
-  errors_.sendToPrinter([&] { port_.write(bytes); });
+  sending_ = bytes;
+  errors_.sendToPrinter(writeSending_);
 }
 
 void ChartWriter::start(std::unique_ptr<TextFile> chartFile, bool printerOutput, PageRule rule) {
@@ -59,28 +64,16 @@ void ChartWriter::line(std::string_view text) {
   printerLine(text);
 }
 
-void ChartWriter::printerLine(std::string_view text) {
-  if (printerOutput_) printer_.writeLine(text);
-  ++lineCounter_;
-}
-
 void ChartWriter::uncountedLines(std::initializer_list<std::string_view> lines) {
   for (std::string_view text : lines) toChartFile(text);
   for (std::string_view text : lines) toPrinter(text);
-}
-
-void ChartWriter::toChartFile(std::string_view text) {
-  if (!chartFile_) return;
-  StepScope scope(chartFileStep_);
-  chartFile_->writeLine(text);
 }
 
 void ChartWriter::toPrinter(std::string_view text) {
   if (printerOutput_) printer_.writeLine(text);
 }
 
-void ChartWriter::breakPageIfFull(RinSaver& rins) {
-  if (lineCounter_ <= rule_.lastLine) return;
+void ChartWriter::breakPage(RinSaver& rins) {
   if (printerOutput_) {
     printer_.writeLine(printer_codes::kFormFeed);
     printer_.flush();
@@ -95,28 +88,24 @@ void ChartWriter::breakPageIfFull(RinSaver& rins) {
 
 void ChartWriter::keepOnDisk(RinSaver& rins) {
   if (chartFile_) {
-    std::string lost = chartFile_->path();
     StepScope scope(chartFileStep_);
-    if (std::optional<std::string> now = keepReachableAtPageEnd(chartFile_, chartFileWatch_)) {
-      tellWrittenAgain(console_, lost, *now);
-    }
+    tellIfWrittenAgain(keepReachableAtPageEnd(chartFile_, chartFileWatch_));
   }
-  std::string lost = rins.name();
-  if (std::optional<std::string> now = rins.keepOnDiskAtPageEnd()) tellWrittenAgain(console_, lost, *now);
+  tellIfWrittenAgain(rins.keepOnDiskAtPageEnd());
 }
 
-void ChartWriter::closeList(RinSaver& rins) {
-  std::string lost = rins.name();
-  if (std::optional<std::string> now = rins.close()) tellWrittenAgain(console_, lost, *now);
-}
+void ChartWriter::closeList(RinSaver& rins) { tellIfWrittenAgain(rins.close()); }
 
 void ChartWriter::closeChartFile() {
   if (!chartFile_) return;
   StepScope scope(chartFileStep_);
-  std::string lost = chartFile_->path();
-  if (std::optional<std::string> now = keepReachable(chartFile_)) tellWrittenAgain(console_, lost, *now);
+  tellIfWrittenAgain(keepReachable(chartFile_));
   std::unique_ptr<TextFile> file = std::move(chartFile_);
   file->close();
+}
+
+void ChartWriter::tellIfWrittenAgain(const std::optional<WrittenAgain>& moved) {
+  if (moved) tellWrittenAgain(console_, moved->lost, moved->now);
 }
 
 RinSaver takeAnnouncedList(Console& console, FileSystem& files, const ClaimedList& list) {

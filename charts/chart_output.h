@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "lists/output_file_names.h"
 #include "lists/rin_lists.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/printer.h"
 #include "platform/text_file.h"
@@ -27,7 +29,10 @@ class ChartPrinter {
   // Every printer failure is in `step`, the chart's printing step; a step
   // of 0 prints in the step in force.
   ChartPrinter(PrinterPort& port, FailureHandler& errors, StepNumber step = {0})
-      : port_(port), errors_(errors), step_(step) {}
+      : port_(port), errors_(errors), step_(step), writeSending_([this] { port_.write(sending_); }) {}
+  // The write handed to the failure handler refers to this printer.
+  ChartPrinter(const ChartPrinter&) = delete;
+  ChartPrinter& operator=(const ChartPrinter&) = delete;
 
   // A printed line longer than the width continues on the next printed
   // line.
@@ -55,6 +60,10 @@ class ChartPrinter {
   int width_ = 80;
   // The bytes of the line being sent, kept for the next line's.
   std::string line_;
+  // The bytes being sent, and their write as the failure handler runs it:
+  // made once, as a chart sends a line at a time.
+  std::string_view sending_;
+  std::function<void()> writeSending_;
 };
 
 // When a chart's printer output starts a new page: after the line during
@@ -102,17 +111,28 @@ class ChartWriter {
   void line(std::string_view text);
   // All the lines to the chart file, then all to the printer, uncounted.
   void uncountedLines(std::initializer_list<std::string_view> lines);
-  void toChartFile(std::string_view text);
+  // Inline, as printerLine and the page rule's check: the charts write
+  // every line through them.
+  void toChartFile(std::string_view text) {
+    if (!chartFile_) return;
+    StepScope scope(chartFileStep_);
+    chartFile_->writeLine(text);
+  }
   // To the printer alone, uncounted or counted.
   void toPrinter(std::string_view text);
-  void printerLine(std::string_view text);
+  void printerLine(std::string_view text) {
+    if (printerOutput_) printer_.writeLine(text);
+    ++lineCounter_;
+  }
   int printerLineCount() const { return lineCounter_; }
   void setPrinterLineCount(int count) { lineCounter_ = count; }
   void addToPrinterLineCount(int count) { lineCounter_ += count; }
   // The page rule: a new page when the counter has passed its last line;
   // the printer, when on, gets the form feed and the page's head lines, and
   // the chart file and `rins` go to disk.
-  void breakPageIfFull(RinSaver& rins);
+  void breakPageIfFull(RinSaver& rins) {
+    if (lineCounter_ > rule_.lastLine) breakPage(rins);
+  }
   // The chart file and `rins` to disk, each written again elsewhere when it
   // was taken away and its name's look-up is due.
   void keepOnDisk(RinSaver& rins);
@@ -120,6 +140,10 @@ class ChartWriter {
   void closeChartFile();
 
  private:
+  void breakPage(RinSaver& rins);
+  // The row that says where a file taken away now is, when one was.
+  void tellIfWrittenAgain(const std::optional<WrittenAgain>& moved);
+
   Console& console_;
   ChartPrinter& printer_;
   StepNumber chartFileStep_;

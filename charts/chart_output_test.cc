@@ -30,6 +30,34 @@ TEST_F(ChartWriterTest, ThePrinterIsHandedEachPageAfterItsFormFeed) {
   EXPECT_EQ(printer_.flushedAt(), (std::vector<std::size_t>{12, 29}));
 }
 
+// A printed line longer than the width goes on in pieces of the width,
+// each ending in CR LF; a shorter line after a longer one takes nothing
+// of it.
+TEST_F(ChartWriterTest, APrintedLineIsBrokenAfterTheWidth) {
+  struct Case {
+    std::string text;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"", "\r\n"},
+      {"abc", "abc\r\n"},
+      {"abcd", "abcd\r\n"},
+      {"abcde", "abcd\r\ne\r\n"},
+      {"abcdefgh", "abcd\r\nefgh\r\n"},
+      {"abcdefghi", "abcd\r\nefgh\r\ni\r\n"},
+      {"z", "z\r\n"},
+  };
+  ChartPrinter printer(printer_, errors_);
+  printer.setLineWidth(4);
+  std::string expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    printer.writeLine(c.text);
+    expected += c.printed;
+    EXPECT_EQ(printer_.bytes(), expected);
+  }
+}
+
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 class ChartPagesTest : public ::testing::Test, protected testing::SessionFixture {

@@ -18,8 +18,13 @@ std::size_t slotCountFor(std::int64_t texts) {
   return std::bit_ceil(std::min(wanted, NameTextCache::kSlots));
 }
 
-std::string nameText(const PafFiles& paf, Link link, NameTextCache* cache) {
-  return cache ? cache->text(paf, link) : readNameText(paf, link);
+// The text of a name link, the cache's own where there is a cache, else
+// read into `read`: it is taken before the next link is looked up, which
+// may take the same slot of the cache.
+std::string_view nameText(const PafFiles& paf, Link link, NameTextCache* cache, std::string& read) {
+  if (cache) return cache->text(paf, link);
+  read = readNameText(paf, link);
+  return read;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -28,20 +33,28 @@ bool startsWith(std::string_view text, std::string_view prefix) { return text.su
 // a stored "Unknown" in mixed case is shown as UNKNOWN while "UNKNOWNS" is
 // hidden.
 std::string surnameText(const PafFiles& paf, Link link, NameTextCache* cache) {
-  std::string stored = nameText(paf, link, cache);
+  std::string read;
+  std::string_view stored = nameText(paf, link, cache, read);
   if (stored.empty() || stored == " ") return kUnknownSurname;
   if (startsWith(stored, "UNKNOWN") || startsWith(stored, " UNKNOWN")) return kUnknownSurname;
   return displayNameCase(stored);
 }
 
-std::string behind(std::string_view separator, const std::string& name) {
+std::string behind(std::string_view separator, std::string_view name) {
   if (name.empty()) return {};
-  return joinTexts({separator, name});
+  std::string text(separator);
+  text += name;
+  return text;
 }
 
 std::array<std::string, 4> placePieces(const PafFiles& paf, const PlaceLinks& links, NameTextCache* cache) {
-  return {nameText(paf, links[0], cache), behind(", ", nameText(paf, links[1], cache)),
-          behind(", ", nameText(paf, links[2], cache)), behind(", ", nameText(paf, links[3], cache))};
+  std::string read;
+  std::array<std::string, 4> pieces;
+  pieces[0] = nameText(paf, links[0], cache, read);
+  for (std::size_t level = 1; level < pieces.size(); ++level) {
+    pieces[level] = behind(", ", nameText(paf, links[level], cache, read));
+  }
+  return pieces;
 }
 
 EventTexts eventTexts(const PafFiles& paf, const PafDate& date, const PlaceLinks& place, NameTextCache* cache) {
@@ -99,12 +112,10 @@ PersonEntry assemblePersonEntry(const PafFiles& paf, const IndividualRecord& rec
   entry.burial = eventTextsWhenDated(paf, record.burialDate(), record.burialPlace(), cache);
 
   entry.surname = surnameText(paf, record.surname(), cache);
-  std::string first = nameText(paf, record.givenName(1), cache);
-  std::string second = nameText(paf, record.givenName(2), cache);
-  std::string third = nameText(paf, record.givenName(3), cache);
-  entry.given1 = behind(", ", first);
-  entry.given2 = behind(entry.given1.empty() ? ", " : " ", second);
-  entry.given3 = behind(entry.given2.empty() ? ",, " : " ", third);
+  std::string read;
+  entry.given1 = behind(", ", nameText(paf, record.givenName(1), cache, read));
+  entry.given2 = behind(entry.given1.empty() ? ", " : " ", nameText(paf, record.givenName(2), cache, read));
+  entry.given3 = behind(entry.given2.empty() ? ",, " : " ", nameText(paf, record.givenName(3), cache, read));
   return entry;
 }
 

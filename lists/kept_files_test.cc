@@ -26,9 +26,9 @@ constexpr StepNumber kStep{700};
 // away, something after, and what the whole file then holds.
 struct WrittenFile {
   std::function<void()> writeBefore;
-  std::function<std::optional<std::string>()> keep;
+  std::function<std::optional<WrittenAgain>()> keep;
   std::function<void()> writeAfter;
-  std::function<std::optional<std::string>()> close;
+  std::function<std::optional<WrittenAgain>()> close;
   std::string name;
   std::string whole;
 };
@@ -46,8 +46,8 @@ WrittenFile chartFile(FileSystem& files, std::unique_ptr<TextFile>& file) {
       .writeBefore = [&] { file->writeLine("page 1"); },
       .keep = [&] { return keepReachable(file); },
       .writeAfter = [&] { file->writeLine("page 2"); },
-      .close = [&]() -> std::optional<std::string> {
-        std::optional<std::string> moved = keepReachable(file);
+      .close = [&]() -> std::optional<WrittenAgain> {
+        std::optional<WrittenAgain> moved = keepReachable(file);
         file->close();
         return moved;
       },
@@ -124,12 +124,12 @@ TEST(FilesTakenAwayWhileWritten, AreWrittenAgainWholeUnderANameClaimedAfresh) {
         takeAway(disk, file.name, c.how);
         const std::string now = file.name.substr(0, file.name.size() - 6) + c.writtenTo + ".DAT";
         if (noticed == NoticedAt::Flush) {
-          EXPECT_EQ(file.keep(), now);
+          EXPECT_EQ(file.keep(), (WrittenAgain{file.name, now}));
           file.writeAfter();
           EXPECT_EQ(file.close(), std::nullopt) << "noticed once";
         } else {
           file.writeAfter();
-          EXPECT_EQ(file.close(), now);
+          EXPECT_EQ(file.close(), (WrittenAgain{file.name, now}));
         }
         EXPECT_EQ(disk.readFile(now), file.whole);
         EXPECT_EQ(disk.readFile("/paf/other.txt"), "another file");
@@ -212,7 +212,7 @@ TEST(FilesTakenAwayWhileWritten, AtAPageEndGoToDiskEveryTimeAndAreNoticedOnceThe
     writePage(3);
     // A removed file's own name is free again.
     const std::string now = c.name;
-    EXPECT_EQ(pageEnd(), now) << "noticed once the look-up is due";
+    EXPECT_EQ(pageEnd(), (WrittenAgain{c.name, now})) << "noticed once the look-up is due";
     EXPECT_EQ(disk.readFile(now), c.whole);
     if (chart) {
       EXPECT_EQ(keepReachable(chart), std::nullopt) << "noticed once";

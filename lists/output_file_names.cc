@@ -31,11 +31,11 @@ std::string directoryPart(const std::string& path) { return path.substr(0, path.
 std::string stemOf(const std::string& path) { return path.substr(directoryPart(path).size(), kStemLength); }
 
 template <typename File, typename Claim>
-std::optional<std::string> writtenAgainIfTakenAway(std::unique_ptr<File>& file, Claim claim) {
+std::optional<WrittenAgain> writtenAgainIfTakenAway(std::unique_ptr<File>& file, Claim claim) {
   if (!file || !file->isOpen()) return std::nullopt;
   file->flush();
   if (file->reachableByName()) return std::nullopt;
-  const std::string lost = file->path();
+  std::string lost = file->path();
   try {
     std::unique_ptr<File> fresh = claim(directoryPart(lost), stemOf(lost));
     file->copyTo(*fresh);
@@ -46,7 +46,7 @@ std::optional<std::string> writtenAgainIfTakenAway(std::unique_ptr<File>& file, 
     detail.note = failure.detail().text();
     fail(failure.code(), std::move(detail));
   }
-  return file->path();
+  return WrittenAgain{std::move(lost), file->path()};
 }
 
 }  // namespace
@@ -73,13 +73,13 @@ std::unique_ptr<RecordFile> claimOutputRecordFile(FileSystem& files, const std::
                         [&](const std::string& name) { return files.claimRecordFile(name, recordLength); });
 }
 
-std::optional<std::string> keepReachable(std::unique_ptr<TextFile>& file) {
+std::optional<WrittenAgain> keepReachable(std::unique_ptr<TextFile>& file) {
   return writtenAgainIfTakenAway(file, [&](const std::string& directory, const std::string& stem) {
     return claimOutputTextFile(file->files(), directory, stem);
   });
 }
 
-std::optional<std::string> keepReachable(std::unique_ptr<RecordFile>& file) {
+std::optional<WrittenAgain> keepReachable(std::unique_ptr<RecordFile>& file) {
   return writtenAgainIfTakenAway(file, [&](const std::string& directory, const std::string& stem) {
     return claimOutputRecordFile(file->files(), directory, stem, file->recordLength());
   });
@@ -92,7 +92,7 @@ bool NameWatch::lookUpDue() {
   return true;
 }
 
-std::optional<std::string> keepReachableAtPageEnd(std::unique_ptr<TextFile>& file, NameWatch& watch) {
+std::optional<WrittenAgain> keepReachableAtPageEnd(std::unique_ptr<TextFile>& file, NameWatch& watch) {
   if (!file) return std::nullopt;
   if (watch.lookUpDue()) return keepReachable(file);
   file->flush();

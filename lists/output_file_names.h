@@ -27,16 +27,25 @@ std::string firstFreeOutputName(const FileSystem& files, const std::string& pafD
 std::unique_ptr<RecordFile> claimOutputRecordFile(FileSystem& files, const std::string& pafDirectory,
                                                   std::string_view stem, std::size_t recordLength);
 
+// A file written again under a new name: the name it was taken away from
+// and the name that holds all of it now.
+struct WrittenAgain {
+  std::string lost;
+  std::string now;
+
+  bool operator==(const WrittenAgain&) const = default;
+};
+
 // An output file being written whose name no longer leads to it (removed,
 // or the name now holds another file, a directory or a link) would end
 // where nobody can reach it. Its buffered bytes are written out, and when
 // it has been taken away all of it is written again under the first free
-// name of its stem, claimed afresh as above, where it goes on. The new
-// name; nothing when the file is still where it was (or closed). A file
-// that cannot be written again is a failure that says so, in the step in
-// force.
-std::optional<std::string> keepReachable(std::unique_ptr<TextFile>& file);
-std::optional<std::string> keepReachable(std::unique_ptr<RecordFile>& file);
+// name of its stem, claimed afresh as above, where it goes on. The lost
+// and the new name; nothing when the file is still where it was (or
+// closed). A file that cannot be written again is a failure that says so,
+// in the step in force.
+std::optional<WrittenAgain> keepReachable(std::unique_ptr<TextFile>& file);
+std::optional<WrittenAgain> keepReachable(std::unique_ptr<RecordFile>& file);
 
 // When a file a chart writes has its name looked up at the end of a page.
 // The look-up costs more than the page's write does (a chart of a million
@@ -57,6 +66,6 @@ class NameWatch {
 
 // At the end of a page: the buffered bytes written out, and the file kept
 // reachable as keepReachable does when `watch` says the look-up is due.
-std::optional<std::string> keepReachableAtPageEnd(std::unique_ptr<TextFile>& file, NameWatch& watch);
+std::optional<WrittenAgain> keepReachableAtPageEnd(std::unique_ptr<TextFile>& file, NameWatch& watch);
 
 }  // namespace trevol

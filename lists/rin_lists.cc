@@ -133,20 +133,21 @@ std::string RinSaver::name() const {
   return "";
 }
 
-void RinSaver::save(Rin rin) {
+void RinSaver::appendToList(Rin rin) {
   StepScope scope(step_);
-  if (list_) {
-    list_->writeLine(RinLine(rin));
-  } else if (focus_) {
-    markFocusBit(rin);
-  }
+  list_->writeLine(RinLine(rin));
 }
 
-std::optional<std::string> RinSaver::keepOnDisk() { return keepOnDisk(true); }
+void RinSaver::markInFocusFile(Rin rin) {
+  StepScope scope(step_);
+  markFocusBit(rin);
+}
 
-std::optional<std::string> RinSaver::keepOnDiskAtPageEnd() { return keepOnDisk(watch_.lookUpDue()); }
+std::optional<WrittenAgain> RinSaver::keepOnDisk() { return keepOnDisk(true); }
 
-std::optional<std::string> RinSaver::keepOnDisk(bool lookUpName) {
+std::optional<WrittenAgain> RinSaver::keepOnDiskAtPageEnd() { return keepOnDisk(watch_.lookUpDue()); }
+
+std::optional<WrittenAgain> RinSaver::keepOnDisk(bool lookUpName) {
   StepScope scope(step_);
   if (list_) {
     if (lookUpName) return keepReachable(list_);
@@ -156,7 +157,7 @@ std::optional<std::string> RinSaver::keepOnDisk(bool lookUpName) {
   if (!focus_) return std::nullopt;
   // A bitmap unchanged since it went to disk is not written again.
   if (!marksSinceFlush_ && (!lookUpName || focus_->reachableByName())) return std::nullopt;
-  std::optional<std::string> moved;
+  std::optional<WrittenAgain> moved;
   if (lookUpName) {
     moved = keepReachable(focus_);
   } else {
@@ -168,15 +169,15 @@ std::optional<std::string> RinSaver::keepOnDisk(bool lookUpName) {
   return moved;
 }
 
-std::optional<std::string> RinSaver::keepFileReachable() {
+std::optional<WrittenAgain> RinSaver::keepFileReachable() {
   StepScope scope(step_);
   if (list_) return keepReachable(list_);
   if (focus_) return keepReachable(focus_);
   return std::nullopt;
 }
 
-std::optional<std::string> RinSaver::close() {
-  std::optional<std::string> moved = keepFileReachable();
+std::optional<WrittenAgain> RinSaver::close() {
+  std::optional<WrittenAgain> moved = keepFileReachable();
   StepScope scope(step_);
   std::unique_ptr<TextFile> list = std::move(list_);
   std::unique_ptr<RecordFile> focus = std::move(focus_);

@@ -95,19 +95,29 @@ class RinSaver {
 
   // The file's name; empty when nothing is saved.
   std::string name() const;
-  void save(Rin rin);
+  // Inline: a chart saves every RIN it lists, most often to nothing.
+  void save(Rin rin) {
+    if (list_) {
+      appendToList(rin);
+    } else if (focus_) {
+      markInFocusFile(rin);
+    }
+  }
   // Puts what is buffered on disk; a file taken away meanwhile is written
-  // again under a new name (keepReachable), which is returned.
-  std::optional<std::string> keepOnDisk();
+  // again under a new name (keepReachable), which is returned with the
+  // name it was lost under.
+  std::optional<WrittenAgain> keepOnDisk();
   // The same at the end of a chart's page: what is buffered goes to disk,
   // and the name is looked up when the saver's NameWatch says it is due.
-  std::optional<std::string> keepOnDiskAtPageEnd();
+  std::optional<WrittenAgain> keepOnDiskAtPageEnd();
   // Keeps the file on disk as keepOnDisk does, then closes it.
-  std::optional<std::string> close();
+  std::optional<WrittenAgain> close();
 
  private:
-  std::optional<std::string> keepOnDisk(bool lookUpName);
-  std::optional<std::string> keepFileReachable();
+  std::optional<WrittenAgain> keepOnDisk(bool lookUpName);
+  std::optional<WrittenAgain> keepFileReachable();
+  void appendToList(Rin rin);
+  void markInFocusFile(Rin rin);
   void readBitmap();
   void bufferBitmap();
   void markFocusBit(Rin rin);

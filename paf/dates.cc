@@ -1,6 +1,9 @@
 #include "paf/dates.h"
 
 #include <array>
+#include <charconv>
+#include <iterator>
+#include <limits>
 #include <string_view>
 
 namespace trevol {
@@ -18,6 +21,15 @@ std::string_view monthText(unsigned month) {
   return month < kMonthTexts.size() ? kMonthTexts[month] : std::string_view();
 }
 
+// Appends the mark and the number's digits, converted in place: every
+// person a chart shows has dates.
+void appendNumber(std::string& text, char mark, unsigned number) {
+  char digits[std::numeric_limits<unsigned>::digits10 + 1];
+  char* end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+  text += mark;
+  text.append(std::begin(digits), end);
+}
+
 }  // namespace
 
 std::string decodePafDate(std::span<const std::uint8_t> bytes) {
@@ -26,10 +38,10 @@ std::string decodePafDate(std::span<const std::uint8_t> bytes) {
   if (!isShownYear(date.year)) return {};
 
   std::string text(kQualifierTexts[static_cast<std::size_t>(date.qualifier)]);
-  if (date.day > 0) text += " " + std::to_string(date.day);
+  if (date.day > 0) appendNumber(text, ' ', date.day);
   text += monthText(date.month);
-  text += " " + std::to_string(date.year);
-  if (date.dualOffset > 0) text += "/" + std::to_string(date.year + date.dualOffset);
+  appendNumber(text, ' ', date.year);
+  if (date.dualOffset > 0) appendNumber(text, '/', date.year + date.dualOffset);
   return text;
 }
 

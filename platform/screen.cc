@@ -35,8 +35,8 @@ std::string rowWithPath(std::string_view head, std::string_view path, std::strin
 ScreenModel::ScreenModel() { clear(); }
 
 void ScreenModel::clear() {
-  chars_.fill(kBlankCell.ch);
-  colours_.fill(kBlankCell.colour);
+  written_.fill(0);
+  coloured_.fill(false);
   topRow_ = 0;
   row_ = 1;
   column_ = 1;
@@ -56,14 +56,25 @@ void ScreenModel::moveToColumn(int column) {
   ++version_;
 }
 
+void ScreenModel::colourCells(std::size_t row, std::size_t at, std::size_t count) {
+  if (!coloured_[row]) {
+    fillColour(&colours_[row * kScreenColumns], kScreenColumns, Colour::Normal);
+    coloured_[row] = true;
+  }
+  fillColour(&colours_[at], count, colour_);
+}
+
+void ScreenModel::blankStaleCells(std::size_t at, std::size_t count) {
+  std::fill_n(&chars_[at], count, kBlankCell.ch);
+  fillColour(&colours_[at], count, kBlankCell.colour);
+}
+
 void ScreenModel::print(std::string_view text) {
   // Copied a row at a time: the charts print long lines in their loops.
   while (!text.empty()) {
     std::size_t room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
     std::size_t count = std::min(room, text.size());
-    std::size_t at = rowStart(row_) + static_cast<std::size_t>(column_ - 1);
-    std::memcpy(&chars_[at], text.data(), count);
-    fillColour(&colours_[at], count, colour_);
+    putAtCursor(reinterpret_cast<const unsigned char*>(text.data()), count);
     text.remove_prefix(count);
     column_ += static_cast<int>(count);
     if (column_ > kScreenColumns) newLine();
@@ -78,25 +89,24 @@ void ScreenModel::endLine() {
 
 Cell ScreenModel::cell(int row, int column) const {
   assert(row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns && "screen cell out of range");
+  if (column > written_[storedRow(row)]) return kBlankCell;
   std::size_t at = rowStart(row) + static_cast<std::size_t>(column - 1);
-  return Cell{chars_[at], colours_[at]};
+  return Cell{chars_[at], coloured_[storedRow(row)] ? colours_[at] : Colour::Normal};
 }
 
 bool ScreenModel::operator==(const ScreenModel& other) const {
   for (int row = 1; row <= kScreenRows; ++row) {
-    std::size_t mine = rowStart(row);
-    std::size_t theirs = other.rowStart(row);
-    if (!std::equal(&chars_[mine], &chars_[mine] + kScreenColumns, &other.chars_[theirs]) ||
-        !std::equal(&colours_[mine], &colours_[mine] + kScreenColumns, &other.colours_[theirs])) {
-      return false;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (cell(row, column) != other.cell(row, column)) return false;
     }
   }
   return true;
 }
 
 std::string ScreenModel::rowText(int row) const {
-  const unsigned char* start = &chars_[rowStart(row)];
-  return std::string(start, start + kScreenColumns);
+  std::string text(kScreenColumns, static_cast<char>(kBlankCell.ch));
+  std::copy_n(&chars_[rowStart(row)], written_[storedRow(row)], text.begin());
+  return text;
 }
 
 std::string ScreenModel::text() const {
@@ -111,9 +121,7 @@ std::string ScreenModel::text() const {
 }
 
 void ScreenModel::putChar(unsigned char ch) {
-  std::size_t at = rowStart(row_) + static_cast<std::size_t>(column_ - 1);
-  chars_[at] = ch;
-  colours_[at] = colour_;
+  putAtCursor(&ch, 1);
   if (++column_ > kScreenColumns) newLine();
 }
 
@@ -124,14 +132,9 @@ void ScreenModel::newLine() {
     return;
   }
   // The old top row becomes the new, empty bottom row.
-  topRow_ = (topRow_ + 1) % kScreenRows;
-  blankRow(kScreenRows);
-}
-
-void ScreenModel::blankRow(int row) {
-  std::size_t start = rowStart(row);
-  std::fill_n(&chars_[start], kScreenColumns, kBlankCell.ch);
-  fillColour(&colours_[start], kScreenColumns, kBlankCell.colour);
+  written_[static_cast<std::size_t>(topRow_)] = 0;
+  coloured_[static_cast<std::size_t>(topRow_)] = false;
+  topRow_ = topRow_ + 1 < kScreenRows ? topRow_ + 1 : 0;
 }
 
 }  // namespace trevol

@@ -76,6 +76,51 @@ TEST(ScreenModel, ScrollingManyTimesKeepsTheRowsInOrder) {
   EXPECT_EQ(screen.text(), ScreenModel().text());
 }
 
+// A row that scrolls in again shows nothing of what it held, in any
+// column and colour: not before a print that starts within it, nor after.
+TEST(ScreenModel, ARowScrolledInAgainShowsNothingOfWhatItHeld) {
+  ScreenModel screen;
+  screen.setColour(Colour::Bright);
+  for (int row = 1; row <= kScreenRows; ++row) screen.print(std::string(80, 'o'));
+  screen.setColour(Colour::Normal);
+  // The last print scrolled the screen once: row 25 is the old row 1.
+  ASSERT_EQ(screen.row(), kScreenRows);
+  screen.moveTo(kScreenRows, 40);
+  screen.print("new");
+  screen.moveToColumn(50);
+  screen.print("x");
+  EXPECT_EQ(screen.rowText(kScreenRows),
+            std::string(39, ' ') + "new" + std::string(7, ' ') + "x" + std::string(30, ' '));
+  for (int column : {1, 39, 43, 49, 51, 80}) {
+    SCOPED_TRACE("column " + std::to_string(column));
+    EXPECT_EQ(screen.cell(kScreenRows, column), Cell{});
+  }
+  ScreenModel same;
+  same.setColour(Colour::Bright);
+  for (int row = 1; row < kScreenRows; ++row) {
+    same.moveTo(row, 1);
+    same.print(std::string(79, 'o'));
+    same.moveToColumn(80);
+    same.print("o");
+  }
+  same.setColour(Colour::Normal);
+  same.moveTo(kScreenRows, 40);
+  same.print("new");
+  same.moveTo(kScreenRows, 50);
+  same.print("x");
+  EXPECT_EQ(same, screen);
+  EXPECT_EQ(same.text(), screen.text());
+
+  // A bright cell on that row leaves the others as they were.
+  screen.setColour(Colour::Bright);
+  screen.moveTo(kScreenRows, 60);
+  screen.print("B");
+  EXPECT_EQ(screen.cell(kScreenRows, 40), (Cell{'n', Colour::Normal}));
+  EXPECT_EQ(screen.cell(kScreenRows, 55), Cell{});
+  EXPECT_EQ(screen.cell(kScreenRows, 60), (Cell{'B', Colour::Bright}));
+  EXPECT_EQ(screen.cell(kScreenRows - 1, 60), (Cell{'o', Colour::Bright}));
+}
+
 TEST(ScreenModel, KeepsTheColourOfEachCell) {
   ScreenModel screen;
   screen.print("<");

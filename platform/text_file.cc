@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/failure.h"
@@ -8,6 +9,10 @@ namespace trevol {
 namespace {
 
 constexpr std::size_t kTextBufferBytes = 64 * 1024;
+// The room after a full buffer for the line that fills it, and the room
+// a file's first line finds: a small file's buffer stays small.
+constexpr std::size_t kLineRoom = 4 * 1024;
+constexpr std::size_t kFirstRoom = 1024;
 
 void appendAll(Disk& disk, int fd, const char* data, std::size_t size, const std::string& path) {
   while (size > 0) {
@@ -35,9 +40,9 @@ TextFile::~TextFile() {
 
 void TextFile::print(std::string_view text) {
   requireOpen();
-  buffer_.append(text);
+  std::copy(text.begin(), text.end(), bufferRoom(text.size()));
   column_ += static_cast<int>(text.size());
-  if (buffer_.size() >= kTextBufferBytes) flushBuffers();
+  if (used_ >= kTextBufferBytes) flushBuffers();
 }
 
 void TextFile::moveToColumn(int column) {
@@ -51,16 +56,16 @@ void TextFile::endLine() {
 }
 
 void TextFile::flushBuffers() {
-  if (buffer_.empty()) return;
-  // The buffer keeps its capacity for the next lines. On a failure its
-  // bytes are dropped, so that a later close does not write them again.
+  if (used_ == 0) return;
+  // The buffer keeps its room for the next lines. On a failure its bytes
+  // are dropped, so that a later close does not write them again.
   try {
-    appendAll(disk(), fd(), buffer_.data(), buffer_.size(), path());
+    appendAll(disk(), fd(), buffer_.data(), used_, path());
   } catch (const Failure&) {
-    buffer_.clear();
+    used_ = 0;
     throw;
   }
-  buffer_.clear();
+  used_ = 0;
 }
 
 void TextFile::appendCopied(std::span<const std::uint8_t> bytes) {
@@ -71,13 +76,18 @@ void TextFile::appendCopied(std::span<const std::uint8_t> bytes) {
 
 void TextFile::writeLine(std::string_view text) {
   requireOpen();
-  buffer_.append(text);
-  // Two characters added in place: a call to append them costs more than
-  // the copy.
-  buffer_ += '\r';
-  buffer_ += '\n';
+  char* end = std::copy(text.begin(), text.end(), bufferRoom(text.size() + 2));
+  end[0] = '\r';
+  end[1] = '\n';
   column_ = 1;
-  if (buffer_.size() >= kTextBufferBytes) flushBuffers();
+  if (used_ >= kTextBufferBytes) flushBuffers();
+}
+
+// Doubled up to a full buffer and a line's room, and beyond that only for a
+// line that needs more: after a full buffer the bytes go to disk.
+void TextFile::growBuffer(std::size_t count) {
+  std::size_t doubled = std::min(2 * buffer_.size(), kTextBufferBytes + kLineRoom);
+  buffer_.resize(std::max({used_ + count, doubled, kFirstRoom}));
 }
 
 }  // namespace trevol

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/open_file.h"
 
@@ -31,8 +32,22 @@ class TextFile final : public OpenFile {
   TextFile(FileSystem& files, std::string path, int fd);
   void flushBuffers() override;
   void appendCopied(std::span<const std::uint8_t> bytes) override;
+  // Room for `count` more bytes at the end of those buffered, counted as
+  // buffered: the bytes are copied straight into it. Inline: every line
+  // takes its room here.
+  char* bufferRoom(std::size_t count) {
+    if (buffer_.size() - used_ < count) growBuffer(count);
+    char* room = buffer_.data() + used_;
+    used_ += count;
+    return room;
+  }
+  void growBuffer(std::size_t count);
 
-  std::string buffer_;
+  // Grown to hold a full buffer and a line after it; its first used_ bytes
+  // wait to be written. A chart writes a line into it with one copy and no
+  // other check than the room.
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
   int column_ = 1;
 };
 

@@ -31,6 +31,31 @@ TEST(TextFileColumns, MoveToColumnPadsDoesNothingAtTheColumnAndStartsANewLineWhe
   EXPECT_EQ(dir.read("CHART00.DAT"), "ab  cd\r\n  e\r\nf\r\n\r\n");
 }
 
+// Lines of every length, some longer than the buffer, reach the disk
+// whole and in order: what is on disk at any moment ends with a line end.
+TEST(TextFileBuffering, LinesOfAnyLengthReachTheDiskWholeAndInOrder) {
+  testing::TempDir dir;
+  FileSystem files;
+  auto file = files.openTextFile(dir.file("CHART00.DAT"), TextMode::Create);
+  const std::size_t lengths[] = {0, 1, 79, 200, 5000, 70000, 150000, 3};
+  std::string expected;
+  for (int round = 0; round < 4; ++round) {
+    for (std::size_t length : lengths) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", a line of " + std::to_string(length));
+      std::string line(length, static_cast<char>('a' + (expected.size() % 26)));
+      file->writeLine(line);
+      expected += line + "\r\n";
+      std::string onDisk = dir.read("CHART00.DAT");
+      EXPECT_EQ(onDisk, expected.substr(0, onDisk.size()));
+      if (!onDisk.empty()) {
+        EXPECT_EQ(onDisk.substr(onDisk.size() - 2), "\r\n");
+      }
+    }
+  }
+  file->close();
+  EXPECT_EQ(dir.read("CHART00.DAT"), expected);
+}
+
 TEST(TextFileModes, CreateEmptiesTheFileAndAppendAddsToIt) {
   testing::TempDir dir;
   dir.write("LIST.DAT", "old\r\n");
