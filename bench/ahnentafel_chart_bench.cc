@@ -230,9 +230,9 @@ void benchmarkAhnentafelChart() {
               static_cast<double>(baseline.measurement.outputBytes) / 1e6, chartFileLines / kChartFileLinesPerPage,
               kChartFileLinesPerPage);
   std::printf(
-      "  the page ends' writes alone: chart file +%.3f s over the buffered lines, a RIN list %.3f s (%+.1f %% of "
+      "  the page ends' writes alone: chart file +%.0f ms over the buffered lines, a RIN list %.0f ms (%+.1f %% of "
       "the chart time)\n",
-      pageByPage.measurement.seconds - baseline.measurement.seconds, listPageByPage.measurement.seconds,
+      1000 * (pageByPage.measurement.seconds - baseline.measurement.seconds), 1000 * listPageByPage.measurement.seconds,
       100 * listPageByPage.measurement.seconds / scripted.measurement.seconds);
   std::printf("  chart time / baseline time: %.1f (scripted), %.1f (terminal renderer); target at most 1.5\n",
               scripted.measurement.seconds / baseline.measurement.seconds,
