@@ -34,15 +34,7 @@ grep -q "is in use by another run: $paf/CHART.DAT is not written" "$work/refused
 expect_files "$paf" indiv2.dat marr2.dat name2.dat trevol.idx
 cmp -s "$work/index.built" "$paf/trevol.idx" || fail "trevol-chart changed the index"
 
-press a
-wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-press n
-wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-press y
-wait_for "Do you want a <T>ext or a <F>ocus file ?"
-press t
-wait_for "Press any key to continue ..."
-type_line ""
+choose_chart a n y t "$paf/AHNLST00.DAT"
 wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
 press b
 wait_for "Is your Printer: <D>ot Matrix or <L>aser ?"

@@ -25,15 +25,7 @@ journey_export_chart_people() {
   use_demo_database
   start_program "TREVOL_PRINTER=$printer"
   open_database_and_build 5
-  press a
-  wait_for "Do you want to print RIN numbers on the chart [Y/N] ?"
-  press y
-  wait_for "Do you want to save RIN numbers to disk file [Y/N] ?"
-  press y
-  wait_for "Do you want a <T>ext or a <F>ocus file ?"
-  press t
-  wait_for "Press any key to continue ..."
-  type_line ""
+  choose_chart a y y t "$paf/AHNLST00.DAT"
   wait_for "Output to <P>rinter, <D>isk file, <B>oth, or <N>either ?"
   press d
   wait_for "Enter the name for your chart"

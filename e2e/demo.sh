@@ -31,11 +31,7 @@ expect_printed_from() {
 journey_demo_ahnentafel() {
   use_demo_database
   start_program "TREVOL_PRINTER=$printer"
-  wait_for "Enter drive:\\path of PAF data files ?"
-  type_line "$paf"
-  wait_for "Enter base RIN  <ENTER> IF 1 :"
-  type_line ""
-  wait_for "Enter Number of Generations"
+  open_database_for_rin_1
   local credit
   credit=$(visible_rows | sed -n 3p)
   wait_screen <<EOF

@@ -313,14 +313,20 @@ index_records() {
     printf "%.0f %d %d\n", (1 + mantissa) * 2 ^ exponent, $5, $6 }'
 }
 
-# The directory prompt answered, and a new index built for RIN 1 over the
-# given number of generations.
-open_database_and_build() {
+# The directory prompt answered and RIN 1 taken as the base: the program
+# then asks for the number of generations.
+open_database_for_rin_1() {
   wait_for "Enter drive:\\path of PAF data files ?"
   type_line "$paf"
   wait_for "Enter base RIN  <ENTER> IF 1 :"
   type_line ""
   wait_for "Enter Number of Generations"
+}
+
+# The directory prompt answered, and a new index built for RIN 1 over the
+# given number of generations.
+open_database_and_build() {
+  open_database_for_rin_1
   type_line "$1"
   wait_for "<D>escendant chart or <A>hnentafel or <Q>uit ?"
 }

@@ -119,11 +119,7 @@ journey_colours() {
 journey_quit_key() {
   use_kemper_database
   start_program "TREVOL_PRINTER=$printer"
-  wait_for "Enter drive:\\path of PAF data files ?"
-  type_line "$paf"
-  wait_for "Enter base RIN  <ENTER> IF 1 :"
-  type_line ""
-  wait_for "Enter Number of Generations"
+  open_database_for_rin_1
   # Ctrl-\ (SIGQUIT) ends the program as Ctrl-C does, with the status of
   # its own signal, the last screen kept and the terminal given back.
   press 'C-\'

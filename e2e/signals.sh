@@ -43,11 +43,7 @@ journey_file_size_limit() {
   use_demo_database
   pane_setup='ulimit -f 16'
   start_program "TREVOL_PRINTER=$printer"
-  wait_for "Enter drive:\\path of PAF data files ?"
-  type_line "$paf"
-  wait_for "Enter base RIN  <ENTER> IF 1 :"
-  type_line ""
-  wait_for "Enter Number of Generations"
+  open_database_for_rin_1
   type_line 13
   wait_for "Unknown Error Encountered.  Program Terminating." "Enter <A>bort, or <R>etry"
   local at
@@ -187,6 +183,18 @@ restart_program() {
   start_program "$@"
 }
 
+# The directory prompt answered where an index is kept: a new one is to be
+# made for RIN 1, and the program asks for the number of generations.
+create_index_anew() {
+  wait_for "Enter drive:\\path of PAF data files ?"
+  type_line "$paf"
+  wait_for "Use <E>xisting Index file or <C>reate a new one ?"
+  press c
+  wait_for "Enter base RIN  <ENTER> IF 1 :"
+  type_line ""
+  wait_for "Enter Number of Generations"
+}
+
 journey_killed_build() {
   "$journey_db" "$paf" --wide || fail "the wide pedigree was not written"
   keep_originals
@@ -199,13 +207,7 @@ journey_killed_build() {
   # A rebuild of 23 generations (8,388,607 records), killed outright while
   # it writes: the index it was to replace stays as it was.
   restart_program "TREVOL_PRINTER=$printer"
-  wait_for "Enter drive:\\path of PAF data files ?"
-  type_line "$paf"
-  wait_for "Use <E>xisting Index file or <C>reate a new one ?"
-  press c
-  wait_for "Enter base RIN  <ENTER> IF 1 :"
-  type_line ""
-  wait_for "Enter Number of Generations"
+  create_index_anew
   type_line 23
   local deadline=$((SECONDS + limit_seconds)) partial=""
   until [ -n "$partial" ]; do
@@ -221,13 +223,7 @@ journey_killed_build() {
 
   # The next build in the directory removes what the killed one left.
   restart_program "TREVOL_PRINTER=$printer"
-  wait_for "Enter drive:\\path of PAF data files ?"
-  type_line "$paf"
-  wait_for "Use <E>xisting Index file or <C>reate a new one ?"
-  press c
-  wait_for "Enter base RIN  <ENTER> IF 1 :"
-  type_line ""
-  wait_for "Enter Number of Generations"
+  create_index_anew
   type_line 2
   wait_for "<D>escendant chart or <A>hnentafel or <Q>uit ?"
   press q

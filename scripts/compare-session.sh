@@ -82,12 +82,7 @@ pick_person() {
 }
 
 start_program "TREVOL_PRINTER=$printer"
-wait_for "Enter drive:\\path of PAF data files ?"
-type_line "$paf"
-wait_for "Enter base RIN  <ENTER> IF 1 :"
-type_line ""
-wait_for "Enter Number of Generations"
-type_line "$generations"
+open_database_and_build "$generations"
 
 choose_chart a y y t
 type_line ""
