@@ -190,6 +190,14 @@ std::string readWhole(const std::string& path) {
   return bytes.str();
 }
 
+// A file's bytes onto a stream a buffer at a time: an output bound for
+// standard output is as long as its chart. An empty file adds nothing (and
+// leaves the stream good, which an empty insertion would not).
+void copyInto(std::ostream& out, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (in.peek() != std::ifstream::traits_type::eof()) out << in.rdbuf();
+}
+
 void writeWhole(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
@@ -444,7 +452,7 @@ class ChartCommand {
     if (a_.utf8) writeWhole(chartPath, asUtf8(readWhole(chartPath)));
     if (!a_.pdf.empty()) layOutPdf(readWhole(pdfBytes), pdfPath);
     commitAll({&chartFile, &listFile, &printerFile, &pdfFile});
-    if (!stdoutFile.empty()) out_ << readWhole(stdoutFile);
+    if (!stdoutFile.empty()) copyInto(out_, stdoutFile);
   }
 
   // Why no line of descent was charted: the two are one person, or the
